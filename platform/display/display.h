@@ -1,0 +1,83 @@
+// The device's screen and its input. The screen is a 240 x 320 surface; the
+// presenter (an SDL2 window) shows it when a display exists, and the
+// headless screen keeps it in memory otherwise. Input from the presenter or
+// injected by a test arrives as device input events, which the window
+// service turns into window messages.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "platform/base/types.h"
+#include "platform/gdi/surface.h"
+
+namespace device {
+
+constexpr int kScreenWidth = 240;
+constexpr int kScreenHeight = 320;
+constexpr int kNavigationBarHeight = 26;
+constexpr int kMenuBarHeight = 26;
+
+enum class InputKind {
+    PenDown,      // x, y: the stylus touches the screen
+    PenMove,      // x, y: the stylus moves while down
+    PenUp,        // x, y
+    KeyDown,      // key: a virtual-key code (VK_LEFT 37 ... VK_DOWN 40, VK_RETURN 13)
+    KeyUp,        // key
+    Character,    // character: typed text, one UTF-16 unit each
+    Close,        // the presenter's close button
+    Activate,     // the presenter's window gained the focus
+    Deactivate,   // ... or lost it
+    LowMemory,    // the system reports low memory
+    DropFile,     // path: a file dropped on the presenter
+};
+
+struct InputEvent {
+    InputKind kind;
+    int x = 0;
+    int y = 0;
+    UINT key = 0;
+    WCHAR character = 0;
+    std::string path;
+};
+
+// Starts the device's screen: the presenter when a display can be opened
+// and headless is not asked for (PELLUCAN_HEADLESS=1, or `headless`), the
+// headless screen otherwise. Call once, on the thread that will run the
+// program's message loop (SDL needs its events pumped there).
+void StartDisplay(bool headless);
+void StopDisplay();
+bool IsHeadless();
+
+// The screen's pixels. Drawing goes through the GDI service, which touches
+// the surface after each change; the presenter shows it when it changed.
+Surface& Screen();
+
+// Input queue: the presenter and tests post, the window service takes.
+// `SetInputWaker` registers the call that wakes the thread waiting for
+// messages when input arrives.
+void PostInput(InputEvent event);
+std::optional<InputEvent> TakeInput();
+void SetInputWaker(std::function<void()> wake);
+
+// Called by the window service from the message loop of the thread that
+// started the display: reads the presenter's events into the input queue
+// and presents the screen if it changed. Does nothing headless.
+void PumpDisplay();
+// How long the message loop may block before calling PumpDisplay again, in
+// milliseconds (INFINITE headless, a few milliseconds with a presenter).
+DWORD DisplayPollInterval();
+
+// The presenter's cursor: the system's busy cursor while `busy`.
+void ShowBusyCursor(bool busy);
+// Brings the presenter's window to the front (another instance asked).
+void RaisePresenter();
+// A short tone where audio exists; the headless device counts them.
+void Beep();
+int BeepCount();
+
+// Writes the screen as a PNG file; false when it cannot be written.
+bool SaveScreenPng(const std::string& path);
+
+}  // namespace device
