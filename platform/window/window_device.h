@@ -1,0 +1,31 @@
+// What the window service offers the device's other services (controls,
+// shell), beyond the program's calls in window.h.
+#pragma once
+
+#include <functional>
+
+#include "platform/window/window.h"
+
+namespace device {
+
+// Asks the control's parent for the control's colours with a WM_CTLCOLOR*
+// message (the parent sets text colour, background mode and font into `dc`)
+// and returns the brush to fill the background with; when the parent leaves
+// it to the default, the default procedure's answer: black text on white,
+// the white stock brush.
+HBRUSH ControlColors(HWND control, HDC dc, UINT message);
+
+// Adds a function that registers a service's window classes (BUTTON,
+// STATIC, ...). The window service calls each one once, before the first
+// class lookup of the process, on the thread that looks up.
+void AddClassRegistrar(void (*registerClasses)());
+
+// Called after the active window changes or the text of a top-level window
+// changes (the navigation bar shows the active window's title); runs on the
+// thread that made the change, with no lock of the window service held.
+void SetShellObserver(std::function<void()> changed);
+
+// Dialog units to pixels, as dialogs and MapDialogRect convert them.
+SIZE DialogUnitsToPixels(int cx, int cy);
+
+}  // namespace device
