@@ -12,8 +12,9 @@
 // Procedures
 
 using WNDPROC = LRESULT(CALLBACK*)(HWND, UINT, WPARAM, LPARAM);
-// Answers TRUE when it handled the message, FALSE to get default handling.
-using DLGPROC = BOOL(CALLBACK*)(HWND, UINT, WPARAM, LPARAM);
+// Answers TRUE when it handled the message, FALSE to get default handling;
+// for WM_CTLCOLOR* the answer is the brush (pointer-sized, hence INT_PTR).
+using DLGPROC = INT_PTR(CALLBACK*)(HWND, UINT, WPARAM, LPARAM);
 using TIMERPROC = void(CALLBACK*)(HWND, UINT, UINT_PTR, DWORD);
 using LPTHREAD_START_ROUTINE = DWORD(WINAPI*)(LPVOID);
 
@@ -149,6 +150,7 @@ constexpr DWORD WS_EX_WINDOWEDGE = 0x00000100;
 constexpr DWORD WS_EX_CLIENTEDGE = 0x00000200;
 constexpr DWORD WS_EX_CONTROLPARENT = 0x00010000;
 constexpr DWORD WS_EX_STATICEDGE = 0x00020000;
+constexpr DWORD WS_EX_NOACTIVATE = 0x08000000;  // a tap does not activate it (shell bars)
 
 // x or width of a top-level window: the device's default place and size,
 // the screen below the navigation bar, (0, 26)-(240, 320).

@@ -25,6 +25,10 @@ void AddClassRegistrar(void (*registerClasses)());
 // thread that made the change, with no lock of the window service held.
 void SetShellObserver(std::function<void()> changed);
 
+// The device's input (stylus, keys, the presenter's events) is taken from the
+// display's queue by the first thread that creates a window: the thread
+// that started the display and runs the program's message loop.
+
 // Dialog units to pixels, as dialogs and MapDialogRect convert them.
 SIZE DialogUnitsToPixels(int cx, int cy);
 
