@@ -13,8 +13,8 @@ constexpr LCID LOCALE_USER_DEFAULT = 0x400;
 constexpr LCID LOCALE_SYSTEM_DEFAULT = 0x800;
 
 // Items of GetLocaleInfoW.
-constexpr LCTYPE LOCALE_ILDATE = 0x22;  // long date order: "0" M-D-Y, "1" D-M-Y, "2" Y-M-D
-constexpr LCTYPE LOCALE_ITIME = 0x23;   // "0" 12-hour clock, "1" 24-hour clock
+constexpr LCTYPE LOCALE_ILDATE = 0x22;     // long date order: "0" M-D-Y, "1" D-M-Y, "2" Y-M-D
+constexpr LCTYPE LOCALE_ITIME = 0x23;      // "0" 12-hour clock, "1" 24-hour clock
 constexpr LCTYPE LOCALE_SDAYNAME1 = 0x2A;  // Monday; 0x2B..0x30 Tuesday..Sunday
 constexpr LCTYPE LOCALE_SDAYNAME2 = 0x2B;
 constexpr LCTYPE LOCALE_SDAYNAME3 = 0x2C;
@@ -67,20 +67,20 @@ int GetLocaleInfoW(LCID locale, LCTYPE item, LPWSTR buffer, int size);
 // The picture (used when not null, flags then 0) takes d, dd, ddd, dddd, M,
 // MM, MMM, MMMM, y, yy, yyyy and 'quoted literals' ('' is a quote); other
 // characters are copied. Null date means today.
-int GetDateFormatW(LCID locale, DWORD flags, const SYSTEMTIME* date, LPCWSTR picture,
-                   LPWSTR buffer, int size);
+int GetDateFormatW(LCID locale, DWORD flags, const SYSTEMTIME* date, LPCWSTR picture, LPWSTR buffer,
+                   int size);
 
 // The local time of the system's time zone, with its weekday.
 void GetLocalTime(SYSTEMTIME* time);
 
 // The OLE automation date: days since 30 December 1899 00:00, the time of
 // day as a fraction that counts away from zero before that day (-1.25 is
-// 29 December 1899 06:00). Years 100..9999. A day past the end of its month,
-// an hour of 24 or more, minutes and seconds of 60 or more carry over into
-// the next unit (31 April is 1 May, 24:00 is the next day's midnight);
-// a month outside 1..12, a day 0 or a year out of range fail. Milliseconds
-// are ignored on the way in and are 0 on the way out, where the time is
-// rounded to the nearest second.
+// 29 December 1899 06:00). Years 100..9999. The month must be 1..12 and the
+// day 1..31: a day past the end of its month and time fields past their range
+// carry over (31 April is 1 May, 24:30 is 0:30 of the next day). A date of
+// all zeros (year, month and day 0) converts the time of day alone, onto
+// day 0. Milliseconds are ignored on the way in and are 0 on the way out,
+// where the time is rounded to the nearest second.
 INT SystemTimeToVariantTime(const SYSTEMTIME* time, DATE* date);
 INT VariantTimeToSystemTime(DATE date, SYSTEMTIME* time);
 
