@@ -20,17 +20,20 @@ constexpr int kNavigationBarHeight = 26;
 constexpr int kMenuBarHeight = 26;
 
 enum class InputKind {
-    PenDown,      // x, y: the stylus touches the screen
-    PenMove,      // x, y: the stylus moves while down
-    PenUp,        // x, y
-    KeyDown,      // key: a virtual-key code (VK_LEFT 37 ... VK_DOWN 40, VK_RETURN 13)
-    KeyUp,        // key
-    Character,    // character: typed text, one UTF-16 unit each
-    Close,        // the presenter's close button
-    Activate,     // the presenter's window gained the focus
-    Deactivate,   // ... or lost it
-    LowMemory,    // the system reports low memory
-    DropFile,     // path: a file dropped on the presenter
+    PenDown,     // x, y: the stylus touches the screen (never outside it)
+    PenMove,     // x, y: the stylus moves while down (clamped to the screen)
+    PenUp,       // x, y (clamped); also when the presenter loses the focus
+    KeyDown,     // key: a virtual-key code (VK_LEFT 37 ... VK_DOWN 40, VK_RETURN 13,
+                 // 'A'-'Z', '0'-'9'); a held key repeats it
+    KeyUp,       // key
+    Character,   // character: typed text, one UTF-16 unit each; keys that type
+                 // control characters (Return, Backspace, Tab, Escape) come
+                 // only as KeyDown: TranslateMessage makes their WM_CHAR
+    Close,       // the presenter's close button, or a signal to end
+    Activate,    // the presenter's window gained the focus
+    Deactivate,  // ... or lost it
+    LowMemory,   // the system reports low memory
+    DropFile,    // path: a file dropped on the presenter
 };
 
 struct InputEvent {
@@ -39,13 +42,14 @@ struct InputEvent {
     int y = 0;
     UINT key = 0;
     WCHAR character = 0;
-    std::string path;
+    std::string path{};
 };
 
 // Starts the device's screen: the presenter when a display can be opened
 // and headless is not asked for (PELLUCAN_HEADLESS=1, or `headless`), the
-// headless screen otherwise. Call once, on the thread that will run the
-// program's message loop (SDL needs its events pumped there).
+// headless screen otherwise. Call on the thread that will run the
+// program's message loop (SDL needs its events pumped there). Each start is
+// a fresh device: a white screen, no queued input, no beeps counted.
 void StartDisplay(bool headless);
 void StopDisplay();
 bool IsHeadless();
@@ -69,7 +73,9 @@ void PumpDisplay();
 // milliseconds (INFINITE headless, a few milliseconds with a presenter).
 DWORD DisplayPollInterval();
 
-// The presenter's cursor: the system's busy cursor while `busy`.
+// The presenter's cursor: the system's busy cursor while `busy`. This and
+// the calls below may come from any thread; the presenter carries them out
+// on the display's thread, at once or at its next pump.
 void ShowBusyCursor(bool busy);
 // Brings the presenter's window to the front (another instance asked).
 void RaisePresenter();

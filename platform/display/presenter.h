@@ -1,0 +1,93 @@
+// The presenter: an SDL2 window that shows the screen, reads the window's
+// events and plays the beep. Lives on the thread that started the display
+// and is used only there.
+#pragma once
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "platform/display/display.h"
+#include "platform/display/input_translation.h"
+
+namespace device {
+
+// Owns SDL's initialisation of one subsystem.
+class SdlSubsystem {
+public:
+    explicit SdlSubsystem(Uint32 flags) : flags_(flags) {}
+    SdlSubsystem(const SdlSubsystem&) = delete;
+    SdlSubsystem& operator=(const SdlSubsystem&) = delete;
+    // The last subsystem out also lets SDL release what it holds for all of
+    // them (its system bus connection, hints).
+    ~SdlSubsystem() {
+        SDL_QuitSubSystem(flags_);
+        if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
+    }
+
+private:
+    Uint32 flags_;
+};
+
+// The beep: a short sine tone queued on an audio device.
+class Tone {
+public:
+    // Null when no audio device can be opened.
+    static std::unique_ptr<Tone> Open();
+    Tone(std::unique_ptr<SdlSubsystem> audio, SDL_AudioDeviceID device, int sampleRate);
+    Tone(const Tone&) = delete;
+    Tone& operator=(const Tone&) = delete;
+    ~Tone() { SDL_CloseAudioDevice(device_); }
+
+    void play();
+
+private:
+    std::unique_ptr<SdlSubsystem> audio_;
+    SDL_AudioDeviceID device_;
+    std::vector<float> samples_;
+};
+
+class Presenter {
+public:
+    // Opens the window; null when no display can be opened.
+    static std::unique_ptr<Presenter> Open();
+
+    // The input that the window's events since the last call make.
+    std::vector<InputEvent> readInput();
+    // Shows the screen when it changed or the window needs repainting.
+    void present(const Surface& screen);
+    void showBusyCursor(bool busy);
+    void raise();
+    // Plays the tone where audio exists (opened on the first beep).
+    void beep();
+
+    struct SdlFree {
+        void operator()(SDL_Window* window) const { SDL_DestroyWindow(window); }
+        void operator()(SDL_Renderer* renderer) const { SDL_DestroyRenderer(renderer); }
+        void operator()(SDL_Texture* texture) const { SDL_DestroyTexture(texture); }
+        void operator()(SDL_Cursor* cursor) const { SDL_FreeCursor(cursor); }
+    };
+    Presenter(std::unique_ptr<SdlSubsystem> video, std::unique_ptr<SDL_Window, SdlFree> window,
+              std::unique_ptr<SDL_Renderer, SdlFree> renderer,
+              std::unique_ptr<SDL_Texture, SdlFree> texture);
+
+private:
+    void noteRepaint(const SDL_Event& event);
+
+    // Released in reverse order: the window before SDL's video subsystem.
+    std::unique_ptr<SdlSubsystem> video_;
+    std::unique_ptr<SDL_Window, SdlFree> window_;
+    std::unique_ptr<SDL_Renderer, SdlFree> renderer_;
+    std::unique_ptr<SDL_Texture, SdlFree> texture_;
+    std::unique_ptr<SDL_Cursor, SdlFree> arrowCursor_;
+    std::unique_ptr<SDL_Cursor, SdlFree> busyCursor_;
+    std::unique_ptr<Tone> tone_;
+    bool toneTried_ = false;
+    InputTranslator translator_;
+    bool needsRepaint_ = true;
+    std::uint64_t presentedGeneration_ = 0;
+};
+
+}  // namespace device
