@@ -1,0 +1,56 @@
+// Helpers shared by the font engine's tests.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/gdi/font_engine.h"
+
+namespace device::testing {
+
+// Whether fonts-wine's Tahoma is where the engine looks by default.
+bool TahomaInstalled();
+
+// A fresh empty folder, removed with the object.
+class TemporaryFolder {
+public:
+    TemporaryFolder();
+    ~TemporaryFolder();
+    const std::filesystem::path& path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
+};
+
+// Sets an environment variable for the object's lifetime.
+class ScopedEnvironment {
+public:
+    ScopedEnvironment(const char* name, const std::string& value);
+    ~ScopedEnvironment();
+
+private:
+    const char* name_;
+    std::optional<std::string> saved_;
+};
+
+FontRequest Tahoma(int height, int weight, bool clearType = false);
+
+// Sum of every coverage byte: how much ink a glyph puts down.
+long InkOf(const GlyphImage& glyph);
+
+// An RGB picture that glyphs are drawn into in black on white.
+struct Picture {
+    int width;
+    int height;
+    std::vector<std::uint8_t> rgb;
+
+    Picture(int w, int h) : width(w), height(h), rgb(static_cast<std::size_t>(w) * h * 3, 255) {}
+    // Draws the glyph with its pen at x on the baseline y; returns the advance.
+    int draw(const GlyphImage& glyph, int x, int y);
+    bool savePng(const std::filesystem::path& file) const;
+};
+
+}  // namespace device::testing
