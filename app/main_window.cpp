@@ -1,0 +1,209 @@
+#include "app/main_window.h"
+
+#include "app/about_box.h"
+#include "app/app_state.h"
+#include "app/main_input.h"
+#include "app/render_thread.h"
+#include "options/settings.h"
+#include "platform/controls/controls.h"
+#include "platform/gdi/gdi.h"
+#include "platform/shell/shell.h"
+#include "platform/window/window.h"
+#include "resources/resource_ids.h"
+
+namespace {
+
+constexpr int kViewButtonImages = 2;
+constexpr COLORREF kDayNumberColor = RGB(153, 0, 0);
+
+struct MessageHandler {
+    UINT message;
+    LRESULT (*handler)(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+};
+
+struct CommandHandler {
+    WORD command;
+    LRESULT (*handler)(HWND window, WORD command, LPARAM control, WORD notifyCode);
+};
+
+LRESULT OnCreate(HWND window, UINT, WPARAM, LPARAM) {
+    INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_DATE_CLASSES};
+    InitCommonControlsEx(&controls);
+    CreateMainMenuBar(window);
+    StartRenderThread();
+    return 0;
+}
+
+LRESULT OnPaint(HWND window, UINT, WPARAM, LPARAM) {
+    PAINTSTRUCT paint;
+    BeginPaint(window, &paint);
+    BlitBackBuffer(window);
+    EndPaint(window, &paint);
+    return 0;
+}
+
+// Low memory: an inactive window gives up its menu bar.
+LRESULT OnHibernate(HWND window, UINT, WPARAM, LPARAM) {
+    if (GetActiveWindow() != window) DestroyMainMenuBar();
+    return 0;
+}
+
+LRESULT OnActivate(HWND window, UINT, WPARAM wParam, LPARAM) {
+    if (LOWORD(wParam) != WA_INACTIVE && AppState.menuBar == nullptr) CreateMainMenuBar(window);
+    return 0;
+}
+
+LRESULT OnDestroy(HWND window, UINT, WPARAM, LPARAM) {
+    KillTimer(window, kRollOverTimer);
+    // The render thread may be painting: stop it before freeing its bitmaps.
+    StopRenderThread();
+    DeleteSettingsBitmaps();
+    DeleteBackBuffer();
+    DestroyMainMenuBar();
+    PostQuitMessage(0);
+    return 0;
+}
+
+LRESULT OnAbout(HWND window, WORD, LPARAM, WORD) {
+    ShowAboutBox(window);
+    return 0;
+}
+
+LRESULT OnExit(HWND window, WORD, LPARAM, WORD) {
+    SendMessageW(window, WM_CLOSE, 0, 0);
+    return 0;
+}
+
+// The options sheet is not there yet: only the repaint that follows it.
+LRESULT OnSettings(HWND, WORD, LPARAM, WORD) {
+    RepaintWithWaitCursor();
+    return 0;
+}
+
+// Creating and editing appointments is not there yet.
+LRESULT OnNew(HWND, WORD, LPARAM, WORD) { return 0; }
+
+constexpr CommandHandler kMainWindowCommands[] = {
+    {IDM_ABOUT, OnAbout},
+    {IDM_EXIT, OnExit},
+    {IDM_SETTINGS, OnSettings},
+    {IDM_NEW, OnNew},
+    {IDM_VIEW_SWITCH, OnViewSwitch},
+};
+
+LRESULT OnCommand(HWND window, UINT, WPARAM wParam, LPARAM lParam) {
+    const WORD command = LOWORD(wParam);
+    for (const CommandHandler& entry : kMainWindowCommands)
+        if (entry.command == command) return entry.handler(window, command, lParam, HIWORD(wParam));
+    return 0;
+}
+
+LRESULT OnClose(HWND window, UINT, WPARAM, LPARAM) {
+    DestroyMainMenuBar();
+    DestroyWindow(window);
+    return 0;
+}
+
+LRESULT OnNotify(HWND, UINT, WPARAM, LPARAM) { return 0; }
+
+// Appointments changed: show them in whichever view is open.
+LRESULT OnAppointmentsChanged(HWND, UINT, WPARAM, LPARAM) {
+    if (AppState.viewMode != DayList) RepaintWithWaitCursor();
+    return 1;
+}
+
+LRESULT OnControlColor(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (GetDlgCtrlID(reinterpret_cast<HWND>(lParam)) != IDC_DAY_NUMBER)
+        return DefWindowProcW(window, message, wParam, lParam);
+    SetTextColor(reinterpret_cast<HDC>(wParam), kDayNumberColor);
+    return reinterpret_cast<LRESULT>(GetStockObject(WHITE_BRUSH));
+}
+
+constexpr MessageHandler kMainWindowMessages[] = {
+    {WM_CREATE, OnCreate},
+    {WM_PAINT, OnPaint},
+    {WM_HIBERNATE, OnHibernate},
+    {WM_ACTIVATE, OnActivate},
+    {WM_DESTROY, OnDestroy},
+    {WM_COMMAND, OnCommand},
+    {WM_CLOSE, OnClose},
+    {WM_NOTIFY, OnNotify},
+    {WM_TIMER, OnTimer},
+    {WM_LBUTTONDOWN, OnPenDown},
+    {WM_LBUTTONUP, OnPenUp},
+    {WM_MOUSEMOVE, OnPenMove},
+    {WM_KEYDOWN, OnKeyDown},
+    {WM_KEYUP, OnKeyUp},
+    {DB_CEOID_CHANGED, OnAppointmentsChanged},
+    {DB_CEOID_RECORD_DELETED, OnAppointmentsChanged},
+    {DB_CEOID_CREATED, OnAppointmentsChanged},
+    {WM_DBNOTIFICATION, OnAppointmentsChanged},
+    {WM_CTLCOLORSTATIC, OnControlColor},
+};
+
+}  // namespace
+
+BOOL RegisterMainWindowClass(HINSTANCE instance) {
+    WNDCLASSW windowClass{};
+    windowClass.lpfnWndProc = MainWindowProc;
+    windowClass.hInstance = instance;
+    windowClass.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
+    windowClass.lpszClassName = kMainWindowName;
+    return RegisterClassW(&windowClass) != 0 ? TRUE : FALSE;
+}
+
+LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    for (const MessageHandler& entry : kMainWindowMessages)
+        if (entry.message == message) return entry.handler(window, message, wParam, lParam);
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+void CreateMainMenuBar(HWND window) {
+    SHMENUBARINFO menuBar{};
+    menuBar.cbSize = sizeof menuBar;
+    menuBar.hwndParent = window;
+    menuBar.nToolBarId = IDR_MAIN_MENU_BAR;
+    menuBar.hInstRes = AppState.instance;
+    menuBar.nBmpId = IDB_VIEW_BUTTONS;
+    menuBar.cBmpImages = kViewButtonImages;
+    if (!SHCreateMenuBar(&menuBar)) {
+        AppState.menuBar = nullptr;
+        return;
+    }
+    AppState.menuBar = menuBar.hwndMB;
+    TBBUTTON buttons[2];
+    buttons[0] = {0, IDM_MENU_SEPARATOR, TBSTATE_ENABLED, TBSTYLE_SEP, 0, -1};
+    buttons[1] = {1, IDM_VIEW_SWITCH, TBSTATE_ENABLED, TBSTYLE_BUTTON, 0, -1};
+    SendMessageW(AppState.menuBar, TB_ADDBUTTONS, 2, reinterpret_cast<LPARAM>(buttons));
+}
+
+void DestroyMainMenuBar() {
+    if (AppState.menuBar != nullptr) DestroyWindow(AppState.menuBar);
+    AppState.menuBar = nullptr;
+}
+
+void SetViewButtonImage(int image) {
+    if (AppState.menuBar == nullptr) return;
+    TBBUTTONINFO info{};
+    info.cbSize = sizeof info;
+    info.dwMask = TBIF_IMAGE;
+    info.iImage = image;
+    SendMessageW(AppState.menuBar, TB_SETBUTTONINFO, IDM_VIEW_SWITCH,
+                 reinterpret_cast<LPARAM>(&info));
+}
+
+void ShowWaitCursor(int on) {
+    if (on == 1) {
+        AppState.savedCursor = SetCursor(LoadCursorW(nullptr, IDC_WAIT));
+        ShowCursor(TRUE);
+        return;
+    }
+    ShowCursor(FALSE);
+    SetCursor(AppState.savedCursor);
+}
+
+void RepaintWithWaitCursor() {
+    ShowWaitCursor(1);
+    RequestRepaint();
+    ShowWaitCursor(0);
+}
