@@ -1,0 +1,287 @@
+// The registry calls over the hive in memory and its file.
+#include "platform/registry/registry.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <mutex>
+#include <sstream>
+
+#include "platform/base/kernel_object.h"
+#include "platform/base/paths.h"
+#include "platform/base/text.h"
+#include "platform/registry/registry_file.h"
+
+namespace device::registry {
+namespace {
+
+// An open key: its folded path in the hive.
+struct OpenKey : KernelObject {
+    explicit OpenKey(std::u16string path) : path(std::move(path)) {}
+    const std::u16string path;
+};
+
+// Identifies one version of the file: every write renames a new file over
+// it, so a change by anyone shows in the inode, the time or the size.
+struct FileStamp {
+    dev_t device = 0;
+    ino_t inode = 0;
+    timespec modified{};
+    off_t size = -1;
+    bool operator==(const FileStamp& other) const {
+        return device == other.device && inode == other.inode &&
+               modified.tv_sec == other.modified.tv_sec &&
+               modified.tv_nsec == other.modified.tv_nsec && size == other.size;
+    }
+};
+
+FileStamp StampOf(const std::filesystem::path& file) {
+    struct stat status {};
+    if (stat(file.c_str(), &status) != 0) return {};
+    return {status.st_dev, status.st_ino, status.st_mtim, status.st_size};
+}
+
+// The registry of the process: the hive as last read or written, and the
+// file version it came from. One lock guards it; every call takes it.
+struct RegistryState {
+    std::mutex lock;
+    bool loaded = false;
+    Hive hive;
+    FileStamp stamp;
+};
+
+RegistryState& State() {
+    static RegistryState state;
+    return state;
+}
+
+std::filesystem::path RegistryFile() { return DeviceFolder() / "registry.reg"; }
+
+// Moves an unreadable file out of the way, keeping it for the user.
+void SetAside(const std::filesystem::path& file) {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+    std::filesystem::path target = file;
+    target += std::string(".corrupt-") + stamp;
+    for (int n = 1; std::filesystem::exists(target); ++n) {
+        target = file;
+        target += std::string(".corrupt-") + stamp + "-" + std::to_string(n);
+    }
+    std::error_code ignored;
+    std::filesystem::rename(file, target, ignored);
+}
+
+// Reads the file when this process has not seen its current version.
+void Refresh(RegistryState& state) {
+    const std::filesystem::path file = RegistryFile();
+    const FileStamp stamp = StampOf(file);
+    if (state.loaded && stamp == state.stamp) return;
+    state.loaded = true;
+    state.stamp = stamp;
+    state.hive.clear();
+    if (stamp.size < 0) return;  // no file yet: an empty registry
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    if (auto hive = ParseRegistryText(text.str())) {
+        state.hive = std::move(*hive);
+    } else {
+        SetAside(file);
+        state.stamp = {};
+    }
+}
+
+LONG ErrorOfErrno(int error) { return error == ENOSPC ? ERROR_DISK_FULL : ERROR_ACCESS_DENIED; }
+
+// Writes the hive to a new file beside the registry, flushes it and renames
+// it over the registry, so that the file is always whole.
+LONG Save(RegistryState& state, const Hive& hive) {
+    const std::filesystem::path file = RegistryFile();
+    std::filesystem::path temporary = file;
+    temporary += ".tmp-" + std::to_string(getpid());
+    const std::string text = RegistryText(hive);
+    std::FILE* out = std::fopen(temporary.c_str(), "wb");
+    if (!out) return ErrorOfErrno(errno);
+    const bool written = std::fwrite(text.data(), 1, text.size(), out) == text.size() &&
+                         std::fflush(out) == 0 && fsync(fileno(out)) == 0;
+    const int error = errno;
+    if (std::fclose(out) != 0 || !written || std::rename(temporary.c_str(), file.c_str()) != 0) {
+        const int failure = written ? errno : error;
+        std::remove(temporary.c_str());
+        return ErrorOfErrno(failure);
+    }
+    state.hive = hive;
+    state.stamp = StampOf(file);
+    return ERROR_SUCCESS;
+}
+
+std::optional<std::u16string> RootName(HKEY key) {
+    if (key == HKEY_CLASSES_ROOT) return u"HKEY_CLASSES_ROOT";
+    if (key == HKEY_CURRENT_USER) return u"HKEY_CURRENT_USER";
+    if (key == HKEY_LOCAL_MACHINE) return u"HKEY_LOCAL_MACHINE";
+    return std::nullopt;
+}
+
+std::shared_ptr<OpenKey> Opened(HKEY key) {
+    return LookupHandleAs<OpenKey>(reinterpret_cast<HANDLE>(key));
+}
+
+// The path of a key as its owner spelled it ("HKEY_CLASSES_ROOT\A\B"), or
+// none for a handle that is not a key. An open key removed from the file by
+// another process has no path either.
+std::optional<std::u16string> PathOf(const RegistryState& state, HKEY key, LONG& error) {
+    if (auto root = RootName(key)) return root;
+    const auto open = Opened(key);
+    if (!open) {
+        error = ERROR_INVALID_HANDLE;
+        return std::nullopt;
+    }
+    const auto found = state.hive.find(open->path);
+    if (found == state.hive.end()) {
+        error = ERROR_KEY_DELETED;
+        return std::nullopt;
+    }
+    return found->second.path;
+}
+
+// The paths of a subkey and each of its parents below `base`, shortest first.
+std::vector<std::u16string> SubkeyPaths(std::u16string base, LPCWSTR subKey) {
+    std::vector<std::u16string> paths;
+    std::u16string_view rest = subKey ? subKey : u"";
+    while (!rest.empty()) {
+        const std::size_t end = std::min(rest.find(u'\\'), rest.size());
+        if (end > 0) {
+            base += u'\\';
+            base += rest.substr(0, end);
+            paths.push_back(base);
+        }
+        rest.remove_prefix(std::min(end + 1, rest.size()));
+    }
+    if (paths.empty()) paths.push_back(base);
+    return paths;
+}
+
+// A root key opened again is the root key itself.
+HKEY HandleFor(HKEY key, const std::u16string& base, const std::u16string& path) {
+    if (path == base && RootName(key)) return key;
+    return reinterpret_cast<HKEY>(RegisterHandle(std::make_shared<OpenKey>(Folded(path))));
+}
+
+Value* FindValue(Key& key, LPCWSTR name) {
+    const std::u16string folded = Folded(name ? name : u"");
+    for (Value& value : key.values)
+        if (Folded(value.name) == folded) return &value;
+    return nullptr;
+}
+
+// A text is kept up to its terminator: what lies after it is no part of it.
+std::vector<BYTE> StoredData(DWORD type, const BYTE* data, DWORD size) {
+    std::vector<BYTE> bytes(data, data + size);
+    if (type != REG_SZ) return bytes;
+    for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
+        if (bytes[i] == 0 && bytes[i + 1] == 0) {
+            bytes.resize(i + 2);
+            break;
+        }
+    }
+    return bytes;
+}
+
+}  // namespace
+}  // namespace device::registry
+
+namespace reg = device::registry;
+
+void device::ReloadRegistry() {
+    reg::RegistryState& state = reg::State();
+    std::lock_guard guard(state.lock);
+    state.loaded = false;
+}
+
+LONG RegCreateKeyExW(HKEY key, LPCWSTR subKey, DWORD, LPWSTR, DWORD, REGSAM, LPSECURITY_ATTRIBUTES,
+                     HKEY* result, LPDWORD disposition) {
+    if (!result) return ERROR_INVALID_PARAMETER;
+    reg::RegistryState& state = reg::State();
+    std::lock_guard guard(state.lock);
+    reg::Refresh(state);
+    LONG error = ERROR_SUCCESS;
+    const auto base = reg::PathOf(state, key, error);
+    if (!base) return error;
+    const std::vector<std::u16string> paths = reg::SubkeyPaths(*base, subKey);
+    reg::Hive changed = state.hive;
+    bool created = false;
+    for (const std::u16string& path : paths)
+        created |= changed.try_emplace(reg::Folded(path), reg::Key{path, {}}).second;
+    if (created && (error = reg::Save(state, changed)) != ERROR_SUCCESS) return error;
+    *result = reg::HandleFor(key, *base, paths.back());
+    if (disposition) *disposition = created ? REG_CREATED_NEW_KEY : REG_OPENED_EXISTING_KEY;
+    return ERROR_SUCCESS;
+}
+
+LONG RegOpenKeyExW(HKEY key, LPCWSTR subKey, DWORD, REGSAM, HKEY* result) {
+    if (!result) return ERROR_INVALID_PARAMETER;
+    reg::RegistryState& state = reg::State();
+    std::lock_guard guard(state.lock);
+    reg::Refresh(state);
+    LONG error = ERROR_SUCCESS;
+    const auto base = reg::PathOf(state, key, error);
+    if (!base) return error;
+    const std::u16string path = reg::SubkeyPaths(*base, subKey).back();
+    if (path != *base && !state.hive.contains(reg::Folded(path))) return ERROR_FILE_NOT_FOUND;
+    *result = reg::HandleFor(key, *base, path);
+    return ERROR_SUCCESS;
+}
+
+LONG RegQueryValueExW(HKEY key, LPCWSTR name, LPDWORD, LPDWORD type, LPBYTE data, LPDWORD size) {
+    if (data && !size) return ERROR_INVALID_PARAMETER;
+    reg::RegistryState& state = reg::State();
+    std::lock_guard guard(state.lock);
+    reg::Refresh(state);
+    LONG error = ERROR_SUCCESS;
+    const auto path = reg::PathOf(state, key, error);
+    if (!path) return error;
+    const auto found = state.hive.find(reg::Folded(*path));
+    const reg::Value* value =
+        found == state.hive.end() ? nullptr : reg::FindValue(found->second, name);
+    if (!value) return ERROR_FILE_NOT_FOUND;
+    if (type) *type = value->type;
+    const DWORD needed = static_cast<DWORD>(value->data.size());
+    if (data && *size < needed) error = ERROR_MORE_DATA;
+    if (data && !error) std::copy(value->data.begin(), value->data.end(), data);
+    if (size) *size = needed;
+    return error;
+}
+
+LONG RegSetValueExW(HKEY key, LPCWSTR name, DWORD, DWORD type, const BYTE* data, DWORD size) {
+    if (!data && size > 0) return ERROR_INVALID_PARAMETER;
+    reg::RegistryState& state = reg::State();
+    std::lock_guard guard(state.lock);
+    reg::Refresh(state);
+    LONG error = ERROR_SUCCESS;
+    const auto path = reg::PathOf(state, key, error);
+    if (!path) return error;
+    reg::Hive changed = state.hive;
+    reg::Key& target = changed.try_emplace(reg::Folded(*path), reg::Key{*path, {}}).first->second;
+    std::vector<BYTE> stored = reg::StoredData(type, data, size);
+    if (reg::Value* value = reg::FindValue(target, name)) {
+        value->type = type;
+        value->data = std::move(stored);
+    } else {
+        target.values.push_back({name ? name : u"", type, std::move(stored)});
+    }
+    return reg::Save(state, changed);
+}
+
+LONG RegCloseKey(HKEY key) {
+    if (reg::RootName(key)) return ERROR_SUCCESS;
+    if (!reg::Opened(key)) return ERROR_INVALID_HANDLE;
+    CloseHandle(reinterpret_cast<HANDLE>(key));
+    return ERROR_SUCCESS;
+}

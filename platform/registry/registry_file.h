@@ -1,0 +1,45 @@
+// The registry's contents and their text form, the platform's export format:
+//
+//   Windows Registry Editor Version 5.00
+//
+//   [HKEY_CLASSES_ROOT\Hollowmere\Pellucan]
+//   "showdays"=dword:00000001
+//   "displayiconstring3"="Holiday \"abroad\""
+//   "blob"=hex:01,02,ff
+//   "other"=hex(7):41,00,00,00
+//
+// in UTF-8. "REGEDIT4" is accepted as the first line too.
+#pragma once
+
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/base/types.h"
+
+namespace device::registry {
+
+struct Value {
+    std::u16string name;  // empty for the key's default value, written "@"
+    DWORD type;
+    std::vector<BYTE> data;
+};
+
+struct Key {
+    std::u16string path;  // "HKEY_CLASSES_ROOT\Hollowmere\Pellucan", as first spelled
+    std::vector<Value> values;
+};
+
+// Keys by their path in lower case (ASCII), so that names compare as the
+// platform compares them.
+using Hive = std::map<std::u16string, Key>;
+
+std::u16string Folded(std::u16string_view name);
+
+// Null when the text is not a registry file.
+std::optional<Hive> ParseRegistryText(std::string_view text);
+std::string RegistryText(const Hive& hive);
+
+}  // namespace device::registry

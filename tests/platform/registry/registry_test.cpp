@@ -1,0 +1,249 @@
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "tests/platform/registry/registry_fixture.h"
+
+namespace {
+
+LONG SetDword(HKEY key, LPCWSTR name, DWORD value) {
+    return RegSetValueExW(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), 4);
+}
+
+// Written as the program writes its texts: 256 bytes, the text at the start.
+LONG SetText256(HKEY key, LPCWSTR name, std::u16string_view text) {
+    WCHAR buffer[128] = {};
+    std::memcpy(buffer, text.data(), text.size() * 2);
+    return RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(buffer), 256);
+}
+
+LONG SetText(HKEY key, LPCWSTR name, std::u16string_view text) {
+    std::u16string copy(text);
+    return RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(copy.c_str()),
+                          static_cast<DWORD>((copy.size() + 1) * 2));
+}
+
+DWORD ReadDword(HKEY key, LPCWSTR name, LONG expected = ERROR_SUCCESS) {
+    DWORD value = 0xDEADBEEF, type = 0, size = 4;
+    EXPECT_EQ(RegQueryValueExW(key, name, nullptr, &type, reinterpret_cast<BYTE*>(&value), &size),
+              expected);
+    return value;
+}
+
+std::u16string ReadText(HKEY key, LPCWSTR name) {
+    WCHAR buffer[128] = {};
+    DWORD type = 0, size = 256;
+    if (RegQueryValueExW(key, name, nullptr, &type, reinterpret_cast<BYTE*>(buffer), &size) !=
+            ERROR_SUCCESS ||
+        type != REG_SZ)
+        return u"(failed)";
+    return buffer;
+}
+
+TEST_F(RegistryTest, ValuesSurviveARestartInAReadableFile) {
+    HKEY key = OpenProgramKey();
+    EXPECT_EQ(SetDword(key, u"showdays", 1), ERROR_SUCCESS);
+    EXPECT_EQ(SetDword(key, u"textcolor", 0x00FF8040), ERROR_SUCCESS);
+    EXPECT_EQ(SetText256(key, u"displayiconstring3", u"Holiday \"abroad\" C:\\x"), ERROR_SUCCESS);
+    EXPECT_EQ(SetText256(key, u"displayiconstring4", u"Geburtstag \u00FC\u20AC"), ERROR_SUCCESS);
+    EXPECT_EQ(RegCloseKey(key), ERROR_SUCCESS);
+
+    const std::string text = fileText();
+    EXPECT_TRUE(text.starts_with("Windows Registry Editor Version 5.00\n")) << text;
+    EXPECT_NE(text.find("[HKEY_CLASSES_ROOT\\Hollowmere\\Pellucan]\n"), std::string::npos);
+    EXPECT_NE(text.find("\"showdays\"=dword:00000001\n"), std::string::npos);
+    EXPECT_NE(text.find("\"textcolor\"=dword:00ff8040\n"), std::string::npos);
+    EXPECT_NE(text.find("\"displayiconstring3\"=\"Holiday \\\"abroad\\\" C:\\\\x\"\n"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("\"displayiconstring4\"=\"Geburtstag \xC3\xBC\xE2\x82\xAC\"\n"),
+              std::string::npos);
+
+    device::ReloadRegistry();
+    ASSERT_EQ(RegOpenKeyExW(HKEY_CLASSES_ROOT, u"HOLLOWMERE\\pellucan", 0, 0, &key), ERROR_SUCCESS);
+    EXPECT_EQ(ReadDword(key, u"ShowDays"), 1u);  // names compare without letter case
+    EXPECT_EQ(ReadDword(key, u"textcolor"), 0x00FF8040u);
+    EXPECT_EQ(ReadText(key, u"displayiconstring3"), u"Holiday \"abroad\" C:\\x");
+    EXPECT_EQ(ReadText(key, u"displayiconstring4"), u"Geburtstag \u00FC\u20AC");
+    RegCloseKey(key);
+}
+
+TEST_F(RegistryTest, ReportsSizesAndRefusesSmallBuffers) {
+    HKEY key = OpenProgramKey();
+    SetText256(key, u"short", u"Business");
+    SetText(key, u"long", std::u16string(200, u'x'));
+    SetText(key, u"ab", u"ab");
+    SetDword(key, u"number", 7);
+
+    DWORD type = 0, size = 0;
+    EXPECT_EQ(RegQueryValueExW(key, u"short", nullptr, &type, nullptr, &size), ERROR_SUCCESS);
+    EXPECT_EQ(size, 18u);  // the text and its terminator
+    EXPECT_EQ(type, REG_SZ);
+
+    EXPECT_EQ(ReadText(key, u"long"), u"(failed)");
+    BYTE buffer[256];
+    size = 256;
+    EXPECT_EQ(RegQueryValueExW(key, u"long", nullptr, nullptr, buffer, &size), ERROR_MORE_DATA);
+    EXPECT_EQ(size, 402u);
+
+    size = 2;
+    EXPECT_EQ(RegQueryValueExW(key, u"number", nullptr, nullptr, buffer, &size), ERROR_MORE_DATA);
+    EXPECT_EQ(size, 4u);
+
+    // A text read by a reader of numbers: the bytes and the type tell it.
+    DWORD number = 0;
+    size = 4;
+    EXPECT_EQ(
+        RegQueryValueExW(key, u"short", nullptr, &type, reinterpret_cast<BYTE*>(&number), &size),
+        ERROR_MORE_DATA);
+    size = 4;
+    type = 0;
+    EXPECT_EQ(RegQueryValueExW(key, u"ab", nullptr, &type, reinterpret_cast<BYTE*>(&number), &size),
+              ERROR_MORE_DATA);
+    SetText(key, u"a", u"a");
+    size = 4;
+    EXPECT_EQ(RegQueryValueExW(key, u"a", nullptr, &type, reinterpret_cast<BYTE*>(&number), &size),
+              ERROR_SUCCESS);
+    EXPECT_EQ(type, REG_SZ);
+    EXPECT_EQ(number, 0x61u);
+
+    EXPECT_EQ(RegQueryValueExW(key, u"number", nullptr, nullptr, buffer, nullptr),
+              ERROR_INVALID_PARAMETER);
+    RegCloseKey(key);
+}
+
+TEST_F(RegistryTest, MissingKeysAndValuesAndBadHandles) {
+    HKEY key = nullptr;
+    EXPECT_EQ(RegOpenKeyExW(HKEY_CLASSES_ROOT, u"Hollowmere\\Pellucan", 0, 0, &key),
+              ERROR_FILE_NOT_FOUND);
+    DWORD disposition = 0;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CLASSES_ROOT, u"Hollowmere\\Pellucan", 0, nullptr, 0, 0, nullptr,
+                              &key, &disposition),
+              ERROR_SUCCESS);
+    EXPECT_EQ(disposition, REG_CREATED_NEW_KEY);
+    EXPECT_EQ(ReadDword(key, u"absent", ERROR_FILE_NOT_FOUND), 0xDEADBEEFu);
+    RegCloseKey(key);
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CLASSES_ROOT, u"Hollowmere\\Pellucan", 0, nullptr, 0, 0, nullptr,
+                              &key, &disposition),
+              ERROR_SUCCESS);
+    EXPECT_EQ(disposition, REG_OPENED_EXISTING_KEY);
+    HKEY parent = nullptr;
+    EXPECT_EQ(RegOpenKeyExW(HKEY_CLASSES_ROOT, u"Hollowmere", 0, 0, &parent), ERROR_SUCCESS);
+    EXPECT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"Hollowmere", 0, 0, &parent), ERROR_FILE_NOT_FOUND);
+
+    EXPECT_EQ(RegCloseKey(key), ERROR_SUCCESS);
+    EXPECT_EQ(RegCloseKey(key), ERROR_INVALID_HANDLE);
+    EXPECT_EQ(ReadDword(key, u"x", ERROR_INVALID_HANDLE), 0xDEADBEEFu);
+    EXPECT_EQ(SetDword(reinterpret_cast<HKEY>(&disposition), u"x", 1), ERROR_INVALID_HANDLE);
+}
+
+TEST_F(RegistryTest, ReadsAHandEditedFileAndEditsMadeWhileRunning) {
+    writeFile(
+        "REGEDIT4\r\n"
+        "; edited by hand\r\n"
+        "\r\n"
+        "[hkey_classes_root\\Hollowmere\\Pellucan]\r\n"
+        "\"showfree\" = dword:0\r\n"
+        "@=\"default\"\r\n"
+        "\"blob\"=hex:01,02,\\\r\n"
+        "  03,ff\r\n"
+        "\"multi\"=hex(7):41,00,00,00,00,00\r\n");
+    HKEY key = OpenProgramKey();
+    EXPECT_EQ(ReadDword(key, u"showfree"), 0u);
+    EXPECT_EQ(ReadText(key, nullptr), u"default");
+    BYTE blob[8];
+    DWORD type = 0, size = 8;
+    EXPECT_EQ(RegQueryValueExW(key, u"blob", nullptr, &type, blob, &size), ERROR_SUCCESS);
+    EXPECT_EQ(type, REG_BINARY);
+    EXPECT_EQ(std::vector<BYTE>(blob, blob + size), (std::vector<BYTE>{1, 2, 3, 0xFF}));
+
+    // Another process changes the file; this one sees it and keeps it.
+    writeFile(
+        "Windows Registry Editor Version 5.00\n\n"
+        "[HKEY_CLASSES_ROOT\\Hollowmere\\Pellucan]\n"
+        "\"showfree\"=dword:00000001\n"
+        "\"multi\"=hex(7):41,00,00,00,00,00\n");
+    EXPECT_EQ(ReadDword(key, u"showfree"), 1u);
+    EXPECT_EQ(SetDword(key, u"showdays", 1), ERROR_SUCCESS);
+    device::ReloadRegistry();
+    EXPECT_EQ(ReadDword(key, u"showfree"), 1u);
+    EXPECT_EQ(ReadDword(key, u"showdays"), 1u);
+    size = 8;
+    EXPECT_EQ(RegQueryValueExW(key, u"multi", nullptr, &type, blob, &size), ERROR_SUCCESS);
+    EXPECT_EQ(type, 7u);
+    EXPECT_EQ(size, 6u);
+    RegCloseKey(key);
+}
+
+TEST_F(RegistryTest, SetsAsideAFileThatCannotBeRead) {
+    const char* kBroken[] = {
+        "",
+        "[HKEY_CLASSES_ROOT\\A]\n\"x\"=dword:1\n",                    // no header
+        "REGEDIT4\n\"x\"=dword:1\n",                                  // value before a key
+        "REGEDIT4\n[HKEY_NOWHERE\\A]\n",                              // unknown root
+        "REGEDIT4\n[HKEY_CLASSES_ROOT\\A]\n\"x\"=dword:123456789\n",  // too many digits
+        "REGEDIT4\n[HKEY_CLASSES_ROOT\\A]\n\"x\"=\"open\n",           // unterminated text
+        "REGEDIT4\n[HKEY_CLASSES_ROOT\\A]\n\"x\"=hex:1g\n",           // bad byte
+        "REGEDIT4\n[HKEY_CLASSES_ROOT\\A\n",                          // unclosed key
+        "\x7f"
+        "ELF\x02\x01\x01",
+    };
+    for (const char* broken : kBroken) {
+        std::filesystem::remove_all(folder_);
+        std::filesystem::create_directories(folder_);
+        device::ReloadRegistry();
+        writeFile(broken);
+        HKEY key = nullptr;
+        EXPECT_EQ(RegOpenKeyExW(HKEY_CLASSES_ROOT, u"A", 0, 0, &key), ERROR_FILE_NOT_FOUND)
+            << broken;
+        EXPECT_FALSE(std::filesystem::exists(file())) << broken;
+        std::vector<std::filesystem::path> setAside;
+        for (const auto& entry : std::filesystem::directory_iterator(folder_))
+            setAside.push_back(entry.path());
+        ASSERT_EQ(setAside.size(), 1u) << broken;
+        EXPECT_TRUE(setAside[0].filename().string().starts_with("registry.reg.corrupt-"));
+        std::ifstream in(setAside[0], std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), broken);
+
+        key = OpenProgramKey();  // the registry starts again, empty
+        EXPECT_EQ(SetDword(key, u"showdays", 1), ERROR_SUCCESS);
+        RegCloseKey(key);
+        EXPECT_NE(fileText().find("\"showdays\"=dword:00000001"), std::string::npos);
+    }
+}
+
+TEST_F(RegistryTest, WritesEveryValueTypeBackAsItWasRead) {
+    HKEY key = OpenProgramKey();
+    const BYTE odd[] = {0x41, 0x00, 0x42};            // not a whole text
+    const BYTE control[] = {0x0A, 0x00, 0x00, 0x00};  // a line break cannot be quoted
+    const BYTE shortNumber[] = {1, 2};
+    RegSetValueExW(key, u"odd", 0, REG_SZ, odd, sizeof odd);
+    RegSetValueExW(key, u"control", 0, REG_SZ, control, sizeof control);
+    RegSetValueExW(key, u"short", 0, REG_DWORD, shortNumber, sizeof shortNumber);
+    RegSetValueExW(key, u"empty", 0, REG_BINARY, nullptr, 0);
+    std::vector<BYTE> big(60, 0xAB);
+    RegSetValueExW(key, u"big", 0, REG_BINARY, big.data(), 60);
+    device::ReloadRegistry();
+    struct Expected {
+        const char16_t* name;
+        DWORD type;
+        std::vector<BYTE> data;
+    };
+    const Expected kValues[] = {
+        {u"odd", REG_SZ, {0x41, 0x00, 0x42}},
+        {u"control", REG_SZ, {0x0A, 0, 0, 0}},
+        {u"short", REG_DWORD, {1, 2}},
+        {u"empty", REG_BINARY, {}},
+        {u"big", REG_BINARY, big},
+    };
+    for (const Expected& value : kValues) {
+        BYTE data[64];
+        DWORD type = 0, size = 64;
+        ASSERT_EQ(RegQueryValueExW(key, value.name, nullptr, &type, data, &size), ERROR_SUCCESS);
+        EXPECT_EQ(type, value.type);
+        EXPECT_EQ(std::vector<BYTE>(data, data + size), value.data);
+    }
+    RegCloseKey(key);
+}
+
+}  // namespace
