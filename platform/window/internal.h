@@ -1,0 +1,226 @@
+// The window service's state: the window tree and the threads' queues.
+//
+// Two locks, always taken in this order and never held while a window
+// procedure, dialog procedure or timer procedure runs:
+//   1. the tree lock (`Tree().lock`): classes, windows, z-order, focus,
+//      activation, capture, update regions;
+//   2. the kernel lock (`Kernel().lock`): every thread's message queue and
+//      timers, events and thread objects, and the idle bookkeeping. One
+//      condition variable goes with it; every change notifies it.
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/base/kernel_object.h"
+#include "platform/gdi/region.h"
+#include "platform/window/window.h"
+
+namespace device::window {
+
+using Clock = std::chrono::steady_clock;
+constexpr Clock::time_point kNever = Clock::time_point::max();
+
+// ---------------------------------------------------------------------------
+// Threads, queues, kernel objects (kernel lock)
+
+class Waitable : public KernelObject {
+public:
+    virtual bool signalled() const = 0;
+    virtual void consume() {}  // an auto-reset event resets when it releases a waiter
+};
+
+struct SentMessage {
+    HWND window;
+    UINT message;
+    WPARAM wParam;
+    LPARAM lParam;
+    struct ThreadState* sender = nullptr;  // blocked until `done`
+    LRESULT result = 0;
+    bool done = false;
+};
+
+struct Timer {
+    HWND window;
+    UINT_PTR id;
+    UINT elapse;
+    TIMERPROC procedure;
+    Clock::time_point due;
+};
+
+struct ThreadState {
+    DWORD id = 0;
+    std::deque<MSG> posted;
+    std::deque<std::shared_ptr<SentMessage>> sent;
+    std::deque<std::function<void()>> calls;  // work other threads hand to this one
+    std::vector<Timer> timers;
+    std::optional<int> quitCode;
+    bool wake = false;                        // something arrived since the thread last looked
+    bool waiting = false;                     // blocked in a device wait
+    bool inIdleWait = false;                  // inside WaitUntilIdle, pumping its own queue
+    Clock::time_point waitDeadline = kNever;  // when that wait times out
+    std::vector<const Waitable*> waitingOn;
+    const Waitable* pulsedBy = nullptr;
+    bool takesInput = false;  // the thread that takes the display's input
+};
+
+struct KernelState {
+    std::mutex lock;
+    std::condition_variable changed;
+    std::map<DWORD, std::shared_ptr<ThreadState>> threads;  // the threads the device knows
+};
+KernelState& Kernel();
+
+// The calling thread's state, created (and made known) on first use.
+ThreadState& CurrentThread();
+// Under the kernel lock: the known thread with that id, or null.
+ThreadState* FindThread(DWORD id);
+// Under the kernel lock: marks the thread as having something to look at.
+void Wake(ThreadState& thread);
+// Under the kernel lock: blocks the calling thread until woken or the
+// deadline passes (with a presenter, the input thread wakes to pump it).
+void Block(ThreadState& self, std::unique_lock<std::mutex>& lock, Clock::time_point deadline);
+// Runs `call` on the thread inside its next message retrieval.
+void RunOnThread(DWORD threadId, std::function<void()> call);
+Clock::time_point DeadlineAfter(DWORD milliseconds);
+// Handles the messages sent to the calling thread; true when there were any.
+bool HandleSentMessages(ThreadState& self);
+// Under the kernel lock: a timer of the thread is due within 50 ms.
+bool TimerDueSoon(const ThreadState& thread, Clock::time_point now);
+// Takes the display's input into messages when the calling thread is the
+// input thread; also pumps the presenter.
+void TakeDisplayInput(ThreadState& self);
+
+// ---------------------------------------------------------------------------
+// Windows (tree lock)
+
+struct WindowClass {
+    std::u16string name;
+    UINT style = 0;
+    WNDPROC procedure = nullptr;
+    int extraBytes = 0;
+    HINSTANCE instance = nullptr;
+    HBRUSH background = nullptr;
+    int windows = 0;  // live windows of the class
+};
+
+struct DialogState {
+    bool modal = false;
+    bool ended = false;
+    int result = 0;
+    HWND savedFocus = nullptr;
+};
+
+struct Window {
+    HWND handle = nullptr;
+    std::shared_ptr<WindowClass> windowClass;
+    WNDPROC procedure = nullptr;
+    DWORD style = 0;
+    DWORD exStyle = 0;
+    UINT_PTR id = 0;
+    LONG_PTR userData = 0;
+    HINSTANCE instance = nullptr;
+    DWORD threadId = 0;
+    HWND parent = nullptr;       // children only
+    HWND owner = nullptr;        // top-level windows only
+    std::vector<HWND> children;  // z-order, topmost first
+    RECT rect{};                 // in the parent's client coordinates, or on the screen
+    std::u16string text;
+    std::vector<LONG_PTR> extra;
+    HRGN shapeHandle = nullptr;
+    std::optional<Region> shape;  // window coordinates
+    Region update;                // client coordinates
+    bool erase = false;
+    bool frameDirty = false;
+    bool destroying = false;
+    std::optional<DialogState> dialog;
+};
+
+struct TreeState {
+    std::mutex lock;
+    std::map<HWND, std::unique_ptr<Window>> windows;
+    std::vector<std::shared_ptr<WindowClass>> classes;
+    std::vector<HWND> topLevel;  // z-order, topmost first
+    HWND active = nullptr;
+    HWND focus = nullptr;
+    HWND capture = nullptr;
+    HWND deactivatedByPresenter = nullptr;  // active window while the presenter is inactive
+    UINT_PTR nextHandle = 0x10000;
+};
+TreeState& Tree();
+
+// Under the tree lock.
+Window* Find(HWND handle);
+bool IsChild(const Window& window);
+RECT ClientRectOnScreen(const Window& window);
+RECT WindowRectOnScreen(const Window& window);
+RECT ClientRect(const Window& window);  // (0, 0, width, height)
+POINT ClientOrigin(const Window& window);
+bool IsShown(const Window& window);  // it and all its parents are visible
+Window* TopLevelOf(Window& window);
+// The screen pixels where the window (or its client area) shows.
+Region VisibleRegion(const Window& window, bool clientOnly);
+// Schedules repainting of everything on the screen inside `area` (screen
+// coordinates): update regions with erasing, frames, and the bare desktop.
+void Expose(const Region& area);
+// The area the window covers on the screen (its shape applied).
+Region CoveredArea(const Window& window);
+WNDPROC ProcedureOf(HWND handle);
+
+// Without locks.
+LRESULT CallProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+// Paints a window's frame (border, caption) when it needs it.
+void PaintFrame(HWND window);
+// Finds a window of the calling thread that needs painting (filter as in
+// GetMessageW); null when none.
+HWND FindPaintWindow(DWORD threadId, HWND filter);
+bool AnyPaintPending();
+
+// Activation and focus (no locks held by the caller).
+void Activate(HWND window);
+void DeactivateForPresenter();
+void ReactivateForPresenter();
+void MoveFocusAwayFrom(HWND destroyed);
+
+// Messages sent for the input of another thread's window travel as posts.
+bool Post(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+bool IsFilterMatch(HWND filter, HWND window);
+
+// Single instance: starts serving this process's top-level windows to the
+// other instances (once), and finds or raises a window of another one.
+void ServeTopLevelWindows();
+HWND FindRemoteWindow(LPCWSTR className, LPCWSTR windowName);
+bool IsRemoteWindow(HWND window);
+bool RaiseRemoteWindow(HWND window);
+// The first top-level window of this process with that class and title.
+HWND FindLocalWindow(LPCWSTR className, LPCWSTR windowName);
+
+// Under the tree lock: the class of that name (compared without case).
+std::shared_ptr<WindowClass> FindClass(LPCWSTR name);
+// Tells the shell that the active window or a title changed (no locks held).
+void NotifyShell();
+// Under the tree lock: raises the top-level window and the windows it owns.
+void BringToTop(HWND window);
+// Under the kernel lock: the next time one of the thread's timers is due.
+Clock::time_point NextTimer(const ThreadState& thread);
+// Kills the window's timers and drops its posted messages.
+void ForgetWindowMessages(HWND window, DWORD threadId);
+// Paints the dirty frames of the thread's windows.
+void PaintPendingFrames(DWORD threadId);
+// Makes the calling thread the input thread if there is none yet.
+void ClaimInput(ThreadState& self);
+constexpr int kCaptionHeight = 26;
+
+// Dialog windows' class, registered with the built-in classes.
+void RegisterDialogClass();
+void RunClassRegistrars();
+
+}  // namespace device::window
