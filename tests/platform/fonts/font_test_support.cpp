@@ -7,11 +7,13 @@
 #include <cstdlib>
 #include <memory>
 
+#include "platform/gdi/fonts/font_files.h"
+
 namespace device::testing {
 
 bool TahomaInstalled() {
-    return std::filesystem::exists("/usr/share/wine/fonts/tahoma.ttf") &&
-           std::filesystem::exists("/usr/share/wine/fonts/tahomabd.ttf");
+    return std::filesystem::exists(TahomaFolder() / "tahoma.ttf") &&
+           std::filesystem::exists(TahomaFolder() / "tahomabd.ttf");
 }
 
 TemporaryFolder::TemporaryFolder() {
@@ -69,6 +71,12 @@ int Picture::draw(const GlyphImage& glyph, int x, int y) {
         }
     }
     return glyph.advance;
+}
+
+long Picture::ink() const {
+    long ink = 0;
+    for (std::uint8_t value : rgb) ink += 255 - value;
+    return ink;
 }
 
 bool Picture::savePng(const std::filesystem::path& file) const {

@@ -11,7 +11,7 @@
 
 namespace device::testing {
 
-// Whether fonts-wine's Tahoma is where the engine looks by default.
+// Whether Tahoma is where the engine looks for it.
 bool TahomaInstalled();
 
 // A fresh empty folder, removed with the object.
@@ -50,6 +50,8 @@ struct Picture {
     Picture(int w, int h) : width(w), height(h), rgb(static_cast<std::size_t>(w) * h * 3, 255) {}
     // Draws the glyph with its pen at x on the baseline y; returns the advance.
     int draw(const GlyphImage& glyph, int x, int y);
+    // How far the picture is from blank white.
+    long ink() const;
     bool savePng(const std::filesystem::path& file) const;
 };
 

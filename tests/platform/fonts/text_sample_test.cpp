@@ -43,16 +43,26 @@ TEST(TextSample, LettersStandOnTheBaselineInsideTheCell) {
     }
 }
 
-TEST(TextSample, DrawsEveryLine) {
-    testing::Picture picture(240, 16 * 16 + 8);
-    int baseline = 4;
-    for (const SampleLine& line : SampleLines()) {
-        auto face = OpenFontFace(testing::Tahoma(line.height, line.weight, line.clearType));
-        baseline += MetricsOf(*face).ascent;
+TEST(TextSample, EveryLineDrawsVisibleText) {
+    testing::Picture picture(240, 17 * 16 + 8);
+    int top = 4;
+    auto drawLine = [&](const FontFace& face, std::u32string_view text) {
+        const FontMetrics metrics = MetricsOf(face);
+        const long inkBefore = picture.ink();
         int x = 2;
-        for (char32_t character : kLine) x += picture.draw(GlyphOf(*face, character), x, baseline);
-        baseline += MetricsOf(*face).descent + 2;
-    }
+        for (char32_t character : text)
+            x += picture.draw(GlyphOf(face, character), x, top + metrics.ascent);
+        top += metrics.height + 2;
+        return picture.ink() - inkBefore;
+    };
+    for (const SampleLine& line : SampleLines())
+        EXPECT_GT(drawLine(*OpenFontFace(testing::Tahoma(line.height, line.weight, line.clearType)),
+                           kLine),
+                  0)
+            << line.height << " " << line.weight << " " << line.clearType;
+    // Characters Tahoma lacks: CJK, a symbol, one that no font has.
+    EXPECT_GT(drawLine(*OpenFontFace(testing::Tahoma(12, 400)), U"\u65E5\u672C \u263A \U0010FFFD"),
+              0);
     if (const char* file = std::getenv("PELLUCAN_FONT_SAMPLE")) {
         EXPECT_TRUE(picture.savePng(file));
     }
