@@ -1,0 +1,120 @@
+// Copies between surfaces: BitBlt, StretchBlt and TransparentImage.
+#include <vector>
+
+#include "platform/gdi/canvas.h"
+
+namespace device {
+namespace {
+
+struct Source {
+    std::shared_ptr<GdiObject> owner;  // keeps the pixels alive for the call
+    const Surface* surface = nullptr;
+    POINT origin{0, 0};
+};
+
+// A device context, or a bitmap (drawn from wherever it is selected).
+Source SourceOf(HANDLE handle) {
+    std::shared_ptr<GdiObject> object = LookupObject(handle);
+    if (auto* dc = dynamic_cast<DeviceContext*>(object.get()))
+        return {object, dc->surface, dc->origin};
+    if (auto* bitmap = dynamic_cast<BitmapObject*>(object.get()))
+        return {object, bitmap->pixels.get(), {0, 0}};
+    return {};
+}
+
+// Nearest-pixel map from destination offsets to source coordinates,
+// sampling each destination pixel's centre.
+std::vector<int> SampleMap(int destinationLength, int sourceStart, int sourceLength) {
+    std::vector<int> map(destinationLength);
+    for (int i = 0; i < destinationLength; ++i)
+        map[i] = sourceStart +
+                 static_cast<int>((2LL * i + 1) * sourceLength / (2LL * destinationLength));
+    return map;
+}
+
+// Copies `from` (source surface pixels) onto `to` (logical, not empty),
+// combining each pair of pixels with put(destination&, source).
+template <class Put>
+void Copy(const DeviceContext& dc, const RECT& to, const Surface& source, const RECT& from,
+          Put put) {
+    Canvas canvas(dc);
+    DrawingLock lock(canvas.surface(), source);
+    const int width = to.right - to.left, height = to.bottom - to.top;
+    // Copying within one surface reads a snapshot, so overlapping areas
+    // move as they were.
+    std::vector<Pixel> snapshot;
+    const Pixel* sourcePixels = source.row(0);
+    if (&source == &canvas.surface()) {
+        snapshot.assign(sourcePixels, sourcePixels + std::size_t(source.width()) * source.height());
+        sourcePixels = snapshot.data();
+    }
+    const std::vector<int> columns = SampleMap(width, from.left, from.right - from.left);
+    const std::vector<int> rows = SampleMap(height, from.top, from.bottom - from.top);
+    const int left = to.left + canvas.origin().x, top = to.top + canvas.origin().y;
+    canvas.forEachPiece(to, [&](const RECT& piece) {
+        for (int y = piece.top; y < piece.bottom; ++y) {
+            const int sourceY = rows[y - top];
+            if (sourceY < 0 || sourceY >= source.height()) continue;
+            const Pixel* sourceRow = sourcePixels + std::size_t(sourceY) * source.width();
+            Pixel* row = canvas.surface().row(y);
+            for (int x = piece.left; x < piece.right; ++x) {
+                const int sourceX = columns[x - left];
+                if (sourceX >= 0 && sourceX < source.width()) put(row[x], sourceRow[sourceX]);
+            }
+        }
+    });
+}
+
+bool Stretch(HDC destination, const RECT& to, HANDLE sourceHandle, int sourceX, int sourceY,
+             int sourceWidth, int sourceHeight, DWORD rop, const COLORREF* transparent) {
+    auto dc = LookupDC(destination);
+    if (!dc) return false;
+    const int width = to.right - to.left, height = to.bottom - to.top;
+    if (width < 0 || height < 0 || sourceWidth < 0 || sourceHeight < 0)
+        return false;  // no mirroring
+    if (!transparent && !RopUsesSource(rop))
+        return PatBlt(destination, to.left, to.top, width, height, rop);
+    const Source source = SourceOf(sourceHandle);
+    if (!source.surface) return false;
+    if (width == 0 || height == 0 || sourceWidth == 0 || sourceHeight == 0) return true;
+    const RECT from{sourceX + source.origin.x, sourceY + source.origin.y,
+                    sourceX + source.origin.x + sourceWidth,
+                    sourceY + source.origin.y + sourceHeight};
+    if (transparent) {
+        const Pixel key = PixelFromColor(*transparent);
+        Copy(*dc, to, *source.surface, from, [key](Pixel& d, Pixel s) {
+            if (s != key) d = s;
+        });
+    } else if (rop == SRCCOPY) {
+        Copy(*dc, to, *source.surface, from, [](Pixel& d, Pixel s) { d = s; });
+    } else {
+        const Pixel pattern = dc->brush().colour;
+        Copy(*dc, to, *source.surface, from,
+             [&](Pixel& d, Pixel s) { d = ApplyRop(rop, pattern, s, d); });
+    }
+    return true;
+}
+
+}  // namespace
+}  // namespace device
+
+using namespace device;
+
+BOOL BitBlt(HDC destination, int x, int y, int width, int height, HDC source, int sourceX,
+            int sourceY, DWORD rop) {
+    return Stretch(destination, {x, y, x + width, y + height}, source, sourceX, sourceY, width,
+                   height, rop, nullptr);
+}
+
+BOOL StretchBlt(HDC destination, int x, int y, int width, int height, HDC source, int sourceX,
+                int sourceY, int sourceWidth, int sourceHeight, DWORD rop) {
+    return Stretch(destination, {x, y, x + width, y + height}, source, sourceX, sourceY,
+                   sourceWidth, sourceHeight, rop, nullptr);
+}
+
+BOOL TransparentImage(HDC destination, int x, int y, int width, int height, HANDLE source,
+                      int sourceX, int sourceY, int sourceWidth, int sourceHeight,
+                      COLORREF transparent) {
+    return Stretch(destination, {x, y, x + width, y + height}, source, sourceX, sourceY,
+                   sourceWidth, sourceHeight, 0, &transparent);
+}

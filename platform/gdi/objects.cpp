@@ -1,0 +1,242 @@
+// The registry of live GDI objects, the stock objects, selection and
+// deletion.
+#include "platform/gdi/objects.h"
+
+#include <unordered_map>
+
+namespace device {
+namespace {
+
+constexpr std::uintptr_t kFirstHandle = 0x10000;
+constexpr std::uintptr_t kHandleStep = 4;
+constexpr int kStockCount = SYSTEM_FONT + 1;
+
+struct Registry {
+    Registry();
+
+    std::mutex lock;  // guards everything below and GdiObject::selections
+    std::unordered_map<std::uintptr_t, std::shared_ptr<GdiObject>> objects;
+    std::uintptr_t next = kFirstHandle;
+    std::array<HGDIOBJ, kStockCount> stock{};
+    HGDIOBJ stockBitmap = nullptr;
+
+    HGDIOBJ add(std::shared_ptr<GdiObject> object) {
+        const std::uintptr_t key = next;
+        next += kHandleStep;
+        objects.emplace(key, std::move(object));
+        return reinterpret_cast<HGDIOBJ>(key);
+    }
+    std::shared_ptr<GdiObject> find(HGDIOBJ handle) const {
+        auto found = objects.find(reinterpret_cast<std::uintptr_t>(handle));
+        return found == objects.end() ? nullptr : found->second;
+    }
+};
+
+template <class T>
+std::shared_ptr<T> MakeStock() {
+    auto object = std::make_shared<T>();
+    object->stock = true;
+    return object;
+}
+
+std::shared_ptr<BrushObject> StockBrush(bool hollow, Pixel colour) {
+    auto brush = MakeStock<BrushObject>();
+    brush->hollow = hollow;
+    brush->colour = colour;
+    return brush;
+}
+
+std::shared_ptr<PenObject> StockPen(bool visible, Pixel colour) {
+    auto pen = MakeStock<PenObject>();
+    pen->visible = visible;
+    pen->colour = colour;
+    return pen;
+}
+
+Registry::Registry() {
+    stock[WHITE_BRUSH] = add(StockBrush(false, 0xFFFFFF));
+    stock[BLACK_BRUSH] = add(StockBrush(false, 0));
+    stock[NULL_BRUSH] = add(StockBrush(true, 0));
+    stock[WHITE_PEN] = add(StockPen(true, 0xFFFFFF));
+    stock[BLACK_PEN] = add(StockPen(true, 0));
+    stock[NULL_PEN] = add(StockPen(false, 0));
+    auto font = MakeStock<FontObject>();  // the default face at the default height
+    stock[SYSTEM_FONT] = add(font);
+    auto bitmap = std::make_shared<BitmapObject>(std::make_shared<Surface>(1, 1));
+    bitmap->stock = true;
+    stockBitmap = add(bitmap);
+}
+
+Registry& TheRegistry() {
+    static Registry registry;
+    return registry;
+}
+
+std::optional<Slot> SlotOf(const GdiObject& object) {
+    if (dynamic_cast<const PenObject*>(&object)) return Slot::Pen;
+    if (dynamic_cast<const BrushObject*>(&object)) return Slot::Brush;
+    if (dynamic_cast<const FontObject*>(&object)) return Slot::Font;
+    if (dynamic_cast<const BitmapObject*>(&object)) return Slot::Bitmap;
+    return std::nullopt;
+}
+
+// Puts the object into the context's slot; the registry lock is held.
+HGDIOBJ Place(DeviceContext& dc, Slot slot, HGDIOBJ handle, std::shared_ptr<GdiObject> object) {
+    const auto index = static_cast<int>(slot);
+    HGDIOBJ previous = dc.selectedHandles[index];
+    if (dc.selected[index]) --dc.selected[index]->selections;
+    ++object->selections;
+    dc.selectedHandles[index] = handle;
+    dc.selected[index] = std::move(object);
+    if (slot == Slot::Bitmap) {
+        Surface& pixels = *static_cast<BitmapObject&>(*dc.selected[index]).pixels;
+        dc.surface = &pixels;
+        dc.visible = Region(RECT{0, 0, pixels.width(), pixels.height()});
+        dc.updateClip();
+    }
+    return previous;
+}
+
+void PlaceStock(Registry& registry, DeviceContext& dc, Slot slot, HGDIOBJ handle) {
+    Place(dc, slot, handle, registry.find(handle));
+}
+
+}  // namespace
+
+const PenObject& DeviceContext::pen() const {
+    return static_cast<const PenObject&>(*selected[static_cast<int>(Slot::Pen)]);
+}
+const BrushObject& DeviceContext::brush() const {
+    return static_cast<const BrushObject&>(*selected[static_cast<int>(Slot::Brush)]);
+}
+const FontObject& DeviceContext::font() const {
+    return static_cast<const FontObject&>(*selected[static_cast<int>(Slot::Font)]);
+}
+
+void DeviceContext::updateClip() {
+    clip = visible.intersected(Region(RECT{0, 0, surface->width(), surface->height()}));
+    if (hasClip) {
+        Region logical = clipRegion;
+        logical.offset(origin.x, origin.y);
+        clip = clip.intersected(logical);
+    }
+}
+
+HGDIOBJ RegisterObject(std::shared_ptr<GdiObject> object) {
+    Registry& registry = TheRegistry();
+    std::lock_guard guard(registry.lock);
+    return registry.add(std::move(object));
+}
+
+std::shared_ptr<GdiObject> LookupObject(HGDIOBJ handle) {
+    Registry& registry = TheRegistry();
+    std::lock_guard guard(registry.lock);
+    return registry.find(handle);
+}
+
+HBITMAP RegisterBitmap(std::shared_ptr<Surface> surface) {
+    return static_cast<HBITMAP>(RegisterObject(std::make_shared<BitmapObject>(std::move(surface))));
+}
+
+HDC CreateDeviceContext(Surface* surface, bool memory, POINT origin, Region visible) {
+    auto dc = std::make_shared<DeviceContext>();
+    dc->surface = surface;
+    dc->memory = memory;
+    dc->origin = origin;
+    dc->visible = std::move(visible);
+    Registry& registry = TheRegistry();
+    std::lock_guard guard(registry.lock);
+    PlaceStock(registry, *dc, Slot::Pen, registry.stock[BLACK_PEN]);
+    PlaceStock(registry, *dc, Slot::Brush, registry.stock[WHITE_BRUSH]);
+    PlaceStock(registry, *dc, Slot::Font, registry.stock[SYSTEM_FONT]);
+    if (memory)
+        PlaceStock(registry, *dc, Slot::Bitmap, registry.stockBitmap);
+    else
+        dc->updateClip();
+    return static_cast<HDC>(registry.add(std::move(dc)));
+}
+
+bool DestroyDeviceContext(HDC handle, bool memory) {
+    Registry& registry = TheRegistry();
+    std::shared_ptr<DeviceContext> dc;  // released after the lock
+    std::lock_guard guard(registry.lock);
+    dc = std::dynamic_pointer_cast<DeviceContext>(registry.find(handle));
+    if (!dc || dc->memory != memory) return false;
+    for (auto& object : dc->selected)
+        if (object) --object->selections;
+    registry.objects.erase(reinterpret_cast<std::uintptr_t>(handle));
+    return true;
+}
+
+}  // namespace device
+
+using namespace device;
+
+HGDIOBJ GetStockObject(int object) {
+    if (object < 0 || object >= kStockCount) return nullptr;
+    return TheRegistry().stock[object];  // null for the indices without a stock object
+}
+
+HGDIOBJ SelectObject(HDC handle, HGDIOBJ objectHandle) {
+    Registry& registry = TheRegistry();
+    std::lock_guard guard(registry.lock);
+    auto dc = std::dynamic_pointer_cast<DeviceContext>(registry.find(handle));
+    auto object = registry.find(objectHandle);
+    if (!dc || !object) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return nullptr;
+    }
+    const std::optional<Slot> slot = SlotOf(*object);
+    if (!slot) return nullptr;
+    if (*slot == Slot::Bitmap) {
+        const bool here = dc->selected[static_cast<int>(Slot::Bitmap)] == object;
+        // A bitmap lives in one memory context at a time (the stock one in any).
+        if (!dc->memory || (object->selections > 0 && !object->stock && !here)) return nullptr;
+    }
+    return Place(*dc, *slot, objectHandle, std::move(object));
+}
+
+BOOL DeleteObject(HGDIOBJ handle) {
+    Registry& registry = TheRegistry();
+    std::shared_ptr<GdiObject> object;  // released after the lock
+    std::lock_guard guard(registry.lock);
+    object = registry.find(handle);
+    if (!object || dynamic_cast<DeviceContext*>(object.get())) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    if (object->stock) return TRUE;  // stock objects outlive every call
+    if (object->selections > 0) return FALSE;
+    registry.objects.erase(reinterpret_cast<std::uintptr_t>(handle));
+    return TRUE;
+}
+
+int GetObjectW(HGDIOBJ handle, int size, LPVOID buffer) {
+    auto bitmap = LookupObjectAs<BitmapObject>(handle);
+    if (!bitmap) return 0;
+    constexpr int kSize = sizeof(BITMAP);
+    if (!buffer) return kSize;
+    if (size < kSize) return 0;
+    const Surface& pixels = *bitmap->pixels;
+    *static_cast<BITMAP*>(buffer) = {0,  pixels.width(), pixels.height(), pixels.width() * 4, 1,
+                                     32, nullptr};
+    return kSize;
+}
+
+HPEN CreatePen(int style, int width, COLORREF colour) {
+    if (style != PS_SOLID && style != PS_NULL) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    auto pen = std::make_shared<PenObject>();
+    pen->visible = style == PS_SOLID;
+    pen->width = width > 1 ? width : 1;  // 0 is the one-pixel pen
+    pen->colour = PixelFromColor(colour);
+    return static_cast<HPEN>(RegisterObject(std::move(pen)));
+}
+
+HBRUSH CreateSolidBrush(COLORREF colour) {
+    auto brush = std::make_shared<BrushObject>();
+    brush->colour = PixelFromColor(colour);
+    return static_cast<HBRUSH>(RegisterObject(std::move(brush)));
+}
