@@ -123,8 +123,15 @@ std::shared_ptr<const FontFace> FallbackFace(const FontFace& face, char32_t char
     return fallback->second;
 }
 
-bool IsHighSurrogate(char16_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
-bool IsLowSurrogate(char16_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
+bool IsHighSurrogate(char32_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
+bool IsLowSurrogate(char32_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
+
+// Surrogates on their own and values beyond Unicode are no characters.
+char32_t DrawnCharacter(char32_t character) {
+    const bool valid =
+        character <= 0x10FFFF && !IsHighSurrogate(character) && !IsLowSurrogate(character);
+    return valid ? character : kReplacementCharacter;
+}
 
 }  // namespace
 
@@ -143,8 +150,9 @@ FontMetrics MetricsOf(const FontFace& face) { return face.metrics(); }
 int PixelSizeOf(const FontFace& face) { return face.pixelSize(); }
 
 // A character the face lacks is drawn by a font that has it, else as the
-// face's .notdef box.
+// face's .notdef box; a lone surrogate as the replacement character.
 const GlyphImage& GlyphOf(const FontFace& face, char32_t character) {
+    character = DrawnCharacter(character);
     if (const GlyphImage* own = face.findGlyph(character)) return *own;
     const std::shared_ptr<const FontFace> fallback = FallbackFace(face, character);
     const GlyphImage* borrowed = fallback ? fallback->findGlyph(character) : nullptr;
@@ -155,11 +163,9 @@ int TextAdvance(const FontFace& face, std::u16string_view text) {
     int advance = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
         char32_t character = text[i];
-        if (IsHighSurrogate(text[i]) && i + 1 < text.size() && IsLowSurrogate(text[i + 1])) {
+        if (IsHighSurrogate(character) && i + 1 < text.size() && IsLowSurrogate(text[i + 1])) {
             character = 0x10000 + ((character - 0xD800) << 10) + (text[i + 1] - 0xDC00);
             ++i;
-        } else if (IsHighSurrogate(text[i]) || IsLowSurrogate(text[i])) {
-            character = kReplacementCharacter;
         }
         advance += GlyphOf(face, character).advance;
     }

@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "platform/gdi/fonts/face_info.h"
+#include "platform/gdi/fonts/font_files.h"
 #include "tests/platform/fonts/font_test_support.h"
 
 namespace device {
@@ -81,6 +82,21 @@ TEST(FontCell, UnreadableTahomaFileGivesWayToTheFallback) {
         auto face = OpenFontFace(Tahoma(13, weight));
         EXPECT_EQ(MetricsOf(*face).height, 13);
         EXPECT_GT(GlyphOf(*face, U'x').advance, 0);
+    }
+}
+
+TEST(FontCell, MissingBoldFileIsMadeUpFromTheRegularOne) {
+    if (!TahomaInstalled()) GTEST_SKIP() << "fonts-wine is not installed";
+    testing::TemporaryFolder folder;
+    std::filesystem::copy_file(TahomaFolder() / "tahoma.ttf", folder.path() / "tahoma.ttf");
+    testing::ScopedEnvironment fontFolder("PELLUCAN_FONT_DIR", folder.path().string());
+    for (bool clearType : {false, true}) {
+        auto regular = OpenFontFace(Tahoma(12, kRegular, clearType));
+        auto bold = OpenFontFace(Tahoma(12, kBold, clearType));
+        EXPECT_EQ(MetricsOf(*bold).height, 12);
+        EXPECT_GT(TextAdvance(*bold, kSample), TextAdvance(*regular, kSample)) << clearType;
+        EXPECT_GT(InkOf(GlyphOf(*bold, U'H')), InkOf(GlyphOf(*regular, U'H'))) << clearType;
+        EXPECT_EQ(IsAliased(GlyphOf(*bold, U'H')), !clearType);
     }
 }
 
@@ -191,6 +207,8 @@ TEST(MissingCharacters, AreDrawnByAnotherFontOrAsABox) {
         EXPECT_GT(glyph.advance, 0) << std::hex << unsigned(character);
         EXPECT_GT(InkOf(glyph), 0) << std::hex << unsigned(character);
     }
+    for (char32_t notACharacter : {U'\xD800', U'\xDFFF', char32_t{0x110000}})
+        EXPECT_EQ(&GlyphOf(*face, notACharacter), &GlyphOf(*face, U'\uFFFD'));
 }
 
 }  // namespace
