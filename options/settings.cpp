@@ -10,8 +10,6 @@
 #include "platform/registry/registry.h"
 #include "resources/resource_ids.h"
 
-SettingsRecord Settings;
-
 namespace {
 
 constexpr const WCHAR* kSettingsKey = u"Hollowmere\\Pellucan";

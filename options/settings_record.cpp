@@ -1,0 +1,3 @@
+#include "options/settings.h"
+
+SettingsRecord Settings;
