@@ -1,0 +1,102 @@
+// IPOutlookApp: the log-on that opens the store, the folders, new items,
+// items by OID, and the date conversions the program asks of it.
+#include <ctime>
+
+#include "platform/locale/locale.h"
+#include "platform/pim/com_objects.h"
+
+namespace device::pim {
+namespace {
+
+// A new item starts at the next full hour and lasts an hour.
+Fields NewItemFields() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    Fields fields;
+    fields.start =
+        FromCivil({local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, 0, 0}) +
+        3600;
+    fields.end = fields.start + 3600;
+    fields.subject.clear();
+    return fields;
+}
+
+class Application final : public ComObject<IPOutlookApp> {
+public:
+    HRESULT Logon(HWND window) override {
+        std::lock_guard guard(lock_);
+        if (!store_) store_ = Store::Open(window);
+        return store_ ? S_OK : E_FAIL;
+    }
+    HRESULT Logoff() override {
+        std::lock_guard guard(lock_);
+        if (store_) store_->close();
+        store_.reset();
+        return S_OK;
+    }
+    HRESULT GetDefaultFolder(int folder, IFolder** result) override {
+        if (!result) return E_POINTER;
+        *result = nullptr;
+        if (folder != olFolderCalendar && folder != olFolderInfrared) return E_INVALIDARG;
+        const std::shared_ptr<Store> store = current();
+        if (!store) return E_FAIL;
+        *result = NewFolder(store, folder);
+        return S_OK;
+    }
+    HRESULT CreateItem(int itemType, IDispatch** item) override {
+        if (!item) return E_POINTER;
+        *item = nullptr;
+        if (itemType != olAppointmentItem) return E_INVALIDARG;
+        const std::shared_ptr<Store> store = current();
+        if (!store) return E_FAIL;
+        AppointmentState state;
+        state.fields = NewItemFields();
+        state.changed = kAllFields;
+        *item = NewAppointment(store, std::move(state));
+        return S_OK;
+    }
+    HRESULT GetItemFromOid(LONG oid, IDispatch** item) override {
+        if (!item) return E_POINTER;
+        *item = nullptr;
+        const std::shared_ptr<Store> store = current();
+        if (!store) return E_FAIL;
+        const std::shared_ptr<const Snapshot> snapshot = store->snapshot();
+        const std::int64_t index = snapshot->find(static_cast<std::uint32_t>(oid));
+        if (index < 0) return E_INVALIDARG;
+        const Series& series = *snapshot->series()[static_cast<std::size_t>(index)];
+        *item = NewAppointment(store, StateOf(series, {series.master.start, series.master.end, 0,
+                                                       -1, series.master.start, false}));
+        return S_OK;
+    }
+    HRESULT SysFreeString(BSTR text) override {
+        ::SysFreeString(text);
+        return S_OK;
+    }
+    HRESULT VariantTimeToSystemTime(DATE date, SYSTEMTIME* time) override {
+        if (!time) return E_POINTER;
+        return ::VariantTimeToSystemTime(date, time) ? S_OK : E_INVALIDARG;
+    }
+    HRESULT SystemTimeToVariantTime(SYSTEMTIME* time, DATE* date) override {
+        if (!time || !date) return E_POINTER;
+        return ::SystemTimeToVariantTime(time, date) ? S_OK : E_INVALIDARG;
+    }
+
+protected:
+    bool isOwnInterface(REFIID iid) const override { return iid == IID_IPOutlookApp; }
+
+private:
+    std::shared_ptr<Store> current() {
+        std::lock_guard guard(lock_);
+        return store_;
+    }
+
+    std::mutex lock_;
+    std::shared_ptr<Store> store_;
+};
+
+}  // namespace
+
+IPOutlookApp* NewApplication() { return MakeCom<Application>(); }
+
+}  // namespace device::pim

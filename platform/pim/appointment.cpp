@@ -1,0 +1,264 @@
+// IAppointment: an item's fields as read from the index, the edits made to
+// them, and the writes that Save and Delete make of them.
+#include <ctime>
+
+#include "platform/pim/com_objects.h"
+
+namespace device::pim {
+namespace {
+
+class Appointment final : public ComObject<IAppointment> {
+public:
+    Appointment(std::shared_ptr<Store> store, AppointmentState state)
+        : store_(std::move(store)), state_(std::move(state)) {}
+
+    AppointmentState state() const {
+        std::lock_guard guard(lock_);
+        return state_;
+    }
+    Pattern pattern() {
+        std::lock_guard guard(lock_);
+        if (!state_.pattern) {
+            // An item that does not recur yet: weekly on its start's weekday.
+            Pattern weekly;
+            weekly.dayOfWeekMask = 1 << WeekdayOf(state_.fields.start);
+            const CivilTime start = ToCivil(state_.fields.start);
+            weekly.dayOfMonth = start.day;
+            weekly.monthOfYear = start.month;
+            state_.pattern = weekly;
+        }
+        return *state_.pattern;
+    }
+    void setPattern(const Pattern& pattern) {
+        std::lock_guard guard(lock_);
+        state_.pattern = pattern;
+        state_.patternChanged = true;
+        state_.clearPattern = false;
+    }
+
+    HRESULT get_Oid(LONG* oid) override {
+        return Read(oid, [](const AppointmentState& s) { return static_cast<LONG>(s.oid); });
+    }
+    HRESULT get_Subject(BSTR* text) override { return ReadText(text, &Fields::subject); }
+    HRESULT put_Subject(BSTR text) override {
+        return WriteText(text, &Fields::subject, kSubjectField);
+    }
+    HRESULT get_Location(BSTR* text) override { return ReadText(text, &Fields::location); }
+    HRESULT put_Location(BSTR text) override {
+        return WriteText(text, &Fields::location, kLocationField);
+    }
+    HRESULT get_Body(BSTR* text) override { return ReadText(text, &Fields::body); }
+    HRESULT put_Body(BSTR text) override { return WriteText(text, &Fields::body, kBodyField); }
+    HRESULT get_Categories(BSTR* text) override { return ReadText(text, &Fields::categories); }
+    HRESULT put_Categories(BSTR text) override {
+        return WriteText(text, &Fields::categories, kCategoriesField);
+    }
+
+    HRESULT get_Start(DATE* start) override {
+        return Read(start, [](const AppointmentState& s) { return ToDate(s.fields.start); });
+    }
+    HRESULT put_Start(DATE start) override {
+        return Change(kTimesField, [start](Fields& f) {
+            const LocalSeconds length = f.end - f.start;
+            f.start = f.allDay ? DayOf(FromDate(start)) * kSecondsPerDay : FromDate(start);
+            f.end = f.start + length;
+        });
+    }
+    HRESULT get_End(DATE* end) override {
+        return Read(end, [](const AppointmentState& s) {
+            return ToDate(ReportedEnd(s.fields.end, s.fields.allDay));
+        });
+    }
+    HRESULT put_End(DATE end) override {
+        return Change(kTimesField, [end](Fields& f) {
+            f.end = f.allDay ? (DayOf(FromDate(end)) + 1) * kSecondsPerDay : FromDate(end);
+        });
+    }
+    HRESULT get_Duration(LONG* minutes) override {
+        return Read(minutes, [](const AppointmentState& s) {
+            return static_cast<LONG>((s.fields.end - s.fields.start) / 60);
+        });
+    }
+    HRESULT put_Duration(LONG minutes) override {
+        return Change(kTimesField,
+                      [minutes](Fields& f) { f.end = f.start + LocalSeconds{minutes} * 60; });
+    }
+    HRESULT get_AllDayEvent(VARIANT_BOOL* allDay) override {
+        return Read(allDay, [](const AppointmentState& s) { return Bool(s.fields.allDay); });
+    }
+    HRESULT put_AllDayEvent(VARIANT_BOOL allDay) override {
+        return Change(kTimesField, [allDay](Fields& f) {
+            if ((allDay != 0) == f.allDay) return;
+            f.allDay = allDay != 0;
+            if (!f.allDay) return;
+            const LocalSeconds lastMoment = f.end > f.start ? f.end - 1 : f.start;
+            f.start = DayOf(f.start) * kSecondsPerDay;
+            f.end = (DayOf(lastMoment) + 1) * kSecondsPerDay;
+        });
+    }
+    HRESULT get_ReminderSet(VARIANT_BOOL* set) override {
+        return Read(set, [](const AppointmentState& s) { return Bool(s.fields.reminderSet); });
+    }
+    HRESULT put_ReminderSet(VARIANT_BOOL set) override {
+        return Change(kReminderField, [set](Fields& f) { f.reminderSet = set != 0; });
+    }
+    HRESULT get_ReminderMinutesBeforeStart(LONG* minutes) override {
+        return Read(minutes, [](const AppointmentState& s) {
+            return static_cast<LONG>(s.fields.reminderMinutes);
+        });
+    }
+    HRESULT put_ReminderMinutesBeforeStart(LONG minutes) override {
+        return Change(kReminderField, [minutes](Fields& f) { f.reminderMinutes = minutes; });
+    }
+    HRESULT get_BusyStatus(LONG* status) override {
+        return Read(status, [](const AppointmentState& s) {
+            return static_cast<LONG>(s.fields.busyStatus);
+        });
+    }
+    HRESULT put_BusyStatus(LONG status) override {
+        if (status < olFree || status > olOutOfOffice) return E_INVALIDARG;
+        return Change(kBusyField, [status](Fields& f) { f.busyStatus = status; });
+    }
+    HRESULT get_Sensitivity(LONG* sensitivity) override {
+        return Read(sensitivity, [](const AppointmentState& s) {
+            return static_cast<LONG>(s.fields.sensitivity);
+        });
+    }
+    HRESULT put_Sensitivity(LONG sensitivity) override {
+        if (sensitivity != olNormal && sensitivity != olPrivate) return E_INVALIDARG;
+        return Change(kSensitivityField, [sensitivity](Fields& f) { f.sensitivity = sensitivity; });
+    }
+    HRESULT get_IsRecurring(VARIANT_BOOL* recurring) override {
+        return Read(recurring, [](const AppointmentState& s) {
+            return Bool(!s.clearPattern && (s.recurring || (s.pattern && s.patternChanged)));
+        });
+    }
+
+    HRESULT GetRecurrencePattern(IRecurrencePattern** pattern) override {
+        if (!pattern) return E_POINTER;
+        *pattern = NewRecurrencePattern(store_, this);
+        return S_OK;
+    }
+    HRESULT ClearRecurrencePattern() override {
+        std::lock_guard guard(lock_);
+        if (state_.occurrence) return E_FAIL;
+        state_.pattern.reset();
+        state_.patternChanged = false;
+        state_.clearPattern = true;
+        return S_OK;
+    }
+
+    HRESULT Save() override {
+        if (!store_) return E_FAIL;
+        AppointmentState s = state();
+        if (s.oid == 0) {
+            const bool recurs = s.pattern && s.patternChanged && !s.clearPattern;
+            const std::optional<std::uint32_t> oid =
+                store_->create(s.fields, recurs ? &*s.pattern : nullptr);
+            if (!oid) return E_FAIL;
+            std::lock_guard guard(lock_);
+            state_.oid = *oid;
+            state_.recurring = recurs;
+            state_.changed = 0;
+            state_.patternChanged = false;
+            return S_OK;
+        }
+        Edit edit{s.occurrence, s.originalStart, s.fields, s.changed, {}, s.clearPattern};
+        if (s.patternChanged && !s.occurrence) edit.pattern = s.pattern;
+        if (!store_->save(s.oid, edit)) return E_FAIL;
+        std::lock_guard guard(lock_);
+        state_.changed = 0;
+        state_.patternChanged = false;
+        if (s.clearPattern) state_.recurring = false;
+        if (edit.pattern) state_.recurring = true;
+        state_.clearPattern = false;
+        return S_OK;
+    }
+    HRESULT Delete() override {
+        const AppointmentState s = state();
+        if (s.oid == 0) return S_OK;  // never saved: nothing to delete
+        if (!store_) return E_FAIL;
+        const bool removed =
+            s.occurrence ? store_->removeOccurrence(s.oid, s.originalStart) : store_->remove(s.oid);
+        return removed ? S_OK : E_FAIL;
+    }
+    HRESULT Copy(IAppointment** copy) override {
+        if (!copy) return E_POINTER;
+        AppointmentState fresh;
+        fresh.fields = state().fields;
+        fresh.changed = kAllFields;
+        *copy = NewAppointment(store_, std::move(fresh));
+        return S_OK;
+    }
+    HRESULT Display() override { return ShowAppointmentForm(this); }
+
+private:
+    static VARIANT_BOOL Bool(bool value) { return value ? VARIANT_TRUE : VARIANT_FALSE; }
+
+    template <class T, class Reader>
+    HRESULT Read(T* out, Reader reader) const {
+        if (!out) return E_POINTER;
+        std::lock_guard guard(lock_);
+        *out = reader(state_);
+        return S_OK;
+    }
+    HRESULT ReadText(BSTR* out, std::u16string Fields::*field) const {
+        if (!out) return E_POINTER;
+        std::lock_guard guard(lock_);
+        *out = ToBstr(state_.fields.*field);
+        return *out ? S_OK : E_OUTOFMEMORY;
+    }
+    template <class Changer>
+    HRESULT Change(std::uint32_t field, Changer changer) {
+        std::lock_guard guard(lock_);
+        changer(state_.fields);
+        state_.changed |= field;
+        return S_OK;
+    }
+    HRESULT WriteText(BSTR text, std::u16string Fields::*field, std::uint32_t mask) {
+        return Change(mask, [&](Fields& f) { f.*field = FromBstr(text); });
+    }
+
+    const std::shared_ptr<Store> store_;
+    mutable std::mutex lock_;  // the object may be used from both threads
+    AppointmentState state_;
+};
+
+Appointment* AsAppointment(IDispatch* item) {
+    return dynamic_cast<Appointment*>(static_cast<IAppointment*>(item));
+}
+
+}  // namespace
+
+AppointmentState StateOf(const Series& series, const Occurrence& item) {
+    AppointmentState state;
+    state.oid = series.oid;
+    state.uid = series.uid;
+    state.occurrence = item.occurrence;
+    state.originalStart = item.originalStart;
+    state.recurring = series.recurring;
+    if (series.recurring) state.pattern = series.pattern;
+    state.fields = item.change >= 0 ? series.overrides[static_cast<std::size_t>(item.change)].fields
+                                    : series.master;
+    state.fields.start = item.start;
+    state.fields.end = item.end;
+    return state;
+}
+
+IAppointment* NewAppointment(std::shared_ptr<Store> store, AppointmentState state) {
+    return MakeCom<Appointment>(std::move(store), std::move(state));
+}
+
+std::optional<AppointmentState> StateOfItem(IDispatch* item) {
+    const Appointment* appointment = item ? AsAppointment(item) : nullptr;
+    if (!appointment) return std::nullopt;
+    return appointment->state();
+}
+
+Pattern PatternOfItem(IAppointment* appointment) { return AsAppointment(appointment)->pattern(); }
+
+void SetPatternOfItem(IAppointment* appointment, const Pattern& pattern) {
+    AsAppointment(appointment)->setPattern(pattern);
+}
+
+}  // namespace device::pim

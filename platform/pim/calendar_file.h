@@ -1,0 +1,50 @@
+// One .ics file of the calendar: reading it into a Series, and the texts of
+// the properties and files that writes put into it (see calendar_text.h
+// for how a file is changed in place).
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "platform/pim/series.h"
+
+namespace device::pim {
+
+// The series of a file's text (its first UID); nullopt when the text holds
+// no event. Takes the libical lock. Path, stamp and OID are the caller's.
+std::optional<Series> ReadSeries(const std::string& text);
+
+// How a file writes the times of one event: as dates, floating, in UTC or
+// with a TZID (kept as the file spells it).
+struct TimeForm {
+    bool date = false;
+    bool utc = false;
+    std::string tzid;  // empty: floating (or a date, or UTC)
+};
+
+// The form of an event's DTSTART in a file's text; the system zone's form
+// for a text without one.
+TimeForm StartFormOf(const std::string& text, const std::string& uid);
+TimeForm SystemTimeForm(bool allDay);
+
+// Content lines, folded and ending in CRLF.
+std::string TextProperty(std::string_view name, std::u16string_view value);
+std::string CategoriesProperty(std::u16string_view categories);  // empty for none
+std::string TimeProperty(std::string_view name, LocalSeconds time, const TimeForm& form);
+std::string RuleProperty(const Pattern& pattern, const TimeForm& form, LocalSeconds start);
+std::string AlarmBlock(int minutesBefore);
+std::string TriggerProperty(int minutesBefore);
+std::string TranspProperty(int busyStatus);
+std::string BusyStatusProperty(int busyStatus);
+std::string ClassProperty(int sensitivity);
+// The VTIMEZONE of a zone (by Olson name) for a file whose events start
+// from `since`, with its history before then trimmed; empty for UTC.
+std::string TimeZoneBlock(const std::string& olsonName, LocalSeconds since);
+
+// A whole new file holding `fields` (and the pattern when recurring).
+std::string NewCalendarText(const std::string& uid, const Fields& fields, const Pattern* pattern);
+
+// A UID of the characters vdir names allow: [A-Za-z0-9_.-+].
+std::string MintUid();
+
+}  // namespace device::pim

@@ -1,0 +1,230 @@
+#include "platform/pim/calendar_text.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "platform/pim/ical.h"
+
+namespace device::pim {
+namespace {
+
+std::string Unfolded(std::string_view raw) {
+    std::string line;
+    for (std::size_t i = 0; i < raw.size(); ++i) {
+        if (raw[i] == '\r' || raw[i] == '\n') {
+            if (raw[i] == '\r' && i + 1 < raw.size() && raw[i + 1] == '\n') ++i;
+            if (i + 1 < raw.size() && (raw[i + 1] == ' ' || raw[i + 1] == '\t')) ++i;
+            continue;
+        }
+        line += raw[i];
+    }
+    return line;
+}
+
+std::string NameOf(const std::string& line) {
+    std::string name = line.substr(0, line.find_first_of(":;"));
+    for (char& ch : name) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    return name;
+}
+
+std::string UpperValue(const std::string& line) {
+    std::string value = line.substr(std::min(line.size(), line.find(':') + 1));
+    while (!value.empty() && (value.back() == ' ' || value.back() == '\t')) value.pop_back();
+    for (char& ch : value) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    return value;
+}
+
+// Splits text into lines, each with the folded lines that continue it.
+std::vector<std::string> SplitLines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::size_t begin = 0;
+    while (begin < text.size()) {
+        std::size_t end = begin;
+        for (;;) {
+            end = text.find('\n', end);
+            if (end == std::string::npos) {
+                end = text.size();
+                break;
+            }
+            ++end;
+            if (end >= text.size() || (text[end] != ' ' && text[end] != '\t')) break;
+        }
+        lines.push_back(text.substr(begin, end - begin));
+        begin = end;
+    }
+    return lines;
+}
+
+}  // namespace
+
+CalendarText::CalendarText(const std::string& text) : lines_(SplitLines(text)) {
+    for (const std::string& line : lines_) names_.push_back(NameOf(Unfolded(line)));
+}
+
+std::string CalendarText::text() const {
+    std::string text;
+    for (const std::string& line : lines_) text += line;
+    return text;
+}
+
+std::string CalendarText::valueOf(std::size_t line) const {
+    return UpperValue(Unfolded(lines_[line]));
+}
+
+std::vector<CalendarText::Span> CalendarText::events() const {
+    std::vector<Span> spans;
+    int depth = 0;
+    std::size_t begin = 0;
+    int eventDepth = -1;
+    for (std::size_t i = 0; i < lines_.size(); ++i) {
+        if (names_[i] == "BEGIN") {
+            if (eventDepth < 0 && valueOf(i) == "VEVENT") {
+                eventDepth = depth;
+                begin = i;
+            }
+            ++depth;
+        } else if (names_[i] == "END") {
+            --depth;
+            if (depth == eventDepth) {
+                spans.push_back({begin, i});
+                eventDepth = -1;
+            }
+        }
+    }
+    return spans;
+}
+
+std::vector<CalendarText::Span> CalendarText::children(const Span& span,
+                                                       std::string_view component) const {
+    std::vector<Span> spans;
+    int depth = 0;
+    std::size_t begin = 0;
+    for (std::size_t i = span.begin + 1; i < span.end; ++i) {
+        if (names_[i] == "BEGIN" && depth++ == 0) begin = i;
+        if (names_[i] == "END" && --depth == 0 && valueOf(begin) == component)
+            spans.push_back({begin, i});
+    }
+    return spans;
+}
+
+std::size_t CalendarText::propertyEnd(const Span& span) const {
+    for (std::size_t i = span.begin + 1; i < span.end; ++i)
+        if (names_[i] == "BEGIN") return i;
+    return span.end;
+}
+
+void CalendarText::insertLines(std::size_t at, const std::string& lines) {
+    const std::vector<std::string> added = SplitLines(lines);
+    lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(at), added.begin(), added.end());
+    std::vector<std::string> names;
+    for (const std::string& line : added) names.push_back(NameOf(Unfolded(line)));
+    names_.insert(names_.begin() + static_cast<std::ptrdiff_t>(at), names.begin(), names.end());
+}
+
+std::optional<std::size_t> CalendarText::master(const std::string& uid) const {
+    return changedOccurrence(uid, kNoDate + 1);
+}
+
+std::optional<std::size_t> CalendarText::changedOccurrence(const std::string& uid,
+                                                           LocalSeconds originalStart) const {
+    const bool wantMaster = originalStart == kNoDate + 1;
+    const std::vector<Span> spans = events();
+    for (std::size_t event = 0; event < spans.size(); ++event) {
+        std::string eventUid;
+        std::optional<LocalSeconds> id;
+        const std::size_t end = propertyEnd(spans[event]);
+        for (std::size_t i = spans[event].begin + 1; i < end; ++i) {
+            if (names_[i] != "UID" && names_[i] != "RECURRENCE-ID") continue;
+            auto libical = LockLibical();
+            IcalProperty property(icalproperty_new_from_string(Unfolded(lines_[i]).c_str()));
+            if (!property) continue;
+            if (names_[i] == "UID") {
+                const char* value = icalproperty_get_uid(property.get());
+                eventUid = value ? value : "";
+            } else {
+                id = ToLocal(icalproperty_get_recurrenceid(property.get()),
+                             ZoneOf(property.get(), nullptr));
+            }
+        }
+        if (eventUid != uid) continue;
+        if (wantMaster ? !id : (id && *id == originalStart)) return event;
+    }
+    return std::nullopt;
+}
+
+void CalendarText::setProperty(std::size_t event, std::string_view name, const std::string& lines) {
+    const Span span = events().at(event);
+    const std::size_t end = propertyEnd(span);
+    std::optional<std::size_t> first;
+    for (std::size_t i = end; i-- > span.begin + 1;) {
+        if (names_[i] != name) continue;
+        lines_.erase(lines_.begin() + static_cast<std::ptrdiff_t>(i));
+        names_.erase(names_.begin() + static_cast<std::ptrdiff_t>(i));
+        first = i;
+    }
+    if (!lines.empty()) insertLines(first.value_or(end), lines);
+}
+
+void CalendarText::addProperty(std::size_t event, const std::string& lines) {
+    insertLines(propertyEnd(events().at(event)), lines);
+}
+
+void CalendarText::setAlarm(std::size_t event, bool set, const std::string& trigger,
+                            const std::string& block) {
+    const Span span = events().at(event);
+    const std::vector<Span> alarms = children(span, "VALARM");
+    if (!set) {
+        for (auto alarm = alarms.rbegin(); alarm != alarms.rend(); ++alarm) {
+            lines_.erase(lines_.begin() + static_cast<std::ptrdiff_t>(alarm->begin),
+                         lines_.begin() + static_cast<std::ptrdiff_t>(alarm->end + 1));
+            names_.erase(names_.begin() + static_cast<std::ptrdiff_t>(alarm->begin),
+                         names_.begin() + static_cast<std::ptrdiff_t>(alarm->end + 1));
+        }
+        return;
+    }
+    if (alarms.empty()) return insertLines(span.end, block);
+    for (std::size_t i = alarms.front().begin + 1; i < alarms.front().end; ++i) {
+        if (names_[i] != "TRIGGER") continue;
+        lines_.erase(lines_.begin() + static_cast<std::ptrdiff_t>(i));
+        names_.erase(names_.begin() + static_cast<std::ptrdiff_t>(i));
+        return insertLines(i, trigger);
+    }
+    insertLines(alarms.front().end, trigger);
+}
+
+void CalendarText::removeEvent(std::size_t event) {
+    const Span span = events().at(event);
+    lines_.erase(lines_.begin() + static_cast<std::ptrdiff_t>(span.begin),
+                 lines_.begin() + static_cast<std::ptrdiff_t>(span.end + 1));
+    names_.erase(names_.begin() + static_cast<std::ptrdiff_t>(span.begin),
+                 names_.begin() + static_cast<std::ptrdiff_t>(span.end + 1));
+}
+
+std::string CalendarText::eventWithout(std::size_t event,
+                                       const std::vector<std::string_view>& names) const {
+    const Span span = events().at(event);
+    std::string block;
+    for (std::size_t i = span.begin; i <= span.end; ++i)
+        if (std::find(names.begin(), names.end(), names_[i]) == names.end()) block += lines_[i];
+    return block;
+}
+
+void CalendarText::insertEventAfter(std::size_t event, const std::string& block) {
+    insertLines(events().at(event).end + 1, block);
+}
+
+bool CalendarText::hasTimeZone(std::string_view tzid) const {
+    for (std::size_t i = 0; i < lines_.size(); ++i) {
+        if (names_[i] != "TZID") continue;
+        const std::string line = Unfolded(lines_[i]);
+        if (line.substr(line.find(':') + 1) == tzid) return true;
+    }
+    return false;
+}
+
+void CalendarText::insertTimeZone(const std::string& block) {
+    const std::vector<Span> spans = events();
+    insertLines(spans.empty() ? lines_.size() : spans.front().begin, block);
+}
+
+}  // namespace device::pim

@@ -1,0 +1,57 @@
+// A file's text as content lines, changed in place: a write replaces only
+// the lines of the properties it changes, so everything else in the file
+// (unknown properties and components, attendees, alarms, time zones, the
+// exact spelling of every other line) stays as it was.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/pim/local_time.h"
+
+namespace device::pim {
+
+class CalendarText {
+public:
+    explicit CalendarText(const std::string& text);
+    std::string text() const;
+
+    // The VEVENT of the series (no RECURRENCE-ID) or of one changed
+    // occurrence of it; an event is named by its index in events().
+    std::optional<std::size_t> master(const std::string& uid) const;
+    std::optional<std::size_t> changedOccurrence(const std::string& uid,
+                                                 LocalSeconds originalStart) const;
+
+    // Replaces every line of that property in the event by `lines`
+    // (nothing: removes them); adds `lines` when the event has none.
+    void setProperty(std::size_t event, std::string_view name, const std::string& lines);
+    void addProperty(std::size_t event, const std::string& lines);
+    // The event's first VALARM with its trigger set, or none at all.
+    void setAlarm(std::size_t event, bool set, const std::string& trigger,
+                  const std::string& block);
+    void removeEvent(std::size_t event);
+    // A copy of the event's lines without the named properties.
+    std::string eventWithout(std::size_t event, const std::vector<std::string_view>& names) const;
+    // Adds a whole VEVENT after the given event.
+    void insertEventAfter(std::size_t event, const std::string& block);
+    bool hasTimeZone(std::string_view tzid) const;
+    void insertTimeZone(const std::string& block);
+
+private:
+    struct Span {
+        std::size_t begin, end;  // the BEGIN and END lines
+    };
+    std::vector<Span> events() const;
+    std::vector<Span> children(const Span& span, std::string_view component) const;
+    // Where a property joins the event: before its first sub-component.
+    std::size_t propertyEnd(const Span& span) const;
+    void insertLines(std::size_t at, const std::string& lines);
+    std::string valueOf(std::size_t line) const;
+
+    std::vector<std::string> lines_;  // each with its folds and line break
+    std::vector<std::string> names_;  // property names, upper case
+};
+
+}  // namespace device::pim

@@ -1,0 +1,91 @@
+// The store's COM objects and what they share: reference counting, BSTR
+// texts, and the classes that other objects of the store reach into.
+#pragma once
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+
+#include "platform/pim/pim.h"
+#include "platform/pim/restriction.h"
+#include "platform/pim/store.h"
+
+namespace device::pim {
+
+int& ComInitialisations();
+BSTR ToBstr(std::u16string_view text);
+std::u16string FromBstr(BSTR text);
+
+// Reference counting for one interface. A COM object owns itself: it is
+// created with one reference and deletes itself when the last one goes.
+template <class Interface>
+class ComObject : public Interface {
+public:
+    HRESULT QueryInterface(REFIID iid, void** object) override {
+        if (!object) return E_POINTER;
+        *object = nullptr;
+        if (!(iid == IID_IUnknown) && !(iid == IID_IDispatch) && !isOwnInterface(iid))
+            return E_NOINTERFACE;
+        AddRef();
+        *object = static_cast<Interface*>(this);
+        return S_OK;
+    }
+    ULONG AddRef() override { return ++references_; }
+    ULONG Release() override {
+        const ULONG left = --references_;
+        if (left == 0) delete this;
+        return left;
+    }
+    virtual ~ComObject() = default;
+
+protected:
+    virtual bool isOwnInterface(REFIID) const { return false; }
+
+private:
+    std::atomic<ULONG> references_{1};
+};
+
+// Creates a COM object holding its first reference.
+template <class T, class... Arguments>
+T* MakeCom(Arguments&&... arguments) {
+    return std::make_unique<T>(std::forward<Arguments>(arguments)...).release();
+}
+
+IPOutlookApp* NewApplication();
+IFolder* NewFolder(std::shared_ptr<Store> store, int folder);
+IPOutlookItemCollection* NewCollection(std::shared_ptr<Store> store,
+                                       std::shared_ptr<const Snapshot> snapshot,
+                                       std::optional<DayRange> restriction, bool includeRecurrences,
+                                       bool descending);
+
+// What an appointment object holds: a saved series, one of its
+// occurrences, or a new item, with the edits not yet saved.
+struct AppointmentState {
+    std::uint32_t oid = 0;  // 0: not saved yet
+    std::string uid;
+    bool occurrence = false;
+    LocalSeconds originalStart = 0;
+    bool recurring = false;
+    Fields fields;
+    std::uint32_t changed = 0;
+    std::optional<Pattern> pattern;
+    bool patternChanged = false;
+    bool clearPattern = false;
+};
+
+AppointmentState StateOf(const Series& series, const Occurrence& item);
+IAppointment* NewAppointment(std::shared_ptr<Store> store, AppointmentState state);
+// The state of one of the store's appointment objects; nullopt for others.
+std::optional<AppointmentState> StateOfItem(IDispatch* item);
+// The pattern object of an appointment (which it keeps alive).
+IRecurrencePattern* NewRecurrencePattern(std::shared_ptr<Store> store, IAppointment* appointment);
+// Reads and changes the pattern of the store's own appointment object.
+Pattern PatternOfItem(IAppointment* appointment);
+void SetPatternOfItem(IAppointment* appointment, const Pattern& pattern);
+
+// The form that Display shows (appointment_form.cpp).
+HRESULT ShowAppointmentForm(IAppointment* appointment);
+
+}  // namespace device::pim

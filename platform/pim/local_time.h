@@ -1,0 +1,32 @@
+// Local wall-clock times of the store: whole seconds since 30 December 1899
+// 0:00 local time, the origin of DATE. Exact integers, so occurrences and
+// their overrides compare without rounding.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/base/types.h"
+
+namespace device::pim {
+
+using LocalSeconds = std::int64_t;
+constexpr LocalSeconds kSecondsPerDay = 86400;
+// 1 January 4501: what an item without a start reads as.
+constexpr LocalSeconds kNoDate = 949998 * kSecondsPerDay;
+
+struct CivilTime {
+    int year = 1899, month = 12, day = 30, hour = 0, minute = 0, second = 0;
+};
+
+LocalSeconds FromCivil(const CivilTime& time);
+CivilTime ToCivil(LocalSeconds time);
+// Day number, as DATE's whole part for every date after 1899.
+constexpr std::int64_t DayOf(LocalSeconds time) {
+    return time >= 0 ? time / kSecondsPerDay : -((-time + kSecondsPerDay - 1) / kSecondsPerDay);
+}
+constexpr DATE ToDate(LocalSeconds time) { return static_cast<DATE>(time) / kSecondsPerDay; }
+// Rounded to the nearest second.
+LocalSeconds FromDate(DATE date);
+int WeekdayOf(LocalSeconds time);  // 0 = Sunday
+
+}  // namespace device::pim

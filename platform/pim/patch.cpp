@@ -1,0 +1,132 @@
+#include "platform/pim/patch.h"
+
+#include "platform/pim/calendar_file.h"
+#include "platform/pim/calendar_text.h"
+
+namespace device::pim {
+namespace {
+
+constexpr std::string_view kBusyStatusName = "X-MICROSOFT-CDO-BUSYSTATUS";
+
+bool TimesDiffer(const Fields& a, const Fields& b) {
+    return a.start != b.start || a.end != b.end || a.allDay != b.allDay;
+}
+
+void WriteTimes(CalendarText& file, std::size_t event, const Fields& after, TimeForm form) {
+    if (!form.tzid.empty() && !file.hasTimeZone(form.tzid)) {
+        const std::string zone = TimeZoneBlock(form.tzid, after.start);
+        if (!zone.empty()) file.insertTimeZone(zone);
+    }
+    LocalSeconds end = std::max(after.end, after.start);
+    if (after.allDay && end <= after.start) end = after.start + kSecondsPerDay;
+    file.setProperty(event, "DTSTART", TimeProperty("DTSTART", after.start, form));
+    file.setProperty(event, "DTEND", TimeProperty("DTEND", end, form));
+    file.setProperty(event, "DURATION", {});
+}
+
+void SetText(CalendarText& file, std::size_t event, std::string_view name,
+             const std::u16string& value, bool keepEmpty) {
+    file.setProperty(event, name,
+                     value.empty() && !keepEmpty ? std::string() : TextProperty(name, value));
+}
+
+// Writes the fields that the edit changed and that differ from `before`.
+void ApplyFields(CalendarText& file, std::size_t event, const Fields& before, const Edit& edit,
+                 const TimeForm& startForm, bool writeTimes) {
+    const Fields& after = edit.fields;
+    const auto changed = [&](std::uint32_t field) { return (edit.changed & field) != 0; };
+    if (changed(kSubjectField) && before.subject != after.subject)
+        SetText(file, event, "SUMMARY", after.subject, true);
+    if (changed(kLocationField) && before.location != after.location)
+        SetText(file, event, "LOCATION", after.location, false);
+    if (changed(kBodyField) && before.body != after.body)
+        SetText(file, event, "DESCRIPTION", after.body, false);
+    if (changed(kCategoriesField) && before.categories != after.categories)
+        file.setProperty(event, "CATEGORIES", CategoriesProperty(after.categories));
+    if (writeTimes || (changed(kTimesField) && TimesDiffer(before, after)))
+        WriteTimes(file, event, after,
+                   before.allDay == after.allDay ? startForm : SystemTimeForm(after.allDay));
+    if (changed(kReminderField) &&
+        (before.reminderSet != after.reminderSet ||
+         (after.reminderSet && before.reminderMinutes != after.reminderMinutes)))
+        file.setAlarm(event, after.reminderSet, TriggerProperty(after.reminderMinutes),
+                      AlarmBlock(after.reminderMinutes));
+    if (changed(kBusyField) && before.busyStatus != after.busyStatus) {
+        file.setProperty(event, "TRANSP", TranspProperty(after.busyStatus));
+        const bool named = after.busyStatus == 1 || after.busyStatus == 3;
+        file.setProperty(event, kBusyStatusName,
+                         named ? BusyStatusProperty(after.busyStatus) : std::string());
+    }
+    if (changed(kSensitivityField) && before.sensitivity != after.sensitivity)
+        file.setProperty(event, "CLASS", ClassProperty(after.sensitivity));
+}
+
+void ApplyPattern(CalendarText& file, std::size_t event, const Series& base, const Edit& edit,
+                  const TimeForm& form) {
+    if (edit.clearPattern && base.recurring) {
+        for (std::string_view name : {"RRULE", "RDATE", "EXDATE", "EXRULE"})
+            file.setProperty(event, name, {});
+        for (const Override& change : base.overrides)
+            if (auto occurrence = file.changedOccurrence(base.uid, change.originalStart))
+                file.removeEvent(*occurrence);
+        return;
+    }
+    if (edit.pattern && (!base.recurring || *edit.pattern != base.pattern)) {
+        const TimeForm ruleForm =
+            edit.fields.allDay == base.master.allDay ? form : SystemTimeForm(edit.fields.allDay);
+        file.setProperty(event, "RRULE", RuleProperty(*edit.pattern, ruleForm, edit.fields.start));
+    }
+}
+
+// A new changed occurrence: the series' event with its own times and the
+// RECURRENCE-ID of the occurrence, in the form of the series' start.
+std::optional<std::string> AddChangedOccurrence(CalendarText& file, const Series& base,
+                                                const Edit& edit, const TimeForm& form) {
+    const std::optional<std::size_t> master = file.master(base.uid);
+    if (!master) return std::nullopt;
+    std::string copy = file.eventWithout(*master, {"RRULE", "RDATE", "EXDATE", "EXRULE", "DTSTART",
+                                                   "DTEND", "DURATION", "RECURRENCE-ID"});
+    const std::size_t firstLineEnd = copy.find('\n') + 1;
+    copy.insert(firstLineEnd, TimeProperty("RECURRENCE-ID", edit.originalStart, form));
+    file.insertEventAfter(*master, copy);
+    const std::optional<std::size_t> added = file.changedOccurrence(base.uid, edit.originalStart);
+    if (!added) return std::nullopt;
+    Fields before = base.master;
+    before.start = edit.originalStart;
+    before.end = edit.originalStart + (base.master.end - base.master.start);
+    ApplyFields(file, *added, before, edit, form, true);
+    return file.text();
+}
+
+}  // namespace
+
+std::optional<std::string> PatchedText(const std::string& text, const Series& base,
+                                       const Edit& edit) {
+    CalendarText file(text);
+    const TimeForm form = StartFormOf(text, base.uid);
+    if (!edit.occurrence) {
+        const std::optional<std::size_t> master = file.master(base.uid);
+        if (!master) return std::nullopt;
+        ApplyFields(file, *master, base.master, edit, form, false);
+        if (auto event = file.master(base.uid)) ApplyPattern(file, *event, base, edit, form);
+        return file.text();
+    }
+    const Override* change = base.overrideAt(edit.originalStart);
+    if (!change) return AddChangedOccurrence(file, base, edit, form);
+    const std::optional<std::size_t> event = file.changedOccurrence(base.uid, edit.originalStart);
+    if (!event) return std::nullopt;
+    ApplyFields(file, *event, change->fields, edit, form, false);
+    return file.text();
+}
+
+std::optional<std::string> WithoutOccurrence(const std::string& text, const Series& base,
+                                             LocalSeconds originalStart) {
+    CalendarText file(text);
+    if (auto change = file.changedOccurrence(base.uid, originalStart)) file.removeEvent(*change);
+    const std::optional<std::size_t> master = file.master(base.uid);
+    if (!master) return std::nullopt;
+    file.addProperty(*master, TimeProperty("EXDATE", originalStart, StartFormOf(text, base.uid)));
+    return file.text();
+}
+
+}  // namespace device::pim

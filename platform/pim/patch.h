@@ -1,0 +1,41 @@
+// Edits of a file's text: the lines of the properties an edit changes are
+// replaced, new changed occurrences are added beside their series, deleted
+// occurrences become EXDATEs; every other line stays as it was.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "platform/pim/series.h"
+
+namespace device::pim {
+
+// The fields an edit changes.
+enum FieldMask : std::uint32_t {
+    kSubjectField = 1,
+    kLocationField = 2,
+    kBodyField = 4,
+    kCategoriesField = 8,
+    kTimesField = 16,  // start, end and all-day
+    kReminderField = 32,
+    kBusyField = 64,
+    kSensitivityField = 128,
+    kAllFields = 255,
+};
+
+struct Edit {
+    bool occurrence = false;  // a single occurrence of the series
+    LocalSeconds originalStart = 0;
+    Fields fields;
+    std::uint32_t changed = 0;  // FieldMask bits
+    std::optional<Pattern> pattern;
+    bool clearPattern = false;
+};
+
+// The file's text after the edit; nullopt when the file lacks the event.
+std::optional<std::string> PatchedText(const std::string& text, const Series& base,
+                                       const Edit& edit);
+std::optional<std::string> WithoutOccurrence(const std::string& text, const Series& base,
+                                             LocalSeconds originalStart);
+
+}  // namespace device::pim

@@ -1,0 +1,77 @@
+// What the store knows of one file of the calendar: one series (or single
+// appointment) with its changed occurrences, as plain values that every
+// thread may read. Built by ReadSeries (calendar_file.h); expanded into
+// occurrences by Recurrence (recurrence.h).
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/pim/local_time.h"
+
+namespace device::pim {
+
+class Recurrence;
+
+// The content of an appointment that the interfaces read and write.
+struct Fields {
+    std::u16string subject, location, body, categories;  // categories as "A, B"
+    LocalSeconds start = kNoDate;
+    LocalSeconds end = kNoDate;  // an all-day item's end is the midnight after its last day
+    bool allDay = false;
+    bool reminderSet = false;
+    int reminderMinutes = 15;
+    int busyStatus = 2;   // OlBusyStatus
+    int sensitivity = 0;  // OlSensitivity
+    bool operator==(const Fields&) const = default;
+};
+
+// The repeat rule as a form offers it (OlRecurrenceType and friends).
+struct Pattern {
+    int type = 1;  // olRecursWeekly
+    int interval = 1;
+    int dayOfWeekMask = 0;  // OlDaysOfWeek bits
+    int dayOfMonth = 0;
+    int monthOfYear = 0;
+    int instance = 0;          // 1..4, 5 = last
+    int occurrences = 0;       // 0: not by count
+    LocalSeconds endDate = 0;  // 0: not by date (a local midnight otherwise)
+    bool operator==(const Pattern&) const = default;
+};
+
+// A changed occurrence (RECURRENCE-ID) of a series.
+struct Override {
+    LocalSeconds originalStart;  // the occurrence it replaces
+    Fields fields;
+};
+
+// Identity of a file's version on disk.
+struct FileStamp {
+    std::int64_t modifiedNanoseconds = 0;
+    std::uint64_t inode = 0;
+    std::uint64_t size = 0;
+    bool operator==(const FileStamp&) const = default;
+};
+
+struct Series {
+    std::filesystem::path path;
+    std::string uid;
+    FileStamp stamp;
+    std::uint32_t oid = 0;
+    Fields master;
+    bool recurring = false;
+    Pattern pattern;
+    std::vector<LocalSeconds> deleted;       // EXDATEs, as local starts
+    std::vector<Override> overrides;         // by originalStart
+    std::shared_ptr<Recurrence> recurrence;  // null for a single appointment
+    // A file libical could not read cleanly is shown but never rewritten.
+    bool readOnly = false;
+
+    const Override* overrideAt(LocalSeconds originalStart) const;
+};
+
+}  // namespace device::pim

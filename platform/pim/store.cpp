@@ -1,0 +1,210 @@
+#include "platform/pim/store.h"
+
+#include <algorithm>
+
+#include "platform/base/paths.h"
+#include "platform/pim/calendar_file.h"
+#include "platform/pim/categories.h"
+#include "platform/pim/vdir.h"
+#include "platform/pim/watcher.h"
+#include "platform/window/window.h"
+
+namespace device::pim {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr UINT kChangeNotification = 0x3FD;  // WM_DBNOTIFICATION
+
+int CurrentYear() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    return local.tm_year + 1900;
+}
+
+}  // namespace
+
+Store::Store(fs::path root) : root_(std::move(root)), oids_(DeviceFolder() / "oids.db") {}
+
+Store::~Store() { close(); }
+
+std::shared_ptr<Store> Store::Open(HWND window) {
+    std::error_code error;
+    fs::create_directories(CalendarFolder(), error);
+    std::shared_ptr<Store> store(new Store(CalendarFolder()));
+    store->window_ = window;
+    store->load();
+    std::vector<fs::path> directories = Collections(store->root_);
+    store->watcher_ = std::make_unique<Watcher>(
+        std::move(directories), [raw = store.get()](const std::vector<fs::path>& files) {
+            if (raw->refresh(files) && raw->window_)
+                PostMessageW(raw->window_, kChangeNotification, 0, 0);
+        });
+    return store;
+}
+
+void Store::close() { watcher_.reset(); }
+
+void Store::load() {
+    std::vector<Series> read;
+    for (const fs::path& collection : Collections(root_)) {
+        for (const fs::path& file : CalendarFiles(collection)) {
+            std::optional<FileContent> content = ReadCalendarFile(file);
+            std::optional<Series> series = content ? ReadSeries(content->text) : std::nullopt;
+            if (!series) continue;
+            series->path = file;
+            series->stamp = content->stamp;
+            read.push_back(std::move(*series));
+        }
+    }
+    std::vector<std::string> uids;
+    for (const Series& series : read) uids.push_back(series.uid);
+    const std::vector<std::uint32_t> oids = oids_.oidsFor(uids);
+    Snapshot::SeriesList list;
+    for (std::size_t i = 0; i < read.size(); ++i) {
+        read[i].oid = oids[i];
+        list.push_back(std::make_shared<const Series>(std::move(read[i])));
+    }
+    auto snapshot = std::make_shared<const Snapshot>(std::move(list));
+    JoinCalendarCategories(*snapshot);
+    // The views start in the current year: expand it before the first query.
+    snapshot->occurrencesFrom(DayOf(FromCivil({CurrentYear(), 1, 1, 0, 0, 0})),
+                              DayOf(FromCivil({CurrentYear(), 12, 31, 0, 0, 0})));
+    std::lock_guard guard(snapshotLock_);
+    current_ = std::move(snapshot);
+}
+
+std::shared_ptr<const Snapshot> Store::snapshot() const {
+    std::lock_guard guard(snapshotLock_);
+    return current_;
+}
+
+void Store::replace(const fs::path& path, std::shared_ptr<const Series> series) {
+    const std::shared_ptr<const Snapshot> before = snapshot();
+    Snapshot::SeriesList list = before->series();
+    const std::int64_t index = before->findPath(path);
+    if (index >= 0 && series)
+        list[static_cast<std::size_t>(index)] = std::move(series);
+    else if (index >= 0)
+        list.erase(list.begin() + index);
+    else if (series)
+        list.push_back(std::move(series));
+    auto next = std::make_shared<const Snapshot>(std::move(list));
+    std::lock_guard guard(snapshotLock_);
+    current_ = std::move(next);
+}
+
+std::shared_ptr<const Series> Store::seriesOfFile(const fs::path& path, const std::string& text,
+                                                  FileStamp stamp) {
+    std::optional<Series> series = ReadSeries(text);
+    if (!series) return nullptr;
+    series->path = path;
+    series->stamp = stamp;
+    series->oid = oids_.oidFor(series->uid);
+    return std::make_shared<const Series>(std::move(*series));
+}
+
+std::shared_ptr<const Series> Store::currentSeries(std::uint32_t oid, std::string* text) {
+    const std::shared_ptr<const Snapshot> now = snapshot();
+    const std::int64_t index = now->find(oid);
+    if (index < 0) return nullptr;
+    std::shared_ptr<const Series> series = now->series()[static_cast<std::size_t>(index)];
+    std::optional<FileContent> content = ReadCalendarFile(series->path);
+    if (!content) return nullptr;
+    *text = std::move(content->text);
+    if (content->stamp == series->stamp) return series;
+    // Another program changed the file since it was read: start from its
+    // version, so its change survives this write.
+    std::shared_ptr<const Series> fresh = seriesOfFile(series->path, *text, content->stamp);
+    replace(series->path, fresh);
+    return fresh && fresh->oid == oid ? fresh : nullptr;
+}
+
+bool Store::rewrite(const Series& base, const std::string& before, const std::string& after) {
+    if (after == before) return true;
+    const std::optional<FileStamp> stamp = ReplaceFile(base.path, after);
+    if (!stamp) return false;
+    replace(base.path, seriesOfFile(base.path, after, *stamp));
+    return true;
+}
+
+std::optional<std::uint32_t> Store::create(const Fields& fields, const Pattern* pattern) {
+    std::lock_guard guard(writeLock_);
+    const fs::path collection = NewItemCollection(root_);
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        const std::string uid = MintUid();
+        const std::string text = NewCalendarText(uid, fields, pattern);
+        const fs::path path = collection / (uid + ".ics");
+        const std::optional<FileStamp> stamp = CreateFile(path, text);
+        if (!stamp) continue;
+        std::shared_ptr<const Series> series = seriesOfFile(path, text, *stamp);
+        if (!series) return std::nullopt;
+        const std::uint32_t oid = series->oid;
+        replace(path, std::move(series));
+        return oid;
+    }
+    return std::nullopt;
+}
+
+bool Store::save(std::uint32_t oid, const Edit& edit) {
+    std::lock_guard guard(writeLock_);
+    std::string text;
+    const std::shared_ptr<const Series> base = currentSeries(oid, &text);
+    if (!base || base->readOnly) return false;
+    const std::optional<std::string> patched = PatchedText(text, *base, edit);
+    return patched && rewrite(*base, text, *patched);
+}
+
+bool Store::remove(std::uint32_t oid) {
+    std::lock_guard guard(writeLock_);
+    std::string text;
+    const std::shared_ptr<const Series> base = currentSeries(oid, &text);
+    if (!base) return false;
+    std::error_code error;
+    if (!fs::remove(base->path, error)) return false;
+    replace(base->path, nullptr);
+    return true;
+}
+
+bool Store::removeOccurrence(std::uint32_t oid, LocalSeconds originalStart) {
+    std::lock_guard guard(writeLock_);
+    std::string text;
+    const std::shared_ptr<const Series> base = currentSeries(oid, &text);
+    if (!base || base->readOnly || !base->recurring) return false;
+    const std::optional<std::string> patched = WithoutOccurrence(text, *base, originalStart);
+    return patched && rewrite(*base, text, *patched);
+}
+
+std::optional<std::string> Store::fileText(std::uint32_t oid) const {
+    const std::shared_ptr<const Snapshot> now = snapshot();
+    const std::int64_t index = now->find(oid);
+    if (index < 0) return std::nullopt;
+    std::optional<FileContent> content =
+        ReadCalendarFile(now->series()[static_cast<std::size_t>(index)]->path);
+    if (!content) return std::nullopt;
+    return std::move(content->text);
+}
+
+bool Store::refresh(const std::vector<fs::path>& files) {
+    std::lock_guard guard(writeLock_);
+    bool changed = false;
+    for (const fs::path& file : files) {
+        const std::shared_ptr<const Snapshot> now = snapshot();
+        const std::int64_t index = now->findPath(file);
+        const std::shared_ptr<const Series> known =
+            index >= 0 ? now->series()[static_cast<std::size_t>(index)] : nullptr;
+        std::optional<FileContent> content = ReadCalendarFile(file);
+        // The store's own writes are already in the index.
+        if (!content ? !known : (known && known->stamp == content->stamp)) continue;
+        std::shared_ptr<const Series> series =
+            content ? seriesOfFile(file, content->text, content->stamp) : nullptr;
+        if (!series && !known) continue;
+        replace(file, series);
+        changed = true;
+    }
+    if (changed) JoinCalendarCategories(*snapshot());
+    return changed;
+}
+
+}  // namespace device::pim

@@ -1,0 +1,71 @@
+// The appointment store of one log-on: the calendar directory, its index,
+// the OIDs, the writes, and the watch on other programs' changes. The COM
+// objects (application.cpp, folder.cpp, collection.cpp, appointment.cpp,
+// recurrence_pattern.cpp) are thin layers over this.
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/base/types.h"
+#include "platform/pim/index.h"
+#include "platform/pim/oid_store.h"
+#include "platform/pim/patch.h"
+
+namespace device::pim {
+
+class Watcher;
+
+class Store {
+public:
+    // Reads the calendar (creating its directory when missing) and watches
+    // it; `window` receives WM_DBNOTIFICATION for other programs' changes.
+    static std::shared_ptr<Store> Open(HWND window);
+    ~Store();
+    Store(const Store&) = delete;
+    Store& operator=(const Store&) = delete;
+
+    // Ends the change notifications.
+    void close();
+    std::shared_ptr<const Snapshot> snapshot() const;
+
+    // Writes. Each rereads a file that another program changed since it was
+    // read, so that change is kept; a file that libical cannot read cleanly
+    // is never written. They answer false when nothing could be written.
+    std::optional<std::uint32_t> create(const Fields& fields, const Pattern* pattern);
+    bool save(std::uint32_t oid, const Edit& edit);
+    bool remove(std::uint32_t oid);
+    bool removeOccurrence(std::uint32_t oid, LocalSeconds originalStart);
+    // The file of a series as it is on disk.
+    std::optional<std::string> fileText(std::uint32_t oid) const;
+
+    // Rereads these files; true when the index changed.
+    bool refresh(const std::vector<std::filesystem::path>& files);
+
+private:
+    explicit Store(std::filesystem::path root);
+    void load();
+    // The current series of an OID, reread when its file changed on disk.
+    std::shared_ptr<const Series> currentSeries(std::uint32_t oid, std::string* text);
+    void replace(const std::filesystem::path& path, std::shared_ptr<const Series> series);
+    std::shared_ptr<const Series> seriesOfFile(const std::filesystem::path& path,
+                                               const std::string& text, FileStamp stamp);
+    bool rewrite(const Series& base, const std::string& before, const std::string& after);
+
+    const std::filesystem::path root_;
+    OidStore oids_;
+    HWND window_ = nullptr;
+
+    // Serialises writers (the user-interface thread, the watcher) and the
+    // OID store; readers never take it.
+    std::mutex writeLock_;
+    mutable std::mutex snapshotLock_;  // guards current_ only
+    std::shared_ptr<const Snapshot> current_;
+    std::unique_ptr<Watcher> watcher_;
+};
+
+}  // namespace device::pim

@@ -1,0 +1,138 @@
+#include "platform/pim/vdir.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <random>
+
+namespace device::pim {
+namespace {
+
+namespace fs = std::filesystem;
+
+class FileDescriptor {
+public:
+    explicit FileDescriptor(int fd) : fd_(fd) {}
+    ~FileDescriptor() {
+        if (fd_ >= 0) close(fd_);
+    }
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    int get() const { return fd_; }
+
+private:
+    int fd_;
+};
+
+FileStamp StampFrom(const struct stat& status) {
+    return {static_cast<std::int64_t>(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec,
+            static_cast<std::uint64_t>(status.st_ino), static_cast<std::uint64_t>(status.st_size)};
+}
+
+bool Visible(const fs::path& path) {
+    const std::string name = path.filename().string();
+    return !name.empty() && name.front() != '.';
+}
+
+void SyncDirectory(const fs::path& directory) {
+    FileDescriptor fd(open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (fd.get() >= 0) fsync(fd.get());
+}
+
+// Writes and flushes a temporary file beside `target`; empty on failure.
+fs::path WriteTemporary(const fs::path& target, const std::string& text) {
+    thread_local std::mt19937_64 random{std::random_device{}()};
+    const fs::path temporary =
+        target.parent_path() /
+        ("." + target.filename().string() + "." + std::to_string(random() % 1000000000) + ".tmp");
+    FileDescriptor fd(open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
+    if (fd.get() < 0) return {};
+    std::size_t written = 0;
+    while (written < text.size()) {
+        const ssize_t result = write(fd.get(), text.data() + written, text.size() - written);
+        if (result <= 0) break;
+        written += static_cast<std::size_t>(result);
+    }
+    if (written != text.size() || fsync(fd.get()) != 0) {
+        unlink(temporary.c_str());
+        return {};
+    }
+    return temporary;
+}
+
+}  // namespace
+
+std::vector<fs::path> Collections(const fs::path& root) {
+    std::vector<fs::path> collections{root};
+    std::error_code error;
+    for (const fs::directory_entry& entry : fs::directory_iterator(root, error))
+        if (entry.is_directory(error) && Visible(entry.path())) collections.push_back(entry.path());
+    std::sort(collections.begin() + 1, collections.end());
+    return collections;
+}
+
+fs::path NewItemCollection(const fs::path& root) {
+    const std::vector<fs::path> collections = Collections(root);
+    return collections.size() > 1 ? collections[1] : root;
+}
+
+bool IsCalendarFile(const fs::path& path) { return Visible(path) && path.extension() == ".ics"; }
+
+std::vector<fs::path> CalendarFiles(const fs::path& collection) {
+    std::vector<fs::path> files;
+    std::error_code error;
+    for (const fs::directory_entry& entry : fs::directory_iterator(collection, error))
+        if (IsCalendarFile(entry.path()) && entry.is_regular_file(error))
+            files.push_back(entry.path());
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+std::optional<FileContent> ReadCalendarFile(const fs::path& path) {
+    FileDescriptor fd(open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    struct stat status {};
+    if (fd.get() < 0 || fstat(fd.get(), &status) != 0 || !S_ISREG(status.st_mode))
+        return std::nullopt;
+    FileContent content{std::string(static_cast<std::size_t>(status.st_size), '\0'),
+                        StampFrom(status)};
+    std::size_t done = 0;
+    while (done < content.text.size()) {
+        const ssize_t result =
+            read(fd.get(), content.text.data() + done, content.text.size() - done);
+        if (result <= 0) break;
+        done += static_cast<std::size_t>(result);
+    }
+    content.text.resize(done);
+    return content;
+}
+
+std::optional<FileStamp> StampOf(const fs::path& path) {
+    struct stat status {};
+    if (stat(path.c_str(), &status) != 0) return std::nullopt;
+    return StampFrom(status);
+}
+
+std::optional<FileStamp> CreateFile(const fs::path& path, const std::string& text) {
+    const fs::path temporary = WriteTemporary(path, text);
+    if (temporary.empty()) return std::nullopt;
+    const bool linked = link(temporary.c_str(), path.c_str()) == 0;
+    unlink(temporary.c_str());
+    if (!linked) return std::nullopt;
+    SyncDirectory(path.parent_path());
+    return StampOf(path);
+}
+
+std::optional<FileStamp> ReplaceFile(const fs::path& path, const std::string& text) {
+    const fs::path temporary = WriteTemporary(path, text);
+    if (temporary.empty()) return std::nullopt;
+    if (rename(temporary.c_str(), path.c_str()) != 0) {
+        unlink(temporary.c_str());
+        return std::nullopt;
+    }
+    SyncDirectory(path.parent_path());
+    return StampOf(path);
+}
+
+}  // namespace device::pim

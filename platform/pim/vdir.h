@@ -1,0 +1,37 @@
+// The calendar directory as vdir keeps it: collections (the directory itself
+// and its sub-directories), one NAME.ics file per series, written so that a
+// crash or a concurrent reader never sees a partial file.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/pim/series.h"
+
+namespace device::pim {
+
+// The calendar directory itself and each of its visible sub-directories,
+// in name order.
+std::vector<std::filesystem::path> Collections(const std::filesystem::path& root);
+// Where new appointments go: the first sub-directory in name order, or the
+// directory itself when it has none.
+std::filesystem::path NewItemCollection(const std::filesystem::path& root);
+// *.ics files only: no hidden, temporary or extension-less files.
+bool IsCalendarFile(const std::filesystem::path& path);
+std::vector<std::filesystem::path> CalendarFiles(const std::filesystem::path& collection);
+
+struct FileContent {
+    std::string text;
+    FileStamp stamp;
+};
+std::optional<FileContent> ReadCalendarFile(const std::filesystem::path& path);
+std::optional<FileStamp> StampOf(const std::filesystem::path& path);
+
+// Creates the file without ever replacing one (false when it exists).
+std::optional<FileStamp> CreateFile(const std::filesystem::path& path, const std::string& text);
+// Replaces the file's content at once.
+std::optional<FileStamp> ReplaceFile(const std::filesystem::path& path, const std::string& text);
+
+}  // namespace device::pim

@@ -1,0 +1,152 @@
+// A fresh device folder and calendar per test, and the store opened on it.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/base/text.h"
+#include "platform/locale/locale.h"
+#include "platform/pim/pim.h"
+
+struct Listed {
+    std::u16string subject;
+    DATE start, end;
+};
+
+class PimTest : public ::testing::Test {
+public:
+    void SetUp() override {
+        char pattern[] = "/tmp/pimtestXXXXXX";
+        home_ = mkdtemp(pattern);
+        calendar_ = home_ / "calendar";
+        std::filesystem::create_directories(calendar_);
+        setenv("PELLUCAN_HOME", home_.c_str(), 1);
+        setenv("PELLUCAN_CALENDAR", calendar_.c_str(), 1);
+    }
+    void TearDown() override {
+        LogOff();
+        std::filesystem::remove_all(home_);
+    }
+
+    void Write(const std::string& name, const std::string& text) {
+        std::ofstream(calendar_ / name, std::ios::binary) << text;
+    }
+    std::string Read(const std::filesystem::path& path) const {
+        std::ifstream file(path, std::ios::binary);
+        std::stringstream text;
+        text << file.rdbuf();
+        return text.str();
+    }
+    std::vector<std::filesystem::path> Files() const {
+        std::vector<std::filesystem::path> files;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(calendar_))
+            if (entry.is_regular_file()) files.push_back(entry.path());
+        return files;
+    }
+
+    void LogOn(HWND window = nullptr) {
+        ASSERT_EQ(CoCreateInstance(CLSID_Application, nullptr, CLSCTX_INPROC_SERVER,
+                                   IID_IPOutlookApp, reinterpret_cast<void**>(&app_)),
+                  S_OK);
+        ASSERT_EQ(app_->Logon(window), S_OK);
+        ASSERT_EQ(app_->GetDefaultFolder(olFolderCalendar, &folder_), S_OK);
+    }
+    void LogOff() {
+        if (folder_) folder_->Release();
+        if (app_) {
+            app_->Logoff();
+            app_->Release();
+        }
+        folder_ = nullptr;
+        app_ = nullptr;
+    }
+
+    static DATE Date(int year, int month, int day, int hour = 0, int minute = 0) {
+        SYSTEMTIME time{
+            static_cast<WORD>(year), static_cast<WORD>(month),  0, static_cast<WORD>(day),
+            static_cast<WORD>(hour), static_cast<WORD>(minute), 0, 0};
+        DATE date = 0;
+        SystemTimeToVariantTime(&time, &date);
+        return date;
+    }
+    static std::u16string Short(int year, int month, int day) {
+        return device::FormatShortDate(SYSTEMTIME{static_cast<WORD>(year), static_cast<WORD>(month),
+                                                  0, static_cast<WORD>(day), 0, 0, 0, 0});
+    }
+    static std::u16string Between(int y1, int m1, int d1, int y2, int m2, int d2,
+                                  const char16_t* format = u"[End] >= %1 AND [Start] <= %2") {
+        std::u16string text = format;
+        text.replace(text.find(u"%1"), 2, Short(y1, m1, d1));
+        text.replace(text.find(u"%2"), 2, Short(y2, m2, d2));
+        return text;
+    }
+
+    // Every item of a Find walk with recurrences, in the store's order.
+    std::vector<Listed> Query(const std::u16string& restriction) {
+        IPOutlookItemCollection* items = nullptr;
+        folder_->get_Items(&items);
+        items->put_IncludeRecurrences(VARIANT_TRUE);
+        BSTR sort = SysAllocString(u"[Start]");
+        items->Sort(sort, VARIANT_FALSE);
+        SysFreeString(sort);
+        BSTR text = SysAllocString(restriction.c_str());
+        std::vector<Listed> listed;
+        IDispatch* item = nullptr;
+        EXPECT_EQ(items->Find(text, &item), S_OK);
+        while (item) {
+            listed.push_back(Describe(static_cast<IAppointment*>(item)));
+            item->Release();
+            items->FindNext(&item);
+        }
+        SysFreeString(text);
+        items->Release();
+        return listed;
+    }
+    static Listed Describe(IAppointment* appointment) {
+        Listed row{};
+        BSTR subject = nullptr;
+        appointment->get_Subject(&subject);
+        row.subject = subject;
+        SysFreeString(subject);
+        appointment->get_Start(&row.start);
+        appointment->get_End(&row.end);
+        return row;
+    }
+    IAppointment* ItemFromOid(LONG oid) {
+        IDispatch* item = nullptr;
+        return app_->GetItemFromOid(oid, &item) == S_OK ? static_cast<IAppointment*>(item)
+                                                        : nullptr;
+    }
+    LONG OidOf(const std::u16string& subject, const std::u16string& restriction) {
+        IPOutlookItemCollection* items = nullptr;
+        folder_->get_Items(&items);
+        items->put_IncludeRecurrences(VARIANT_TRUE);
+        BSTR text = SysAllocString(restriction.c_str());
+        LONG oid = 0;
+        IDispatch* item = nullptr;
+        for (items->Find(text, &item); item; items->FindNext(&item)) {
+            if (Describe(static_cast<IAppointment*>(item)).subject == subject)
+                static_cast<IAppointment*>(item)->get_Oid(&oid);
+            item->Release();
+        }
+        SysFreeString(text);
+        items->Release();
+        return oid;
+    }
+
+    std::filesystem::path home_, calendar_;
+    IPOutlookApp* app_ = nullptr;
+    IFolder* folder_ = nullptr;
+};
+
+inline std::string Event(const std::string& uid, const std::string& body) {
+    return "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//test//EN\r\nBEGIN:VEVENT\r\nUID:" + uid +
+           "\r\nDTSTAMP:20240101T000000Z\r\n" + body + "END:VEVENT\r\nEND:VCALENDAR\r\n";
+}

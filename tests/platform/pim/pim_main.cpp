@@ -1,0 +1,12 @@
+// The store reads the system zone once: every test runs in Berlin time
+// (with its summer time), in a locale whose short dates are d/m/yyyy-like.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+int main(int argc, char** argv) {
+    setenv("TZ", "Europe/Berlin", 1);
+    setenv("LC_ALL", "en_GB.UTF-8", 1);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

@@ -1,0 +1,95 @@
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include "platform/window/window.h"
+#include "tests/platform/pim/pim_fixture.h"
+
+namespace {
+
+using ThreadTest = PimTest;
+
+constexpr UINT kDbNotification = 0x3FD;
+
+LRESULT CALLBACK Ignore(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+HWND MakeWindow() {
+    WNDCLASSW windowClass{};
+    windowClass.lpfnWndProc = Ignore;
+    windowClass.lpszClassName = u"PimNotified";
+    RegisterClassW(&windowClass);
+    return CreateWindowExW(0, u"PimNotified", u"", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr,
+                           nullptr, nullptr);
+}
+
+// Whether a change notification arrives within the time the store promises.
+bool Notified(HWND window, std::chrono::milliseconds within = std::chrono::milliseconds(1000)) {
+    const auto until = std::chrono::steady_clock::now() + within;
+    MSG message{};
+    while (std::chrono::steady_clock::now() < until) {
+        if (PeekMessageW(&message, window, kDbNotification, kDbNotification, PM_REMOVE))
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+
+TEST_F(ThreadTest, OtherProgramsChangesNotifyButOwnWritesDoNot) {
+    HWND window = MakeWindow();
+    if (!window) GTEST_SKIP() << "no window service";
+    LogOn(window);
+    IDispatch* created = nullptr;
+    app_->CreateItem(olAppointmentItem, &created);
+    auto* item = static_cast<IAppointment*>(created);
+    item->put_Start(Date(2024, 5, 1, 9));
+    item->put_End(Date(2024, 5, 1, 10));
+    ASSERT_EQ(item->Save(), S_OK);
+    EXPECT_FALSE(Notified(window, std::chrono::milliseconds(300)));
+    item->Release();
+
+    Write("outside.ics", Event("outside", "DTSTART:20240501T120000\r\nSUMMARY:Outside\r\n"));
+    EXPECT_TRUE(Notified(window));
+    EXPECT_EQ(Query(Between(2024, 5, 1, 2024, 5, 1)).size(), 2u);
+    // Renamed into place, as vdirsyncer writes.
+    Write(".x.tmp", Event("renamed", "DTSTART:20240501T150000\r\nSUMMARY:Renamed\r\n"));
+    std::filesystem::rename(calendar_ / ".x.tmp", calendar_ / "renamed.ics");
+    EXPECT_TRUE(Notified(window));
+    std::filesystem::remove(calendar_ / "outside.ics");
+    EXPECT_TRUE(Notified(window));
+    EXPECT_EQ(Query(Between(2024, 5, 1, 2024, 5, 1)).size(), 2u);
+    LogOff();
+    DestroyWindow(window);
+}
+
+TEST_F(ThreadTest, WalksKeepTheirSnapshotWhileTheOtherThreadWrites) {
+    for (int i = 0; i < 40; ++i)
+        Write("e" + std::to_string(i) + ".ics",
+              Event("e" + std::to_string(i),
+                    "DTSTART:20240610T0" + std::to_string(i % 10) +
+                        "0000\r\nDURATION:PT30M\r\nRRULE:FREQ=DAILY;COUNT=20\r\n"
+                        "SUMMARY:Series\r\n"));
+    LogOn();
+    std::atomic<bool> done = false;
+    std::thread render([&] {
+        while (!done) {
+            const std::vector<Listed> listed = Query(Between(2024, 6, 1, 2024, 6, 30));
+            // Every walk sees one whole state: each series has all its
+            // occurrences or, once deleted by the other thread, none.
+            EXPECT_EQ(listed.size() % 20, 0u);
+            for (const Listed& row : listed) EXPECT_EQ(row.subject, u"Series");
+        }
+    });
+    for (int i = 0; i < 10; ++i) {
+        IAppointment* item = ItemFromOid(OidOf(u"Series", Between(2024, 6, 10, 2024, 6, 10)));
+        ASSERT_NE(item, nullptr);
+        EXPECT_EQ(item->Delete(), S_OK);
+        item->Release();
+    }
+    done = true;
+    render.join();
+    EXPECT_EQ(Query(Between(2024, 6, 1, 2024, 6, 30)).size(), 30u * 20u);
+}
+
+}  // namespace

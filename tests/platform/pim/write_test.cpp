@@ -1,0 +1,213 @@
+#include "tests/platform/pim/pim_fixture.h"
+
+namespace {
+
+using WriteTest = PimTest;
+
+const std::string kForeignFile =
+    "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Other//EN\r\nX-WR-CALNAME:Work\r\n"
+    "BEGIN:VTIMEZONE\r\nTZID:W. Europe Standard Time\r\nBEGIN:STANDARD\r\n"
+    "DTSTART:16010101T030000\r\nTZOFFSETFROM:+0200\r\nTZOFFSETTO:+0100\r\n"
+    "RRULE:FREQ=YEARLY;BYDAY=-1SU;BYMONTH=10\r\nEND:STANDARD\r\nBEGIN:DAYLIGHT\r\n"
+    "DTSTART:16010101T020000\r\nTZOFFSETFROM:+0100\r\nTZOFFSETTO:+0200\r\n"
+    "RRULE:FREQ=YEARLY;BYDAY=-1SU;BYMONTH=3\r\nEND:DAYLIGHT\r\nEND:VTIMEZONE\r\n"
+    "BEGIN:VEVENT\r\nUID:foreign-1\r\nDTSTAMP:20240101T000000Z\r\n"
+    "DTSTART;TZID=W. Europe Standard Time:20240610T090000\r\n"
+    "DTEND;TZID=W. Europe Standard Time:20240610T100000\r\n"
+    "SUMMARY:Planning\r\nX-CUSTOM:keep\\, exactly\r\n"
+    "ATTENDEE;CN=Ann;PARTSTAT=ACCEPTED:mailto:ann@example.org\r\n"
+    "CATEGORIES:Work\r\nCATEGORIES:Team\r\n"
+    "BEGIN:VALARM\r\nACTION:AUDIO\r\nTRIGGER:-PT10M\r\nX-ALARM-NOTE:loud\r\nEND:VALARM\r\n"
+    "END:VEVENT\r\nX-UNKNOWN-TAIL:stays\r\nEND:VCALENDAR\r\n";
+
+BSTR Text(const char16_t* text) { return SysAllocString(text); }
+
+TEST_F(WriteTest, AnEditChangesOnlyItsOwnLines) {
+    Write("foreign-1.ics", kForeignFile);
+    LogOn();
+    IAppointment* item = ItemFromOid(OidOf(u"Planning", Between(2024, 6, 10, 2024, 6, 10)));
+    ASSERT_NE(item, nullptr);
+    BSTR categories = nullptr;
+    item->get_Categories(&categories);
+    EXPECT_EQ(std::u16string(categories), u"Work, Team");
+    SysFreeString(categories);
+    LONG minutes = 0;
+    item->get_ReminderMinutesBeforeStart(&minutes);
+    EXPECT_EQ(minutes, 10);
+    // Saving an unchanged item, or one set to what it already holds, writes nothing.
+    const auto before = std::filesystem::last_write_time(calendar_ / "foreign-1.ics");
+    BSTR same = Text(u"Planning");
+    item->put_Subject(same);
+    EXPECT_EQ(item->Save(), S_OK);
+    EXPECT_EQ(std::filesystem::last_write_time(calendar_ / "foreign-1.ics"), before);
+
+    BSTR subject = Text(u"Planning, revised");
+    item->put_Subject(subject);
+    ASSERT_EQ(item->Save(), S_OK);
+    std::string expected = kForeignFile;
+    expected.replace(expected.find("SUMMARY:Planning"), 16, "SUMMARY:Planning\\, revised");
+    EXPECT_EQ(Read(calendar_ / "foreign-1.ics"), expected);
+    EXPECT_EQ(Files().size(), 1u);
+    SysFreeString(subject);
+    SysFreeString(same);
+    item->Release();
+}
+
+TEST_F(WriteTest, NewItemsGetTheirOwnFileInTheSystemZone) {
+    std::filesystem::create_directories(calendar_ / "b-work");
+    std::filesystem::create_directories(calendar_ / "a-home");
+    LogOn();
+    IDispatch* created = nullptr;
+    ASSERT_EQ(app_->CreateItem(olAppointmentItem, &created), S_OK);
+    auto* item = static_cast<IAppointment*>(created);
+    BSTR subject = Text(u"Dentist");
+    item->put_Subject(subject);
+    item->put_Start(Date(2024, 7, 1, 9));
+    item->put_End(Date(2024, 7, 1, 10, 30));
+    ASSERT_EQ(item->Save(), S_OK);
+    LONG oid = 0;
+    item->get_Oid(&oid);
+    EXPECT_NE(oid, 0);
+    const std::vector<std::filesystem::path> files = Files();
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(files[0].parent_path().filename(), "a-home");
+    const std::string text = Read(files[0]);
+    EXPECT_NE(text.find("UID:" + files[0].stem().string() + "\r\n"), std::string::npos);
+    EXPECT_NE(text.find("BEGIN:VTIMEZONE\r\nTZID:Europe/Berlin\r\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("DTSTART;TZID=Europe/Berlin:20240701T090000"), std::string::npos);
+    EXPECT_EQ(text.find("freeassociation"), std::string::npos);
+    for (char ch : files[0].stem().string())
+        EXPECT_TRUE(std::isalnum(static_cast<unsigned char>(ch)) ||
+                    std::string("_.-+").find(ch) != std::string::npos);
+    LogOff();
+    LogOn();
+    const std::vector<Listed> listed = Query(Between(2024, 7, 1, 2024, 7, 1));
+    ASSERT_EQ(listed.size(), 1u);
+    EXPECT_EQ(listed[0].subject, u"Dentist");
+    EXPECT_DOUBLE_EQ(listed[0].end, Date(2024, 7, 1, 10, 30));
+    SysFreeString(subject);
+    item->Release();
+}
+
+void WriteWeekly(WriteTest& test) {
+    test.Write("weekly.ics", Event("weekly",
+                                   "DTSTART;TZID=Europe/Berlin:20240305T110000\r\n"
+                                   "DTEND;TZID=Europe/Berlin:20240305T120000\r\n"
+                                   "RRULE:FREQ=WEEKLY;COUNT=6\r\nSUMMARY:Weekly\r\n"
+                                   "X-KEEP:this\r\n"));
+}
+
+IAppointment* Occurrence(WriteTest&, IAppointment* series, DATE start) {
+    IRecurrencePattern* pattern = nullptr;
+    series->GetRecurrencePattern(&pattern);
+    IAppointment* occurrence = nullptr;
+    pattern->GetOccurrence(start, &occurrence);
+    pattern->Release();
+    return occurrence;
+}
+
+TEST_F(WriteTest, OccurrencesChangeAndDeleteOnThemselves) {
+    WriteWeekly(*this);
+    LogOn();
+    const LONG oid = OidOf(u"Weekly", Between(2024, 3, 5, 2024, 3, 5));
+    IAppointment* series = ItemFromOid(oid);
+    IAppointment* second = Occurrence(*this, series, Date(2024, 3, 12, 11));
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->Delete(), S_OK);
+    IAppointment* third = Occurrence(*this, series, Date(2024, 3, 19, 11));
+    ASSERT_NE(third, nullptr);
+    third->put_Start(Date(2024, 3, 20, 15));
+    ASSERT_EQ(third->Save(), S_OK);
+    const std::string text = Read(calendar_ / "weekly.ics");
+    EXPECT_NE(text.find("EXDATE;TZID=Europe/Berlin:20240312T110000"), std::string::npos) << text;
+    EXPECT_NE(text.find("RECURRENCE-ID;TZID=Europe/Berlin:20240319T110000"), std::string::npos);
+    EXPECT_NE(text.find("X-KEEP:this", text.find("RECURRENCE-ID")), std::string::npos);
+    std::vector<DATE> starts;
+    for (const Listed& row : Query(Between(2024, 3, 1, 2024, 4, 30))) starts.push_back(row.start);
+    const std::vector<DATE> expected = {Date(2024, 3, 5, 11), Date(2024, 3, 20, 15),
+                                        Date(2024, 3, 26, 11), Date(2024, 4, 2, 11),
+                                        Date(2024, 4, 9, 11)};
+    EXPECT_EQ(starts, expected);
+    // The series goes as a whole.
+    EXPECT_EQ(series->Delete(), S_OK);
+    EXPECT_TRUE(Files().empty());
+    EXPECT_EQ(ItemFromOid(oid), nullptr);
+    for (IAppointment* object : {series, second, third}) object->Release();
+}
+
+TEST_F(WriteTest, CopiesAreNewSingleItems) {
+    WriteWeekly(*this);
+    Write("single.ics", Event("single",
+                              "DTSTART:20240306T090000\r\nDTEND:20240306T100000\r\n"
+                              "SUMMARY:Single\r\nLOCATION:Room 1\r\n"));
+    LogOn();
+    IAppointment* single = ItemFromOid(OidOf(u"Single", Between(2024, 3, 6, 2024, 3, 6)));
+    IAppointment* series = ItemFromOid(OidOf(u"Weekly", Between(2024, 3, 5, 2024, 3, 5)));
+    IAppointment* occurrence = Occurrence(*this, series, Date(2024, 3, 19, 11));
+    for (IAppointment* source : {single, occurrence}) {
+        IAppointment* copy = nullptr;
+        ASSERT_EQ(source->Copy(&copy), S_OK);
+        LONG oid = -2;
+        copy->get_Oid(&oid);
+        EXPECT_EQ(oid, 0);  // not saved yet
+        VARIANT_BOOL recurring = VARIANT_TRUE;
+        copy->get_IsRecurring(&recurring);
+        EXPECT_EQ(recurring, VARIANT_FALSE);
+        DATE start = 0;
+        copy->get_Start(&start);
+        copy->put_Start(start + 2);  // two days later, same time
+        ASSERT_EQ(copy->Save(), S_OK);
+        copy->Release();
+    }
+    EXPECT_EQ(Files().size(), 4u);
+    std::vector<std::u16string> subjects;
+    for (const Listed& row : Query(Between(2024, 3, 8, 2024, 3, 8)))
+        subjects.push_back(row.subject);
+    EXPECT_EQ(subjects, std::vector<std::u16string>{u"Single"});
+    subjects.clear();
+    for (const Listed& row : Query(Between(2024, 3, 21, 2024, 3, 21)))
+        subjects.push_back(row.subject);
+    EXPECT_EQ(subjects, std::vector<std::u16string>{u"Weekly"});
+    for (IAppointment* object : {single, series, occurrence}) object->Release();
+}
+
+TEST_F(WriteTest, AnOutsideEditSinceReadingIsKept) {
+    Write("shared.ics", Event("shared",
+                              "DTSTART:20240306T090000\r\nDTEND:20240306T100000\r\n"
+                              "SUMMARY:Shared\r\n"));
+    LogOn();
+    IAppointment* item = ItemFromOid(OidOf(u"Shared", Between(2024, 3, 6, 2024, 3, 6)));
+    // Another program adds a location meanwhile.
+    Write("shared.ics", Event("shared",
+                              "DTSTART:20240306T090000\r\nDTEND:20240306T100000\r\n"
+                              "SUMMARY:Shared\r\nLOCATION:Hall\r\n"));
+    BSTR body = Text(u"Bring slides");
+    item->put_Body(body);
+    ASSERT_EQ(item->Save(), S_OK);
+    const std::string text = Read(calendar_ / "shared.ics");
+    EXPECT_NE(text.find("LOCATION:Hall"), std::string::npos) << text;
+    EXPECT_NE(text.find("DESCRIPTION:Bring slides"), std::string::npos) << text;
+    SysFreeString(body);
+    item->Release();
+}
+
+TEST_F(WriteTest, BeamingWritesAFileThatReadsBack) {
+    WriteWeekly(*this);
+    LogOn();
+    IAppointment* series = ItemFromOid(OidOf(u"Weekly", Between(2024, 3, 5, 2024, 3, 5)));
+    IFolder* infrared = nullptr;
+    ASSERT_EQ(app_->GetDefaultFolder(olFolderInfrared, &infrared), S_OK);
+    ASSERT_EQ(infrared->AddItemToInfraredFolder(olAppointmentItem, series), S_OK);
+    EXPECT_EQ(infrared->SendToInfrared(), S_OK);
+    infrared->Release();
+    series->Release();
+    const std::filesystem::path beamed = home_ / "outbox" / "weekly.ics";
+    ASSERT_TRUE(std::filesystem::exists(beamed));
+    LogOff();
+    std::filesystem::remove(calendar_ / "weekly.ics");
+    std::filesystem::copy_file(beamed, calendar_ / "weekly.ics");
+    LogOn();
+    EXPECT_EQ(Query(Between(2024, 3, 1, 2024, 4, 30)).size(), 6u);
+}
+
+}  // namespace
