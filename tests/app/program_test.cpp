@@ -94,8 +94,8 @@ protected:
     // Runs the program until it ends; `user` acts on it from another thread.
     int RunProgram(const std::function<void()>& user) {
         std::thread helper([&] {
-            ASSERT_TRUE(WaitFor(
-                [] { return AppState.mainWindow != nullptr && IsWindow(AppState.mainWindow); }));
+            // The first picture follows the start-up, so the state is set by then.
+            ASSERT_TRUE(WaitFor([] { return painterLog.calls > 0; }));
             user();
         });
         const int exitCode = WinMain(nullptr, nullptr, nullptr, SW_SHOW);
