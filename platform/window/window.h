@@ -6,6 +6,7 @@
 // 64-bit where the platform's LONG once held a pointer).
 #pragma once
 
+#include "platform/base/kernel_object.h"  // CloseHandle
 #include "platform/base/types.h"
 
 // ---------------------------------------------------------------------------

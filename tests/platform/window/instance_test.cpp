@@ -1,0 +1,109 @@
+// Two device processes of one user: the second finds the first's window
+// through the runtime folder's socket and raises it; a stale socket left by
+// a crashed process is replaced.
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <thread>
+
+extern char** environ;
+
+namespace {
+
+class InstanceTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char folder[] = "/tmp/pellucan-instance-XXXXXX";
+        ASSERT_NE(mkdtemp(folder), nullptr);
+        folder_ = folder;
+        setenv("XDG_RUNTIME_DIR", folder, 1);
+        setenv("PELLUCAN_HOME", folder, 1);
+    }
+    void TearDown() override { std::system(("rm -rf " + folder_).c_str()); }
+
+    // Starts the helper; with `readyPipe`, its output comes to that pipe.
+    pid_t Start(std::vector<std::string> arguments, int* output = nullptr) {
+        std::vector<char*> argv{const_cast<char*>(INSTANCE_HELPER)};
+        for (auto& argument : arguments) argv.push_back(argument.data());
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        int pipeEnds[2] = {-1, -1};
+        if (output) {
+            EXPECT_EQ(pipe(pipeEnds), 0);
+            posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
+            posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
+        }
+        pid_t child = -1;
+        EXPECT_EQ(posix_spawn(&child, INSTANCE_HELPER, &actions, nullptr, argv.data(), environ), 0);
+        posix_spawn_file_actions_destroy(&actions);
+        if (output) {
+            close(pipeEnds[1]);
+            *output = pipeEnds[0];
+        }
+        return child;
+    }
+
+    // The exit code, or -1 when it did not end within five seconds.
+    static int Finish(pid_t child) {
+        for (int i = 0; i < 500; ++i) {
+            int status = 0;
+            if (waitpid(child, &status, WNOHANG) == child)
+                return WIFEXITED(status) ? WEXITSTATUS(status) : -2;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        kill(child, SIGKILL);
+        waitpid(child, nullptr, 0);
+        return -1;
+    }
+
+    static std::string ReadLine(int fd) {
+        std::string line;
+        char c;
+        while (read(fd, &c, 1) == 1 && c != '\n') line += c;
+        return line;
+    }
+
+    // Serves a window and checks that a second instance raises it.
+    void ExpectSecondInstanceRaisesTheFirst() {
+        int output;
+        pid_t first = Start({"serve", "7"}, &output);
+        ASSERT_EQ(ReadLine(output), "ready");
+        close(output);
+        EXPECT_EQ(Finish(Start({"find"})), 16);
+        EXPECT_EQ(Finish(first), 7);  // it ended because it was activated
+    }
+
+    std::string SocketPath() const {
+        return folder_ + "/pellucan-" + std::to_string(getuid()) + ".socket";
+    }
+
+    std::string folder_;
+};
+
+TEST_F(InstanceTest, WithoutAnInstanceNothingIsFound) { EXPECT_EQ(Finish(Start({"find"})), 1); }
+
+TEST_F(InstanceTest, SecondInstanceFindsAndRaisesTheFirst) { ExpectSecondInstanceRaisesTheFirst(); }
+
+TEST_F(InstanceTest, StaleSocketOfACrashedInstanceIsReplaced) {
+    // A socket file that nobody listens on, as a crashed instance leaves it.
+    const int stale = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::string path = SocketPath();
+    ASSERT_LT(path.size(), sizeof(address.sun_path));
+    path.copy(address.sun_path, path.size());
+    ASSERT_EQ(bind(stale, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    close(stale);
+    EXPECT_EQ(Finish(Start({"find"})), 1);
+    ExpectSecondInstanceRaisesTheFirst();
+}
+
+}  // namespace
