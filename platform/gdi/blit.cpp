@@ -15,10 +15,13 @@ struct Source {
 // A device context, or a bitmap (drawn from wherever it is selected).
 Source SourceOf(HANDLE handle) {
     std::shared_ptr<GdiObject> object = LookupObject(handle);
-    if (auto* dc = dynamic_cast<DeviceContext*>(object.get()))
-        return {object, dc->surface, dc->origin};
-    if (auto* bitmap = dynamic_cast<BitmapObject*>(object.get()))
-        return {object, bitmap->pixels.get(), {0, 0}};
+    if (!object) return {};
+    if (object->kind == ObjectKind::DeviceContext) {
+        const auto& dc = static_cast<const DeviceContext&>(*object);
+        return {object, dc.surface, dc.origin};
+    }
+    if (object->kind == ObjectKind::Bitmap)
+        return {object, static_cast<const BitmapObject&>(*object).pixels.get(), {0, 0}};
     return {};
 }
 

@@ -18,26 +18,19 @@ DrawingLock::DrawingLock(Surface& target, const Surface& source)
 
 void Canvas::fill(const RECT& logical, Pixel colour) const {
     forEachPiece(logical, [&](const RECT& piece) {
+        // Wide rows copy the first row, which the library does faster than
+        // a loop fills them.
+        constexpr int kCopyWidth = 16;
+        const int width = piece.right - piece.left;
+        const Pixel* first = surface_.row(piece.top) + piece.left;
         for (int y = piece.top; y < piece.bottom; ++y) {
-            Pixel* row = surface_.row(y);
-            std::fill(row + piece.left, row + piece.right, colour);
+            Pixel* row = surface_.row(y) + piece.left;
+            if (y == piece.top || width < kCopyWidth)
+                std::fill_n(row, width, colour);
+            else
+                std::copy_n(first, width, row);
         }
     });
-}
-
-bool Canvas::inClip(int surfaceX, int surfaceY) const {
-    const std::vector<RECT>& rects = clip_.rects();
-    if (rects.size() == 1) {
-        const RECT& only = rects.front();
-        return surfaceX >= only.left && surfaceX < only.right && surfaceY >= only.top &&
-               surfaceY < only.bottom;
-    }
-    return clip_.contains(surfaceX, surfaceY);
-}
-
-void Canvas::put(int x, int y, Pixel colour) const {
-    const int sx = x + origin_.x, sy = y + origin_.y;
-    if (inClip(sx, sy)) surface_.set(sx, sy, colour);
 }
 
 namespace {
@@ -45,7 +38,7 @@ namespace {
 Pixel Mix(Pixel destination, Pixel source, int shift, int coverage) {
     const int d = static_cast<int>((destination >> shift) & 0xFF);
     const int s = static_cast<int>((source >> shift) & 0xFF);
-    return static_cast<Pixel>(d + ((s - d) * coverage + 127) / 255) << shift;
+    return static_cast<Pixel>((d * (255 - coverage) + s * coverage + 127) / 255) << shift;
 }
 
 }  // namespace

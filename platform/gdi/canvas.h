@@ -53,11 +53,20 @@ public:
     }
 
     void fill(const RECT& logical, Pixel colour) const;
-    void put(int x, int y, Pixel colour) const;
+    void put(int x, int y, Pixel colour) const {
+        const int sx = x + origin_.x, sy = y + origin_.y;
+        if (inClip(sx, sy)) surface_.set(sx, sy, colour);
+    }
     // Mixes `colour` into the pixel by a coverage per channel (255: all).
     void blend(int x, int y, Pixel colour, std::uint8_t red, std::uint8_t green,
                std::uint8_t blue) const;
-    bool inClip(int surfaceX, int surfaceY) const;
+    bool inClip(int surfaceX, int surfaceY) const {
+        const std::vector<RECT>& rects = clip_.rects();
+        if (rects.size() != 1) return clip_.contains(surfaceX, surfaceY);
+        const RECT& only = rects.front();
+        return surfaceX >= only.left && surfaceX < only.right && surfaceY >= only.top &&
+               surfaceY < only.bottom;
+    }
 
 private:
     RECT toSurface(const RECT& logical) const {

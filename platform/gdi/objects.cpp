@@ -2,33 +2,65 @@
 // deletion.
 #include "platform/gdi/objects.h"
 
-#include <unordered_map>
+#include <vector>
 
 namespace device {
 namespace {
 
-constexpr std::uintptr_t kFirstHandle = 0x10000;
-constexpr std::uintptr_t kHandleStep = 4;
 constexpr int kStockCount = SYSTEM_FONT + 1;
+
+// A handle names a slot of the table and the slot's generation, which
+// changes when the slot's object is deleted: a stale handle never finds the
+// object that reuses its slot. Slot numbers start at 1, so no handle is null.
+constexpr int kSlotShift = 2;
+constexpr int kGenerationShift = 32;
 
 struct Registry {
     Registry();
 
+    struct Entry {
+        std::shared_ptr<GdiObject> object;
+        std::uintptr_t generation = 1;
+    };
+
     std::mutex lock;  // guards everything below and GdiObject::selections
-    std::unordered_map<std::uintptr_t, std::shared_ptr<GdiObject>> objects;
-    std::uintptr_t next = kFirstHandle;
+    std::vector<Entry> entries;
+    std::vector<std::size_t> freeSlots;
     std::array<HGDIOBJ, kStockCount> stock{};
     HGDIOBJ stockBitmap = nullptr;
 
     HGDIOBJ add(std::shared_ptr<GdiObject> object) {
-        const std::uintptr_t key = next;
-        next += kHandleStep;
-        objects.emplace(key, std::move(object));
+        std::size_t slot = entries.size();
+        if (freeSlots.empty()) {
+            entries.emplace_back();
+        } else {
+            slot = freeSlots.back();
+            freeSlots.pop_back();
+        }
+        entries[slot].object = std::move(object);
+        const std::uintptr_t key =
+            (entries[slot].generation << kGenerationShift) | ((slot + 1) << kSlotShift);
         return reinterpret_cast<HGDIOBJ>(key);
     }
-    std::shared_ptr<GdiObject> find(HGDIOBJ handle) const {
-        auto found = objects.find(reinterpret_cast<std::uintptr_t>(handle));
-        return found == objects.end() ? nullptr : found->second;
+    Entry* entryOf(HGDIOBJ handle) {
+        const auto key = reinterpret_cast<std::uintptr_t>(handle);
+        const std::size_t slot = ((key & 0xFFFFFFFFu) >> kSlotShift) - 1;
+        if (slot >= entries.size() || (key & ((1u << kSlotShift) - 1)) != 0) return nullptr;
+        Entry& entry = entries[slot];
+        if (!entry.object || entry.generation != key >> kGenerationShift) return nullptr;
+        return &entry;
+    }
+    std::shared_ptr<GdiObject> find(HGDIOBJ handle) {
+        Entry* entry = entryOf(handle);
+        return entry ? entry->object : nullptr;
+    }
+    // Returns the object for release once the caller has let go of the lock.
+    std::shared_ptr<GdiObject> remove(HGDIOBJ handle) {
+        Entry* entry = entryOf(handle);
+        if (!entry) return nullptr;
+        ++entry->generation;
+        freeSlots.push_back(static_cast<std::size_t>(entry - entries.data()));
+        return std::move(entry->object);
     }
 };
 
@@ -73,11 +105,24 @@ Registry& TheRegistry() {
 }
 
 std::optional<Slot> SlotOf(const GdiObject& object) {
-    if (dynamic_cast<const PenObject*>(&object)) return Slot::Pen;
-    if (dynamic_cast<const BrushObject*>(&object)) return Slot::Brush;
-    if (dynamic_cast<const FontObject*>(&object)) return Slot::Font;
-    if (dynamic_cast<const BitmapObject*>(&object)) return Slot::Bitmap;
-    return std::nullopt;
+    switch (object.kind) {
+        case ObjectKind::Pen:
+            return Slot::Pen;
+        case ObjectKind::Brush:
+            return Slot::Brush;
+        case ObjectKind::Font:
+            return Slot::Font;
+        case ObjectKind::Bitmap:
+            return Slot::Bitmap;
+        default:
+            return std::nullopt;
+    }
+}
+
+std::shared_ptr<DeviceContext> FindDC(Registry& registry, HGDIOBJ handle) {
+    std::shared_ptr<GdiObject> object = registry.find(handle);
+    if (!object || object->kind != ObjectKind::DeviceContext) return nullptr;
+    return std::static_pointer_cast<DeviceContext>(std::move(object));
 }
 
 // Puts the object into the context's slot; the registry lock is held.
@@ -160,11 +205,11 @@ bool DestroyDeviceContext(HDC handle, bool memory) {
     Registry& registry = TheRegistry();
     std::shared_ptr<DeviceContext> dc;  // released after the lock
     std::lock_guard guard(registry.lock);
-    dc = std::dynamic_pointer_cast<DeviceContext>(registry.find(handle));
+    dc = FindDC(registry, handle);
     if (!dc || dc->memory != memory) return false;
     for (auto& object : dc->selected)
         if (object) --object->selections;
-    registry.objects.erase(reinterpret_cast<std::uintptr_t>(handle));
+    registry.remove(handle);
     return true;
 }
 
@@ -180,7 +225,7 @@ HGDIOBJ GetStockObject(int object) {
 HGDIOBJ SelectObject(HDC handle, HGDIOBJ objectHandle) {
     Registry& registry = TheRegistry();
     std::lock_guard guard(registry.lock);
-    auto dc = std::dynamic_pointer_cast<DeviceContext>(registry.find(handle));
+    auto dc = FindDC(registry, handle);
     auto object = registry.find(objectHandle);
     if (!dc || !object) {
         SetLastError(ERROR_INVALID_HANDLE);
@@ -201,13 +246,13 @@ BOOL DeleteObject(HGDIOBJ handle) {
     std::shared_ptr<GdiObject> object;  // released after the lock
     std::lock_guard guard(registry.lock);
     object = registry.find(handle);
-    if (!object || dynamic_cast<DeviceContext*>(object.get())) {
+    if (!object || object->kind == ObjectKind::DeviceContext) {
         SetLastError(ERROR_INVALID_HANDLE);
         return FALSE;
     }
     if (object->stock) return TRUE;  // stock objects outlive every call
     if (object->selections > 0) return FALSE;
-    registry.objects.erase(reinterpret_cast<std::uintptr_t>(handle));
+    registry.remove(handle);
     return TRUE;
 }
 

@@ -18,29 +18,41 @@
 
 namespace device {
 
+enum class ObjectKind { Pen, Brush, Font, Bitmap, Region, DeviceContext };
+
 struct GdiObject {
+    explicit GdiObject(ObjectKind what) : kind(what) {}
     virtual ~GdiObject() = default;
+    const ObjectKind kind;
     bool stock = false;
     int selections = 0;  // device contexts it is selected into (registry lock)
 };
 
 struct PenObject : GdiObject {
+    static constexpr ObjectKind kKind = ObjectKind::Pen;
+    PenObject() : GdiObject(kKind) {}
     bool visible = true;  // false for PS_NULL
     int width = 1;
     Pixel colour = 0;
 };
 
 struct BrushObject : GdiObject {
+    static constexpr ObjectKind kKind = ObjectKind::Brush;
+    BrushObject() : GdiObject(kKind) {}
     bool hollow = false;
     Pixel colour = 0;
 };
 
 struct BitmapObject : GdiObject {
-    explicit BitmapObject(std::shared_ptr<Surface> surface) : pixels(std::move(surface)) {}
+    static constexpr ObjectKind kKind = ObjectKind::Bitmap;
+    explicit BitmapObject(std::shared_ptr<Surface> surface)
+        : GdiObject(kKind), pixels(std::move(surface)) {}
     std::shared_ptr<Surface> pixels;
 };
 
 struct FontObject : GdiObject {
+    static constexpr ObjectKind kKind = ObjectKind::Font;
+    FontObject() : GdiObject(kKind) {}
     LOGFONTW description{};
     // Opened on first use, so that creating a font costs nothing until text
     // is drawn or measured with it.
@@ -52,6 +64,8 @@ private:
 };
 
 struct RegionObject : GdiObject {
+    static constexpr ObjectKind kKind = ObjectKind::Region;
+    RegionObject() : GdiObject(kKind) {}
     Region region;
 };
 
@@ -59,6 +73,8 @@ struct RegionObject : GdiObject {
 enum class Slot { Pen, Brush, Font, Bitmap, Count };
 
 struct DeviceContext : GdiObject {
+    static constexpr ObjectKind kKind = ObjectKind::DeviceContext;
+    DeviceContext() : GdiObject(kKind) {}
     Surface* surface = nullptr;
     bool memory = false;  // a memory context: draws on its selected bitmap
     POINT origin{0, 0};   // surface pixel of logical (0, 0)
@@ -84,9 +100,12 @@ struct DeviceContext : GdiObject {
 HGDIOBJ RegisterObject(std::shared_ptr<GdiObject> object);
 // The live object behind a handle, or null.
 std::shared_ptr<GdiObject> LookupObject(HGDIOBJ handle);
+// The live object of kind T behind a handle, or null.
 template <class T>
 std::shared_ptr<T> LookupObjectAs(HGDIOBJ handle) {
-    return std::dynamic_pointer_cast<T>(LookupObject(handle));
+    std::shared_ptr<GdiObject> object = LookupObject(handle);
+    if (!object || object->kind != T::kKind) return nullptr;
+    return std::static_pointer_cast<T>(std::move(object));
 }
 inline std::shared_ptr<DeviceContext> LookupDC(HDC dc) { return LookupObjectAs<DeviceContext>(dc); }
 

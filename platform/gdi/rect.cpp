@@ -49,7 +49,10 @@ std::vector<Extent> Eroded(const std::vector<Extent>& rows) {
     return inner;
 }
 
-// Fills the shape with the brush and frames it inside with the pen.
+bool operator==(const Extent& a, const Extent& b) { return a.left == b.left && a.right == b.right; }
+
+// Fills the shape with the brush and frames it inside with the pen; runs of
+// rows that look alike are filled at once.
 void DrawShape(const DeviceContext& dc, const RECT& box, const std::vector<Extent>& outer) {
     const PenObject& pen = dc.pen();
     const BrushObject& brush = dc.brush();
@@ -58,17 +61,20 @@ void DrawShape(const DeviceContext& dc, const RECT& box, const std::vector<Exten
         for (int i = 0; i < pen.width; ++i) inner = Eroded(inner);
     Canvas canvas(dc);
     DrawingLock lock(canvas.surface());
-    for (std::size_t row = 0; row < outer.size(); ++row) {
-        const LONG y = box.top + static_cast<LONG>(row);
+    for (std::size_t row = 0, next = 0; row < outer.size(); row = next) {
         const Extent& all = outer[row];
         const Extent& in = inner[row];
+        next = row + 1;
+        while (next < outer.size() && outer[next] == all && inner[next] == in) ++next;
+        const LONG top = box.top + static_cast<LONG>(row);
+        const LONG bottom = box.top + static_cast<LONG>(next);
         if (in.empty()) {
-            if (!all.empty()) canvas.fill({all.left, y, all.right, y + 1}, pen.colour);
+            if (!all.empty()) canvas.fill({all.left, top, all.right, bottom}, pen.colour);
             continue;
         }
-        if (!brush.hollow) canvas.fill({in.left, y, in.right, y + 1}, brush.colour);
-        if (in.left > all.left) canvas.fill({all.left, y, in.left, y + 1}, pen.colour);
-        if (all.right > in.right) canvas.fill({in.right, y, all.right, y + 1}, pen.colour);
+        if (!brush.hollow) canvas.fill({in.left, top, in.right, bottom}, brush.colour);
+        if (in.left > all.left) canvas.fill({all.left, top, in.left, bottom}, pen.colour);
+        if (all.right > in.right) canvas.fill({in.right, top, all.right, bottom}, pen.colour);
     }
 }
 

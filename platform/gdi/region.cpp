@@ -73,7 +73,15 @@ Region::Region(const RECT& rect) {
 }
 
 Region Region::united(const Region& other) const { return combined(other, Op::Unite); }
-Region Region::intersected(const Region& other) const { return combined(other, Op::Intersect); }
+Region Region::intersected(const Region& other) const {
+    if (rects_.size() == 1 && other.rects_.size() == 1) {  // the common case of clipping
+        const RECT& a = rects_.front();
+        const RECT& b = other.rects_.front();
+        return Region(RECT{std::max(a.left, b.left), std::max(a.top, b.top),
+                           std::min(a.right, b.right), std::min(a.bottom, b.bottom)});
+    }
+    return combined(other, Op::Intersect);
+}
 Region Region::subtracted(const Region& other) const { return combined(other, Op::Subtract); }
 Region Region::xored(const Region& other) const { return combined(other, Op::Xor); }
 

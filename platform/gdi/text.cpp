@@ -124,8 +124,9 @@ void DrawGlyph(const Canvas& canvas, const GlyphImage& glyph, int penX, int base
             if (glyph.lcd) {
                 const std::uint8_t* rgb = &glyph.coverage[at * 3];
                 canvas.blend(x, y, colour, rgb[0], rgb[1], rgb[2]);
-            } else {
-                const std::uint8_t c = glyph.coverage[at];
+            } else if (const std::uint8_t c = glyph.coverage[at]; c == 255) {
+                canvas.put(x, y, colour);
+            } else if (c != 0) {
                 canvas.blend(x, y, colour, c, c, c);
             }
         }
@@ -189,12 +190,9 @@ int DrawTextW(HDC handle, LPCWSTR text, int count, LPRECT rect, UINT format) {
     int top = rect->top;
     if ((format & DT_SINGLELINE) && (format & DT_VCENTER))
         top += (rect->bottom - rect->top - height) / 2;
-    Region clip = dc->clip;
-    if (!(format & DT_NOCLIP)) {
-        Region box(*rect);
-        box.offset(dc->origin.x, dc->origin.y);
-        clip = clip.intersected(box);
-    }
+    Region box(*rect);
+    box.offset(dc->origin.x, dc->origin.y);
+    const Region clip = (format & DT_NOCLIP) ? dc->clip : dc->clip.intersected(box);
     const Canvas canvas(*dc->surface, dc->origin, clip);
     DrawingLock lock(canvas.surface());
     const TextStyle style{dc->textColour, dc->backgroundMode == OPAQUE, dc->backgroundColour,

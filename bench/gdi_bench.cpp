@@ -1,0 +1,78 @@
+// One month picture's worth of drawing into a 240 x 268 memory bitmap, the
+// way the month view draws it: a white fill, 42 framed cells, 49 numbers
+// and 42 short lines, with the pens, brushes and font created per call as
+// the drawing helpers do.
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+#include "platform/gdi/gdi.h"
+
+namespace {
+
+HFONT MakeFont(int height) {
+    LOGFONTW font{};
+    font.lfHeight = height;
+    font.lfWeight = FW_NORMAL;
+    font.lfCharSet = 255;
+    font.lfPitchAndFamily = 0x10;
+    std::char_traits<WCHAR>::copy(font.lfFaceName, u"Tahoma", 7);
+    return CreateFontIndirectW(&font);
+}
+
+void FillFramedRect(HDC dc, int x, int y, int size, COLORREF frame, COLORREF fill) {
+    HBRUSH brush = CreateSolidBrush(fill);
+    HPEN pen = CreatePen(PS_SOLID, 1, frame);
+    HGDIOBJ oldBrush = SelectObject(dc, brush);
+    HGDIOBJ oldPen = SelectObject(dc, pen);
+    Rectangle(dc, x, y, x + size, y + size);
+    SelectObject(dc, oldBrush);
+    SelectObject(dc, oldPen);
+    DeleteObject(brush);
+    DeleteObject(pen);
+}
+
+void DrawColorLine(HDC dc, int x1, int y1, int x2, int y2, COLORREF colour) {
+    HPEN pen = CreatePen(PS_SOLID, 1, colour);
+    HGDIOBJ oldPen = SelectObject(dc, pen);
+    const POINT points[] = {{x1, y1}, {x2, y2}};
+    Polyline(dc, points, 2);
+    SelectObject(dc, oldPen);
+    DeleteObject(pen);
+}
+
+void PaintMonth(HDC dc) {
+    PatBlt(dc, 0, 0, 240, 268, WHITENESS);
+    HFONT font = MakeFont(12);
+    HGDIOBJ oldFont = SelectObject(dc, font);
+    SetBkMode(dc, TRANSPARENT);
+    for (int cell = 0; cell < 42; ++cell) {
+        const int x0 = 34 * (cell % 7) + 1, y0 = 57 + 34 * (cell / 7);
+        FillFramedRect(dc, x0, y0, 35, RGB(198, 190, 181),
+                       cell / 7 % 2 ? RGB(247, 243, 231) : RGB(255, 255, 255));
+        const std::u16string day = std::u16string(cell % 31 >= 9 ? 2 : 1, u'1') + u"";
+        RECT rect{x0, y0, x0 + 33, y0 + 35};
+        DrawTextW(dc, day.c_str(), -1, &rect, DT_RIGHT);
+        DrawColorLine(dc, x0 + 3, y0 + 32, x0 + 30, y0 + 32, RGB(0, 0, 200));
+    }
+    for (int row = 0; row < 7; ++row) {
+        RECT rect{2, 57 + 34 * row, 17, 72 + 34 * row};
+        DrawTextW(dc, u"52", -1, &rect, DT_LEFT);
+    }
+    SelectObject(dc, oldFont);
+    DeleteObject(font);
+}
+
+void BM_MonthPicture(benchmark::State& state) {
+    HDC dc = CreateCompatibleDC(nullptr);
+    HBITMAP bitmap = CreateCompatibleBitmap(dc, 240, 268);
+    HGDIOBJ old = SelectObject(dc, bitmap);
+    PaintMonth(dc);  // opens the face and fills the glyph cache
+    for (auto _ : state) PaintMonth(dc);
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    DeleteObject(bitmap);
+}
+BENCHMARK(BM_MonthPicture)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
