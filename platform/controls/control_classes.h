@@ -1,0 +1,57 @@
+// What the control classes share: their registration, the pointer-sized
+// slots of their extra window bytes, and the font they draw their text with.
+#pragma once
+
+#include "platform/controls/control_paint.h"
+#include "platform/window/window.h"
+
+namespace device {
+
+// Registers STATIC and BUTTON; classes that exist already are kept.
+void RegisterControlClasses();
+void RegisterStaticClass();
+void RegisterButtonClass();
+
+// Byte offset of a control's extra slot, for GetWindowLongW.
+constexpr int SlotOffset(int slot) { return slot * static_cast<int>(sizeof(LONG_PTR)); }
+
+// The slots every control has; a class's own slots follow.
+constexpr int kFontSlot = SlotOffset(0);        // from WM_SETFONT; null: the system font
+constexpr int kImageSlot = SlotOffset(1);       // the bitmap shown
+constexpr int kOwnedImageSlot = SlotOffset(2);  // the bitmap loaded from the template, if any
+constexpr int kCommonSlotCount = 3;
+
+HFONT FontOf(HWND control);
+HBITMAP ImageOf(HWND control);
+
+// The messages every control answers alike: WM_SETFONT, WM_GETFONT,
+// WM_SETTEXT (repaints), the image messages `getImage` and `setImage`
+// (IMAGE_BITMAP only; setting answers the previous bitmap, which is the
+// caller's from then on) and WM_NCDESTROY (deletes the template's bitmap).
+// False for any other message.
+bool HandleCommonMessage(HWND control, UINT message, WPARAM wParam, LPARAM lParam, UINT getImage,
+                         UINT setImage, LRESULT& result);
+
+// At WM_CREATE of a picture: the bitmap that the template's text names as
+// MAKEINTRESOURCE(id), shown and owned by the control; null when it names
+// none.
+HBITMAP LoadTemplateImage(HWND control, const CREATESTRUCTW& creation);
+
+// Selects the font given with WM_SETFONT (null: the system font) into a DC
+// for as long as it lives.
+class ControlFont {
+public:
+    ControlFont(HDC dc, HFONT given)
+        : system_(given ? nullptr : CreateFontIndirectW(&systemFont())),
+          selection_(dc, given ? given : system_.get()) {}
+
+private:
+    static const LOGFONTW& systemFont() {
+        static const LOGFONTW font = TahomaFont(kSystemFontHeight, FW_NORMAL);
+        return font;
+    }
+    GdiObject system_;
+    Selection selection_;
+};
+
+}  // namespace device
