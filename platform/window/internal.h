@@ -190,8 +190,9 @@ void DeactivateForPresenter();
 void ReactivateForPresenter();
 void MoveFocusAwayFrom(HWND destroyed);
 
-// Messages sent for the input of another thread's window travel as posts.
+// Posts to the window's thread (input messages travel this way too).
 bool Post(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+// Under the tree lock: the window is the filter or one of its descendants.
 bool IsFilterMatch(HWND filter, HWND window);
 
 // Single instance: starts serving this process's top-level windows to the

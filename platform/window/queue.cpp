@@ -30,11 +30,27 @@ bool PostToThread(DWORD threadId, const MSG& message) {
     return true;
 }
 
+// The windows a retrieval filter lets through: the window and its
+// descendants; empty for no filter (everything passes).
+std::vector<HWND> FilterWindows(HWND filter) {
+    std::vector<HWND> windows;
+    if (!filter) return windows;
+    std::lock_guard guard(Tree().lock);
+    for (const auto& [handle, window] : Tree().windows)
+        if (IsFilterMatch(filter, handle)) windows.push_back(handle);
+    return windows;
+}
+
+bool Passes(const std::vector<HWND>& filter, HWND window) {
+    return filter.empty() || std::find(filter.begin(), filter.end(), window) != filter.end();
+}
+
 // Takes (or peeks at) the first posted message that passes the filter.
-bool TakePosted(ThreadState& self, MSG* out, HWND filter, UINT first, UINT last, bool remove) {
+bool TakePosted(ThreadState& self, MSG* out, const std::vector<HWND>& filter, UINT first, UINT last,
+                bool remove) {
     std::lock_guard guard(Kernel().lock);
     for (auto it = self.posted.begin(); it != self.posted.end(); ++it) {
-        if (!InRange(it->message, first, last) || !IsFilterMatch(filter, it->hwnd)) continue;
+        if (!InRange(it->message, first, last) || !Passes(filter, it->hwnd)) continue;
         *out = *it;
         if (remove) self.posted.erase(it);
         return true;
@@ -47,11 +63,11 @@ bool TakePosted(ThreadState& self, MSG* out, HWND filter, UINT first, UINT last,
     return false;
 }
 
-bool TakeTimer(ThreadState& self, MSG* out, HWND filter, bool remove) {
+bool TakeTimer(ThreadState& self, MSG* out, const std::vector<HWND>& filter, bool remove) {
     std::lock_guard guard(Kernel().lock);
     const auto now = Clock::now();
     for (Timer& timer : self.timers) {
-        if (timer.due > now || !IsFilterMatch(filter, timer.window)) continue;
+        if (timer.due > now || !Passes(filter, timer.window)) continue;
         *out = MakeMessage(timer.window, WM_TIMER, timer.id,
                            reinterpret_cast<LPARAM>(timer.procedure));
         if (remove) timer.due = now + std::chrono::milliseconds(timer.elapse);
@@ -64,7 +80,9 @@ bool TakeTimer(ThreadState& self, MSG* out, HWND filter, bool remove) {
 bool NextMessage(ThreadState& self, MSG* out, HWND filter, UINT first, UINT last, bool remove) {
     TakeDisplayInput(self);
     HandleSentMessages(self);
-    if (TakePosted(self, out, filter, first, last, remove)) return true;
+    const std::vector<HWND> passing = FilterWindows(filter);
+    if (filter && passing.empty()) return false;
+    if (TakePosted(self, out, passing, first, last, remove)) return true;
     if (InRange(WM_PAINT, first, last)) {
         PaintPendingFrames(self.id);
         if (HWND window = FindPaintWindow(self.id, filter)) {
@@ -72,7 +90,7 @@ bool NextMessage(ThreadState& self, MSG* out, HWND filter, UINT first, UINT last
             return true;
         }
     }
-    return InRange(WM_TIMER, first, last) && TakeTimer(self, out, filter, remove);
+    return InRange(WM_TIMER, first, last) && TakeTimer(self, out, passing, remove);
 }
 
 }  // namespace

@@ -332,7 +332,7 @@ BOOL ShowWindow(HWND handle, int command) {
             if (hidingActive) successor = Successor(*window);
         }
     }
-    CallProcedure(handle, WM_SHOWWINDOW, command != SW_HIDE, 0);
+    SendMessageW(handle, WM_SHOWWINDOW, command != SW_HIDE, 0);
     if (activate) Activate(handle);
     if (hidingFocus) SetFocus(nullptr);
     if (hidingActive) Activate(successor);
@@ -362,7 +362,7 @@ BOOL EnableWindow(HWND handle, BOOL enable) {
         }
     }
     if (focusInside) SetFocus(nullptr);
-    CallProcedure(handle, WM_ENABLE, enable, 0);
+    SendMessageW(handle, WM_ENABLE, enable, 0);
     return wasDisabled;
 }
 
@@ -407,8 +407,8 @@ BOOL SetWindowPos(HWND handle, HWND insertAfter, int x, int y, int width, int he
         client = ClientRect(*window);
         origin = {rect.left, rect.top};
     }
-    if (moved) CallProcedure(handle, WM_MOVE, 0, MAKELPARAM(origin.x, origin.y));
-    if (sized) CallProcedure(handle, WM_SIZE, 0, MAKELPARAM(client.right, client.bottom));
+    if (moved) SendMessageW(handle, WM_MOVE, 0, MAKELPARAM(origin.x, origin.y));
+    if (sized) SendMessageW(handle, WM_SIZE, 0, MAKELPARAM(client.right, client.bottom));
     if (activate) Activate(handle);
     return TRUE;
 }
