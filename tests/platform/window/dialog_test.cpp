@@ -64,6 +64,8 @@ INT_PTR CALLBACK OuterProc(HWND dialog, UINT message, WPARAM, LPARAM lParam) {
     }
 }
 
+INT_PTR CALLBACK PassiveProc(HWND, UINT, WPARAM, LPARAM) { return FALSE; }
+
 class DialogTest : public WindowTest {
 protected:
     void SetUp() override {
@@ -127,6 +129,29 @@ TEST_F(DialogTest, ControlsArePlacedInDialogUnitsAndAnswersUseTheMessageResult) 
     SetDlgItemTextW(dialog, 100, u"Changed");
     GetWindowTextW(GetDlgItem(dialog, 100), text, 4);
     EXPECT_EQ(std::u16string(text), u"Cha");  // cut to the buffer, zero-terminated
+}
+
+TEST_F(DialogTest, DialogsArePlacedInTheOwnerOnTheScreenOrCentred) {
+    HWND owner = MakeWindow(WS_POPUP | WS_VISIBLE, {20, 40, 220, 300});
+    struct Case {
+        DWORD style;
+        LONG left, top;
+    };
+    const Case cases[] = {
+        {0, 20 + 15, 40 + 33},                              // in the owner's client area
+        {DS_ABSALIGN, 15, 33},                              // on the screen
+        {DS_CENTER, (240 - 150) / 2, 26 + (294 - 98) / 2},  // below the navigation bar
+    };
+    for (const Case& c : cases) {
+        const DialogTemplate placed{WS_POPUP | c.style, 0, 10, 20, 100, 60, nullptr, nullptr, 0};
+        HWND dialog = CreateDialogIndirectParamW(nullptr, &placed, owner, PassiveProc, 0);
+        ASSERT_NE(dialog, nullptr);
+        RECT rect;
+        GetWindowRect(dialog, &rect);
+        EXPECT_EQ(rect.left, c.left) << "style " << c.style;
+        EXPECT_EQ(rect.top, c.top) << "style " << c.style;
+        DestroyWindow(dialog);
+    }
 }
 
 // A parent that colours its static controls, as the program's dialogs do.

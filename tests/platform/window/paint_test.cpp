@@ -62,6 +62,23 @@ TEST_F(PaintTest, ErasingUsesTheClassBrushAndWindowsAboveAndChildrenClip) {
     EXPECT_EQ(ScreenPixel(120, 100), RGB(255, 255, 255));
 }
 
+TEST_F(PaintTest, TheDeviceDrawsBorderAndCaptionOutsideTheClientArea) {
+    HWND window = MakeWindow(kPopup | WS_CAPTION, {20, 40, 120, 140}, nullptr, 0, kRed);
+    ASSERT_TRUE(Settle());
+    RECT client;
+    GetClientRect(window, &client);
+    EXPECT_EQ(client.right, 98);
+    EXPECT_EQ(client.bottom, 98 - 26);
+    POINT origin{0, 0};
+    ClientToScreen(window, &origin);
+    EXPECT_EQ(origin.x, 21);
+    EXPECT_EQ(origin.y, 41 + 26);
+    EXPECT_EQ(ScreenPixel(20, 40), RGB(0, 0, 0));  // the border
+    EXPECT_EQ(ScreenPixel(119, 139), RGB(0, 0, 0));
+    EXPECT_EQ(ScreenPixel(22, 42), RGB(0, 0, 128));  // the caption
+    EXPECT_EQ(ScreenPixel(21, 67), kRed);            // the client area
+}
+
 // A region of the left half of a 100 x 100 window.
 HRGN LeftHalf() { return CreateRectRgn(0, 0, 50, 100); }
 
