@@ -201,6 +201,8 @@ void ServeTopLevelWindows();
 HWND FindRemoteWindow(LPCWSTR className, LPCWSTR windowName);
 bool IsRemoteWindow(HWND window);
 bool RaiseRemoteWindow(HWND window);
+// The socket of this user's and device folder's serving instance.
+std::string SocketPath();
 // The first top-level window of this process with that class and title.
 HWND FindLocalWindow(LPCWSTR className, LPCWSTR windowName);
 

@@ -1,6 +1,9 @@
-// One device per user: the first process with a top-level window serves its
-// windows on a Unix-domain socket in the runtime folder, so that another
-// instance's FindWindowW finds them and SetForegroundWindow raises them.
+// One running program per user and device folder: the first process with a
+// top-level window serves its windows on a Unix-domain socket in the runtime
+// folder, so that another instance's FindWindowW finds them and
+// SetForegroundWindow raises them. The socket's name carries the user and a
+// hash of the device folder, so that devices with folders of their own (tests
+// running in parallel) never meet.
 // Requests are one line each, answered with one line:
 //   "find <class or -> <title or ->" (UTF-8, '\t'-separated) -> handle in hex, 0 for none
 //   "is <handle>" -> 1 or 0;  "raise <handle>" -> 1 or 0 (activating a window
@@ -57,10 +60,6 @@ struct RemoteState {
 RemoteState& Remote() {
     static RemoteState state;
     return state;
-}
-
-std::string SocketPath() {
-    return (RuntimeFolder() / ("pellucan-" + std::to_string(::getuid()) + ".socket")).string();
 }
 
 sockaddr_un AddressOf(const std::string& path) {
@@ -195,6 +194,13 @@ std::string HandleText(UINT_PTR value) {
 }
 
 }  // namespace
+
+std::string SocketPath() {
+    std::ostringstream name;
+    name << "pellucan-" << ::getuid() << "-" << std::hex
+         << std::hash<std::string>{}(DeviceFolder().string()) << ".socket";
+    return (RuntimeFolder() / name.str()).string();
+}
 
 void ServeTopLevelWindows() {
     static std::once_flag served;

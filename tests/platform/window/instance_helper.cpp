@@ -2,12 +2,14 @@
 //   instance_helper serve <code>: shows the window "Pellucan", prints "ready"
 //     and exits with <code> once another instance activates it;
 //   instance_helper find: exits 16 after raising a running instance's window
-//     (the program's rule), 1 when there is none.
+//     (the program's rule), 1 when there is none;
+//   instance_helper socket: prints the path of the instance socket.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "platform/display/display.h"
+#include "platform/window/internal.h"
 #include "platform/window/window.h"
 
 namespace {
@@ -54,6 +56,9 @@ int main(int argc, char** argv) {
         result = Serve();
     } else if (argc == 2 && std::strcmp(argv[1], "find") == 0) {
         result = Find();
+    } else if (argc == 2 && std::strcmp(argv[1], "socket") == 0) {
+        std::puts(device::window::SocketPath().c_str());
+        result = 0;
     }
     device::StopDisplay();
     return result;

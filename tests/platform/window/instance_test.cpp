@@ -81,8 +81,14 @@ protected:
         EXPECT_EQ(Finish(first), 7);  // it ended because it was activated
     }
 
-    std::string SocketPath() const {
-        return folder_ + "/pellucan-" + std::to_string(getuid()) + ".socket";
+    std::string SocketPath() {
+        int output;
+        pid_t helper = Start({"socket"}, &output);
+        const std::string path = ReadLine(output);
+        close(output);
+        EXPECT_EQ(Finish(helper), 0);
+        EXPECT_EQ(path.rfind(folder_, 0), 0u) << "in the runtime folder";
+        return path;
     }
 
     std::string folder_;
