@@ -91,7 +91,7 @@ private:
         do {
             int used = 0;
             std::size_t i = start, length = 0;
-            std::size_t lastSpace = std::u16string_view::npos;
+            std::size_t lastSpace = start;  // none after the line's start
             while (i < end) {
                 const int advance = advanceAt(i, length);
                 if (used + advance > maxWidth && i > start) break;
@@ -100,9 +100,7 @@ private:
                 i += length;
             }
             std::size_t lineEnd = i, next = i;
-            if (i < end && text_[i] != u' ' && lastSpace != std::u16string_view::npos &&
-                lastSpace > start)
-                lineEnd = next = lastSpace;
+            if (i < end && text_[i] != u' ' && lastSpace > start) lineEnd = next = lastSpace;
             while (lineEnd > start && text_[lineEnd - 1] == u' ') --lineEnd;
             while (next < end && text_[next] == u' ') ++next;
             out.push_back({start, lineEnd, width(start, lineEnd)});
