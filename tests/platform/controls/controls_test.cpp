@@ -190,6 +190,21 @@ TEST_F(ButtonTest, ClicksWhenReleasedInsideAndShowsPressedWhileDown) {
     EXPECT_EQ(GetCapture(), nullptr);
 }
 
+TEST_F(ButtonTest, BitmapButtonShowsItsPictureCentred) {
+    device::RegisterResource(device::ResourceType::Bitmap, 9133, &kPicture);
+    MakeParent();
+    HWND button = MakeChild(u"BUTTON", MAKEINTRESOURCE(9133), BS_PUSHBUTTON | BS_BITMAP,
+                            {30, 30, 50, 50}, 1042);
+    ASSERT_TRUE(Settle());
+    // The 3 x 2 picture in the middle of the 20 x 20 button.
+    EXPECT_EQ(ScreenPixel(38, 39 + kTop), RGB(255, 0, 0));
+    EXPECT_EQ(ScreenPixel(40, 39 + kTop), RGB(0, 0, 255));
+    EXPECT_EQ(ScreenPixel(30, 39 + kTop), kBlack) << "framed";
+    EXPECT_NE(SendMessageW(button, BM_GETIMAGE, IMAGE_BITMAP, 0), 0);
+    Tap(35, 35 + kTop);
+    EXPECT_EQ(TakeCommands().size(), 1u);
+}
+
 struct CheckCase {
     DWORD style;
     std::vector<WPARAM> checksAfterTaps;

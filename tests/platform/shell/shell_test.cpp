@@ -26,9 +26,28 @@ const MenuBarButton kButtons[] = {
 };
 const MenuBarTemplate kMenuBar{kButtons, 3};
 
-// Two 4 x 4 images side by side: a red square, then a blue one, on magenta.
-const char* const kViewButtonsXpm[] = {"8 4 3 1",  ". c #FF00FF", "r c #FF0000", "b c #0000FF",
-                                       "rrrr....", "rrrr.bb.",    "rrrr.bb.",    "rrrr...."};
+// Two 16 x 16 images side by side: a 12 x 12 red square, then a blue one,
+// on magenta.
+const char* const kViewButtonsXpm[] = {"32 16 3 1",
+                                       ". c #FF00FF",
+                                       "r c #FF0000",
+                                       "b c #0000FF",
+                                       "................................",
+                                       "................................",
+                                       "..rrrrrrrrrrrr....bbbbbbbbbbbb..",
+                                       "..rrrrrrrrrrrr....bbbbbbbbbbbb..",
+                                       "..rrrrrrrrrrrr....bbbbbbbbbbbb..",
+                                       "..rrrrrrrrrrrr....bbbbbbbbbbbb..",
+                                       "..rrrrrrrrrrrr....bbbbbbbbbbbb..",
+                                       "..rrrrrrrrrrrr....bbbbbbbbbbbb..",
+                                       "..rrrrrrrrrrrr....bbbbbbbbbbbb..",
+                                       "..rrrrrrrrrrrr....bbbbbbbbbbbb..",
+                                       "..rrrrrrrrrrrr....bbbbbbbbbbbb..",
+                                       "..rrrrrrrrrrrr....bbbbbbbbbbbb..",
+                                       "..rrrrrrrrrrrr....bbbbbbbbbbbb..",
+                                       "..rrrrrrrrrrrr....bbbbbbbbbbbb..",
+                                       "................................",
+                                       "................................"};
 const device::XpmImage kViewButtons{kViewButtonsXpm};
 
 // The daily view's popup menu: one submenu of commands.
@@ -163,20 +182,19 @@ TEST_F(ShellTest, ViewButtonSwitchesItsImage) {
     MakeParent(u"Pellucan");
     HWND bar = MakeMenuBar();
     const COLORREF red = RGB(255, 0, 0), blue = RGB(0, 0, 255);
-    EXPECT_EQ(CountPixels(kMenuBarArea, blue), 4);
+    EXPECT_EQ(CountPixels(kMenuBarArea, blue), 144);
     EXPECT_EQ(CountPixels(kMenuBarArea, red), 0);
     SetButton(bar, 40026, TBIF_IMAGE, 0, 0);
-    EXPECT_EQ(CountPixels(kMenuBarArea, red), 16);
+    EXPECT_EQ(CountPixels(kMenuBarArea, red), 144);
     EXPECT_EQ(CountPixels(kMenuBarArea, blue), 0);
-    const auto [left, right] = ColumnsWith(kMenuBarArea, red);
+    const int left = ColumnsWith(kMenuBarArea, red).first;
     Tap(left + 1, 307);
     EXPECT_EQ(Ids(TakeCommands()), (std::vector<WORD>{40026}));
 
     SetButton(bar, 40026, TBIF_STATE, 0, TBSTATE_INDETERMINATE);
-    EXPECT_EQ(CountPixels(kMenuBarArea, red), 8) << "greyed: every other pixel";
+    EXPECT_EQ(CountPixels(kMenuBarArea, red), 72) << "greyed: every other pixel";
     Tap(left + 1, 307);
     EXPECT_TRUE(TakeCommands().empty());
-    (void)right;
 }
 
 // Where to tap in an open popup menu, and what should come of it.
@@ -252,6 +270,22 @@ TEST_F(ShellTest, PopupMenuStaysOnTheScreenAndCanReturnTheChoice) {
     EXPECT_EQ(LoadMenuW(nullptr, MAKEINTRESOURCE(4242)), nullptr);
 }
 
+TEST_F(ShellTest, PopupMenuKeysMoveOverGreyedItemsChooseAndCancel) {
+    MakeParent(u"Pellucan");
+    HMENU menu = LoadMenuW(nullptr, MAKEINTRESOURCE(111));
+    HMENU popup = GetSubMenu(menu, 0);
+    // Down to Copy, Cut, then past the greyed Paste and the separator to Beam.
+    Later([] {
+        for (UINT key : {VK_DOWN, VK_DOWN, VK_DOWN}) Key(key);
+        Key(VK_RETURN);
+    });
+    EXPECT_EQ(TrackPopupMenuEx(popup, TPM_RETURNCMD, 20, 60, parent_, nullptr), 40027);
+    Later([] { Key(VK_ESCAPE); });
+    EXPECT_EQ(TrackPopupMenuEx(popup, TPM_RETURNCMD, 20, 60, parent_, nullptr), 0);
+    EXPECT_EQ(Ids(TakeCommands()), (std::vector<WORD>{40027}));
+    DestroyMenu(menu);
+}
+
 TEST_F(ShellTest, MessageBoxIsModalAndAnswersOk) {
     MakeParent(u"Pellucan");
     Later([this] {
@@ -289,6 +323,7 @@ TEST_F(ShellTest, FullScreenDialogFillsTheScreenBetweenTheBarsAndClosesWithOk) {
     const DialogTemplate about{WS_POPUP | WS_VISIBLE, 0, 10, 10, 100, 100, u"About", nullptr, 0};
     MakeParent(u"Pellucan");
     const RECT okFrame{210, 4, 211, 22};  // the left edge of the "ok" button
+    ASSERT_TRUE(Settle());
     EXPECT_LT(CountPixels(okFrame, kWhite), 18) << "no ok before the dialog";
     Later([&] {
         HWND dialog = GetActiveWindow();
