@@ -32,4 +32,17 @@ TEST(Threads, CopiesFromABitmapBeingDrawnSeeWholePixels) {
     EXPECT_TRUE(whole);
 }
 
+TEST(Threads, CopiesBetweenTwoBitmapsInBothDirectionsAtOnceDoNotDeadlock) {
+    Picture first(32, 32, kRed), second(32, 32, kBlue);
+    auto copyInto = [](const Picture& target, const Picture& source) {
+        for (int i = 0; i < 300; ++i)
+            TransparentImage(target.dc(), 0, 0, 32, 32, source.bitmap(), 0, 0, 32, 32, kMagenta);
+    };
+    std::thread forth(copyInto, std::cref(first), std::cref(second));
+    std::thread back(copyInto, std::cref(second), std::cref(first));
+    forth.join();
+    back.join();
+    EXPECT_EQ(first.at(5, 5), second.at(5, 5));  // whichever copy came last
+}
+
 }  // namespace
