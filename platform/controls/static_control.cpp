@@ -26,6 +26,13 @@ void FitToImage(HWND control) {
                      SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
+// A popup static (the year view's day number under the stylus) labels the
+// window that owns it and never takes the activation from it.
+void KeepActivationAway(HWND control) {
+    if (StyleOf(control) & WS_CHILD) return;
+    SetWindowLongW(control, GWL_EXSTYLE, GetWindowLongW(control, GWL_EXSTYLE) | WS_EX_NOACTIVATE);
+}
+
 void Paint(HWND control) {
     PAINTSTRUCT paint;
     HDC dc = BeginPaint(control, &paint);
@@ -59,6 +66,7 @@ LRESULT CALLBACK StaticProc(HWND control, UINT message, WPARAM wParam, LPARAM lP
     }
     switch (message) {
         case WM_CREATE:
+            KeepActivationAway(control);
             if (IsPicture(control) &&
                 LoadTemplateImage(control, *reinterpret_cast<const CREATESTRUCTW*>(lParam)))
                 FitToImage(control);

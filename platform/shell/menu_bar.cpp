@@ -175,21 +175,26 @@ void OnPenUp(HWND bar, MenuBar& state, int x, int y) {
 }
 
 BarButton FromTemplate(const MenuBarButton& button) {
-    return {button.command, button.text ? std::u16string(button.text) : std::u16string(),
-            button.image,   TBSTATE_ENABLED,
-            TBSTYLE_BUTTON, 0,
-            button.menu};
+    return {.command = button.command,
+            .text = button.text ? std::u16string(button.text) : std::u16string(),
+            .image = button.image,
+            .state = TBSTATE_ENABLED,
+            .style = TBSTYLE_BUTTON,
+            .separatorWidth = 0,
+            .menu = button.menu};
 }
 
 BarButton FromToolbarButton(const TBBUTTON& button) {
     const bool separator = button.fsStyle & TBSTYLE_SEP;
-    return {static_cast<UINT>(button.idCommand),
-            std::u16string(),
-            separator ? -1 : button.iBitmap,
-            button.fsState,
-            separator ? TBSTYLE_SEP : TBSTYLE_BUTTON,
-            separator ? (button.iBitmap > 0 ? button.iBitmap : kDefaultSeparatorWidth) : 0,
-            nullptr};
+    return {.command = static_cast<UINT>(button.idCommand),
+            .text = std::u16string(),
+            .image = separator ? -1 : button.iBitmap,
+            .state = button.fsState,
+            .style = separator ? TBSTYLE_SEP : TBSTYLE_BUTTON,
+            .separatorWidth = !separator           ? 0
+                              : button.iBitmap > 0 ? button.iBitmap
+                                                   : kDefaultSeparatorWidth,
+            .menu = nullptr};
 }
 
 LRESULT AddButtons(HWND bar, MenuBar& state, WPARAM count, const TBBUTTON* buttons) {

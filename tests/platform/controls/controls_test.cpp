@@ -94,6 +94,7 @@ TEST_F(StaticTest, OwnedPopupAsksItsOwnerForColoursAndRepaintsWithNewText) {
     HWND day = CreateWindowExW(0, u"STATIC", u"00", 0x90800001, 100, 100, 20, 20, parent_,
                                reinterpret_cast<HMENU>(223), nullptr, nullptr);
     ASSERT_NE(day, nullptr);
+    EXPECT_EQ(GetActiveWindow(), parent_) << "the owner stays active";
     const RECT inside{101, 101, 119, 119};
     ASSERT_TRUE(Settle());
     EXPECT_GT(CountPixels(inside, dayColour), 0);
@@ -102,8 +103,11 @@ TEST_F(StaticTest, OwnedPopupAsksItsOwnerForColoursAndRepaintsWithNewText) {
     ASSERT_TRUE(Settle());
     EXPECT_EQ(CountPixels(inside, dayColour), 0);
     SetWindowTextW(day, u"17");
+    ShowWindow(day, SW_HIDE);
+    ShowWindow(day, SW_SHOW);
     ASSERT_TRUE(Settle());
     EXPECT_GT(CountPixels(inside, dayColour), 0);
+    EXPECT_EQ(GetActiveWindow(), parent_);
     DestroyWindow(day);
 }
 

@@ -309,9 +309,10 @@ TEST_F(ShellTest, MessageBoxWithoutOwnerClosesWithReturn) {
     EXPECT_EQ(MessageBoxW(nullptr, u"error in PropertySheet()", u"error", MB_OK), IDOK);
 }
 
-INT_PTR CALLBACK FullScreenDialog(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
+// Calls SHInitDialog with the flags it is given; IDOK ends it with 7.
+INT_PTR CALLBACK ShellDialog(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_INITDIALOG) {
-        SHINITDLGINFO info{SHIDIM_FLAGS, dialog, SHIDIF_DONEBUTTON | SHIDIF_SIZEDLGFULLSCREEN};
+        SHINITDLGINFO info{SHIDIM_FLAGS, dialog, static_cast<DWORD>(lParam)};
         EXPECT_TRUE(SHInitDialog(&info));
         return TRUE;
     }
@@ -319,8 +320,9 @@ INT_PTR CALLBACK FullScreenDialog(HWND dialog, UINT message, WPARAM wParam, LPAR
     return FALSE;
 }
 
+const DialogTemplate kAbout{WS_POPUP | WS_VISIBLE, 0, 10, 10, 100, 100, u"About", nullptr, 0};
+
 TEST_F(ShellTest, FullScreenDialogFillsTheScreenBetweenTheBarsAndClosesWithOk) {
-    const DialogTemplate about{WS_POPUP | WS_VISIBLE, 0, 10, 10, 100, 100, u"About", nullptr, 0};
     MakeParent(u"Pellucan");
     const RECT okFrame{210, 4, 211, 22};  // the left edge of the "ok" button
     ASSERT_TRUE(Settle());
@@ -336,9 +338,39 @@ TEST_F(ShellTest, FullScreenDialogFillsTheScreenBetweenTheBarsAndClosesWithOk) {
         SaveScreenshot("shell_full_screen_dialog");
         Tap(222, 13);
     });
-    EXPECT_EQ(DialogBoxIndirectParamW(nullptr, &about, parent_, FullScreenDialog, 0), 7);
+    EXPECT_EQ(DialogBoxIndirectParamW(nullptr, &kAbout, parent_, ShellDialog,
+                                      SHIDIF_DONEBUTTON | SHIDIF_SIZEDLGFULLSCREEN),
+              7);
     ASSERT_TRUE(Settle());
     EXPECT_LT(CountPixels(okFrame, kWhite), 18) << "the ok went with the dialog";
+}
+
+struct SizingCase {
+    DWORD flags;
+    bool inputPanel;
+    int expectedBottom;
+};
+
+TEST_F(ShellTest, SizedDialogsKeepClearOfTheInputPanelWhenAsked) {
+    const SizingCase cases[] = {
+        {SHIDIF_SIZEDLG, false, 294},
+        {SHIDIF_SIZEDLG, true, 214},
+        {SHIDIF_SIZEDLGFULLSCREEN, true, 294},
+    };
+    MakeParent(u"Pellucan");
+    for (const SizingCase& c : cases) {
+        SipShowIM(c.inputPanel ? SIPF_ON : SIPF_OFF);
+        Later([&] {
+            HWND dialog = GetActiveWindow();
+            RECT place;
+            GetWindowRect(dialog, &place);
+            EXPECT_EQ(place.top, 26) << c.flags << " " << c.inputPanel;
+            EXPECT_EQ(place.bottom, c.expectedBottom) << c.flags << " " << c.inputPanel;
+            EndDialog(dialog, 0);
+        });
+        DialogBoxIndirectParamW(nullptr, &kAbout, parent_, ShellDialog, c.flags);
+    }
+    SipShowIM(SIPF_OFF);
 }
 
 TEST_F(ShellTest, NavigationBarShowsTheActiveTitleAndTheClock) {
