@@ -293,7 +293,8 @@ BOOL SHCreateMenuBar(SHMENUBARINFO* info) {
                                info->hwndParent, nullptr, info->hInstRes, nullptr);
     if (!bar) return FALSE;
     device::MenuBar& state = *device::BarOf(bar);
-    for (int i = 0; i < barTemplate->count; ++i)
+    const int count = barTemplate->buttons ? barTemplate->count : 0;  // a malformed one is empty
+    for (int i = 0; i < count; ++i)
         state.buttons.push_back(device::FromTemplate(barTemplate->buttons[i]));
     device::LoadImages(state, *info);
     device::Layout(bar, state);

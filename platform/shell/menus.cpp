@@ -36,7 +36,8 @@ void DestroyLocked(ShellState& table, HMENU menu) {
 
 HMENU CreateMenuFromTemplate(const MenuTemplate& menuTemplate) {
     auto menu = std::make_unique<Menu>();
-    for (int i = 0; i < menuTemplate.count; ++i) {
+    const int count = menuTemplate.items ? menuTemplate.count : 0;  // a malformed one is empty
+    for (int i = 0; i < count; ++i) {
         const MenuItemTemplate& item = menuTemplate.items[i];
         const bool opensMenu = (item.flags & MF_POPUP) && item.popup;
         menu->items.push_back({item.flags & (MF_GRAYED | MF_DISABLED | MF_POPUP | MF_SEPARATOR),

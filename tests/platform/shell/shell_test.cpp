@@ -268,6 +268,14 @@ TEST_F(ShellTest, PopupMenuStaysOnTheScreenAndCanReturnTheChoice) {
     EXPECT_FALSE(DestroyMenu(menu));
     EXPECT_EQ(GetSubMenu(menu, 0), nullptr);
     EXPECT_EQ(LoadMenuW(nullptr, MAKEINTRESOURCE(4242)), nullptr);
+
+    // A template that claims items it does not have gives an empty menu, which shows nothing.
+    const MenuTemplate malformed{nullptr, 3};
+    device::RegisterResource(device::ResourceType::Menu, 112, &malformed);
+    HMENU empty = LoadMenuW(nullptr, MAKEINTRESOURCE(112));
+    ASSERT_NE(empty, nullptr);
+    EXPECT_FALSE(TrackPopupMenuEx(empty, TPM_RETURNCMD, 10, 10, parent_, nullptr));
+    EXPECT_TRUE(DestroyMenu(empty));
 }
 
 TEST_F(ShellTest, PopupMenuKeysMoveOverGreyedItemsChooseAndCancel) {
