@@ -42,14 +42,10 @@ HBITMAP LoadTemplateImage(HWND control, const CREATESTRUCTW& creation);
 class ControlFont {
 public:
     ControlFont(HDC dc, HFONT given)
-        : system_(given ? nullptr : CreateFontIndirectW(&systemFont())),
+        : system_(given ? nullptr : CreateTahomaFont(kSystemFontHeight, FW_NORMAL)),
           selection_(dc, given ? given : system_.get()) {}
 
 private:
-    static const LOGFONTW& systemFont() {
-        static const LOGFONTW font = TahomaFont(kSystemFontHeight, FW_NORMAL);
-        return font;
-    }
     GdiObject system_;
     Selection selection_;
 };

@@ -7,13 +7,13 @@
 
 namespace device {
 
-LOGFONTW TahomaFont(LONG height, LONG weight) {
+HFONT CreateTahomaFont(LONG height, LONG weight) {
     LOGFONTW font{};
     font.lfHeight = height;
     font.lfWeight = weight;
     font.lfQuality = DEFAULT_QUALITY;
     CopyText(u"Tahoma", font.lfFaceName, LF_FACESIZE);
-    return font;
+    return CreateFontIndirectW(&font);
 }
 
 void FillSolid(HDC dc, const RECT& rect, COLORREF colour) {

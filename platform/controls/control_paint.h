@@ -20,8 +20,8 @@ constexpr COLORREF kGreyedInk = RGB(140, 140, 140);
 // highlighted row of a menu.
 constexpr COLORREF kShellBlue = RGB(16, 40, 112);
 
-// A Tahoma font of the given cell height and weight.
-LOGFONTW TahomaFont(LONG height, LONG weight);
+// A new Tahoma font of the given cell height and weight.
+HFONT CreateTahomaFont(LONG height, LONG weight);
 
 // Deletes the GDI object it holds.
 class GdiObject {

@@ -37,11 +37,6 @@ struct MenuBar {
 // deleted at WM_NCDESTROY.
 MenuBar* BarOf(HWND bar) { return reinterpret_cast<MenuBar*>(GetWindowLongW(bar, GWL_USERDATA)); }
 
-const LOGFONTW& BarFont() {
-    static const LOGFONTW font = TahomaFont(kSystemFontHeight, FW_NORMAL);
-    return font;
-}
-
 bool IsUsable(const BarButton& button) {
     return button.style != TBSTYLE_SEP && (button.state & TBSTATE_ENABLED) &&
            !(button.state & TBSTATE_INDETERMINATE);
@@ -58,7 +53,7 @@ int WidthOf(HDC dc, const BarButton& button) {
 
 void Layout(HWND bar, MenuBar& state) {
     HDC dc = GetDC(bar);
-    GdiObject font(CreateFontIndirectW(&BarFont()));
+    GdiObject font(CreateTahomaFont(kSystemFontHeight, FW_NORMAL));
     {
         Selection selected(dc, font.get());
         int left = 0;
@@ -110,7 +105,7 @@ void Paint(HWND bar, const MenuBar& state) {
     FillSolid(dc, {0, 0, kScreenWidth, kMenuBarHeight}, kBarFace);
     FillSolid(dc, {0, 0, kScreenWidth, 1}, kInk);  // the edge above the bar
     {
-        GdiObject font(CreateFontIndirectW(&BarFont()));
+        GdiObject font(CreateTahomaFont(kSystemFontHeight, FW_NORMAL));
         Selection selected(dc, font.get());
         SetBkMode(dc, TRANSPARENT);
         for (std::size_t index = 0; index < state.buttons.size(); ++index)

@@ -28,8 +28,7 @@ int ClientHeight(const MessageBoxLayout& layout) {
 
 int MeasureText(const std::u16string& text) {
     HDC dc = GetDC(nullptr);
-    const LOGFONTW spec = TahomaFont(kSystemFontHeight, FW_NORMAL);
-    GdiObject font(CreateFontIndirectW(&spec));
+    GdiObject font(CreateTahomaFont(kSystemFontHeight, FW_NORMAL));
     int height;
     {
         Selection selected(dc, font.get());
@@ -54,8 +53,7 @@ void PaintTitle(HWND box, const MessageBoxLayout& layout) {
     PAINTSTRUCT paint;
     HDC dc = BeginPaint(box, &paint);
     FillSolid(dc, {0, 0, kBoxWidth, kTitleHeight}, kShellBlue);
-    const LOGFONTW spec = TahomaFont(kSystemFontHeight, FW_BOLD);
-    GdiObject font(CreateFontIndirectW(&spec));
+    GdiObject font(CreateTahomaFont(kSystemFontHeight, FW_BOLD));
     {
         Selection selected(dc, font.get());
         SetBkMode(dc, TRANSPARENT);

@@ -53,8 +53,7 @@ void ArmClock(HWND bar) {
 }
 
 void DrawBarText(HDC dc, const std::u16string& text, RECT box, UINT format, LONG weight) {
-    const LOGFONTW spec = TahomaFont(kSystemFontHeight, weight);
-    GdiObject font(CreateFontIndirectW(&spec));
+    GdiObject font(CreateTahomaFont(kSystemFontHeight, weight));
     Selection selected(dc, font.get());
     DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &box,
               format | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);

@@ -28,14 +28,9 @@ Tracking* TrackingOf(HWND popup) {
     return reinterpret_cast<Tracking*>(GetWindowLongW(popup, GWL_USERDATA));
 }
 
-const LOGFONTW& MenuFont() {
-    static const LOGFONTW font = TahomaFont(kSystemFontHeight, FW_NORMAL);
-    return font;
-}
-
 void Layout(Tracking& tracking) {
     HDC dc = GetDC(nullptr);
-    GdiObject font(CreateFontIndirectW(&MenuFont()));
+    GdiObject font(CreateTahomaFont(kSystemFontHeight, FW_NORMAL));
     int width = kMinimumWidth;
     {
         Selection selected(dc, font.get());
@@ -102,7 +97,7 @@ void Paint(HWND popup, const Tracking& tracking) {
     FillSolid(dc, client, kPaper);
     FrameSolid(dc, client, 1, kInk);
     {
-        GdiObject font(CreateFontIndirectW(&MenuFont()));
+        GdiObject font(CreateTahomaFont(kSystemFontHeight, FW_NORMAL));
         Selection selected(dc, font.get());
         SetBkMode(dc, TRANSPARENT);
         for (std::size_t row = 0; row < tracking.items.size(); ++row)

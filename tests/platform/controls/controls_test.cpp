@@ -50,8 +50,8 @@ TEST_F(StaticTest, PaintsWithTheColoursFontAndBrushItsParentAnswers) {
     const COLORREF text = RGB(153, 0, 0);
     const COLORREF background = RGB(0, 200, 0);
     HBRUSH brush = CreateSolidBrush(background);
-    const LOGFONTW boldSpec{14, 0, 0, 0, FW_BOLD, 0, 0, 0, 255, 0, 0, 0, 0x10, u"Tahoma"};
-    HFONT bold = CreateFontIndirectW(&boldSpec);
+    const LOGFONTW boldFont{14, 0, 0, 0, FW_BOLD, 0, 0, 0, 255, 0, 0, 0, 0x10, u"Tahoma"};
+    HFONT bold = CreateFontIndirectW(&boldFont);
     MakeParent();
     const RECT plain{10, 10, 230, 30};
     const RECT coloured{10, 40, 230, 60};
