@@ -1,11 +1,14 @@
 // The appointment store on a generated calendar: 10 000 events over ten
 // years, 200 of them recurring series (daily, weekly, monthly, some with
-// deleted occurrences), written once into a temporary directory.
+// deleted and moved occurrences), written once into a temporary directory,
+// before any timing starts. Every benchmark reports the process's peak
+// memory (VmHWM) as the counter peak_MB.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 
 #include "platform/locale/locale.h"
@@ -18,6 +21,27 @@ std::string Stamp(int year, int month, int day, int hour) {
     std::snprintf(text, sizeof text, "%04d%02d%02dT%02d0000", year, month, day, hour);
     return text;
 }
+
+std::string Vevent(const std::string& uid, const std::string& body) {
+    return "BEGIN:VEVENT\r\nUID:" + uid + "\r\nDTSTAMP:20200101T000000Z\r\n" + body +
+           "END:VEVENT\r\n";
+}
+
+// The process's peak resident memory so far, in megabytes.
+double PeakMegabytes() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (!line.starts_with("VmHWM:")) continue;
+        std::istringstream fields(line.substr(6));
+        double kilobytes = 0;
+        fields >> kilobytes;
+        return kilobytes / 1024;
+    }
+    return 0;
+}
+
+void ReportPeak(benchmark::State& state) { state.counters["peak_MB"] = PeakMegabytes(); }
 
 const std::filesystem::path& Calendar() {
     static const std::filesystem::path folder = [] {
@@ -40,10 +64,17 @@ const std::filesystem::path& Calendar() {
                 if (i % 100 == 0)
                     body += "EXDATE;TZID=Europe/Berlin:" + Stamp(year, month, day, hour) + "\r\n";
             }
-            std::ofstream(calendar / ("e" + std::to_string(i) + ".ics"))
-                << "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//bench//EN\r\nBEGIN:VEVENT\r\nUID:e"
-                << i << "\r\nDTSTAMP:20200101T000000Z\r\n"
-                << body << "END:VEVENT\r\nEND:VCALENDAR\r\n";
+            const std::string uid = "e" + std::to_string(i);
+            std::string text =
+                "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//bench//EN\r\n" + Vevent(uid, body);
+            // Every fourth series has its first occurrence moved an hour later.
+            if (i % 200 == 50)
+                text += Vevent(
+                    uid, "RECURRENCE-ID;TZID=Europe/Berlin:" + Stamp(year, month, day, hour) +
+                             "\r\nDTSTART;TZID=Europe/Berlin:" + Stamp(year, month, day, hour + 1) +
+                             "\r\nDTEND;TZID=Europe/Berlin:" + Stamp(year, month, day, hour + 2) +
+                             "\r\nSUMMARY:Moved\r\n");
+            std::ofstream(calendar / (uid + ".ics")) << text << "END:VCALENDAR\r\n";
         }
         return calendar;
     }();
@@ -101,14 +132,16 @@ SYSTEMTIME Day(int year, int month, int day) {
 }
 
 void BM_Logon(benchmark::State& state) {
+    Calendar();
     for (auto _ : state) {
         Session session;
         benchmark::DoNotOptimize(
             Walk(session.folder,
                  Restriction(u"[End] >= %1 AND [Start] <= %2", Day(2024, 3, 1), Day(2024, 3, 1))));
     }
+    ReportPeak(state);
 }
-BENCHMARK(BM_Logon)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Logon)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_MonthView(benchmark::State& state) {
     Session session;
@@ -120,6 +153,7 @@ void BM_MonthView(benchmark::State& state) {
         Walk(session.folder,
              Restriction(u"[End] >  %1 AND [Start] <= %2", Day(2024, 3, 31), Day(2024, 4, 7)));
     }
+    ReportPeak(state);
 }
 BENCHMARK(BM_MonthView)->Unit(benchmark::kMicrosecond);
 
@@ -128,6 +162,7 @@ void BM_DayList(benchmark::State& state) {
     for (auto _ : state)
         Walk(session.folder,
              Restriction(u"[End] >= %1 AND [Start] <= %2", Day(2024, 3, 12), Day(2024, 3, 12)));
+    ReportPeak(state);
 }
 BENCHMARK(BM_DayList)->Unit(benchmark::kMicrosecond);
 
@@ -152,6 +187,7 @@ void BM_YearView(benchmark::State& state) {
         items->Release();
         SysFreeString(restriction);
     }
+    ReportPeak(state);
 }
 BENCHMARK(BM_YearView)->Unit(benchmark::kMillisecond);
 

@@ -188,9 +188,11 @@ const Override* Series::overrideAt(LocalSeconds originalStart) const {
     return nullptr;
 }
 
-std::optional<Series> ReadSeries(const std::string& text) {
-    auto libical = LockLibical();
-    IcalComponent root(icalparser_parse_string(text.c_str()));
+IcalComponent ParseCalendar(const std::string& text) {
+    return IcalComponent(icalparser_parse_string(text.c_str()));
+}
+
+std::optional<Series> SeriesOf(IcalComponent& root) {
     if (!root) return std::nullopt;
     const std::vector<icalcomponent*> events = EventsOf(root.get());
     if (events.empty()) return std::nullopt;
@@ -209,6 +211,12 @@ std::optional<Series> ReadSeries(const std::string& text) {
                        icalcomponent_get_first_property(master, ICAL_RDATE_PROPERTY);
     if (series.recurring) AddRecurrence(series, std::move(root), master);
     return series;
+}
+
+std::optional<Series> ReadSeries(const std::string& text) {
+    IcalComponent root = ParseCalendar(text);
+    auto libical = LockLibical();
+    return SeriesOf(root);
 }
 
 // ---------------------------------------------------------------------------

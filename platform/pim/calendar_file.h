@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/pim/ical.h"
 #include "platform/pim/series.h"
 
 namespace device::pim {
@@ -13,6 +14,13 @@ namespace device::pim {
 // The series of a file's text (its first UID); nullopt when the text holds
 // no event. Takes the libical lock. Path, stamp and OID are the caller's.
 std::optional<Series> ReadSeries(const std::string& text);
+// The same in two steps, so that many files parse at once: libical's
+// parser keeps its scratch memory and error state per thread and touches no
+// zone, so ParseCalendar needs no lock; SeriesOf looks up zones and needs
+// it. SeriesOf takes `root` over when the series recurs; otherwise the
+// caller frees it (best outside the lock).
+IcalComponent ParseCalendar(const std::string& text);
+std::optional<Series> SeriesOf(IcalComponent& root);
 
 // How a file writes the times of one event: as dates, floating, in UTC or
 // with a TZID (kept as the file spells it).

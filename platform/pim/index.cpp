@@ -8,8 +8,6 @@
 namespace device::pim {
 namespace {
 
-int YearOf(LocalSeconds time) { return ToCivil(time).year; }
-
 std::int64_t SpanDays(const Fields& fields) {
     return DayOf(ReportedEnd(fields.end, fields.allDay)) - DayOf(fields.start);
 }
@@ -29,14 +27,14 @@ Snapshot::Snapshot(SeriesList series) : series_(std::move(series)) {
         for (std::size_t change = 0; change < item.overrides.size(); ++change) {
             const Fields& fields = item.overrides[change].fields;
             longestSpanDays_ = std::max(longestSpanDays_, SpanDays(fields));
-            fixed_[YearOf(fields.start)].push_back({fields.start, fields.end, index,
-                                                    static_cast<std::int32_t>(change),
-                                                    item.overrides[change].originalStart, true});
+            fixed_[MonthOf(fields.start)].push_back({fields.start, fields.end, index,
+                                                     static_cast<std::int32_t>(change),
+                                                     item.overrides[change].originalStart, true});
         }
         if (item.recurrence) {
             recurring_.push_back(index);
         } else {
-            fixed_[YearOf(item.master.start)].push_back(
+            fixed_[MonthOf(item.master.start)].push_back(
                 {item.master.start, item.master.end, index, -1, item.master.start, false});
         }
     }
@@ -53,16 +51,16 @@ std::int64_t Snapshot::findPath(const std::filesystem::path& path) const {
     return -1;
 }
 
-std::shared_ptr<const std::vector<Occurrence>> Snapshot::year(int year) const {
+std::shared_ptr<const std::vector<Occurrence>> Snapshot::month(int month) const {
     std::lock_guard guard(lock_);
-    auto& slot = years_[year];
+    auto& slot = months_[month];
     if (slot) return slot;
     std::vector<Occurrence> occurrences;
-    if (const auto found = fixed_.find(year); found != fixed_.end()) occurrences = found->second;
+    if (const auto found = fixed_.find(month); found != fixed_.end()) occurrences = found->second;
     for (std::uint32_t index : recurring_) {
         const Series& item = *series_[index];
         const LocalSeconds length = item.master.end - item.master.start;
-        for (LocalSeconds start : *item.recurrence->startsInYear(year))
+        for (LocalSeconds start : *item.recurrence->startsInMonth(month))
             occurrences.push_back({start, start + length, index, -1, start, true});
     }
     std::sort(occurrences.begin(), occurrences.end(), StartsBefore);
@@ -76,8 +74,8 @@ std::vector<Occurrence> Snapshot::occurrencesFrom(std::int64_t firstDay,
     const LocalSeconds to = (lastDay + 1) * kSecondsPerDay;
     std::vector<Occurrence> result;
     if (to <= from) return result;
-    for (int y = YearOf(from), last = YearOf(to - 1); y <= last; ++y) {
-        const auto occurrences = year(y);
+    for (int m = MonthOf(from), last = MonthOf(to - 1); m <= last; ++m) {
+        const auto occurrences = month(m);
         auto at = std::lower_bound(occurrences->begin(), occurrences->end(), from,
                                    [](const Occurrence& o, LocalSeconds t) { return o.start < t; });
         for (; at != occurrences->end() && at->start < to; ++at) result.push_back(*at);

@@ -1,6 +1,6 @@
 // The in-memory index of every series of the calendar, as an immutable
 // snapshot: readers walk the snapshot they took while writers publish a new
-// one. Occurrences are kept by the year they start in; a year's recurring
+// one. Occurrences are kept by the month they start in; a month's recurring
 // occurrences are expanded the first time a query reaches it.
 #pragma once
 
@@ -49,17 +49,17 @@ public:
     std::vector<Occurrence> seriesItems() const;
 
 private:
-    std::shared_ptr<const std::vector<Occurrence>> year(int year) const;
+    std::shared_ptr<const std::vector<Occurrence>> month(int month) const;
 
     SeriesList series_;
     std::unordered_map<std::uint32_t, std::size_t> byOid_;
-    std::map<int, std::vector<Occurrence>> fixed_;  // single items and overrides by year
+    std::map<int, std::vector<Occurrence>> fixed_;  // single items and overrides by month
     std::vector<std::uint32_t> recurring_;
     std::int64_t longestSpanDays_ = 0;
 
-    // Guards years_: the render and user-interface threads may fill it at once.
+    // Guards months_: the render and user-interface threads may fill it at once.
     mutable std::mutex lock_;
-    mutable std::map<int, std::shared_ptr<const std::vector<Occurrence>>> years_;
+    mutable std::map<int, std::shared_ptr<const std::vector<Occurrence>>> months_;
 };
 
 }  // namespace device::pim

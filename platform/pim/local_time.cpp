@@ -56,4 +56,14 @@ int WeekdayOf(LocalSeconds time) {
     return static_cast<int>(((DayOf(time) + 6) % 7 + 7) % 7);
 }
 
+int MonthOf(LocalSeconds time) {
+    const CivilTime civil = ToCivil(time);
+    return civil.year * 12 + civil.month - 1;
+}
+
+LocalSeconds MonthStart(int month) {
+    const int year = month >= 0 ? month / 12 : (month - 11) / 12;
+    return FromCivil({year, month - year * 12 + 1, 1, 0, 0, 0});
+}
+
 }  // namespace device::pim

@@ -28,5 +28,9 @@ constexpr DATE ToDate(LocalSeconds time) { return static_cast<DATE>(time) / kSec
 // Rounded to the nearest second.
 LocalSeconds FromDate(DATE date);
 int WeekdayOf(LocalSeconds time);  // 0 = Sunday
+// Months counted from year 0 (year * 12 + month - 1): the unit in which
+// the index expands series and keeps occurrences.
+int MonthOf(LocalSeconds time);
+LocalSeconds MonthStart(int month);
 
 }  // namespace device::pim

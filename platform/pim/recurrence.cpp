@@ -1,20 +1,37 @@
 #include "platform/pim/recurrence.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace device::pim {
 namespace {
 
 // Bounds that keep a pathological rule (every second, for ever) cheap.
-constexpr std::size_t kMaxStartsPerYear = 20000;
-constexpr int kMaxIterations = 400000;
+constexpr std::size_t kMaxStartsPerMonth = 20000;
+constexpr int kMaxIterations = 100000;
 
 struct IteratorFree {
     void operator()(icalrecur_iterator* iterator) const { icalrecur_iterator_free(iterator); }
 };
 using RuleIterator = std::unique_ptr<icalrecur_iterator, IteratorFree>;
 
-LocalSeconds YearStart(int year) { return FromCivil({year, 1, 1, 0, 0, 0}); }
+int DaysInMonth(int month) {
+    static constexpr int kDays[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    return month >= 1 && month <= 12 ? kDays[month - 1] : 0;
+}
+
+// A rule whose months never have its days of the month (the 31st of April)
+// would keep libical's iterator searching until its last year.
+bool NeverOccurs(const icalrecurrencetype& rule) {
+    if (rule.by_month[0] == ICAL_RECURRENCE_ARRAY_MAX ||
+        rule.by_month_day[0] == ICAL_RECURRENCE_ARRAY_MAX)
+        return false;
+    for (int m = 0; m < ICAL_BY_MONTH_SIZE && rule.by_month[m] != ICAL_RECURRENCE_ARRAY_MAX; ++m)
+        for (int d = 0;
+             d < ICAL_BY_MONTHDAY_SIZE && rule.by_month_day[d] != ICAL_RECURRENCE_ARRAY_MAX; ++d)
+            if (std::abs(rule.by_month_day[d]) <= DaysInMonth(rule.by_month[m])) return false;
+    return true;
+}
 
 }  // namespace
 
@@ -39,15 +56,16 @@ Recurrence::Recurrence(IcalComponent calendar, icalcomponent* event, icaltimezon
     std::sort(excludedDays_.begin(), excludedDays_.end());
 }
 
-std::shared_ptr<const std::vector<LocalSeconds>> Recurrence::startsInYear(int year) const {
+std::shared_ptr<const std::vector<LocalSeconds>> Recurrence::startsInMonth(int month) const {
     std::lock_guard guard(lock_);
-    auto& slot = years_[year];
-    if (!slot) slot = std::make_shared<const std::vector<LocalSeconds>>(expand(year));
+    auto& slot = months_[month];
+    if (!slot)
+        slot = std::make_shared<const std::vector<LocalSeconds>>(
+            expand(MonthStart(month), MonthStart(month + 1)));
     return slot;
 }
 
-std::vector<LocalSeconds> Recurrence::expand(int year) const {
-    const LocalSeconds from = YearStart(year), to = YearStart(year + 1);
+std::vector<LocalSeconds> Recurrence::expand(LocalSeconds from, LocalSeconds to) const {
     std::vector<LocalSeconds> starts;
     {
         auto libical = LockLibical();
@@ -57,16 +75,24 @@ std::vector<LocalSeconds> Recurrence::expand(int year) const {
         }
         for (icalproperty* rrule = icalcomponent_get_first_property(event_, ICAL_RRULE_PROPERTY);
              rrule && !rulesNeverOccur_;
-             rrule = icalcomponent_get_next_property(event_, ICAL_RRULE_PROPERTY))
-            expandRule(icalproperty_get_rrule(rrule), from, to, starts);
+             rrule = icalcomponent_get_next_property(event_, ICAL_RRULE_PROPERTY)) {
+            const icalrecurrencetype rule = icalproperty_get_rrule(rrule);
+            if (NeverOccurs(rule)) continue;
+            if (rule.count == 0) {
+                expandRule(rule, from, to, starts);
+                continue;
+            }
+            const std::vector<LocalSeconds>& counted = countedStarts(rrule);
+            starts.insert(starts.end(), std::lower_bound(counted.begin(), counted.end(), from),
+                          std::lower_bound(counted.begin(), counted.end(), to));
+        }
     }
-    for (auto at = std::lower_bound(extraStarts_.begin(), extraStarts_.end(), from);
-         at != extraStarts_.end() && *at < to; ++at)
-        starts.push_back(*at);
+    starts.insert(starts.end(), std::lower_bound(extraStarts_.begin(), extraStarts_.end(), from),
+                  std::lower_bound(extraStarts_.begin(), extraStarts_.end(), to));
     std::sort(starts.begin(), starts.end());
     starts.erase(std::unique(starts.begin(), starts.end()), starts.end());
     std::erase_if(starts, [this](LocalSeconds start) { return isExcluded(start); });
-    if (starts.size() > kMaxStartsPerYear) starts.resize(kMaxStartsPerYear);
+    if (starts.size() > kMaxStartsPerMonth) starts.resize(kMaxStartsPerMonth);
     return starts;
 }
 
@@ -74,9 +100,9 @@ void Recurrence::expandRule(const icalrecurrencetype& rule, LocalSeconds from, L
                             std::vector<LocalSeconds>& starts) const {
     RuleIterator iterator(icalrecur_iterator_new(rule, start_));
     if (!iterator) return;
-    // Without COUNT the iterator can jump to the year; a day early, so that
-    // no zone offset makes it miss the year's first occurrence.
-    if (rule.count == 0 && from - kSecondsPerDay > ToLocal(start_, zone_)) {
+    // The iterator jumps to the month; a day early, so that no zone offset
+    // makes it miss the month's first occurrence.
+    if (from - kSecondsPerDay > ToLocal(start_, zone_)) {
         icaltimezone* zone = icaltime_is_utc(start_) ? icaltimezone_get_utc_timezone() : zone_;
         icalrecur_iterator_set_start(iterator.get(), start_.is_date
                                                          ? DateFromLocal(from - kSecondsPerDay)
@@ -87,15 +113,31 @@ void Recurrence::expandRule(const icalrecurrencetype& rule, LocalSeconds from, L
          !icaltime_is_null_time(next) && ++iterations < kMaxIterations;
          next = icalrecur_iterator_next(iterator.get())) {
         const LocalSeconds start = ToLocal(next, zone_);
-        if (start >= to || starts.size() > kMaxStartsPerYear) return;
+        if (start >= to || starts.size() > kMaxStartsPerMonth) return;
         if (start >= from) starts.push_back(start);
     }
+}
+
+const std::vector<LocalSeconds>& Recurrence::countedStarts(icalproperty* rrule) const {
+    const auto [slot, added] = counted_.try_emplace(rrule);
+    if (!added) return slot->second;
+    RuleIterator iterator(icalrecur_iterator_new(icalproperty_get_rrule(rrule), start_));
+    int iterations = 0;
+    for (icaltimetype next = iterator ? icalrecur_iterator_next(iterator.get())
+                                      : icaltime_null_time();
+         !icaltime_is_null_time(next) && ++iterations < kMaxIterations;
+         next = icalrecur_iterator_next(iterator.get()))
+        slot->second.push_back(ToLocal(next, zone_));
+    std::sort(slot->second.begin(), slot->second.end());
+    return slot->second;
 }
 
 bool Recurrence::rulesCanOccur() const {
     for (icalproperty* rrule = icalcomponent_get_first_property(event_, ICAL_RRULE_PROPERTY); rrule;
          rrule = icalcomponent_get_next_property(event_, ICAL_RRULE_PROPERTY)) {
-        RuleIterator iterator(icalrecur_iterator_new(icalproperty_get_rrule(rrule), start_));
+        const icalrecurrencetype rule = icalproperty_get_rrule(rrule);
+        if (NeverOccurs(rule)) continue;
+        RuleIterator iterator(icalrecur_iterator_new(rule, start_));
         if (iterator && !icaltime_is_null_time(icalrecur_iterator_next(iterator.get())))
             return true;
     }

@@ -1,6 +1,6 @@
 // Expansion of a series into the starts of its occurrences, through
-// libical's rule iterator, year by year on demand. Each year's starts are
-// kept, so every later snapshot of the index shares them.
+// libical's rule iterator, month by month on demand. Each month's starts
+// are kept, so every later snapshot of the index shares them.
 #pragma once
 
 #include <map>
@@ -20,14 +20,16 @@ public:
     Recurrence(IcalComponent calendar, icalcomponent* event, icaltimezone* zone,
                std::vector<LocalSeconds> excluded, std::vector<std::int64_t> excludedDays);
 
-    // Starts of the generated occurrences that start in that local year, in
-    // order; never more than a bounded number.
-    std::shared_ptr<const std::vector<LocalSeconds>> startsInYear(int year) const;
+    // Starts of the generated occurrences that start in that month
+    // (MonthOf), in order; never more than a bounded number.
+    std::shared_ptr<const std::vector<LocalSeconds>> startsInMonth(int month) const;
 
 private:
-    std::vector<LocalSeconds> expand(int year) const;
+    std::vector<LocalSeconds> expand(LocalSeconds from, LocalSeconds to) const;
     void expandRule(const icalrecurrencetype& rule, LocalSeconds from, LocalSeconds to,
                     std::vector<LocalSeconds>& starts) const;
+    // Every start of a rule with COUNT, which the iterator cannot jump into.
+    const std::vector<LocalSeconds>& countedStarts(icalproperty* rrule) const;
     bool rulesCanOccur() const;
     bool isExcluded(LocalSeconds start) const;
 
@@ -39,13 +41,14 @@ private:
     std::vector<std::int64_t> excludedDays_;  // sorted
     std::vector<LocalSeconds> extraStarts_;   // RDATEs, sorted
 
-    // Guards the years and the flag; taken before the libical lock.
+    // Guards the months; taken before the libical lock.
     mutable std::mutex lock_;
-    mutable std::map<int, std::shared_ptr<const std::vector<LocalSeconds>>> years_;
-    // A rule that can never occur makes libical search for a long time:
-    // found once, it is not asked again.
+    mutable std::map<int, std::shared_ptr<const std::vector<LocalSeconds>>> months_;
+    // Guarded by the libical lock. A rule that can never occur makes libical
+    // search for a long time: found once, it is not asked again.
     mutable bool rulesChecked_ = false;
     mutable bool rulesNeverOccur_ = false;
+    mutable std::map<icalproperty*, std::vector<LocalSeconds>> counted_;
 };
 
 }  // namespace device::pim

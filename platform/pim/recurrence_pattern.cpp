@@ -115,7 +115,7 @@ public:
                                          series.overrides[i].originalStart, true}));
             return S_OK;
         }
-        const auto starts = series.recurrence->startsInYear(ToCivil(wanted).year);
+        const auto starts = series.recurrence->startsInMonth(MonthOf(wanted));
         if (!std::binary_search(starts->begin(), starts->end(), wanted)) return E_INVALIDARG;
         const LocalSeconds length = series.master.end - series.master.start;
         *occurrence =

@@ -1,6 +1,8 @@
 #include "platform/pim/store.h"
 
 #include <algorithm>
+#include <atomic>
+#include <thread>
 
 #include "platform/base/paths.h"
 #include "platform/pim/calendar_file.h"
@@ -16,13 +18,53 @@ namespace fs = std::filesystem;
 
 constexpr UINT kChangeNotification = 0x3FD;  // WM_DBNOTIFICATION
 
-int CurrentYear() {
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    return local.tm_year + 1900;
+// Files per reading thread at the least: fewer are not worth a thread.
+constexpr std::size_t kFilesPerThread = 64;
+constexpr unsigned kMaxReadingThreads = 8;
+// Files parsed between two takes of the libical lock.
+constexpr std::size_t kFilesPerBatch = 32;
+
+struct ParsedFile {
+    IcalComponent root;
+    FileStamp stamp;
+};
+
+ParsedFile ParseFile(const fs::path& path) {
+    std::optional<FileContent> content = ReadCalendarFile(path);
+    if (!content) return {};
+    return {ParseCalendar(content->text), content->stamp};
 }
 
+// Reads and parses the files on several threads, in batches whose zone
+// lookups take the libical lock once; the series in the files' order.
+std::vector<std::optional<Series>> ReadAll(const std::vector<fs::path>& files) {
+    std::vector<std::optional<Series>> read(files.size());
+    std::atomic<std::size_t> next = 0;
+    const auto work = [&] {
+        for (std::size_t first = next.fetch_add(kFilesPerBatch); first < files.size();
+             first = next.fetch_add(kFilesPerBatch)) {
+            const std::size_t end = std::min(files.size(), first + kFilesPerBatch);
+            std::vector<ParsedFile> parsed;
+            for (std::size_t i = first; i < end; ++i) parsed.push_back(ParseFile(files[i]));
+            auto libical = LockLibical();
+            for (std::size_t i = first; i < end; ++i) {
+                read[i] = SeriesOf(parsed[i - first].root);
+                if (!read[i]) continue;
+                read[i]->path = files[i];
+                read[i]->stamp = parsed[i - first].stamp;
+            }
+        }
+    };
+    const std::size_t threads = std::clamp<std::size_t>(
+        std::min<std::size_t>(std::thread::hardware_concurrency(), files.size() / kFilesPerThread),
+        1, kMaxReadingThreads);
+    {
+        std::vector<std::jthread> helpers;
+        for (std::size_t i = 1; i < threads; ++i) helpers.emplace_back(work);
+        work();
+    }
+    return read;
+}
 }  // namespace
 
 Store::Store(fs::path root) : root_(std::move(root)), oids_(DeviceFolder() / "oids.db") {}
@@ -47,30 +89,21 @@ std::shared_ptr<Store> Store::Open(HWND window) {
 void Store::close() { watcher_.reset(); }
 
 void Store::load() {
-    std::vector<Series> read;
-    for (const fs::path& collection : Collections(root_)) {
-        for (const fs::path& file : CalendarFiles(collection)) {
-            std::optional<FileContent> content = ReadCalendarFile(file);
-            std::optional<Series> series = content ? ReadSeries(content->text) : std::nullopt;
-            if (!series) continue;
-            series->path = file;
-            series->stamp = content->stamp;
-            read.push_back(std::move(*series));
-        }
-    }
+    std::vector<fs::path> files;
+    for (const fs::path& collection : Collections(root_))
+        for (fs::path& file : CalendarFiles(collection)) files.push_back(std::move(file));
+    std::vector<std::optional<Series>> read = ReadAll(files);
+    std::erase(read, std::nullopt);
     std::vector<std::string> uids;
-    for (const Series& series : read) uids.push_back(series.uid);
+    for (const std::optional<Series>& series : read) uids.push_back(series->uid);
     const std::vector<std::uint32_t> oids = oids_.oidsFor(uids);
     Snapshot::SeriesList list;
     for (std::size_t i = 0; i < read.size(); ++i) {
-        read[i].oid = oids[i];
-        list.push_back(std::make_shared<const Series>(std::move(read[i])));
+        read[i]->oid = oids[i];
+        list.push_back(std::make_shared<const Series>(std::move(*read[i])));
     }
     auto snapshot = std::make_shared<const Snapshot>(std::move(list));
     JoinCalendarCategories(*snapshot);
-    // The views start in the current year: expand it before the first query.
-    snapshot->occurrencesFrom(DayOf(FromCivil({CurrentYear(), 1, 1, 0, 0, 0})),
-                              DayOf(FromCivil({CurrentYear(), 12, 31, 0, 0, 0})));
     std::lock_guard guard(snapshotLock_);
     current_ = std::move(snapshot);
 }

@@ -217,3 +217,34 @@ TEST_F(ReadTest, OidsStayTheSameAcrossRestartsAndFailForUnknownOnes) {
 }
 
 }  // namespace
+
+TEST_F(ReadTest, IntervalsKeepTheirStepFarFromTheStart) {
+    const struct {
+        const char* rule;
+        std::vector<int> marchDays;  // days of March 2024 with an occurrence
+    } cases[] = {
+        // 1 January 2020 + 3k days.
+        {"FREQ=DAILY;INTERVAL=3", {1, 4, 7, 10, 13, 16, 19, 22, 25, 28, 31}},
+        // Wednesdays every other week from 1 January 2020.
+        {"FREQ=WEEKLY;INTERVAL=2;BYDAY=WE", {6, 20}},
+        {"FREQ=MONTHLY;INTERVAL=5;BYMONTHDAY=1", {1}},  // 50 months after the start
+        {"FREQ=MONTHLY;INTERVAL=2;BYDAY=2FR", {8}},     // January, March, ...
+        {"FREQ=YEARLY;INTERVAL=2;BYMONTH=3;BYMONTHDAY=9", {9}},
+    };
+    for (const auto& c : cases) {
+        Write("step.ics", Event("step", std::string("DTSTART;TZID=Europe/Berlin:20200101T090000\r\n"
+                                                    "DTEND;TZID=Europe/Berlin:20200101T100000\r\n"
+                                                    "RRULE:") +
+                                            c.rule + "\r\nSUMMARY:Step\r\n"));
+        LogOn();
+        std::vector<int> days;
+        for (const Listed& row : Query(Between(2024, 3, 1, 2024, 3, 31))) {
+            SYSTEMTIME time{};
+            VariantTimeToSystemTime(row.start, &time);
+            days.push_back(time.wDay);
+            EXPECT_EQ(time.wHour, 9) << c.rule;
+        }
+        EXPECT_EQ(days, c.marchDays) << c.rule;
+        LogOff();
+    }
+}
