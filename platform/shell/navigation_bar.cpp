@@ -33,10 +33,10 @@ HWND TitledWindow() {
 std::u16string ClockText() {
     SYSTEMTIME now{};
     GetLocalTime(&now);
-    WCHAR clock[4] = {};
-    GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_ITIME, clock, 4);
+    WCHAR hourCycle[4] = {};  // "1": a 24-hour clock
+    GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_ITIME, hourCycle, 4);
     char text[16];
-    if (clock[0] == u'1')
+    if (hourCycle[0] == u'1')
         std::snprintf(text, sizeof text, "%d:%02d", now.wHour, now.wMinute);
     else
         std::snprintf(text, sizeof text, "%d:%02d %s", (now.wHour + 11) % 12 + 1, now.wMinute,

@@ -20,6 +20,7 @@ struct Tracking {
     SIZE size{};
     int highlighted = -1;
     bool penDownInside = false;  // a pen-up chooses only after a pen-down on the open menu
+    bool dismissing = false;     // a tap outside: the menu ends when that pen comes up
     bool done = false;
     UINT chosen = 0;
 };
@@ -109,7 +110,9 @@ void Paint(HWND popup, const Tracking& tracking) {
 
 void OnPenDown(HWND popup, Tracking& tracking, int x, int y) {
     if (!Contains({0, 0, tracking.size.cx, tracking.size.cy}, x, y)) {
-        Finish(tracking, -1);  // a tap outside cancels
+        // A tap outside cancels, and none of it reaches the window below.
+        tracking.dismissing = true;
+        ShowWindow(popup, SW_HIDE);
         return;
     }
     tracking.penDownInside = true;
@@ -117,6 +120,7 @@ void OnPenDown(HWND popup, Tracking& tracking, int x, int y) {
 }
 
 void OnPenUp(HWND popup, Tracking& tracking, int x, int y) {
+    if (tracking.dismissing) Finish(tracking, -1);
     if (!tracking.penDownInside) return;
     tracking.penDownInside = false;
     const int row = RowAt(tracking, x, y);

@@ -7,10 +7,12 @@ namespace control_test {
 namespace {
 
 std::vector<Command> commands;
+std::vector<POINT> penUps;
 std::deque<std::function<void()>> pending;
 
 LRESULT CALLBACK ParentProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_COMMAND) commands.push_back({LOWORD(wParam), HIWORD(wParam), lParam});
+    if (message == WM_LBUTTONUP) penUps.push_back({GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
     if (message == WM_CTLCOLORSTATIC && ControlTest::colours)
         return reinterpret_cast<LRESULT>(
             ControlTest::colours(reinterpret_cast<HDC>(wParam), reinterpret_cast<HWND>(lParam)));
@@ -58,6 +60,7 @@ void DeviceEnvironment::SetUp() {
 void ControlTest::SetUp() {
     colours = nullptr;
     commands.clear();
+    penUps.clear();
 }
 
 void ControlTest::TearDown() {
@@ -87,6 +90,13 @@ std::vector<Command> ControlTest::TakeCommands() {
     std::vector<Command> taken;
     taken.swap(commands);
     return taken;
+}
+
+std::size_t ControlTest::TakePenUps() {
+    Settle();
+    const std::size_t count = penUps.size();
+    penUps.clear();
+    return count;
 }
 
 void ControlTest::Press(int x, int y) { Post(device::InputKind::PenDown, x, y); }

@@ -42,6 +42,8 @@ protected:
     HWND MakeChild(LPCWSTR className, LPCWSTR text, DWORD style, RECT rect, int id);
     // The commands the parent got since the last call.
     std::vector<Command> TakeCommands();
+    // How many pen-ups the parent got since the last call.
+    std::size_t TakePenUps();
 
     static void Press(int x, int y);
     static void Move(int x, int y);

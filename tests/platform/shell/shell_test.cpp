@@ -222,14 +222,19 @@ TEST_F(ShellTest, PopupMenuPostsTheChoiceAndRefusesGreyedItems) {
             ASSERT_NE(window, nullptr);
             RECT place;
             GetWindowRect(window, &place);
+            // The stylus comes up only once the menu has seen it go down outside.
+            const auto dismiss = [] {
+                Press(10, 40);
+                Later([] { Release(10, 40); });
+            };
             if (c.row < 0) {
-                Tap(10, 40);
+                dismiss();
                 return;
             }
             // Rows of 18 pixels from the frame, the separator 7.
             const int y = place.top + 2 + 18 * std::min(c.row, 3) + (c.row > 3 ? 7 : 0) + 9;
             Tap(place.left + 20, y);
-            if (c.expected == 0) Tap(10, 40);
+            if (c.expected == 0) dismiss();
         });
         TrackPopupMenuEx(popup, TPM_LEFTALIGN, 100, 100, parent_, nullptr);
         const std::vector<Command> got = TakeCommands();
@@ -237,6 +242,7 @@ TEST_F(ShellTest, PopupMenuPostsTheChoiceAndRefusesGreyedItems) {
             EXPECT_EQ(Ids(got), (std::vector<WORD>{static_cast<WORD>(c.expected)})) << c.name;
         else
             EXPECT_TRUE(got.empty()) << c.name;
+        EXPECT_EQ(TakePenUps(), 0u) << c.name << ": the dismissing tap stays with the menu";
         DestroyMenu(menu);
     }
 }
