@@ -68,11 +68,14 @@ using LPTPMPARAMS = TPMPARAMS*;
 
 // Shows the menu at the screen point, moved or flipped to stay on the
 // screen, and waits until an item is chosen with the stylus (down and up on
-// an enabled item), a tap lands outside the menu, or Escape is pressed; the
-// arrow keys and Return choose too. The choice is posted to `owner` as
-// WM_COMMAND MAKEWPARAM(command, 0), unless TPM_NONOTIFY. With TPM_RETURNCMD
-// the answer is the command (0 when cancelled), otherwise TRUE when the menu
-// was shown; FALSE for an unknown menu.
+// an enabled item; a pen already down when the menu opens chooses nothing),
+// a tap lands outside the menu (the whole tap stays with the menu), or
+// Escape is pressed; the arrow keys and Return choose too, and no key reaches
+// another window meanwhile. Submenu items show but do not open. The choice is
+// posted to `owner` as WM_COMMAND MAKEWPARAM(command, 0), unless
+// TPM_NONOTIFY. With TPM_RETURNCMD the answer is the command (0 when
+// cancelled), otherwise TRUE when the menu was shown; FALSE for an unknown
+// or empty menu.
 BOOL TrackPopupMenuEx(HMENU menu, UINT flags, int x, int y, HWND owner, LPTPMPARAMS parameters);
 
 // ---------------------------------------------------------------------------
