@@ -247,6 +247,23 @@ TEST_F(ShellTest, PopupMenuPostsTheChoiceAndRefusesGreyedItems) {
     }
 }
 
+// The daily view's long press: the menu opens under the stylus, whose
+// release must not choose the item it happens to be over.
+TEST_F(ShellTest, PopupMenuOpenedUnderTheStylusIgnoresItsRelease) {
+    MakeParent(u"Pellucan");
+    HMENU menu = LoadMenuW(nullptr, MAKEINTRESOURCE(111));
+    Press(100, 100);
+    ASSERT_TRUE(Settle());
+    Later([] {
+        Release(110, 110);             // over "Copy"
+        Later([] { Tap(110, 129); });  // "Cut", the second row
+    });
+    EXPECT_EQ(TrackPopupMenuEx(GetSubMenu(menu, 0), TPM_RETURNCMD, 100, 100, parent_, nullptr),
+              40018)
+        << "only the next tap chooses";
+    DestroyMenu(menu);
+}
+
 TEST_F(ShellTest, PopupMenuStaysOnTheScreenAndCanReturnTheChoice) {
     MakeParent(u"Pellucan");
     HMENU menu = LoadMenuW(nullptr, MAKEINTRESOURCE(111));
