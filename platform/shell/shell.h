@@ -114,8 +114,9 @@ using PSHMENUBARINFO = SHMENUBARINFO*;
 // Creates the menu bar at the bottom of the screen (y 294 to 320), a window
 // owned by hwndParent and destroyed with it (or with DestroyWindow). A
 // tapped button or chosen menu item is posted to the parent as WM_COMMAND
-// MAKEWPARAM(command, 0). FALSE when the parent is not a window or the
-// template does not exist.
+// MAKEWPARAM(command, 0); while the parent is disabled (a modal dialog is
+// over it) the bar takes no taps. FALSE when the parent is not a window or
+// the template does not exist.
 BOOL SHCreateMenuBar(SHMENUBARINFO* info);
 
 constexpr BYTE TBSTATE_CHECKED = 0x01;
@@ -166,8 +167,8 @@ constexpr UINT MB_OK = 0x00000000;
 constexpr UINT MB_ICONERROR = 0x00000010;
 
 // A modal box centred on the screen: the title in a band, the text wrapped
-// below it, an OK button. Answers IDOK when OK is tapped (or Return or
-// Escape pressed); 0 when the box cannot be shown. Only MB_OK boxes exist;
+// below it, an OK button. Answers IDOK when OK is tapped (or Return
+// pressed); 0 when the box cannot be shown. Only MB_OK boxes exist;
 // MB_ICONERROR is accepted and not drawn.
 int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR title, UINT type);
 
