@@ -119,8 +119,6 @@ using PSHMENUBARINFO = SHMENUBARINFO*;
 // the template does not exist.
 BOOL SHCreateMenuBar(SHMENUBARINFO* info);
 
-constexpr BYTE TBSTATE_CHECKED = 0x01;
-constexpr BYTE TBSTATE_PRESSED = 0x02;
 constexpr BYTE TBSTATE_ENABLED = 0x04;  // without it the button cannot be tapped
 constexpr BYTE TBSTATE_HIDDEN = 0x08;
 constexpr BYTE TBSTATE_INDETERMINATE = 0x10;  // greyed: shown grey, cannot be tapped
