@@ -14,6 +14,8 @@
 #include "platform/base/types.h"
 #include "platform/window/window.h"
 
+struct CategoryProps;
+
 enum ViewMode : LONG { MonthView = 0, DayList = 1, YearView = 2 };
 
 enum RenderStatus : LONG { RenderRequested = 100, RenderBusy = 101, RenderDone = 102 };
@@ -59,6 +61,8 @@ struct AppStateRecord {
     LONG clipboardDay;
     LONG clipboardYear;
     HCURSOR savedCursor;
+    CategoryProps* categoryProps;  // the stored categories' colours, null when none
+    int categoryCount;
 
     // The render thread and its back buffer.
     HANDLE renderThread;  // kept so that the window's destruction can wait for it
