@@ -4,6 +4,7 @@
 #include "app/dates.h"
 #include "app/main_window.h"
 #include "app/render_thread.h"
+#include "options/category_props.h"
 #include "options/settings.h"
 #include "platform/window/window.h"
 #include "resources/program_resources.h"
@@ -56,6 +57,7 @@ bool StartUp(HINSTANCE instance, int showCommand) {
     AppState.clipboardCopied = 0;
     AppState.clipboardCut = 0;
     AppState.appointmentToEdit = 0;
+    AppState.categoryProps = LoadCategoryProps(&AppState.categoryCount);
     AppState.arrowKeyArmed = 1;
     ShowWaitCursor(0);
     SetTimer(window, kRollOverTimer, kRollOverPeriodMs, nullptr);
