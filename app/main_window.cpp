@@ -4,6 +4,7 @@
 #include "app/app_state.h"
 #include "app/main_input.h"
 #include "app/render_thread.h"
+#include "options/category_props.h"
 #include "options/settings.h"
 #include "platform/controls/controls.h"
 #include "platform/gdi/gdi.h"
@@ -59,6 +60,9 @@ LRESULT OnDestroy(HWND window, UINT, WPARAM, LPARAM) {
     StopRenderThread();
     DeleteSettingsBitmaps();
     DeleteBackBuffer();
+    LocalFree(AppState.categoryProps);
+    AppState.categoryProps = nullptr;
+    AppState.categoryCount = 0;
     DestroyMainMenuBar();
     PostQuitMessage(0);
     return 0;
