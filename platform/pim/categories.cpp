@@ -1,7 +1,86 @@
 #include "platform/pim/categories.h"
 
-namespace device::pim {
+#include <vector>
 
-void JoinCalendarCategories(const Snapshot&) {}
+#include "platform/cedb/cedb.h"
+
+namespace device::pim {
+namespace {
+
+// The names of a "A, B" categories text, without surrounding spaces.
+void AddNames(std::u16string_view categories, std::set<std::u16string>& names) {
+    std::size_t begin = 0;
+    while (begin <= categories.size()) {
+        std::size_t end = categories.find(u',', begin);
+        if (end == std::u16string_view::npos) end = categories.size();
+        std::u16string_view name = categories.substr(begin, end - begin);
+        while (!name.empty() && name.front() == u' ') name.remove_prefix(1);
+        while (!name.empty() && name.back() == u' ') name.remove_suffix(1);
+        if (!name.empty()) names.emplace(name);
+        begin = end + 1;
+    }
+}
+
+class Database {
+public:
+    Database() {
+        CEOID oid = 0;
+        handle_ = CeOpenDatabase(&oid, const_cast<LPWSTR>(kCategoriesDatabaseName),
+                                 kCategoryNameProperty, CEDB_AUTOINCREMENT, nullptr);
+    }
+    ~Database() {
+        if (isOpen()) CloseHandle(handle_);
+    }
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
+    bool isOpen() const { return handle_ != INVALID_HANDLE_VALUE; }
+
+    std::set<std::u16string> names() const {
+        std::set<std::u16string> names;
+        LPBYTE buffer = nullptr;
+        DWORD size = 0;
+        CEPROPID property = kCategoryNameProperty;
+        WORD count = 1;
+        while (CeReadRecordProps(handle_, CEDB_ALLOWREALLOC, &count, &property, &buffer, &size)) {
+            const auto* value = reinterpret_cast<const CEPROPVAL*>(buffer);
+            if (!(value->wFlags & CEDB_PROPNOTFOUND) && value->val.lpwstr)
+                names.emplace(value->val.lpwstr);
+            count = 1;
+        }
+        LocalFree(buffer);
+        return names;
+    }
+    void add(const std::u16string& name) const {
+        std::u16string text = name;
+        CEPROPVAL value{};
+        value.propid = kCategoryNameProperty;
+        value.val.lpwstr = text.data();
+        CeWriteRecordProps(handle_, 0, 1, &value);
+    }
+
+private:
+    HANDLE handle_ = INVALID_HANDLE_VALUE;
+};
+
+}  // namespace
+
+void JoinCalendarCategories(const Snapshot& snapshot, std::set<std::u16string>& joined) {
+    std::set<std::u16string> found;
+    for (const auto& series : snapshot.series()) {
+        AddNames(series->master.categories, found);
+        for (const Override& change : series->overrides) AddNames(change.fields.categories, found);
+    }
+    std::vector<std::u16string> fresh;
+    for (const std::u16string& name : found)
+        if (!joined.contains(name)) fresh.push_back(name);
+    if (fresh.empty()) return;
+    const Database database;
+    if (!database.isOpen()) return;
+    const std::set<std::u16string> known = database.names();
+    for (std::u16string& name : fresh) {
+        if (!known.contains(name)) database.add(name);
+        joined.insert(std::move(name));
+    }
+}
 
 }  // namespace device::pim

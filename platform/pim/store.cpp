@@ -65,6 +65,22 @@ std::vector<std::optional<Series>> ReadAll(const std::vector<fs::path>& files) {
     }
     return read;
 }
+// The watcher reports a collection that went away as its directory: it
+// stands for the files of that directory that the index holds.
+std::vector<fs::path> WithCollectionFiles(const std::vector<fs::path>& reported,
+                                          const Snapshot& snapshot) {
+    std::vector<fs::path> files;
+    for (const fs::path& path : reported) {
+        if (IsCalendarFile(path)) {
+            files.push_back(path);
+            continue;
+        }
+        for (const auto& series : snapshot.series())
+            if (series->path.parent_path() == path) files.push_back(series->path);
+    }
+    return files;
+}
+
 }  // namespace
 
 Store::Store(fs::path root) : root_(std::move(root)), oids_(DeviceFolder() / "oids.db") {}
@@ -103,7 +119,7 @@ void Store::load() {
         list.push_back(std::make_shared<const Series>(std::move(*read[i])));
     }
     auto snapshot = std::make_shared<const Snapshot>(std::move(list));
-    JoinCalendarCategories(*snapshot);
+    JoinCalendarCategories(*snapshot, categories_);
     std::lock_guard guard(snapshotLock_);
     current_ = std::move(snapshot);
 }
@@ -175,6 +191,7 @@ std::optional<std::uint32_t> Store::create(const Fields& fields, const Pattern* 
         if (!series) return std::nullopt;
         const std::uint32_t oid = series->oid;
         replace(path, std::move(series));
+        JoinCalendarCategories(*snapshot(), categories_);
         return oid;
     }
     return std::nullopt;
@@ -186,7 +203,9 @@ bool Store::save(std::uint32_t oid, const Edit& edit) {
     const std::shared_ptr<const Series> base = currentSeries(oid, &text);
     if (!base || base->readOnly) return false;
     const std::optional<std::string> patched = PatchedText(text, *base, edit);
-    return patched && rewrite(*base, text, *patched);
+    if (!patched || !rewrite(*base, text, *patched)) return false;
+    if (edit.changed & kCategoriesField) JoinCalendarCategories(*snapshot(), categories_);
+    return true;
 }
 
 bool Store::remove(std::uint32_t oid) {
@@ -219,10 +238,10 @@ std::optional<std::string> Store::fileText(std::uint32_t oid) const {
     return std::move(content->text);
 }
 
-bool Store::refresh(const std::vector<fs::path>& files) {
+bool Store::refresh(const std::vector<fs::path>& reported) {
     std::lock_guard guard(writeLock_);
     bool changed = false;
-    for (const fs::path& file : files) {
+    for (const fs::path& file : WithCollectionFiles(reported, *snapshot())) {
         const std::shared_ptr<const Snapshot> now = snapshot();
         const std::int64_t index = now->findPath(file);
         const std::shared_ptr<const Series> known =
@@ -236,7 +255,7 @@ bool Store::refresh(const std::vector<fs::path>& files) {
         replace(file, series);
         changed = true;
     }
-    if (changed) JoinCalendarCategories(*snapshot());
+    if (changed) JoinCalendarCategories(*snapshot(), categories_);
     return changed;
 }
 

@@ -8,6 +8,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -43,7 +44,8 @@ public:
     // The file of a series as it is on disk.
     std::optional<std::string> fileText(std::uint32_t oid) const;
 
-    // Rereads these files; true when the index changed.
+    // Rereads these files (a directory: the files of it that the index
+    // holds); true when the index changed.
     bool refresh(const std::vector<std::filesystem::path>& files);
 
 private:
@@ -63,7 +65,8 @@ private:
     // Serialises writers (the user-interface thread, the watcher) and the
     // OID store; readers never take it.
     std::mutex writeLock_;
-    mutable std::mutex snapshotLock_;  // guards current_ only
+    std::set<std::u16string> categories_;  // already in the categories database
+    mutable std::mutex snapshotLock_;      // guards current_ only
     std::shared_ptr<const Snapshot> current_;
     std::unique_ptr<Watcher> watcher_;
 };

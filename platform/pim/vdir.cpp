@@ -31,11 +31,6 @@ FileStamp StampFrom(const struct stat& status) {
             static_cast<std::uint64_t>(status.st_ino), static_cast<std::uint64_t>(status.st_size)};
 }
 
-bool Visible(const fs::path& path) {
-    const std::string name = path.filename().string();
-    return !name.empty() && name.front() != '.';
-}
-
 void SyncDirectory(const fs::path& directory) {
     FileDescriptor fd(open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (fd.get() >= 0) fsync(fd.get());
@@ -64,11 +59,17 @@ fs::path WriteTemporary(const fs::path& target, const std::string& text) {
 
 }  // namespace
 
+bool IsVisibleName(const fs::path& path) {
+    const std::string name = path.filename().string();
+    return !name.empty() && name.front() != '.';
+}
+
 std::vector<fs::path> Collections(const fs::path& root) {
     std::vector<fs::path> collections{root};
     std::error_code error;
     for (const fs::directory_entry& entry : fs::directory_iterator(root, error))
-        if (entry.is_directory(error) && Visible(entry.path())) collections.push_back(entry.path());
+        if (entry.is_directory(error) && IsVisibleName(entry.path()))
+            collections.push_back(entry.path());
     std::sort(collections.begin() + 1, collections.end());
     return collections;
 }
@@ -78,7 +79,9 @@ fs::path NewItemCollection(const fs::path& root) {
     return collections.size() > 1 ? collections[1] : root;
 }
 
-bool IsCalendarFile(const fs::path& path) { return Visible(path) && path.extension() == ".ics"; }
+bool IsCalendarFile(const fs::path& path) {
+    return IsVisibleName(path) && path.extension() == ".ics";
+}
 
 std::vector<fs::path> CalendarFiles(const fs::path& collection) {
     std::vector<fs::path> files;

@@ -18,6 +18,8 @@ std::vector<std::filesystem::path> Collections(const std::filesystem::path& root
 // Where new appointments go: the first sub-directory in name order, or the
 // directory itself when it has none.
 std::filesystem::path NewItemCollection(const std::filesystem::path& root);
+// Not hidden: the name does not start with a dot.
+bool IsVisibleName(const std::filesystem::path& path);
 // *.ics files only: no hidden, temporary or extension-less files.
 bool IsCalendarFile(const std::filesystem::path& path);
 std::vector<std::filesystem::path> CalendarFiles(const std::filesystem::path& collection);

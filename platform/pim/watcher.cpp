@@ -24,13 +24,17 @@ Watcher::Watcher(std::vector<std::filesystem::path> directories, Report report)
     : inotify_(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)),
       wake_(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)),
       report_(std::move(report)) {
-    for (const std::filesystem::path& directory : directories) {
-        const int watch = inotify_add_watch(inotify_, directory.c_str(), kEvents);
-        if (watch < 0) continue;
-        watches_.push_back(watch);
-        directories_.push_back(directory);
-    }
+    for (const std::filesystem::path& directory : directories) watch(directory);
     thread_ = std::jthread([this](std::stop_token stop) { run(stop); });
+}
+
+bool Watcher::watch(const std::filesystem::path& directory) {
+    const int watch = inotify_add_watch(inotify_, directory.c_str(), kEvents);
+    if (watch < 0) return false;
+    if (std::find(watches_.begin(), watches_.end(), watch) != watches_.end()) return true;
+    watches_.push_back(watch);
+    directories_.push_back(directory);
+    return true;
 }
 
 Watcher::~Watcher() {
@@ -58,14 +62,39 @@ void Watcher::run(std::stop_token stop) {
         for (ssize_t at = 0; at < length;) {
             const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
             at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
-            const auto watch = std::find(watches_.begin(), watches_.end(), event->wd);
-            if (watch == watches_.end() || event->len == 0) continue;
-            const std::filesystem::path file =
-                directories_[static_cast<std::size_t>(watch - watches_.begin())] / event->name;
-            if (IsCalendarFile(file) &&
-                std::find(changed.begin(), changed.end(), file) == changed.end())
-                changed.push_back(file);
+            take(*event, changed);
         }
+    }
+}
+
+void Watcher::take(const inotify_event& event, std::vector<std::filesystem::path>& changed) {
+    const auto found = std::find(watches_.begin(), watches_.end(), event.wd);
+    if (found == watches_.end() || event.len == 0) return;
+    const std::size_t index = static_cast<std::size_t>(found - watches_.begin());
+    const std::filesystem::path path = directories_[index] / event.name;
+    const auto report = [&](const std::filesystem::path& file) {
+        if (std::find(changed.begin(), changed.end(), file) == changed.end())
+            changed.push_back(file);
+    };
+    if (!(event.mask & IN_ISDIR)) {
+        if (IsCalendarFile(path)) report(path);
+        return;
+    }
+    // Only the root's sub-directories are collections.
+    if (index != 0 || !IsVisibleName(path)) return;
+    if (event.mask & (IN_CREATE | IN_MOVED_TO)) {
+        // Files may have arrived before the watch did.
+        if (watch(path))
+            for (const std::filesystem::path& file : CalendarFiles(path)) report(file);
+    } else if (event.mask & (IN_DELETE | IN_MOVED_FROM)) {
+        const auto gone = std::find(directories_.begin(), directories_.end(), path);
+        if (gone != directories_.end()) {
+            const std::size_t at = static_cast<std::size_t>(gone - directories_.begin());
+            inotify_rm_watch(inotify_, watches_[at]);
+            watches_.erase(watches_.begin() + static_cast<std::ptrdiff_t>(at));
+            directories_.erase(gone);
+        }
+        report(path);
     }
 }
 

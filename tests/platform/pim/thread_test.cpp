@@ -63,6 +63,33 @@ TEST_F(ThreadTest, OtherProgramsChangesNotifyButOwnWritesDoNot) {
     DestroyWindow(window);
 }
 
+TEST_F(ThreadTest, CollectionsMadeOrRemovedAfterLogonAreFollowed) {
+    HWND window = MakeWindow();
+    if (!window) GTEST_SKIP() << "no window service";
+    LogOn(window);
+    // A sync tool makes a collection and fills it at once, before the store
+    // can watch it, and then adds to it.
+    const std::filesystem::path work = calendar_ / "work";
+    std::filesystem::create_directories(work);
+    std::ofstream(work / "first.ics")
+        << Event("first", "DTSTART:20240502T090000\r\nSUMMARY:First\r\n");
+    EXPECT_TRUE(Notified(window));
+    Notified(window, std::chrono::milliseconds(150));  // drops a late second notice
+    std::ofstream(work / "second.ics")
+        << Event("second", "DTSTART:20240502T100000\r\nSUMMARY:Second\r\n");
+    EXPECT_TRUE(Notified(window));
+    std::vector<std::u16string> subjects;
+    for (const Listed& row : Query(Between(2024, 5, 2, 2024, 5, 2)))
+        subjects.push_back(row.subject);
+    EXPECT_EQ(subjects, (std::vector<std::u16string>{u"First", u"Second"}));
+    // Moved away as a whole: its items go.
+    std::filesystem::rename(work, home_ / "work-elsewhere");
+    EXPECT_TRUE(Notified(window));
+    EXPECT_TRUE(Query(Between(2024, 5, 2, 2024, 5, 2)).empty());
+    LogOff();
+    DestroyWindow(window);
+}
+
 TEST_F(ThreadTest, WalksKeepTheirSnapshotWhileTheOtherThreadWrites) {
     for (int i = 0; i < 40; ++i)
         Write("e" + std::to_string(i) + ".ics",

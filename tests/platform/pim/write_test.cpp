@@ -1,3 +1,4 @@
+#include "platform/cedb/cedb.h"
 #include "tests/platform/pim/pim_fixture.h"
 
 namespace {
@@ -208,6 +209,56 @@ TEST_F(WriteTest, BeamingWritesAFileThatReadsBack) {
     std::filesystem::copy_file(beamed, calendar_ / "weekly.ics");
     LogOn();
     EXPECT_EQ(Query(Between(2024, 3, 1, 2024, 4, 30)).size(), 6u);
+}
+
+}  // namespace
+
+namespace {
+
+// The names in the object store's categories database, in its order.
+std::vector<std::u16string> DeviceCategories() {
+    CEOID oid = 0;
+    HANDLE database = CeOpenDatabase(&oid, const_cast<LPWSTR>(device::kCategoriesDatabaseName),
+                                     device::kCategoryNameProperty, CEDB_AUTOINCREMENT, nullptr);
+    EXPECT_NE(database, INVALID_HANDLE_VALUE);
+    std::vector<std::u16string> names;
+    LPBYTE buffer = nullptr;
+    DWORD size = 0;
+    WORD count = 0;
+    while (CeReadRecordProps(database, CEDB_ALLOWREALLOC, &count, nullptr, &buffer, &size))
+        names.push_back(reinterpret_cast<CEPROPVAL*>(buffer)->val.lpwstr);
+    LocalFree(buffer);
+    CloseHandle(database);
+    return names;
+}
+
+TEST_F(WriteTest, CalendarCategoriesJoinTheDeviceDatabaseOnce) {
+    Write("tagged.ics",
+          "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//t//EN\r\n"
+          "BEGIN:VEVENT\r\nUID:tagged\r\nDTSTAMP:20240101T000000Z\r\n"
+          "DTSTART:20240305T100000\r\nRRULE:FREQ=DAILY;COUNT=3\r\nSUMMARY:Tagged\r\n"
+          "CATEGORIES:work,Business\r\nCATEGORIES:Garden\r\nEND:VEVENT\r\n"
+          "BEGIN:VEVENT\r\nUID:tagged\r\nDTSTAMP:20240101T000000Z\r\n"
+          "RECURRENCE-ID:20240306T100000\r\nDTSTART:20240306T120000\r\n"
+          "SUMMARY:Tagged\r\nCATEGORIES:Travel\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n");
+    LogOn();
+    const std::vector<std::u16string> expected = {u"Business", u"Garden", u"Holiday", u"Personal",
+                                                  u"Seasonal", u"Travel", u"work"};
+    EXPECT_EQ(DeviceCategories(), expected);
+    LogOff();
+    LogOn();
+    EXPECT_EQ(DeviceCategories(), expected);
+    // A category saved with an item joins as well.
+    IAppointment* item = ItemFromOid(OidOf(u"Tagged", Between(2024, 3, 5, 2024, 3, 5)));
+    ASSERT_NE(item, nullptr);
+    BSTR categories = Text(u"work, Choir");
+    item->put_Categories(categories);
+    ASSERT_EQ(item->Save(), S_OK);
+    SysFreeString(categories);
+    item->Release();
+    const std::vector<std::u16string> names = DeviceCategories();
+    EXPECT_EQ(std::count(names.begin(), names.end(), u"Choir"), 1) << names.size();
+    EXPECT_EQ(names.size(), expected.size() + 1);
 }
 
 }  // namespace
