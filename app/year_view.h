@@ -1,10 +1,20 @@
-// The year view: twelve small months below the year header.
+// The year view: twelve small months below the year header, and, when the
+// setting asks for it, the days that have appointments drawn in red.
 #pragma once
 
 #include "platform/base/types.h"
 
-// 1 when the last PaintYear coloured the days that have appointments.
+// 1 once the last PaintYear completed the colouring of the busy days; the
+// render thread then draws the marker of completion.
 extern int yearColoured;
+
+// BusyDays[m][d] is 1 when day d + 1 of month m + 1 of the year painted has
+// an appointment; rebuilt by MarkBusyDays for every coloured picture.
+extern BYTE BusyDays[12][31];
 
 // Answers 1 when the picture is complete, 0 when a newer one was requested.
 int PaintYear(HDC dc, int year);
+
+// Fills BusyDays from the store; 1 when complete, 0 when a newer picture was
+// requested.
+int MarkBusyDays(int year);
