@@ -18,7 +18,7 @@ constexpr DWORD kPresenterPollMs = 8;
 enum CursorWish : int { kNoCursorWish = -1, kArrowWish = 0, kBusyWish = 1 };
 
 // The display's state. The screen carries its own lock. `inputLock` guards
-// the input queue and the waker, where the posting threads meet the thread
+// the input queue, the waker and the close watcher, where the posting threads meet the thread
 // that runs the display. The presenter belongs to that thread alone; other
 // threads leave their wishes (cursor, raise, beeps) in the atomics, which
 // the next pump carries out.
@@ -27,6 +27,7 @@ struct DisplayState {
     std::mutex inputLock;
     std::deque<InputEvent> input;
     std::function<void()> waker;
+    std::function<void()> closeWatcher;
     std::unique_ptr<Presenter> presenter;
     std::atomic<std::thread::id> displayThread;
     std::atomic<bool> headless{true};
@@ -97,6 +98,14 @@ Surface& Screen() { return State().screen; }
 
 void PostInput(InputEvent event) {
     DisplayState& state = State();
+    if (event.kind == InputKind::Close) {
+        std::function<void()> watcher;
+        {
+            std::lock_guard hold(state.inputLock);
+            watcher = state.closeWatcher;
+        }
+        if (watcher) watcher();
+    }
     std::function<void()> wake;
     {
         std::lock_guard hold(state.inputLock);
@@ -120,6 +129,12 @@ void SetInputWaker(std::function<void()> wake) {
     DisplayState& state = State();
     std::lock_guard hold(state.inputLock);
     state.waker = std::move(wake);
+}
+
+void SetCloseWatcher(std::function<void()> watcher) {
+    DisplayState& state = State();
+    std::lock_guard hold(state.inputLock);
+    state.closeWatcher = std::move(watcher);
 }
 
 void PumpDisplay() {

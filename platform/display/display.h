@@ -64,6 +64,10 @@ Surface& Screen();
 void PostInput(InputEvent event);
 std::optional<InputEvent> TakeInput();
 void SetInputWaker(std::function<void()> wake);
+// Registers the call that a Close event makes on the posting thread before
+// it is queued, while the screen still shows what the program is asked to
+// close (an empty function removes it).
+void SetCloseWatcher(std::function<void()> watcher);
 
 // Called by the window service from the message loop of the thread that
 // started the display: reads the presenter's events into the input queue

@@ -1,0 +1,186 @@
+#include "platform/display/automation.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <mutex>
+
+#include "platform/display/display.h"
+#include "platform/display/script.h"
+#include "platform/window/idle.h"
+#include "platform/window/window.h"
+
+namespace device {
+namespace {
+
+using std::chrono::milliseconds;
+
+// A script is a short text that a user writes; anything larger is not one.
+constexpr std::streamsize kLargestScript = 1 << 20;
+// How long one device wait lasts before the player looks whether it should stop.
+constexpr DWORD kIdleSliceMs = 100;
+constexpr milliseconds kWindowPollInterval{2};
+
+void Report(const std::string& text) { std::cerr << "pellucan: " << text << std::endl; }
+
+std::optional<std::string> Variable(const char* name) {
+    const char* value = std::getenv(name);
+    if (value == nullptr || *value == 0) return std::nullopt;
+    return std::string(value);
+}
+
+// The script's commands; a script that cannot be read plays nothing.
+Script ReadScript(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::string text(kLargestScript + 1, '\0');
+    if (file) file.read(text.data(), kLargestScript + 1);
+    if (!file.is_open() || file.bad()) {
+        Report("cannot read the script " + path);
+        return {};
+    }
+    text.resize(static_cast<std::size_t>(file.gcount()));
+    if (std::ssize(text) > kLargestScript) {
+        Report("the script " + path + " is larger than 1 MiB; it is not played");
+        return {};
+    }
+    return ParseScript(text);
+}
+
+// Waits for `duration`; false when the player is asked to stop first.
+bool Pause(std::stop_token stop, milliseconds duration) {
+    std::mutex lock;
+    std::condition_variable_any woken;
+    std::unique_lock hold(lock);
+    woken.wait_for(hold, stop, duration, [] { return false; });
+    return !stop.stop_requested();
+}
+
+bool WaitUntilIdleUnlessStopped(std::stop_token stop) {
+    while (!stop.stop_requested())
+        if (WaitUntilIdle(kIdleSliceMs)) return true;
+    return false;
+}
+
+bool ProgramWindowShown() {
+    HWND window = GetForegroundWindow();
+    return window != nullptr && IsWindowVisible(window);
+}
+
+bool WaitForFirstPicture(std::stop_token stop) {
+    while (!ProgramWindowShown())
+        if (!Pause(stop, kWindowPollInterval)) return false;
+    return WaitUntilIdleUnlessStopped(stop);
+}
+
+void PostPen(InputKind kind, const ScriptCommand& command) {
+    InputEvent event{kind};
+    event.x = command.x;
+    event.y = command.y;
+    PostInput(event);
+}
+
+void PostAll(const std::vector<InputEvent>& events) {
+    for (const InputEvent& event : events) PostInput(event);
+}
+
+void CloseMainWindow() { PostInput(InputEvent{InputKind::Close}); }
+
+// Plays one command; false when the script ends here.
+bool Play(const ScriptCommand& command, std::stop_token stop) {
+    using Kind = ScriptCommand::Kind;
+    switch (command.kind) {
+        case Kind::Tap:
+            PostPen(InputKind::PenDown, command);
+            PostPen(InputKind::PenUp, command);
+            return true;
+        case Kind::Hold:
+            PostPen(InputKind::PenDown, command);
+            if (!Pause(stop, milliseconds(command.milliseconds))) return false;
+            PostPen(InputKind::PenUp, command);
+            return true;
+        case Kind::Down:
+            PostPen(InputKind::PenDown, command);
+            return true;
+        case Kind::Move:
+            PostPen(InputKind::PenMove, command);
+            return true;
+        case Kind::Up:
+            PostPen(InputKind::PenUp, command);
+            return true;
+        case Kind::Key:
+        case Kind::Type:
+            PostAll(command.keys);
+            return true;
+        case Kind::Wait:
+            return Pause(stop, milliseconds(command.milliseconds));
+        case Kind::Idle:
+            return WaitUntilIdleUnlessStopped(stop);
+        case Kind::Shot:
+            if (!SaveScreenPng(command.path))
+                Report("line " + std::to_string(command.line) + ": cannot write " + command.path);
+            return true;
+        case Kind::Quit:
+            CloseMainWindow();
+            return false;
+    }
+    return false;
+}
+
+// Returns true when the script ran to its end (not to a quit or a stop).
+bool PlayScript(const Script& script, std::stop_token stop, const std::string& path) {
+    for (const ScriptCommand& command : script.commands)
+        if (!Play(command, stop)) return false;
+    if (script.error) Report("script " + path + ": " + DescribeScriptError(*script.error));
+    return true;
+}
+
+void RunPlayer(std::stop_token stop, const AutomationSettings& settings, const Script& script) {
+    if (!WaitForFirstPicture(stop)) return;
+    if (settings.scriptPath && !PlayScript(script, stop, *settings.scriptPath)) return;
+    if (settings.exitWhenIdle && WaitUntilIdleUnlessStopped(stop)) CloseMainWindow();
+}
+
+}  // namespace
+
+AutomationSettings AutomationSettingsFromEnvironment() {
+    AutomationSettings settings;
+    settings.scriptPath = Variable("PELLUCAN_SCRIPT");
+    settings.exitWhenIdle = Variable("PELLUCAN_EXIT_WHEN_IDLE") == "1";
+    settings.screenshotPath = Variable("PELLUCAN_SCREENSHOT");
+    return settings;
+}
+
+Automation::Automation(AutomationSettings settings) : settings_(std::move(settings)) {
+    if (settings_.screenshotPath) SetCloseWatcher([this] { saveScreenshot(); });
+    if (!settings_.scriptPath && !settings_.exitWhenIdle) return;
+    Script script = settings_.scriptPath ? ReadScript(*settings_.scriptPath) : Script{};
+    player_ = std::jthread([this, script = std::move(script)](std::stop_token stop) {
+        RunPlayer(stop, settings_, script);
+    });
+}
+
+Automation::~Automation() { stop(); }
+
+void Automation::stop() {
+    if (player_.joinable()) {
+        player_.request_stop();
+        player_.join();
+    }
+    if (settings_.screenshotPath) SetCloseWatcher({});
+}
+
+bool Automation::saveScreenshot() {
+    screenshotSaved_ = SaveScreenPng(*settings_.screenshotPath);
+    if (!screenshotSaved_) Report("cannot write the screenshot " + *settings_.screenshotPath);
+    return screenshotSaved_;
+}
+
+bool Automation::finish() {
+    stop();
+    if (!settings_.screenshotPath || screenshotSaved_) return true;
+    return saveScreenshot();
+}
+
+}  // namespace device
