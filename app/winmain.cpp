@@ -8,6 +8,7 @@
 #include "options/settings.h"
 #include "platform/window/window.h"
 #include "resources/program_resources.h"
+#include "store/store_connection.h"
 
 namespace {
 
@@ -46,6 +47,7 @@ bool StartUp(HINSTANCE instance, int showCommand) {
                                   instance, nullptr);
     if (window == nullptr) return false;
     ShowWaitCursor(1);
+    OpenStoreConnection(window);
     AppState.mainWindow = window;
     FitWindowAndBackBuffer(window);
     CreateSettingsKey();
