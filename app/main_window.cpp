@@ -11,6 +11,7 @@
 #include "platform/shell/shell.h"
 #include "platform/window/window.h"
 #include "resources/resource_ids.h"
+#include "store/store_connection.h"
 
 namespace {
 
@@ -63,6 +64,7 @@ LRESULT OnDestroy(HWND window, UINT, WPARAM, LPARAM) {
     LocalFree(AppState.categoryProps);
     AppState.categoryProps = nullptr;
     AppState.categoryCount = 0;
+    if (StoreConnection.isOpen == 1) CloseStoreConnection();
     DestroyMainMenuBar();
     PostQuitMessage(0);
     return 0;
