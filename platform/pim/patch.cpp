@@ -98,6 +98,29 @@ std::optional<std::string> AddChangedOccurrence(CalendarText& file, const Series
     return file.text();
 }
 
+LocalSeconds TimeOfDay(LocalSeconds time) { return time - DayOf(time) * kSecondsPerDay; }
+
+// A series whose start moves to another time of day takes its deleted and
+// changed occurrences along, so that they keep naming the occurrences they
+// meant. (The days stay: the rule names them.)
+void MoveExceptions(CalendarText& file, std::size_t master, const Series& base, const Fields& after,
+                    const TimeForm& form) {
+    const LocalSeconds shift = TimeOfDay(after.start) - TimeOfDay(base.master.start);
+    if (!base.recurring || base.master.allDay || after.allDay || shift == 0) return;
+    for (const Override& change : base.overrides)
+        if (auto event = file.changedOccurrence(base.uid, change.originalStart))
+            file.setProperty(*event, "RECURRENCE-ID",
+                             TimeProperty("RECURRENCE-ID", change.originalStart + shift, form));
+    if (base.deleted.empty()) return;
+    std::string exdates;
+    for (LocalSeconds deleted : base.deleted) {
+        // A date-only EXDATE deletes that day's occurrence.
+        if (TimeOfDay(deleted) == 0) deleted += TimeOfDay(base.master.start);
+        exdates += TimeProperty("EXDATE", deleted + shift, form);
+    }
+    file.setProperty(master, "EXDATE", exdates);
+}
+
 }  // namespace
 
 std::optional<std::string> PatchedText(const std::string& text, const Series& base,
@@ -108,6 +131,8 @@ std::optional<std::string> PatchedText(const std::string& text, const Series& ba
         const std::optional<std::size_t> master = file.master(base.uid);
         if (!master) return std::nullopt;
         ApplyFields(file, *master, base.master, edit, form, false);
+        if ((edit.changed & kTimesField) && !edit.clearPattern)
+            MoveExceptions(file, *master, base, edit.fields, form);
         if (auto event = file.master(base.uid)) ApplyPattern(file, *event, base, edit, form);
         return file.text();
     }

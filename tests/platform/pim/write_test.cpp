@@ -136,6 +136,68 @@ TEST_F(WriteTest, OccurrencesChangeAndDeleteOnThemselves) {
     for (IAppointment* object : {series, second, third}) object->Release();
 }
 
+TEST_F(WriteTest, ASeriesMovedToAnotherHourTakesItsExceptionsAlong) {
+    WriteWeekly(*this);
+    LogOn();
+    IAppointment* series = ItemFromOid(OidOf(u"Weekly", Between(2024, 3, 5, 2024, 3, 5)));
+    IAppointment* second = Occurrence(*this, series, Date(2024, 3, 12, 11));
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->Delete(), S_OK);
+    IAppointment* third = Occurrence(*this, series, Date(2024, 3, 19, 11));
+    ASSERT_NE(third, nullptr);
+    third->put_Start(Date(2024, 3, 20, 15));
+    ASSERT_EQ(third->Save(), S_OK);
+    series->Release();
+    series = ItemFromOid(OidOf(u"Weekly", Between(2024, 3, 5, 2024, 3, 5)));
+    series->put_Start(Date(2024, 3, 5, 9, 30));
+    ASSERT_EQ(series->Save(), S_OK);
+    std::vector<DATE> starts;
+    for (const Listed& row : Query(Between(2024, 3, 1, 2024, 4, 30))) starts.push_back(row.start);
+    const std::vector<DATE> expected = {Date(2024, 3, 5, 9, 30), Date(2024, 3, 20, 15),
+                                        Date(2024, 3, 26, 9, 30), Date(2024, 4, 2, 9, 30),
+                                        Date(2024, 4, 9, 9, 30)};
+    EXPECT_EQ(starts, expected) << Read(calendar_ / "weekly.ics");
+    for (IAppointment* object : {series, second, third}) object->Release();
+}
+
+TEST_F(WriteTest, ARuleTheFormCannotShowSurvivesAFormRoundTrip) {
+    const std::string rule = "RRULE:FREQ=HOURLY;INTERVAL=6;BYDAY=MO,WE;COUNT=8\r\n";
+    Write("hourly.ics", Event("hourly",
+                              "DTSTART;TZID=Europe/Berlin:20240304T060000\r\n"
+                              "DTEND;TZID=Europe/Berlin:20240304T070000\r\n" +
+                                  rule + "SUMMARY:Shift\r\n"));
+    LogOn();
+    IAppointment* series = ItemFromOid(OidOf(u"Shift", Between(2024, 3, 4, 2024, 3, 4)));
+    ASSERT_NE(series, nullptr);
+    // A form reads every field of the pattern and writes back what it shows.
+    IRecurrencePattern* pattern = nullptr;
+    series->GetRecurrencePattern(&pattern);
+    LONG type = 0, interval = 0, mask = 0, count = 0;
+    pattern->get_RecurrenceType(&type);
+    pattern->get_Interval(&interval);
+    pattern->get_DayOfWeekMask(&mask);
+    pattern->get_Occurrences(&count);
+    pattern->put_RecurrenceType(type);
+    pattern->put_Interval(interval);
+    pattern->put_DayOfWeekMask(mask);
+    pattern->put_Occurrences(count);
+    BSTR subject = Text(u"Early shift");
+    series->put_Subject(subject);
+    SysFreeString(subject);
+    ASSERT_EQ(series->Save(), S_OK);
+    std::string text = Read(calendar_ / "hourly.ics");
+    EXPECT_NE(text.find(rule), std::string::npos) << text;
+    EXPECT_NE(text.find("SUMMARY:Early shift"), std::string::npos);
+    // A pattern the user changes is written as the form shows it.
+    pattern->put_Interval(interval + 1);
+    ASSERT_EQ(series->Save(), S_OK);
+    text = Read(calendar_ / "hourly.ics");
+    EXPECT_EQ(text.find(rule), std::string::npos) << text;
+    EXPECT_EQ(text.find("RRULE"), text.rfind("RRULE")) << text;  // one rule, replaced
+    pattern->Release();
+    series->Release();
+}
+
 TEST_F(WriteTest, CopiesAreNewSingleItems) {
     WriteWeekly(*this);
     Write("single.ics", Event("single",
