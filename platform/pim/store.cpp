@@ -1,5 +1,7 @@
 #include "platform/pim/store.h"
 
+#include <sched.h>
+
 #include <algorithm>
 #include <atomic>
 #include <thread>
@@ -29,6 +31,14 @@ struct ParsedFile {
     FileStamp stamp;
 };
 
+// The cores this process may run on (fewer than the machine's when pinned).
+std::size_t UsableCores() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) != 0) return std::thread::hardware_concurrency();
+    return static_cast<std::size_t>(CPU_COUNT(&set));
+}
+
 ParsedFile ParseFile(const fs::path& path) {
     std::optional<FileContent> content = ReadCalendarFile(path);
     if (!content) return {};
@@ -56,8 +66,8 @@ std::vector<std::optional<Series>> ReadAll(const std::vector<fs::path>& files) {
         }
     };
     const std::size_t threads = std::clamp<std::size_t>(
-        std::min<std::size_t>(std::thread::hardware_concurrency(), files.size() / kFilesPerThread),
-        1, kMaxReadingThreads);
+        std::min<std::size_t>(UsableCores(), files.size() / kFilesPerThread), 1,
+        kMaxReadingThreads);
     {
         std::vector<std::jthread> helpers;
         for (std::size_t i = 1; i < threads; ++i) helpers.emplace_back(work);
