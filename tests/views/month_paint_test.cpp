@@ -1,0 +1,289 @@
+// The month grid painted from a real calendar directory, checked by the
+// picture's pixels. Today is 15 June 2021; the locale is en_US (weeks start
+// on Sunday), so 1 June 2021 is in column 2 and day d of June is cell d + 1.
+#include "app/month_paint.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <string>
+#include <thread>
+
+#include "app/app_state.h"
+#include "app/dates.h"
+#include "app/drawing.h"
+#include "options/settings.h"
+#include "platform/gdi/gdi.h"
+#include "platform/window/window.h"
+#include "tests/views/view_fixture.h"
+
+namespace {
+
+constexpr COLORREF kBusy = RGB(90, 131, 181);
+constexpr COLORREF kRed = RGB(255, 0, 0);
+constexpr COLORREF kTrackFrame = RGB(173, 163, 173);
+constexpr COLORREF kWhite = RGB(255, 255, 255);
+constexpr COLORREF kGrey = RGB(128, 128, 128);
+
+int JuneCell(int day) { return day + 1; }
+int CellLeft(int cell) { return 34 * (cell % 7) + 1; }
+int CellTop(int cell) { return 57 + 34 * (cell / 7); }
+
+std::string Timed(const char* day, const char* start, const char* end) {
+    return std::string("DTSTART:") + day + "T" + start + "\r\nDTEND:" + day + "T" + end;
+}
+
+std::string AllDay(const char* day, const char* next) {
+    return std::string("DTSTART;VALUE=DATE:") + day + "\r\nDTEND;VALUE=DATE:" + next;
+}
+
+class MonthPaintTest : public views::ViewTest {
+protected:
+    // The schedule track of a cell, offset by offset: 'b' busy, 'r'
+    // overlap, '.' free, 'f' the track's frame, '?' anything else. Read on
+    // the row between the tick marks.
+    std::string Track(int cell) const {
+        std::string track;
+        for (int k = 0; k < 27; ++k) {
+            const COLORREF pixel = Pixel(CellLeft(cell) + 5 + k, CellTop(cell) + 29);
+            track += pixel == kBusy         ? 'b'
+                     : pixel == kRed        ? 'r'
+                     : pixel == kWhite      ? '.'
+                     : pixel == kTrackFrame ? 'f'
+                                            : '?';
+        }
+        return track;
+    }
+    bool HasTrack(int cell) const {
+        return Pixel(CellLeft(cell) + 4, CellTop(cell) + 29) == kTrackFrame;
+    }
+    bool HasTicks(int cell) const {
+        // Inside the track, over the busy segments: rows 85 and 88 of the cell's pitch.
+        return Pixel(CellLeft(cell) + 12, CellTop(cell) + 28) == kTrackFrame &&
+               Pixel(CellLeft(cell) + 22, CellTop(cell) + 31) == kTrackFrame;
+    }
+    bool HasAllDayBar(int cell) const {
+        return Pixel(CellLeft(cell) + 10, CellTop(cell) + 25) == Settings.alldaycolor;
+    }
+    int CountIn(RECT area, COLORREF colour) const {
+        int count = 0;
+        for (int y = area.top; y < area.bottom; ++y)
+            for (int x = area.left; x < area.right; ++x) count += Pixel(x, y) == colour;
+        return count;
+    }
+    // Whether built-in icon `icon` is drawn at (x, y) over `background`.
+    bool ShowsIcon(int icon, int x, int y, COLORREF background) const {
+        HDC strip = CreateCompatibleDC(dc_);
+        HGDIOBJ old = SelectObject(strip, Settings.builtinIconStrip);
+        bool same = true;
+        for (int row = 0; row < 9; ++row)
+            for (int column = 0; column < 9; ++column) {
+                COLORREF expected = GetPixel(strip, 9 * icon + column, row);
+                if (expected == kMagenta) expected = background;
+                same = same && Pixel(x + column, y + row) == expected;
+            }
+        SelectObject(strip, old);
+        DeleteDC(strip);
+        return same;
+    }
+    int PaintJune() { return PaintMonthGrid(dc_, 6, 2021); }
+};
+
+TEST_F(MonthPaintTest, TimedAppointmentsFillTheirPartOfTheTrack) {
+    constexpr struct {
+        const char* uid;
+        int day;
+        const char* track;
+    } kCases[] = {
+        {"ten-to-two", 7, "......bbbbbb..............f"},
+        {"late", 8, "..........................b"},
+        {"early", 9, "b.........................f"},
+        {"overlap", 10, "....bbrbb.................f"},
+        {"three-days", 14, "........................bbb"},
+        {"three-days", 15, "bbbbbbbbbbbbbbbbbbbbbbbbbbb"},
+        {"three-days", 16, "bbbb......................f"},
+    };
+    AddEvent("ten-to-two", Timed("20210607", "100000", "140000"));
+    AddEvent("late", Timed("20210608", "220000", "230000"));
+    AddEvent("early", Timed("20210609", "040000", "050000"));
+    AddEvent("overlap", Timed("20210610", "090000", "110000"));
+    AddEvent("overlapping", Timed("20210610", "100000", "120000"));
+    AddEvent("three-days", "DTSTART:20210614T200000\r\nDTEND:20210616T090000");
+    SetOption(u"showindicator", 1);
+    Start();
+    ASSERT_EQ(PaintJune(), 1);
+    for (const auto& c : kCases) {
+        EXPECT_EQ(Track(JuneCell(c.day)), c.track) << c.uid << " on " << c.day;
+        EXPECT_TRUE(HasTicks(JuneCell(c.day))) << c.day;
+    }
+    EXPECT_FALSE(HasTrack(JuneCell(11)));
+    EXPECT_FALSE(HasTicks(JuneCell(11)));
+}
+
+TEST_F(MonthPaintTest, AllDayFreeAppointmentsCountOnlyWithShowFree) {
+    AddEvent("holiday", AllDay("20210621", "20210622") + "\r\nTRANSP:TRANSPARENT");
+    AddEvent("busy", AllDay("20210623", "20210624"));
+    SetOption(u"showindicator", 1);
+    SetOption(u"showholiday", 1);
+    SetOption(u"showfree", 0);
+    SetOptionText(u"displayiconstring0", u"(None)");
+    Start();
+    for (DWORD showfree : {0u, 1u}) {
+        SCOPED_TRACE(showfree);
+        PatBlt(dc_, 0, 0, 240, 268, WHITENESS);
+        Settings.showfree = showfree;
+        ASSERT_EQ(PaintJune(), 1);
+        const int freeDay = JuneCell(21);
+        EXPECT_EQ(HasAllDayBar(freeDay), showfree == 1);
+        EXPECT_EQ(HasTrack(freeDay), showfree == 1);
+        EXPECT_TRUE(
+            ShowsIcon(0, CellLeft(freeDay) + 3, CellTop(freeDay) + 15, Settings.month2color));
+        EXPECT_TRUE(HasAllDayBar(JuneCell(23)));
+        EXPECT_TRUE(HasTrack(JuneCell(23)));
+    }
+}
+
+TEST_F(MonthPaintTest, IconsFollowTheSlotsOncePerSlotAndCell) {
+    // 22 June: two Business appointments and one without categories.
+    AddEvent("first", Timed("20210622", "090000", "100000") + "\r\nCATEGORIES:Business");
+    AddEvent("second", Timed("20210622", "110000", "120000") + "\r\nCATEGORIES:Holiday,Business");
+    AddEvent("plain", Timed("20210622", "130000", "140000"));
+    SetOptionText(u"displayiconstring0", u"(None)");
+    SetOption(u"displayicon0", 5);
+    SetOptionText(u"displayiconstring1", u"Business");
+    SetOption(u"displayicon1", 7);
+    SetOption(u"showholiday", 1);
+    SetOption(u"showindicator", 1);
+    Start();
+    for (DWORD indicator : {1u, 0u}) {
+        SCOPED_TRACE(indicator);
+        PatBlt(dc_, 0, 0, 240, 268, WHITENESS);
+        Settings.showindicator = indicator;
+        ASSERT_EQ(PaintJune(), 1);
+        const int x0 = CellLeft(JuneCell(22)), y0 = CellTop(JuneCell(22));
+        const int line = indicator == 1 ? y0 + 15 : y0 + 24;
+        const COLORREF background = Settings.month2color;  // row 3
+        EXPECT_TRUE(ShowsIcon(7, x0 + 3, line, background));
+        EXPECT_TRUE(ShowsIcon(5, x0 + 13, line, background));
+        EXPECT_EQ(CountIn({x0 + 23, line, x0 + 32, line + 9}, background), 81);
+        EXPECT_EQ(HasTrack(JuneCell(22)), indicator == 1);
+    }
+}
+
+// February 2026 begins on a Sunday and has 28 days: without "Show all
+// dates" the grid shows four weeks; with it, six, greyed days included.
+TEST_F(MonthPaintTest, TheVisibleRangeFollowsShowAllDates) {
+    ASSERT_EQ(ColumnOf(2, 1, 2026), 0);
+    AddEvent("before", Timed("20260131", "100000", "110000"));
+    AddEvent("last", Timed("20260228", "100000", "110000"));
+    AddEvent("after", Timed("20260301", "100000", "110000"));
+    AddEvent("later", Timed("20260310", "100000", "110000"));
+    AddEvent("beyond", Timed("20260315", "100000", "110000"));
+    SetOption(u"showindicator", 1);
+    constexpr struct {
+        DWORD showdays;
+        int cell;
+        bool tracked;
+    } kCases[] = {{0, 27, true}, {0, 28, false}, {0, 37, false},
+                  {1, 27, true}, {1, 28, true},  {1, 37, true}};
+    Start();
+    for (DWORD showdays : {0u, 1u}) {
+        PatBlt(dc_, 0, 0, 240, 268, WHITENESS);
+        Settings.showdays = showdays;
+        ASSERT_EQ(PaintMonthGrid(dc_, 2, 2026), 1);
+        for (const auto& c : kCases)
+            if (c.showdays == showdays) {
+                EXPECT_EQ(HasTrack(c.cell), c.tracked) << showdays << " cell " << c.cell;
+            }
+        for (int cell = 0; cell < 42; ++cell)
+            if (cell != 27 && cell != 28 && cell != 37) {
+                EXPECT_FALSE(HasTrack(cell)) << cell;
+            }
+    }
+}
+
+TEST_F(MonthPaintTest, CellsShowTodayGreyedDaysWeekNumbersAndTheColourStyle) {
+    SetOption(u"showdays", 1);
+    SetOption(u"showweeknumber", 1);
+    SetOption(u"calendarcolorstyle", 1);  // weekend days
+    Start();
+    ASSERT_EQ(PaintJune(), 1);
+    // 30 May, greyed, in the first cell; 10 July in the last.
+    for (int cell : {0, 1, 41})
+        EXPECT_GT(
+            CountIn({CellLeft(cell) + 15, CellTop(cell), CellLeft(cell) + 33, CellTop(cell) + 15},
+                    kGrey),
+            0)
+            << cell;
+    for (int row = 0; row < 6; ++row)
+        EXPECT_GT(CountIn({2, 57 + 34 * row, 17, 57 + 34 * row + 15}, kRed), 0) << row;
+    const auto background = [&](int cell) { return Pixel(CellLeft(cell) + 2, CellTop(cell) + 31); };
+    EXPECT_EQ(background(7), Settings.month2color);   // Sunday
+    EXPECT_EQ(background(13), Settings.month2color);  // Saturday
+    EXPECT_EQ(background(8), Settings.month1color);
+    EXPECT_EQ(background(JuneCell(15)), Settings.todaycolor);
+
+    PatBlt(dc_, 0, 0, 240, 268, WHITENESS);
+    Settings.showdays = 0;
+    Settings.calendarcolorstyle = 0;  // alternate rows
+    ASSERT_EQ(PaintJune(), 1);
+    EXPECT_EQ(CountIn({CellLeft(0), CellTop(0), CellLeft(0) + 33, CellTop(0) + 15}, kGrey), 0);
+    EXPECT_EQ(CountIn({2, 57 + 34 * 5, 17, 57 + 34 * 5 + 15}, kRed), 0);  // after the 30th
+    EXPECT_GT(CountIn({2, 57 + 34 * 4, 17, 57 + 34 * 4 + 15}, kRed), 0);
+    EXPECT_EQ(background(8), Settings.month2color);
+    EXPECT_EQ(background(1), Settings.month1color);
+}
+
+// The pen-down handler answers a tap during a picture by setting
+// renderStatus to RenderRequested on the user-interface thread; here that
+// thread is the test's, woken by the painter's first invalidation.
+std::atomic<bool> invalidated{false};
+
+LRESULT CALLBACK TapOnFirstPaint(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message != WM_PAINT) return DefWindowProcW(window, message, wParam, lParam);
+    PAINTSTRUCT paint;
+    BeginPaint(window, &paint);
+    EndPaint(window, &paint);
+    if (!invalidated.exchange(true)) AppState.renderStatus = RenderRequested;
+    return 0;
+}
+
+TEST_F(MonthPaintTest, ATapDuringThePictureStopsItBeforeTheNextAppointment) {
+    for (int series = 0; series < 60; ++series) {
+        char hour[8];
+        std::snprintf(hour, sizeof hour, "%02d%02d00", 6 + series / 4, series % 4 * 15);
+        AddEvent("series" + std::to_string(series),
+                 Timed("20210601", hour, "230000") + "\r\nRRULE:FREQ=DAILY;COUNT=30");
+    }
+    SetOption(u"showindicator", 1);
+    Start();
+    const WNDCLASSW windowClass = {0,       TapOnFirstPaint, 0,       0,       nullptr,
+                                   nullptr, nullptr,         nullptr, nullptr, u"ViewsTapWindow"};
+    RegisterClassW(&windowClass);
+    AppState.mainWindow = CreateWindowExW(0, u"ViewsTapWindow", u"", WS_VISIBLE, 0, 26, 240, 268,
+                                          nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(AppState.mainWindow, nullptr);
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
+    invalidated = false;  // the window's own first paint is no tap
+    AppState.renderStatus = RenderBusy;
+
+    std::atomic<int> result{-1};
+    std::thread painter([&] { result = PaintJune(); });
+    while (result == -1) {
+        MsgWaitForMultipleObjectsEx(0, nullptr, 1, QS_ALLINPUT, 0);
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
+    }
+    painter.join();
+    DestroyWindow(AppState.mainWindow);
+    AppState.mainWindow = nullptr;
+    UnregisterClassW(u"ViewsTapWindow", nullptr);
+
+    EXPECT_EQ(result, 0);
+    EXPECT_TRUE(invalidated);
+    EXPECT_TRUE(HasTrack(JuneCell(1)));
+    EXPECT_FALSE(HasTrack(JuneCell(30)));
+    EXPECT_FALSE(HasTicks(JuneCell(1)));  // drawn only when the picture completes
+}
+
+}  // namespace
