@@ -1,0 +1,228 @@
+// The real program run from a shell as people who document or test it do:
+// headless, closed when idle, driven by a script, leaving screenshots.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <png.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The month strip: twelve slots of 20 pixels; the shown month is
+// underlined in yellow at client y 16, below the navigation bar.
+constexpr int kStripUnderlineY = 26 + 16;
+constexpr unsigned kUnderlineYellow = 0xFFFF00;
+// A run that has not ended by then hangs.
+constexpr auto kLongestRun = std::chrono::seconds(20);
+
+struct Picture {
+    int width = 0;
+    int height = 0;
+    std::vector<png_byte> rgb;
+
+    unsigned at(int x, int y) const {
+        const png_byte* p = &rgb[(static_cast<std::size_t>(y) * width + x) * 3];
+        return unsigned{p[0]} << 16 | unsigned{p[1]} << 8 | p[2];
+    }
+    bool operator==(const Picture&) const = default;
+};
+
+Picture ReadPicture(const fs::path& path) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    Picture picture;
+    if (!png_image_begin_read_from_file(&image, path.c_str())) return picture;
+    image.format = PNG_FORMAT_RGB;
+    picture.rgb.resize(PNG_IMAGE_SIZE(image));
+    if (png_image_finish_read(&image, nullptr, picture.rgb.data(), 0, nullptr)) {
+        picture.width = static_cast<int>(image.width);
+        picture.height = static_cast<int>(image.height);
+    }
+    png_image_free(&image);
+    return picture;
+}
+
+// The slots (0..11) of the month strip that are underlined.
+std::vector<int> UnderlinedMonths(const Picture& picture) {
+    std::vector<int> slots;
+    for (int slot = 0; slot < 12; ++slot)
+        if (picture.at(20 * slot + 10, kStripUnderlineY) == kUnderlineYellow) slots.push_back(slot);
+    return slots;
+}
+
+int CurrentMonthSlot() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    return local.tm_mon;
+}
+
+struct Outcome {
+    int exitCode = -1;
+    std::string errors;  // what the program wrote on stderr
+};
+
+class AutomationTest : public testing::Test {
+protected:
+    void SetUp() override {
+#ifndef PELLUCAN_EXECUTABLE
+        GTEST_SKIP() << "the program is not built yet";
+#endif
+        folder_ = fs::temp_directory_path() /
+                  ("pellucan-automation-" + std::to_string(getpid()) + "-" +
+                   testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(folder_);
+        fs::create_directories(folder_ / "calendar");
+    }
+    void TearDown() override { fs::remove_all(folder_); }
+
+    fs::path writeScript(const std::string& text) {
+        const fs::path path = folder_ / "script.txt";
+        std::ofstream(path, std::ios::binary) << text;
+        return path;
+    }
+
+    // Runs the program headless on the test's device folder with the
+    // automation variables given as "NAME=value".
+    Outcome runProgram(const std::vector<std::string>& variables) {
+        std::vector<std::string> environment = {
+            "PELLUCAN_HOME=" + folder_.string(),
+            "PELLUCAN_CALENDAR=" + (folder_ / "calendar").string(),
+            "XDG_RUNTIME_DIR=" + folder_.string(),
+            "PELLUCAN_HEADLESS=1",
+        };
+        for (char** variable = environ; *variable != nullptr; ++variable) {
+            const std::string entry = *variable;
+            if (!entry.starts_with("PELLUCAN_") && !entry.starts_with("XDG_RUNTIME_DIR="))
+                environment.push_back(entry);
+        }
+        environment.insert(environment.end(), variables.begin(), variables.end());
+        std::vector<char*> envp;
+        for (std::string& entry : environment) envp.push_back(entry.data());
+        envp.push_back(nullptr);
+
+        const fs::path errorFile = folder_ / "stderr.txt";
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errorFile.c_str(),
+                                         O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        std::string program = PELLUCAN_EXECUTABLE;
+        char* argv[] = {program.data(), nullptr};
+        pid_t child = 0;
+        const int spawned =
+            posix_spawn(&child, program.c_str(), &actions, nullptr, argv, envp.data());
+        posix_spawn_file_actions_destroy(&actions);
+        Outcome result;
+        if (spawned != 0) {
+            ADD_FAILURE() << "cannot start " << program;
+            return result;
+        }
+        result.exitCode = awaitExit(child);
+        std::ostringstream errors;
+        errors << std::ifstream(errorFile).rdbuf();
+        result.errors = errors.str();
+        return result;
+    }
+
+    fs::path folder_;
+
+private:
+    static int awaitExit(pid_t child) {
+        const auto deadline = std::chrono::steady_clock::now() + kLongestRun;
+        int status = 0;
+        while (waitpid(child, &status, WNOHANG) == 0) {
+            if (std::chrono::steady_clock::now() > deadline) {
+                kill(child, SIGKILL);
+                waitpid(child, &status, 0);
+                ADD_FAILURE() << "the program did not end by itself";
+                return -1;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+};
+
+TEST_F(AutomationTest, ExitWhenIdleLeavesTheCompleteMonthPicture) {
+    const fs::path shot = folder_ / "month.png";
+    const Outcome run =
+        runProgram({"PELLUCAN_EXIT_WHEN_IDLE=1", "PELLUCAN_SCREENSHOT=" + shot.string()});
+    EXPECT_EQ(run.exitCode, 0) << run.errors;
+    EXPECT_EQ(run.errors, "");
+    const Picture picture = ReadPicture(shot);
+    ASSERT_EQ(picture.width, 240);
+    ASSERT_EQ(picture.height, 320);
+    // Only the composed picture has the shown month underlined.
+    EXPECT_EQ(UnderlinedMonths(picture), std::vector<int>{CurrentMonthSlot()});
+}
+
+TEST_F(AutomationTest, ScriptTapsAMonthStepsTheYearAndTakesShots) {
+    const fs::path start = folder_ / "start.png";
+    const fs::path stepped = folder_ / "stepped.png";
+    const fs::path script = writeScript(
+        "# January, then one month back: December of the year before\n"
+        "shot " +
+        start.string() +
+        "\n"
+        "tap 10 36\n"
+        "idle\n"
+        "key Left\n"
+        "idle\n"
+        "shot " +
+        stepped.string() +
+        "\n"
+        "quit\n");
+    const Outcome run = runProgram({"PELLUCAN_SCRIPT=" + script.string()});
+    EXPECT_EQ(run.exitCode, 0) << run.errors;
+    EXPECT_EQ(run.errors, "");
+    const Picture first = ReadPicture(start);
+    const Picture last = ReadPicture(stepped);
+    ASSERT_EQ(last.width, 240);
+    // The script starts on the first complete picture.
+    EXPECT_EQ(UnderlinedMonths(first), std::vector<int>{CurrentMonthSlot()});
+    EXPECT_EQ(UnderlinedMonths(last), std::vector<int>{11});
+    // Even when this December is shown at first, last year's is another picture.
+    EXPECT_NE(first, last);
+}
+
+TEST_F(AutomationTest, MalformedLineEndsTheScriptButNotTheProgram) {
+    const fs::path shot = folder_ / "closed.png";
+    const fs::path script = writeScript(
+        "tap 10 36\n"
+        "idle\n"
+        "tap 10 thirty-six\n"
+        "key Right\n");
+    const Outcome run =
+        runProgram({"PELLUCAN_SCRIPT=" + script.string(), "PELLUCAN_EXIT_WHEN_IDLE=1",
+                    "PELLUCAN_SCREENSHOT=" + shot.string()});
+    EXPECT_EQ(run.exitCode, 0) << run.errors;
+    EXPECT_EQ(run.errors, "pellucan: script " + script.string() +
+                              ": line 3: y is not a number: tap 10 thirty-six\n");
+    // January from the tap before; the key after the malformed line is not played.
+    EXPECT_EQ(UnderlinedMonths(ReadPicture(shot)), std::vector<int>{0});
+}
+
+TEST_F(AutomationTest, UnreadableScriptIsReportedAndTheProgramRunsOn) {
+    const fs::path missing = folder_ / "no-such-script.txt";
+    const Outcome run =
+        runProgram({"PELLUCAN_SCRIPT=" + missing.string(), "PELLUCAN_EXIT_WHEN_IDLE=1"});
+    EXPECT_EQ(run.exitCode, 0) << run.errors;
+    EXPECT_EQ(run.errors, "pellucan: cannot read the script " + missing.string() + "\n");
+}
+
+}  // namespace
