@@ -1,1 +1,98 @@
+// The year view of 2021 painted from a real calendar directory. Today is
+// 15 June 2021; weeks start on Sunday, so January (1st on a Friday) folds
+// its 31st, and May (1st on a Saturday) its 30th and 31st, into the first
+// cells of the fifth row.
+#include "app/year_view.h"
+
 #include <gtest/gtest.h>
+
+#include "app/app_state.h"
+#include "app/month_geometry.h"
+#include "options/settings.h"
+#include "tests/views/view_fixture.h"
+
+namespace {
+
+constexpr COLORREF kRed = RGB(255, 0, 0);
+constexpr COLORREF kBlack = RGB(0, 0, 0);
+
+class YearViewTest : public views::ViewTest {
+protected:
+    void Paint(DWORD colour) {
+        SetOption(u"coloryearview", colour);
+        Start();
+        BuildYearLayout(2021);
+        ASSERT_EQ(PaintYear(dc_, 2021), 1);
+    }
+    int CountInCell(int month, int row, int column, COLORREF colour) const {
+        const int left = YearCellLeft(month, column), top = YearCellTop(month, row);
+        int count = 0;
+        for (int y = top; y < top + kYearCellHeight; ++y)
+            for (int x = left; x < left + kYearCellWidth; ++x) count += Pixel(x, y) == colour;
+        return count;
+    }
+};
+
+TEST_F(YearViewTest, BusyDaysAndFoldedCellsTurnRed) {
+    AddEvent("tenth", "DTSTART:20210110T090000\r\nDTEND:20210110T100000");
+    AddEvent("thirty-first", "DTSTART;VALUE=DATE:20210131\r\nDTEND;VALUE=DATE:20210201");
+    AddEvent("today", "DTSTART:20210615T120000\r\nDTEND:20210615T130000");
+    Paint(1);
+    EXPECT_EQ(yearColoured, 1);
+    constexpr struct {
+        int month, row, column;
+        bool red;
+    } kCells[] = {
+        {1, 2, 0, true},   // 10 January
+        {1, 2, 1, false},  // 11 January
+        {1, 4, 0, true},   // the folded 24th / 31st: the 31st is busy
+        {5, 4, 0, false},  // folded 23rd / 30th of May
+        {6, 2, 2, true},   // today
+    };
+    for (const auto& c : kCells)
+        EXPECT_EQ(CountInCell(c.month, c.row, c.column, kRed) > 0, c.red)
+            << c.month << " " << c.row << " " << c.column;
+    EXPECT_GT(CountInCell(6, 2, 2, Settings.todaycolor), 0);
+}
+
+TEST_F(YearViewTest, WithoutColouringNothingIsRedAndTheMarkerStaysOff) {
+    AddEvent("tenth", "DTSTART:20210110T090000\r\nDTEND:20210110T100000");
+    yearColoured = 1;
+    Paint(0);
+    EXPECT_EQ(yearColoured, 0);
+    EXPECT_EQ(CountInCell(1, 2, 0, kRed), 0);
+    // The folded cells show their slash; today its fill; the 1st its number.
+    EXPECT_GT(CountInCell(1, 4, 0, kBlack), 0);
+    EXPECT_GT(CountInCell(5, 4, 1, kBlack), 0);
+    EXPECT_GT(CountInCell(6, 2, 2, Settings.todaycolor), 0);
+    EXPECT_GT(CountInCell(1, 0, 5, kBlack), 0);
+}
+
+TEST_F(YearViewTest, MultiDayAppointmentsMarkOnlyTheDaysOfTheYearPainted) {
+    AddEvent("new-year", "DTSTART:20211230T200000\r\nDTEND:20220102T090000");
+    AddEvent("week", "DTSTART;VALUE=DATE:20210301\r\nDTEND;VALUE=DATE:20210308");
+    Start();
+    ASSERT_EQ(MarkBusyDays(2021), 1);
+    int marked = 0;
+    for (const auto& month : BusyDays)
+        for (BYTE day : month) marked += day;
+    EXPECT_EQ(marked, 9);
+    EXPECT_EQ(BusyDays[11][29] + BusyDays[11][30], 2);
+    for (int day = 0; day < 7; ++day) EXPECT_EQ(BusyDays[2][day], 1) << day;
+    ASSERT_EQ(MarkBusyDays(2022), 1);
+    EXPECT_EQ(BusyDays[0][0] + BusyDays[0][1], 2);
+    EXPECT_EQ(BusyDays[0][2], 0);
+}
+
+TEST_F(YearViewTest, ANewerPictureStopsTheColouring) {
+    AddEvent("tenth", "DTSTART:20210110T090000\r\nDTEND:20210110T100000");
+    SetOption(u"coloryearview", 1);
+    Start();
+    BuildYearLayout(2021);
+    AppState.renderStatus = RenderRequested;
+    EXPECT_EQ(PaintYear(dc_, 2021), 0);
+    EXPECT_EQ(yearColoured, 0);
+    EXPECT_EQ(MarkBusyDays(2021), 0);
+}
+
+}  // namespace
