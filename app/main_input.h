@@ -1,7 +1,19 @@
-// The main window's stylus, key and timer handlers and the view switch.
+// The main window's stylus, key and timer handlers and the view switch: the
+// month strip, the year arrows and the jump to today, taps on days with the
+// zoom into the daily view and the long press that previews a day, the year
+// view's day number under the stylus, and the day roll-over.
 #pragma once
 
+#include "app/app_state.h"
 #include "platform/base/types.h"
+
+constexpr UINT_PTR kZoomTimer = 1;
+constexpr UINT_PTR kLongPressTimer = 3;
+constexpr UINT_PTR kNudgeFormTimer = 5;
+constexpr UINT kZoomPeriodMs = 1;
+constexpr UINT kLongPressPeriodMs = 200;
+constexpr UINT kNudgeFormPeriodMs = 500;
+constexpr int kZoomStepPercent = 20;  // six frames: 0, 20, ..., 100
 
 LRESULT OnTimer(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT OnPenDown(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
@@ -10,3 +22,19 @@ LRESULT OnPenMove(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT OnKeyDown(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT OnKeyUp(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT OnViewSwitch(HWND window, WORD command, LPARAM control, WORD notifyCode);
+
+// The zoom rectangle of one frame: from the start rectangle (left, top,
+// width, height) at 0 percent to (4, 9, 237, 264) at 100.
+RECT ZoomFrame(LONG left, LONG top, LONG width, LONG height, int percent);
+
+// The screens that the input opens over the main window, each modal with
+// the main window as parent and a DayCode: the daily view at the end of the
+// zoom and on a tap in the year view, the day preview on a long press; and
+// the nudge of the store's appointment form. Until those screens exist they
+// open nothing; tests put their own here to see what is opened when.
+struct InputScreens {
+    void (*dailyView)(HWND parent, DayCode day);
+    void (*dayPreview)(HWND parent, DayCode day);
+    void (*nudgeAppointmentForm)();
+};
+extern InputScreens inputScreens;
