@@ -98,10 +98,11 @@ int CategoryListHasName(LPCWSTR list, LPCWSTR name) {
 
 void DrawCategoryIcons(HDC dc, LPCWSTR categories, LPCWSTR slotText, int* cellIconCount, int cell,
                        int row, int column, BYTE* slotPlaced, int icon, int limit) {
-    const bool uncategorised = categories[0] == 0;
+    // The cheap tests first: most slots are empty, placed or over the limit.
+    if (slotText[0] == 0 || slotPlaced[cell] != 0 || cellIconCount[cell] >= limit) return;
     const bool belongs = CategoryListHasName(categories, slotText) == 1 ||
-                         (uncategorised && std::u16string_view(slotText) == kNoCategorySlot);
-    if (!belongs || cellIconCount[cell] >= limit || slotPlaced[cell] != 0) return;
+                         (categories[0] == 0 && std::u16string_view(slotText) == kNoCategorySlot);
+    if (!belongs) return;
     const int k = cellIconCount[cell];
     const int x = 34 * column + 4 + kIconSpacing * (k % kIconsPerLine);
     int y = 34 * row + 72;  // one line above the schedule indicator
