@@ -45,7 +45,7 @@ LONG OpenStoreConnection(HWND window) {
         return 1;
 
     StoreConnection.calendarFolder = nullptr;
-    MessageBoxW(nullptr, u"Failure to Obtain Calendar Folder", u"Error", MB_OK);
+    FailToOpen(u"Failure to Obtain Calendar Folder");
     StoreConnection.application->Logoff();
     ReleaseApplication();
     StoreConnection.isOpen = 0;
