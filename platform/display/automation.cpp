@@ -87,8 +87,8 @@ void PostAll(const std::vector<InputEvent>& events) {
 
 void CloseMainWindow() { PostInput(InputEvent{InputKind::Close}); }
 
-// Plays one command; false when the script ends here.
-bool Play(const ScriptCommand& command, std::stop_token stop) {
+// Plays one command of the script at `path`; false when the script ends here.
+bool Play(const ScriptCommand& command, std::stop_token stop, const std::string& path) {
     using Kind = ScriptCommand::Kind;
     switch (command.kind) {
         case Kind::Tap:
@@ -119,7 +119,8 @@ bool Play(const ScriptCommand& command, std::stop_token stop) {
             return WaitUntilIdleUnlessStopped(stop);
         case Kind::Shot:
             if (!SaveScreenPng(command.path))
-                Report("line " + std::to_string(command.line) + ": cannot write " + command.path);
+                Report("script " + path + ": line " + std::to_string(command.line) +
+                       ": cannot write " + command.path);
             return true;
         case Kind::Quit:
             CloseMainWindow();
@@ -131,7 +132,7 @@ bool Play(const ScriptCommand& command, std::stop_token stop) {
 // Returns true when the script ran to its end (not to a quit or a stop).
 bool PlayScript(const Script& script, std::stop_token stop, const std::string& path) {
     for (const ScriptCommand& command : script.commands)
-        if (!Play(command, stop)) return false;
+        if (!Play(command, stop, path)) return false;
     if (script.error) Report("script " + path + ": " + DescribeScriptError(*script.error));
     return true;
 }
@@ -171,16 +172,15 @@ void Automation::stop() {
     if (settings_.screenshotPath) SetCloseWatcher({});
 }
 
-bool Automation::saveScreenshot() {
-    screenshotSaved_ = SaveScreenPng(*settings_.screenshotPath);
-    if (!screenshotSaved_) Report("cannot write the screenshot " + *settings_.screenshotPath);
-    return screenshotSaved_;
+void Automation::saveScreenshot() {
+    screenshotTried_ = true;
+    if (!SaveScreenPng(*settings_.screenshotPath))
+        Report("cannot write the screenshot " + *settings_.screenshotPath);
 }
 
-bool Automation::finish() {
+void Automation::finish() {
     stop();
-    if (!settings_.screenshotPath || screenshotSaved_) return true;
-    return saveScreenshot();
+    if (settings_.screenshotPath && !screenshotTried_) saveScreenshot();
 }
 
 }  // namespace device

@@ -49,16 +49,15 @@ public:
     Automation& operator=(const Automation&) = delete;
 
     // Called when the program has returned: stops the player and saves the
-    // screenshot unless a close request saved it. False when the screenshot
-    // could not be written.
-    bool finish();
+    // screenshot unless a close request did (or tried to).
+    void finish();
 
 private:
     void stop();
-    bool saveScreenshot();
+    void saveScreenshot();
 
     AutomationSettings settings_;
-    std::atomic<bool> screenshotSaved_{false};
+    std::atomic<bool> screenshotTried_{false};
     std::jthread player_;
 };
 

@@ -91,15 +91,16 @@ protected:
     }
     void TearDown() override { fs::remove_all(folder_); }
 
-    fs::path writeScript(const std::string& text) {
+    fs::path writeScript(const std::vector<std::string>& lines) {
         const fs::path path = folder_ / "script.txt";
-        std::ofstream(path, std::ios::binary) << text;
+        std::ofstream file(path, std::ios::binary);
+        for (const std::string& line : lines) file << line << "\n";
         return path;
     }
 
-    // Runs the program headless on the test's device folder with the
-    // automation variables given as "NAME=value".
-    Outcome runProgram(const std::vector<std::string>& variables) {
+    // Starts the program headless on the test's device folder with the
+    // automation variables given as "NAME=value"; its stderr goes to `errors`.
+    pid_t startProgram(const std::vector<std::string>& variables, const fs::path& errors) {
         std::vector<std::string> environment = {
             "PELLUCAN_HOME=" + folder_.string(),
             "PELLUCAN_CALENDAR=" + (folder_ / "calendar").string(),
@@ -116,10 +117,9 @@ protected:
         for (std::string& entry : environment) envp.push_back(entry.data());
         envp.push_back(nullptr);
 
-        const fs::path errorFile = folder_ / "stderr.txt";
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errorFile.c_str(),
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errors.c_str(),
                                          O_WRONLY | O_CREAT | O_TRUNC, 0600);
         std::string program = PELLUCAN_EXECUTABLE;
         char* argv[] = {program.data(), nullptr};
@@ -127,11 +127,16 @@ protected:
         const int spawned =
             posix_spawn(&child, program.c_str(), &actions, nullptr, argv, envp.data());
         posix_spawn_file_actions_destroy(&actions);
+        if (spawned != 0) ADD_FAILURE() << "cannot start " << program;
+        return spawned == 0 ? child : -1;
+    }
+
+    // Runs the program to its end.
+    Outcome runProgram(const std::vector<std::string>& variables) {
         Outcome result;
-        if (spawned != 0) {
-            ADD_FAILURE() << "cannot start " << program;
-            return result;
-        }
+        const fs::path errorFile = folder_ / "stderr.txt";
+        const pid_t child = startProgram(variables, errorFile);
+        if (child < 0) return result;
         result.exitCode = awaitExit(child);
         std::ostringstream errors;
         errors << std::ifstream(errorFile).rdbuf();
@@ -174,19 +179,16 @@ TEST_F(AutomationTest, ExitWhenIdleLeavesTheCompleteMonthPicture) {
 TEST_F(AutomationTest, ScriptTapsAMonthStepsTheYearAndTakesShots) {
     const fs::path start = folder_ / "start.png";
     const fs::path stepped = folder_ / "stepped.png";
-    const fs::path script = writeScript(
-        "# January, then one month back: December of the year before\n"
-        "shot " +
-        start.string() +
-        "\n"
-        "tap 10 36\n"
-        "idle\n"
-        "key Left\n"
-        "idle\n"
-        "shot " +
-        stepped.string() +
-        "\n"
-        "quit\n");
+    const fs::path script = writeScript({
+        "# January, then one month back: December of the year before",
+        "shot " + start.string(),
+        "tap 10 36",
+        "idle",
+        "key Left",
+        "idle",
+        "shot " + stepped.string(),
+        "quit",
+    });
     const Outcome run = runProgram({"PELLUCAN_SCRIPT=" + script.string()});
     EXPECT_EQ(run.exitCode, 0) << run.errors;
     EXPECT_EQ(run.errors, "");
@@ -202,11 +204,7 @@ TEST_F(AutomationTest, ScriptTapsAMonthStepsTheYearAndTakesShots) {
 
 TEST_F(AutomationTest, MalformedLineEndsTheScriptButNotTheProgram) {
     const fs::path shot = folder_ / "closed.png";
-    const fs::path script = writeScript(
-        "tap 10 36\n"
-        "idle\n"
-        "tap 10 thirty-six\n"
-        "key Right\n");
+    const fs::path script = writeScript({"tap 10 36", "idle", "tap 10 thirty-six", "key Right"});
     const Outcome run =
         runProgram({"PELLUCAN_SCRIPT=" + script.string(), "PELLUCAN_EXIT_WHEN_IDLE=1",
                     "PELLUCAN_SCREENSHOT=" + shot.string()});
@@ -217,12 +215,58 @@ TEST_F(AutomationTest, MalformedLineEndsTheScriptButNotTheProgram) {
     EXPECT_EQ(UnderlinedMonths(ReadPicture(shot)), std::vector<int>{0});
 }
 
-TEST_F(AutomationTest, UnreadableScriptIsReportedAndTheProgramRunsOn) {
-    const fs::path missing = folder_ / "no-such-script.txt";
-    const Outcome run =
-        runProgram({"PELLUCAN_SCRIPT=" + missing.string(), "PELLUCAN_EXIT_WHEN_IDLE=1"});
-    EXPECT_EQ(run.exitCode, 0) << run.errors;
-    EXPECT_EQ(run.errors, "pellucan: cannot read the script " + missing.string() + "\n");
+// A file that the automation cannot use, given in a folder that does not exist.
+struct UnusableFileCase {
+    const char* script;  // the script's text, or null for a script file that is missing
+    const char* screenshot;
+    const char* message;  // on stderr, after "pellucan: "
+};
+const UnusableFileCase kUnusableFiles[] = {
+    {nullptr, nullptr, "cannot read the script $SCRIPT"},
+    {"shot $MISSING/a.png", nullptr, "script $SCRIPT: line 1: cannot write $MISSING/a.png"},
+    {nullptr, "$MISSING/b.png",
+     "cannot read the script $SCRIPT\npellucan: cannot write the screenshot $MISSING/b.png"},
+};
+
+std::string WithPaths(std::string text, const fs::path& script, const fs::path& missing) {
+    for (const auto& [name, path] : {std::pair{"$SCRIPT", script}, std::pair{"$MISSING", missing}})
+        for (std::size_t at; (at = text.find(name)) != std::string::npos;)
+            text.replace(at, std::string_view(name).size(), path.string());
+    return text;
+}
+
+TEST_F(AutomationTest, UnusableFilesAreReportedAndTheProgramRunsOn) {
+    const fs::path missing = folder_ / "no-such-folder";
+    for (const UnusableFileCase& c : kUnusableFiles) {
+        const fs::path script =
+            c.script ? writeScript({WithPaths(c.script, {}, missing)}) : missing / "script.txt";
+        std::vector<std::string> variables = {"PELLUCAN_SCRIPT=" + script.string(),
+                                              "PELLUCAN_EXIT_WHEN_IDLE=1"};
+        if (c.screenshot)
+            variables.push_back("PELLUCAN_SCREENSHOT=" + WithPaths(c.screenshot, script, missing));
+        const Outcome run = runProgram(variables);
+        EXPECT_EQ(run.exitCode, 0) << run.errors;
+        EXPECT_EQ(run.errors, "pellucan: " + WithPaths(c.message, script, missing) + "\n");
+    }
+}
+
+// The second instance brings the first forward and ends with the program's
+// own code, though its window never showed for the automation to wait on.
+TEST_F(AutomationTest, ExitCodeStaysTheProgramsWhenItNeverShowsAWindow) {
+    const fs::path ready = folder_ / "ready.png";
+    const fs::path script = writeScript({"shot " + ready.string()});
+    const pid_t first =
+        startProgram({"PELLUCAN_SCRIPT=" + script.string()}, folder_ / "first-stderr.txt");
+    ASSERT_GT(first, 0);
+    const auto deadline = std::chrono::steady_clock::now() + kLongestRun;
+    while (!fs::exists(ready) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    const Outcome second = runProgram({"PELLUCAN_EXIT_WHEN_IDLE=1"});
+    kill(first, SIGKILL);
+    waitpid(first, nullptr, 0);
+    ASSERT_TRUE(fs::exists(ready));
+    EXPECT_EQ(second.exitCode, 16) << second.errors;
+    EXPECT_EQ(second.errors, "");
 }
 
 }  // namespace

@@ -49,6 +49,7 @@ protected:
     void SetUp() override { StartDisplay(true); }
     void TearDown() override {
         SetInputWaker(nullptr);
+        SetCloseWatcher(nullptr);
         StopDisplay();
     }
 };
@@ -105,6 +106,28 @@ TEST_F(HeadlessDisplay, TheWakerMayTakeInputItself) {
     PostInput(Key(5));
     PostInput(Key(6));
     EXPECT_EQ(taken, (std::vector<UINT>{5, 6}));
+}
+
+TEST_F(HeadlessDisplay, TheCloseWatcherSeesACloseBeforeTheProgramCan) {
+    std::vector<std::size_t> queuedWhenWatched;
+    auto queued = [] {
+        std::size_t count = 0;
+        while (TakeInput()) ++count;
+        return count;
+    };
+    SetCloseWatcher([&] { queuedWhenWatched.push_back(queued()); });
+    PostInput(Key(1));
+    PostInput(InputEvent{InputKind::Close});
+    // The key was queued before; the close itself only after the watcher ran.
+    ASSERT_EQ(queuedWhenWatched, std::vector<std::size_t>{1});
+    std::optional<InputEvent> close = TakeInput();
+    ASSERT_TRUE(close.has_value());
+    EXPECT_EQ(close->kind, InputKind::Close);
+
+    SetCloseWatcher({});
+    PostInput(InputEvent{InputKind::Close});
+    EXPECT_EQ(queuedWhenWatched.size(), 1u);
+    EXPECT_TRUE(TakeInput().has_value());
 }
 
 TEST_F(HeadlessDisplay, ThreadsPostAtOnceWithoutLosingOrReorderingTheirInput) {
