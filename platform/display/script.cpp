@@ -1,5 +1,6 @@
 #include "platform/display/script.h"
 
+#include <algorithm>
 #include <charconv>
 #include <variant>
 
@@ -18,7 +19,7 @@ enum class Arguments {
     PointTime,  // X Y MS
     Time,       // MS
     KeyName,    // NAME
-    Rest,       // the rest of the line, verbatim (type, shot)
+    Rest,       // the rest of the line without the blanks around it (type, shot)
 };
 
 struct CommandSyntax {
