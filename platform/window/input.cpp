@@ -7,6 +7,7 @@
 
 #include "platform/display/display.h"
 #include "platform/window/internal.h"
+#include "platform/window/window_device.h"
 
 namespace device::window {
 namespace {
@@ -29,6 +30,22 @@ std::array<std::atomic<bool>, 256> keyState{};
 InputState& Input() {
     static InputState state;
     return state;
+}
+
+// Who imports dropped files: set from any thread, called on the input thread.
+struct DropFileState {
+    std::mutex lock;
+    std::function<void(const std::string&)> handler;
+};
+
+DropFileState& DropFiles() {
+    static DropFileState state;
+    return state;
+}
+
+std::function<void(const std::string&)> DropFileHandler() {
+    std::lock_guard guard(DropFiles().lock);
+    return DropFiles().handler;
 }
 
 // Under the tree lock: the deepest shown, enabled window under the point.
@@ -175,7 +192,8 @@ void HandleInput(const InputEvent& event) {
             PostToTopLevelWindows(WM_HIBERNATE);
             break;
         case InputKind::DropFile:
-            break;  // taken by the appointment store's importer
+            if (auto handler = DropFileHandler()) handler(event.path);
+            break;
     }
 }
 
@@ -223,7 +241,21 @@ void ClaimInput(ThreadState& self) {
 void TakeDisplayInput(ThreadState& self) {
     if (!self.takesInput) return;
     if (!IsHeadless()) PumpDisplay();
-    while (auto event = TakeInput()) HandleInput(*event);
+    std::vector<InputEvent> arrived;
+    while (auto event = TakeInput()) arrived.push_back(std::move(*event));
+    if (arrived.empty()) return;
+    std::lock_guard guard(Kernel().lock);
+    for (InputEvent& event : arrived) self.input.push_back(std::move(event));
+}
+
+bool RouteNextInput(ThreadState& self) {
+    std::unique_lock lock(Kernel().lock);
+    if (self.input.empty()) return false;
+    const InputEvent event = std::move(self.input.front());
+    self.input.pop_front();
+    lock.unlock();
+    HandleInput(event);
+    return true;
 }
 
 void Activate(HWND window) {
@@ -272,6 +304,11 @@ void ReactivateForPresenter() {
 }
 
 }  // namespace device::window
+
+void device::SetDropFileHandler(std::function<void(const std::string&)> handler) {
+    std::lock_guard guard(window::DropFiles().lock);
+    window::DropFiles().handler = std::move(handler);
+}
 
 using namespace device::window;
 

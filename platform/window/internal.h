@@ -1,7 +1,10 @@
 // The window service's state: the window tree and the threads' queues.
 //
-// Two locks, always taken in this order and never held while a window
+// Locks, always taken in this order and never held while a window
 // procedure, dialog procedure or timer procedure runs:
+//   0. the screen's lock, held around the tree lock only to fill the bare
+//      desktop; never taken under the tree lock, so that code holding the
+//      screen (a test reading pixels) may post and send messages;
 //   1. the tree lock (`Tree().lock`): classes, windows, z-order, focus,
 //      activation, capture, update regions;
 //   2. the kernel lock (`Kernel().lock`): every thread's message queue and
@@ -21,6 +24,7 @@
 #include <vector>
 
 #include "platform/base/kernel_object.h"
+#include "platform/display/display.h"
 #include "platform/gdi/region.h"
 #include "platform/window/window.h"
 
@@ -62,6 +66,10 @@ struct ThreadState {
     std::deque<std::shared_ptr<SentMessage>> sent;
     std::deque<std::function<void()>> calls;  // work other threads hand to this one
     std::vector<Timer> timers;
+    // The display's input not yet taken as messages (the input thread only):
+    // each event is routed when the thread retrieves it, after its posted
+    // messages, so that it sees the capture, focus and windows of that moment.
+    std::deque<InputEvent> input;
     std::optional<int> quitCode;
     bool wake = false;                        // something arrived since the thread last looked
     bool waiting = false;                     // blocked in a device wait
@@ -95,9 +103,12 @@ Clock::time_point DeadlineAfter(DWORD milliseconds);
 bool HandleSentMessages(ThreadState& self);
 // Under the kernel lock: a timer of the thread is due within 50 ms.
 bool TimerDueSoon(const ThreadState& thread, Clock::time_point now);
-// Takes the display's input into messages when the calling thread is the
-// input thread; also pumps the presenter.
+// When the calling thread is the input thread: pumps the presenter and
+// queues the display's new input events on the thread, still unrouted.
 void TakeDisplayInput(ThreadState& self);
+// Routes the thread's oldest input event (stylus and key messages are
+// posted to their window); false when there is none.
+bool RouteNextInput(ThreadState& self);
 
 // ---------------------------------------------------------------------------
 // Windows (tree lock)
@@ -153,6 +164,7 @@ struct TreeState {
     HWND focus = nullptr;
     HWND capture = nullptr;
     HWND deactivatedByPresenter = nullptr;  // active window while the presenter is inactive
+    Region exposedDesktop;                  // screen area left bare, to be filled
     UINT_PTR nextHandle = 0x10000;
 };
 TreeState& Tree();
@@ -169,8 +181,11 @@ Window* TopLevelOf(Window& window);
 // The screen pixels where the window (or its client area) shows.
 Region VisibleRegion(const Window& window, bool clientOnly);
 // Schedules repainting of everything on the screen inside `area` (screen
-// coordinates): update regions with erasing, frames, and the bare desktop.
+// coordinates): update regions with erasing, frames, and the bare desktop,
+// which FillExposedDesktop fills once the tree lock is released.
 void Expose(const Region& area);
+// Without locks: fills the bare desktop that Expose left.
+void FillExposedDesktop();
 // The area the window covers on the screen (its shape applied).
 Region CoveredArea(const Window& window);
 WNDPROC ProcedureOf(HWND handle);

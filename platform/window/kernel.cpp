@@ -105,7 +105,8 @@ bool TimerDue(const ThreadState& self, Clock::time_point now) {
 bool HasMessages(const ThreadState& self, DWORD mask, bool paint) {
     const DWORD posted = QS_POSTMESSAGE | QS_KEY | QS_MOUSEMOVE | QS_MOUSEBUTTON;
     if ((mask & QS_SENDMESSAGE) && !self.sent.empty()) return true;
-    if ((mask & posted) && (!self.posted.empty() || self.quitCode || !self.calls.empty()))
+    if ((mask & posted) &&
+        (!self.posted.empty() || !self.input.empty() || self.quitCode || !self.calls.empty()))
         return true;
     if ((mask & QS_TIMER) && TimerDue(self, Clock::now())) return true;
     return (mask & QS_PAINT) && paint;
@@ -382,8 +383,9 @@ bool IsIdle() {
     const auto soon = now + std::chrono::milliseconds(50);
     for (const auto& [id, thread] : Kernel().threads) {
         const bool blocked = thread->inIdleWait || (thread->waiting && thread->waitDeadline > soon);
-        if (!blocked || thread->wake || !thread->posted.empty() || !thread->sent.empty() ||
-            !thread->calls.empty() || thread->quitCode || window::TimerDueSoon(*thread, now))
+        if (!blocked || thread->wake || !thread->posted.empty() || !thread->input.empty() ||
+            !thread->sent.empty() || !thread->calls.empty() || thread->quitCode ||
+            window::TimerDueSoon(*thread, now))
             return false;
     }
     return true;

@@ -1,6 +1,7 @@
 // Painting: visible regions, update regions, WM_PAINT and the device
 // contexts of windows, and the frames (border, caption) the device draws.
 #include <mutex>
+#include <utility>
 
 #include "platform/display/display.h"
 #include "platform/gdi/gdi.h"
@@ -36,10 +37,23 @@ void WakeThreads(const std::vector<DWORD>& threads) {
         if (ThreadState* thread = FindThread(id)) Wake(*thread);
 }
 
-void FillDesktop(const Region& area) {
+}  // namespace
+
+void FillExposedDesktop() {
+    {
+        std::lock_guard guard(Tree().lock);
+        if (Tree().exposedDesktop.empty()) return;
+    }
     Surface& screen = Screen();
     {
-        std::lock_guard guard(screen.lock());
+        std::lock_guard screenGuard(screen.lock());
+        std::lock_guard treeGuard(Tree().lock);
+        // Windows shown since the area was exposed keep their pixels.
+        Region area = std::exchange(Tree().exposedDesktop, Region());
+        for (HWND handle : Tree().topLevel)
+            if (const Window* window = Find(handle); IsShown(*window))
+                area = area.subtracted(CoveredArea(*window));
+        if (area.empty()) return;
         const Pixel colour = PixelFromColor(kDesktopColour);
         for (const RECT& rect : area.rects())
             for (LONG y = rect.top; y < rect.bottom; ++y)
@@ -47,8 +61,6 @@ void FillDesktop(const Region& area) {
     }
     screen.touch();
 }
-
-}  // namespace
 
 Region CoveredArea(const Window& window) {
     const RECT rect = WindowRectOnScreen(window);
@@ -95,7 +107,7 @@ void Expose(const Region& area) {
             window->frameDirty = true;
         threads.push_back(window->threadId);
     }
-    if (!bare.empty()) FillDesktop(bare);
+    Tree().exposedDesktop = Tree().exposedDesktop.united(bare);
     WakeThreads(threads);
 }
 
@@ -163,8 +175,11 @@ using namespace device::window;
 
 BOOL InvalidateRect(HWND handle, const RECT* rect, BOOL erase) {
     if (!handle) {
-        std::lock_guard guard(Tree().lock);
-        Expose(device::Region(kScreenRect));
+        {
+            std::lock_guard guard(Tree().lock);
+            Expose(device::Region(kScreenRect));
+        }
+        FillExposedDesktop();
         return TRUE;
     }
     DWORD thread;
@@ -274,6 +289,7 @@ int SetWindowRgn(HWND handle, HRGN region, BOOL redraw) {
         const device::Region after = IsShown(*window) ? CoveredArea(*window) : device::Region();
         if (redraw) Expose(before.united(after));
     }
+    FillExposedDesktop();
     if (previous && previous != region) DeleteObject(previous);
     return 1;
 }

@@ -1,5 +1,5 @@
 // Message queues: posting, sending across threads, retrieval in the
-// platform's order (sent, posted, WM_PAINT, WM_TIMER) and timers.
+// platform's order (sent, posted, input, WM_PAINT, WM_TIMER) and timers.
 #include <algorithm>
 
 #include "platform/window/internal.h"
@@ -83,6 +83,10 @@ bool NextMessage(ThreadState& self, MSG* out, HWND filter, UINT first, UINT last
     const std::vector<HWND> passing = FilterWindows(filter);
     if (filter && passing.empty()) return false;
     if (TakePosted(self, out, passing, first, last, remove)) return true;
+    // Input comes after the posted messages, one event at a time: what the
+    // program did with the previous one (capture, hiding a window) applies.
+    while (RouteNextInput(self))
+        if (TakePosted(self, out, passing, first, last, remove)) return true;
     if (InRange(WM_PAINT, first, last)) {
         PaintPendingFrames(self.id);
         if (HWND window = FindPaintWindow(self.id, filter)) {
@@ -173,12 +177,14 @@ BOOL TranslateMessage(const MSG* message) {
 }
 
 LRESULT DispatchMessageW(const MSG* message) {
-    if (!message || !message->hwnd) return 0;
+    if (!message) return 0;
+    // A timer's procedure runs for window timers and thread timers alike.
     if (message->message == WM_TIMER && message->lParam) {
         auto procedure = reinterpret_cast<TIMERPROC>(message->lParam);
         procedure(message->hwnd, WM_TIMER, message->wParam, GetTickCount());
         return 0;
     }
+    if (!message->hwnd) return 0;
     return CallProcedure(message->hwnd, message->message, message->wParam, message->lParam);
 }
 

@@ -174,8 +174,9 @@ struct CREATESTRUCTW {
 using LPCREATESTRUCTW = CREATESTRUCTW*;
 
 // Creates a window: WM_NCCREATE, WM_CREATE (with CREATESTRUCTW), then shows
-// it when WS_VISIBLE. For a child, `menu` is its control id. Positions of a
-// child are in the parent's client coordinates, of others on the screen.
+// it when WS_VISIBLE. `menu` is the window's id (GetDlgCtrlID), for a popup
+// as for a child. Positions of a child are in the parent's client
+// coordinates, of others on the screen.
 // Null on failure (unknown class: ERROR_CLASS_DOES_NOT_EXIST).
 HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD style, int x,
                      int y, int width, int height, HWND parent, HMENU menu, HINSTANCE instance,
@@ -466,6 +467,8 @@ BOOL MapDialogRect(HWND dialog, LPRECT rect);
 LRESULT DefDlgProcW(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 
 HWND GetDlgItem(HWND dialog, int id);
+// The control's identifier; the device keeps a popup's `menu` argument of
+// CreateWindowExW as its identifier too (0 when none was given).
 int GetDlgCtrlID(HWND control);
 LRESULT SendDlgItemMessageW(HWND dialog, int id, UINT message, WPARAM wParam, LPARAM lParam);
 BOOL SetDlgItemTextW(HWND dialog, int id, LPCWSTR text);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 
 #include "platform/window/window.h"
 
@@ -28,6 +29,11 @@ void SetShellObserver(std::function<void()> changed);
 // The device's input (stylus, keys, the presenter's events) is taken from the
 // display's queue by the first thread that creates a window: the thread
 // that started the display and runs the program's message loop.
+
+// Sets the call that imports a file dropped on the presenter (its path);
+// it runs on the input thread when that thread retrieves the drop. An
+// empty function drops such files.
+void SetDropFileHandler(std::function<void(const std::string&)> handler);
 
 // Dialog units to pixels, as dialogs and MapDialogRect convert them.
 SIZE DialogUnitsToPixels(int cx, int cy);

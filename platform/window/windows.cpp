@@ -227,9 +227,12 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
         window->rect = {x, y, x + width, y + height};
         if (windowName && !IS_INTRESOURCE(windowName)) window->text = windowName;
         window->extra.resize((windowClass->extraBytes + sizeof(LONG_PTR) - 1) / sizeof(LONG_PTR));
+        // A child's `menu` is its identifier. The device has no window menus,
+        // so it keeps a top-level window's `menu` as its identifier too: the
+        // program labels popups (the year view's day number) that way.
+        window->id = reinterpret_cast<UINT_PTR>(menu);
         if (child) {
             window->parent = parent;
-            window->id = reinterpret_cast<UINT_PTR>(menu);
             parentWindow->children.push_back(handle);  // new children go to the bottom
         } else {
             window->owner = parentWindow ? TopLevelOf(*parentWindow)->handle : nullptr;
@@ -280,6 +283,7 @@ BOOL DestroyWindow(HWND handle) {
         window->style &= ~WS_VISIBLE;
         Expose(area);
     }
+    FillExposedDesktop();
     for (HWND window : owned) DestroyWindow(window);
     if (focusInside) SetFocus(nullptr);
     if (wasActive) {
@@ -332,6 +336,7 @@ BOOL ShowWindow(HWND handle, int command) {
             if (hidingActive) successor = Successor(*window);
         }
     }
+    FillExposedDesktop();
     SendMessageW(handle, WM_SHOWWINDOW, command != SW_HIDE, 0);
     if (activate) Activate(handle);
     if (hidingFocus) SetFocus(nullptr);
@@ -407,6 +412,7 @@ BOOL SetWindowPos(HWND handle, HWND insertAfter, int x, int y, int width, int he
         client = ClientRect(*window);
         origin = {rect.left, rect.top};
     }
+    FillExposedDesktop();
     if (moved) SendMessageW(handle, WM_MOVE, 0, MAKELPARAM(origin.x, origin.y));
     if (sized) SendMessageW(handle, WM_SIZE, 0, MAKELPARAM(client.right, client.bottom));
     if (activate) Activate(handle);
@@ -645,7 +651,7 @@ HWND GetDlgItem(HWND dialog, int id) {
 int GetDlgCtrlID(HWND control) {
     std::lock_guard guard(Tree().lock);
     Window* window = Find(control);
-    return window && IsChild(*window) ? static_cast<int>(window->id) : 0;
+    return window ? static_cast<int>(window->id) : 0;
 }
 
 LRESULT SendDlgItemMessageW(HWND dialog, int id, UINT message, WPARAM wParam, LPARAM lParam) {

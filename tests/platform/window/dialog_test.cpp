@@ -182,5 +182,23 @@ TEST_F(DialogTest, ControlColoursComeFromTheParentOrTheDefault) {
     DeleteObject(colourBrush);
 }
 
+TEST_F(DialogTest, APopupControlKeepsItsIdentifierAndAsksItsOwnerForColours) {
+    colourBrush = CreateSolidBrush(RGB(0, 128, 0));
+    HWND owner = CreateDialogIndirectParamW(nullptr, &kDialog, nullptr, ColouringProc, 0);
+    ASSERT_NE(owner, nullptr);
+    windows_.push_back(owner);
+    // As the year view makes its day number: a visible bordered popup owned by the window.
+    HWND popup = CreateWindowExW(0, u"STATICLIKE", u"12", WS_POPUP | WS_VISIBLE | WS_BORDER, 20, 60,
+                                 30, 20, owner, reinterpret_cast<HMENU>(100), nullptr, nullptr);
+    ASSERT_NE(popup, nullptr);
+    windows_.push_back(popup);
+    EXPECT_EQ(GetDlgCtrlID(popup), 100);
+    EXPECT_EQ(GetWindowLongW(popup, GWL_ID), 100);
+    HDC dc = GetDC(popup);
+    EXPECT_EQ(device::ControlColors(popup, dc, WM_CTLCOLORSTATIC), colourBrush);
+    ReleaseDC(popup, dc);
+    DeleteObject(colourBrush);
+}
+
 }  // namespace
 }  // namespace window_test

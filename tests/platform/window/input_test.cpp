@@ -1,5 +1,6 @@
 // Stylus and key input as window messages, capture, activation and the
 // presenter's events.
+#include "platform/window/window_device.h"
 #include "tests/platform/window/window_test_support.h"
 
 namespace window_test {
@@ -191,6 +192,90 @@ TEST_F(InputTest, PresenterCloseAndLowMemoryReachTheMainWindow) {
     // The default answer to WM_CLOSE destroys the window and those it owns.
     EXPECT_FALSE(IsWindow(main));
     EXPECT_FALSE(IsWindow(owned));
+}
+
+// What the upper window of the next test does when a message reaches it.
+enum class Reaction { Capture, Hide };
+UINT reactTo = 0;
+Reaction reaction = Reaction::Capture;
+
+LRESULT CALLBACK ReactingProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == reactTo) {
+        if (reaction == Reaction::Capture) SetCapture(window);
+        if (reaction == Reaction::Hide) ShowWindow(window, SW_HIDE);
+    }
+    return RecordingProc(window, message, wParam, lParam);
+}
+
+TEST_F(InputTest, QueuedInputIsRoutedWhenTakenAfterWhatCameBefore) {
+    struct Case {
+        const char* what;
+        UINT reactTo;
+        Reaction reaction;
+        bool postFirst;  // a posted message ahead of the input
+        POINT up;
+        bool upReachesUpper;
+    };
+    const Case cases[] = {
+        {"capture on the down takes the up outside",
+         WM_LBUTTONDOWN,
+         Reaction::Capture,
+         false,
+         {200, 100},
+         true},
+        {"hidden on the down: the up goes below",
+         WM_LBUTTONDOWN,
+         Reaction::Hide,
+         false,
+         {50, 100},
+         false},
+        {"hidden by a posted message: the whole tap goes below",
+         WM_USER,
+         Reaction::Hide,
+         true,
+         {50, 100},
+         false},
+    };
+    for (const Case& c : cases) {
+        HWND lower = MakeWindow(kPopup, {0, 30, 240, 200});
+        HWND upper = MakeWindow(kPopup, {0, 30, 120, 200});
+        SetWindowLongW(upper, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(ReactingProc));
+        reactTo = c.reactTo;
+        reaction = c.reaction;
+        Take();
+        if (c.postFirst) PostMessageW(upper, WM_USER, 0, 0);
+        Post({InputKind::PenDown, 50, 100});
+        Post({InputKind::PenMove, c.up.x, c.up.y});
+        Post({InputKind::PenUp, c.up.x, c.up.y});
+        ASSERT_TRUE(Settle());
+        ReleaseCapture();
+        auto got = Take({WM_LBUTTONDOWN, WM_MOUSEMOVE, WM_LBUTTONUP});
+        ASSERT_EQ(got.size(), 3u) << c.what;
+        EXPECT_EQ(got[0].window, c.postFirst ? lower : upper) << c.what;
+        for (std::size_t i = 1; i < got.size(); ++i) {
+            EXPECT_EQ(got[i].window, c.upReachesUpper ? upper : lower) << c.what;
+            EXPECT_EQ(GET_X_LPARAM(got[i].lParam), c.up.x) << c.what;
+        }
+        DestroyWindow(upper);
+        DestroyWindow(lower);
+    }
+}
+
+TEST_F(InputTest, ADroppedFileGoesToTheImporterOnTheInputThread) {
+    std::vector<std::string> dropped;
+    DWORD thread = 0;
+    device::SetDropFileHandler([&](const std::string& path) {
+        dropped.push_back(path);
+        thread = GetCurrentThreadId();
+    });
+    MakeWindow(kPopup, {0, 30, 240, 200});
+    Post({InputKind::DropFile, 0, 0, 0, 0, "/tmp/meeting.ics"});
+    ASSERT_TRUE(Settle());
+    device::SetDropFileHandler(nullptr);
+    Post({InputKind::DropFile, 0, 0, 0, 0, "/tmp/ignored.ics"});
+    ASSERT_TRUE(Settle());
+    EXPECT_EQ(dropped, std::vector<std::string>{"/tmp/meeting.ics"});
+    EXPECT_EQ(thread, GetCurrentThreadId());
 }
 
 }  // namespace

@@ -110,6 +110,25 @@ TEST_F(PaintTest, WindowRegionClipsPaintingAndTaps) {
     EXPECT_EQ(downs[1].window, below);
 }
 
+TEST_F(PaintTest, AWindowFreesItsRegionOnceAndNeverAnotherObject) {
+    HWND window = MakeWindow(kPopup, {0, 30, 100, 130});
+    HRGN owned = LeftHalf();
+    ASSERT_EQ(SetWindowRgn(window, owned, FALSE), 1);
+    DestroyWindow(window);
+    EXPECT_FALSE(DeleteObject(owned));  // freed with the window: a second delete fails
+
+    // A program that deletes the region it gave away: the window frees nothing made since.
+    window = MakeWindow(kPopup, {0, 30, 100, 130});
+    HRGN given = LeftHalf();
+    ASSERT_EQ(SetWindowRgn(window, given, FALSE), 1);
+    EXPECT_TRUE(DeleteObject(given));
+    HRGN later = CreateRectRgn(0, 0, 10, 10);
+    DestroyWindow(window);
+    RECT box;
+    EXPECT_EQ(GetRgnBox(later, &box), SIMPLEREGION);
+    EXPECT_TRUE(DeleteObject(later));
+}
+
 WNDPROC previousProc = nullptr;
 int subclassCalls = 0;
 
@@ -201,6 +220,31 @@ TEST_F(PaintTest, TimersFireWhenIdleOncePerTimerAndStopWhenKilled) {
     ASSERT_EQ(fired.size(), 1u);
     EXPECT_EQ(fired[0].wParam, 2u);
     KillTimer(window, 2);
+}
+
+struct TimerCall {
+    HWND window;
+    UINT_PTR id;
+};
+std::vector<TimerCall> threadTimerCalls;
+void CALLBACK RecordThreadTimer(HWND window, UINT, UINT_PTR id, DWORD) {
+    threadTimerCalls.push_back({window, id});
+}
+
+TEST_F(PaintTest, AThreadTimerGetsAFreshIdAndRunsItsProcedure) {
+    const UINT_PTR first = SetTimer(nullptr, 0, 5, RecordThreadTimer);
+    const UINT_PTR second = SetTimer(nullptr, 0, 5, RecordThreadTimer);
+    EXPECT_NE(first, 0u);
+    EXPECT_NE(second, 0u);
+    EXPECT_NE(first, second);
+    EXPECT_TRUE(KillTimer(nullptr, second));
+    Sleep(10);
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
+    EXPECT_TRUE(KillTimer(nullptr, first));
+    ASSERT_EQ(threadTimerCalls.size(), 1u);
+    EXPECT_EQ(threadTimerCalls[0].window, nullptr);
+    EXPECT_EQ(threadTimerCalls[0].id, first);
 }
 
 TEST_F(PaintTest, PostedMessagesComeBeforePaintAndTimers) {

@@ -1,6 +1,8 @@
 // Threads and their queues: synchronous sends both ways, events, critical
-// sections, waiting for a message or an event, and idle detection.
+// sections, waiting for a message or an event, idle detection and the
+// order of the device's locks.
 #include <atomic>
+#include <thread>
 
 #include "tests/platform/window/window_test_support.h"
 
@@ -216,6 +218,26 @@ TEST(ThreadTest, MessageWaitReturnsForTheEventOrAMessageAndIdleWaitsForTheRepain
     EXPECT_EQ(WaitForSingleObject(thread, 5000), WAIT_OBJECT_0);
     CloseHandle(thread);
     CloseHandle(renderer.event);
+    DestroyWindow(window);
+}
+
+TEST(ThreadTest, PostingWhileHoldingTheScreenDoesNotDeadlockWithRedrawingTheDesktop) {
+    RegisterClassOnce(u"PaintCounter", CountPaints);
+    HWND window = CreateWindowExW(0, u"PaintCounter", u"", WS_POPUP | WS_VISIBLE, 0, 30, 50, 50,
+                                  nullptr, nullptr, nullptr, nullptr);
+    // Another thread reads the screen and posts meanwhile, as a screen test does.
+    std::thread reader([window] {
+        for (int i = 0; i < 100; ++i) {
+            std::lock_guard hold(device::Screen().lock());
+            PostMessageW(window, WM_USER, 0, 0);
+        }
+    });
+    for (int i = 0; i < 50; ++i) {  // each hide leaves the desktop bare
+        ShowWindow(window, SW_HIDE);
+        ShowWindow(window, SW_SHOWNA);
+    }
+    reader.join();
+    ASSERT_TRUE(device::WaitUntilIdle(3000));
     DestroyWindow(window);
 }
 
