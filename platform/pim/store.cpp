@@ -100,6 +100,7 @@ Store::~Store() { close(); }
 std::shared_ptr<Store> Store::Open(HWND window) {
     std::error_code error;
     fs::create_directories(CalendarFolder(), error);
+    if (!fs::is_directory(CalendarFolder(), error)) return nullptr;
     std::shared_ptr<Store> store(new Store(CalendarFolder()));
     store->window_ = window;
     store->load();

@@ -25,6 +25,7 @@ class Store {
 public:
     // Reads the calendar (creating its directory when missing) and watches
     // it; `window` receives WM_DBNOTIFICATION for other programs' changes.
+    // Null when the calendar is not a directory and cannot be made one.
     static std::shared_ptr<Store> Open(HWND window);
     ~Store();
     Store(const Store&) = delete;

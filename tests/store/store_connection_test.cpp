@@ -29,20 +29,6 @@ protected:
     }
 };
 
-// Whether the device's store logs on to the calendar that PELLUCAN_CALENDAR
-// names.
-bool DeviceOpensTheCalendar() {
-    void* object = nullptr;
-    if (FAILED(CoCreateInstance(CLSID_Application, nullptr, CLSCTX_INPROC_SERVER, IID_IPOutlookApp,
-                                &object)))
-        return false;
-    auto* application = static_cast<IPOutlookApp*>(object);
-    const bool opened = SUCCEEDED(application->Logon(nullptr));
-    if (opened) application->Logoff();
-    application->Release();
-    return opened;
-}
-
 std::u16string TextOf(HWND window) {
     WCHAR text[128] = {};
     GetWindowTextW(window, text, 128);
@@ -79,9 +65,6 @@ TEST_F(StoreConnectionTest, ACalendarThatCannotBeOpenedIsReportedOnce) {
     const std::string blocker = (device_.folder() / "not-a-directory").string();
     std::ofstream(blocker) << "a file";
     setenv("PELLUCAN_CALENDAR", (blocker + "/calendar").c_str(), 1);
-
-    if (DeviceOpensTheCalendar())
-        GTEST_SKIP() << "the device's store opens a calendar below a regular file";
 
     std::atomic<bool> done{false};
     int boxes = 0;

@@ -123,6 +123,23 @@ TEST_F(ReadTest, BadRestrictionsAndFilesFailCleanly) {
     EXPECT_EQ(Read(calendar_ / "broken.ics"), broken);
 }
 
+// A calendar path that is a regular file, or lies below one, cannot be a
+// calendar folder: the log-on fails and the file is left as it was.
+TEST_F(ReadTest, LogonFailsWhenTheCalendarCannotBeAFolder) {
+    const std::filesystem::path file = home_ / "plain-file";
+    std::ofstream(file) << "a file";
+    for (const std::filesystem::path& calendar : {file, file / "calendar"}) {
+        setenv("PELLUCAN_CALENDAR", calendar.c_str(), 1);
+        ASSERT_EQ(CoCreateInstance(CLSID_Application, nullptr, CLSCTX_INPROC_SERVER,
+                                   IID_IPOutlookApp, reinterpret_cast<void**>(&app_)),
+                  S_OK);
+        EXPECT_EQ(app_->Logon(nullptr), E_FAIL) << calendar;
+        EXPECT_EQ(app_->GetDefaultFolder(olFolderCalendar, &folder_), E_FAIL) << calendar;
+        LogOff();
+        EXPECT_EQ(Read(file), "a file");
+    }
+}
+
 TEST_F(ReadTest, YearViewWalksARestrictedCollectionByIndex) {
     WriteSeriesCalendar(*this);
     LogOn();
