@@ -1,6 +1,5 @@
 #include "tests/platform/fonts/font_test_support.h"
 
-#include <png.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -8,6 +7,7 @@
 #include <memory>
 
 #include "platform/gdi/fonts/font_files.h"
+#include "platform/gdi/png.h"
 
 namespace device::testing {
 
@@ -80,23 +80,13 @@ long Picture::ink() const {
 }
 
 bool Picture::savePng(const std::filesystem::path& file) const {
-    std::unique_ptr<FILE, int (*)(FILE*)> out(std::fopen(file.c_str(), "wb"), std::fclose);
-    if (!out) return false;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
-    if (setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        return false;
-    }
-    png_init_io(png, out.get());
-    png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
+    Surface surface(width, height);
     for (int y = 0; y < height; ++y)
-        png_write_row(png, rgb.data() + static_cast<std::size_t>(y) * width * 3);
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
-    return true;
+        for (int x = 0; x < width; ++x) {
+            const std::uint8_t* pixel = rgb.data() + (static_cast<std::size_t>(y) * width + x) * 3;
+            surface.set(x, y, (Pixel{pixel[0]} << 16) | (Pixel{pixel[1]} << 8) | pixel[2]);
+        }
+    return SaveSurfacePng(surface, file.string());
 }
 
 }  // namespace device::testing
