@@ -1,35 +1,44 @@
 #!/usr/bin/env bash
-# Sets up what is missing, builds everything and runs every test: once
-# plainly, once under AddressSanitizer and UndefinedBehaviorSanitizer, and
-# the threaded tests (label "threads") under ThreadSanitizer.
+# Sets up what is missing, builds everything and runs every test under
+# AddressSanitizer and UndefinedBehaviorSanitizer, and the threaded tests
+# (label "threads") under ThreadSanitizer. The benchmarks are built and run
+# once briefly, so a broken one fails here. Ends with CTest's summary.
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/setup.sh --test
 jobs=$(nproc)
+generator=()
+command -v ninja >/dev/null && generator=(-G Ninja)
 
-build() {  # build folder, cmake options...
+configure() {  # build folder, cmake options...
   local folder=$1
   shift
-  cmake -S . -B "$folder" "$@" >/dev/null
-  cmake --build "$folder" -j "$jobs"
+  if [ -f "$folder/CMakeCache.txt" ]; then
+    cmake -S . -B "$folder" "$@" >/dev/null
+  else
+    cmake -S . -B "$folder" "${generator[@]}" "$@" >/dev/null
+  fi
 }
-
-build build -DCMAKE_BUILD_TYPE=RelWithDebInfo
-# Benchmarks must run too: one short pass each, so a broken one fails here.
-for bench in build/bench/*_bench; do
-  [ -x "$bench" ] && "$bench" --benchmark_min_time=0.01 >/dev/null
-done
-build build-asan -DCMAKE_BUILD_TYPE=Debug -DPELLUCAN_SANITIZE=ON -DPELLUCAN_BENCH=OFF
-build build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPELLUCAN_TSAN=ON -DPELLUCAN_BENCH=OFF
 
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
-(cd build-asan && ctest --output-on-failure -j "$jobs" --timeout 300) >build-asan/ctest.log 2>&1 \
-  || { cat build-asan/ctest.log; echo "Sanitizer tests failed"; exit 1; }
-tail -n 3 build-asan/ctest.log
-(cd build-tsan && ctest --output-on-failure -j "$jobs" --timeout 300 -L threads) >build-tsan/ctest.log 2>&1 \
-  || { cat build-tsan/ctest.log; echo "ThreadSanitizer tests failed"; exit 1; }
-tail -n 3 build-tsan/ctest.log
-# The plain run comes last, so CTest's summary closes the output.
-cd build && ctest --output-on-failure -j "$jobs" --timeout 300
+
+# ThreadSanitizer: only the test programs labelled "threads" (and the
+# program they start) are built.
+configure build-tsan -DCMAKE_BUILD_TYPE=Debug -DPELLUCAN_TSAN=ON -DPELLUCAN_BENCH=OFF
+mapfile -t thread_tests < <(grep -rhoE \
+  'gtest_discover_tests\([a-z_]+ PROPERTIES LABELS "[a-z]+-threads"' tests \
+  | sed -E 's/gtest_discover_tests\(([a-z_]+).*/\1/')
+cmake --build build-tsan -j "$jobs" --target pellucan "${thread_tests[@]}"
+(cd build-tsan && ctest --output-on-failure -j "$jobs" --timeout 300 -L threads) \
+  >build-tsan/ctest.log 2>&1 || { cat build-tsan/ctest.log; echo "ThreadSanitizer tests failed"; exit 1; }
+grep -E 'tests passed|tests failed' build-tsan/ctest.log | sed 's/^/ThreadSanitizer: /'
+
+configure build-asan -DCMAKE_BUILD_TYPE=Debug -DPELLUCAN_SANITIZE=ON -DPELLUCAN_BENCH=ON
+cmake --build build-asan -j "$jobs"
+for bench in build-asan/bench/*_bench; do
+  [ -x "$bench" ] || continue
+  "$bench" --benchmark_min_time=0.001 >/dev/null || { echo "Benchmark failed: $bench"; exit 1; }
+done
+cd build-asan && ctest --output-on-failure -j "$jobs" --timeout 300
