@@ -72,7 +72,20 @@ Region::Region(const RECT& rect) {
     if (rect.left < rect.right && rect.top < rect.bottom) rects_.push_back(rect);
 }
 
-Region Region::united(const Region& other) const { return combined(other, Op::Unite); }
+bool Region::holds(const Region& other) const {
+    if (rects_.size() != 1 || other.empty()) return false;
+    const RECT& box = rects_.front();
+    const RECT inner = other.bounds();
+    return box.left <= inner.left && box.top <= inner.top && box.right >= inner.right &&
+           box.bottom >= inner.bottom;
+}
+
+Region Region::united(const Region& other) const {
+    // A window invalidated again and again mostly adds what it already holds.
+    if (other.empty() || holds(other)) return *this;
+    if (empty() || other.holds(*this)) return other;
+    return combined(other, Op::Unite);
+}
 Region Region::intersected(const Region& other) const {
     if (rects_.size() == 1 && other.rects_.size() == 1) {  // the common case of clipping
         const RECT& a = rects_.front();

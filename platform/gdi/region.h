@@ -22,6 +22,8 @@ public:
     void offset(int dx, int dy);
 
     bool contains(int x, int y) const;
+    // Whether this region is one rectangle that holds all of the other.
+    bool holds(const Region& other) const;
     bool empty() const { return rects_.empty(); }
     RECT bounds() const;  // all zero when empty
     const std::vector<RECT>& rects() const { return rects_; }

@@ -194,8 +194,12 @@ BOOL InvalidateRect(HWND handle, const RECT* rect, BOOL erase) {
         const device::Region client(ClientRect(*window));
         const device::Region area = rect ? client.intersected(device::Region(*rect)) : client;
         if (area.empty()) return TRUE;
-        window->update = window->update.united(area);
+        const bool pending = !window->update.empty();
+        if (!window->update.holds(area)) window->update = window->update.united(area);
         window->erase = window->erase || erase;
+        // A thread looks for paints before it waits, so only the first
+        // invalidation of a window needs to wake it.
+        if (pending) return TRUE;
         thread = window->threadId;
     }
     WakeThreads({thread});
