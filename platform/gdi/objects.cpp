@@ -26,6 +26,11 @@ struct Registry {
     std::mutex lock;  // guards everything below and GdiObject::selections
     std::vector<Entry> entries;
     std::vector<std::size_t> freeSlots;
+    // Deleted pens and brushes that nothing else holds, for the next
+    // CreatePen and CreateSolidBrush: drawing code makes and deletes them
+    // for every shape.
+    std::vector<std::shared_ptr<PenObject>> spentPens;
+    std::vector<std::shared_ptr<BrushObject>> spentBrushes;
     std::array<HGDIOBJ, kStockCount> stock{};
     HGDIOBJ stockBitmap = nullptr;
 
@@ -54,6 +59,10 @@ struct Registry {
         Entry* entry = entryOf(handle);
         return entry ? entry->object : nullptr;
     }
+    GdiObject* peek(HGDIOBJ handle) {
+        Entry* entry = entryOf(handle);
+        return entry ? entry->object.get() : nullptr;
+    }
     // Returns the object for release once the caller has let go of the lock.
     std::shared_ptr<GdiObject> remove(HGDIOBJ handle) {
         Entry* entry = entryOf(handle);
@@ -62,6 +71,24 @@ struct Registry {
         freeSlots.push_back(static_cast<std::size_t>(entry - entries.data()));
         return std::move(entry->object);
     }
+    // Keeps a deleted pen or brush for reuse when no one else holds it;
+    // what it does not keep is released by the caller after the lock.
+    void recycle(std::shared_ptr<GdiObject>& object) {
+        if (object.use_count() != 1) return;
+        if (object->kind == ObjectKind::Pen && spentPens.size() < kSpentLimit)
+            spentPens.push_back(std::static_pointer_cast<PenObject>(std::move(object)));
+        else if (object->kind == ObjectKind::Brush && spentBrushes.size() < kSpentLimit)
+            spentBrushes.push_back(std::static_pointer_cast<BrushObject>(std::move(object)));
+    }
+    template <class T>
+    std::shared_ptr<T> reuse(std::vector<std::shared_ptr<T>>& spent) {
+        if (spent.empty()) return std::make_shared<T>();
+        std::shared_ptr<T> object = std::move(spent.back());
+        spent.pop_back();
+        return object;
+    }
+
+    static constexpr std::size_t kSpentLimit = 16;
 };
 
 template <class T>
@@ -123,6 +150,13 @@ std::shared_ptr<DeviceContext> FindDC(Registry& registry, HGDIOBJ handle) {
     std::shared_ptr<GdiObject> object = registry.find(handle);
     if (!object || object->kind != ObjectKind::DeviceContext) return nullptr;
     return std::static_pointer_cast<DeviceContext>(std::move(object));
+}
+
+// The context behind a handle while the registry lock is held.
+DeviceContext* PeekDC(Registry& registry, HGDIOBJ handle) {
+    GdiObject* object = registry.peek(handle);
+    if (!object || object->kind != ObjectKind::DeviceContext) return nullptr;
+    return static_cast<DeviceContext*>(object);
 }
 
 // Puts the object into the context's slot; the registry lock is held.
@@ -225,34 +259,36 @@ HGDIOBJ GetStockObject(int object) {
 HGDIOBJ SelectObject(HDC handle, HGDIOBJ objectHandle) {
     Registry& registry = TheRegistry();
     std::lock_guard guard(registry.lock);
-    auto dc = FindDC(registry, handle);
-    auto object = registry.find(objectHandle);
-    if (!dc || !object) {
+    DeviceContext* dc = PeekDC(registry, handle);
+    Registry::Entry* entry = registry.entryOf(objectHandle);
+    if (!dc || !entry) {
         SetLastError(ERROR_INVALID_HANDLE);
         return nullptr;
     }
-    const std::optional<Slot> slot = SlotOf(*object);
+    const GdiObject& object = *entry->object;
+    const std::optional<Slot> slot = SlotOf(object);
     if (!slot) return nullptr;
     if (*slot == Slot::Bitmap) {
-        const bool here = dc->selected[static_cast<int>(Slot::Bitmap)] == object;
+        const bool here = dc->selected[static_cast<int>(Slot::Bitmap)] == entry->object;
         // A bitmap lives in one memory context at a time (the stock one in any).
-        if (!dc->memory || (object->selections > 0 && !object->stock && !here)) return nullptr;
+        if (!dc->memory || (object.selections > 0 && !object.stock && !here)) return nullptr;
     }
-    return Place(*dc, *slot, objectHandle, std::move(object));
+    return Place(*dc, *slot, objectHandle, entry->object);
 }
 
 BOOL DeleteObject(HGDIOBJ handle) {
     Registry& registry = TheRegistry();
-    std::shared_ptr<GdiObject> object;  // released after the lock
+    std::shared_ptr<GdiObject> removed;  // released after the lock
     std::lock_guard guard(registry.lock);
-    object = registry.find(handle);
+    const GdiObject* object = registry.peek(handle);
     if (!object || object->kind == ObjectKind::DeviceContext) {
         SetLastError(ERROR_INVALID_HANDLE);
         return FALSE;
     }
     if (object->stock) return TRUE;  // stock objects outlive every call
     if (object->selections > 0) return FALSE;
-    registry.remove(handle);
+    removed = registry.remove(handle);
+    registry.recycle(removed);
     return TRUE;
 }
 
@@ -273,15 +309,20 @@ HPEN CreatePen(int style, int width, COLORREF colour) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
-    auto pen = std::make_shared<PenObject>();
+    Registry& registry = TheRegistry();
+    std::lock_guard guard(registry.lock);
+    std::shared_ptr<PenObject> pen = registry.reuse(registry.spentPens);
     pen->visible = style == PS_SOLID;
     pen->width = width > 1 ? width : 1;  // 0 is the one-pixel pen
     pen->colour = PixelFromColor(colour);
-    return static_cast<HPEN>(RegisterObject(std::move(pen)));
+    return static_cast<HPEN>(registry.add(std::move(pen)));
 }
 
 HBRUSH CreateSolidBrush(COLORREF colour) {
-    auto brush = std::make_shared<BrushObject>();
+    Registry& registry = TheRegistry();
+    std::lock_guard guard(registry.lock);
+    std::shared_ptr<BrushObject> brush = registry.reuse(registry.spentBrushes);
+    brush->hollow = false;
     brush->colour = PixelFromColor(colour);
-    return static_cast<HBRUSH>(RegisterObject(std::move(brush)));
+    return static_cast<HBRUSH>(registry.add(std::move(brush)));
 }

@@ -78,12 +78,36 @@ void DrawShape(const DeviceContext& dc, const RECT& box, const std::vector<Exten
     }
 }
 
+// A rectangle without corners: the pen's frame as four bands around the
+// brush's inside, the pixels DrawShape gives it, without its row tables.
+void DrawBox(const DeviceContext& dc, const RECT& box) {
+    const PenObject& pen = dc.pen();
+    const BrushObject& brush = dc.brush();
+    const LONG frame = pen.visible ? pen.width : 0;
+    const RECT inside{box.left + frame, box.top + frame, box.right - frame, box.bottom - frame};
+    Canvas canvas(dc);
+    DrawingLock lock(canvas.surface());
+    if (inside.left >= inside.right || inside.top >= inside.bottom) {
+        if (pen.visible) canvas.fill(box, pen.colour);
+        return;
+    }
+    if (!brush.hollow) canvas.fill(inside, brush.colour);
+    if (!pen.visible) return;
+    canvas.fill({box.left, box.top, box.right, inside.top}, pen.colour);
+    canvas.fill({box.left, inside.bottom, box.right, box.bottom}, pen.colour);
+    canvas.fill({box.left, inside.top, inside.left, inside.bottom}, pen.colour);
+    canvas.fill({inside.right, inside.top, box.right, inside.bottom}, pen.colour);
+}
+
 BOOL DrawRoundedRect(HDC handle, int left, int top, int right, int bottom, int ellipseWidth,
                      int ellipseHeight) {
     auto dc = LookupDC(handle);
     if (!dc) return FALSE;
     const RECT box = Normalized(left, top, right, bottom);
-    DrawShape(*dc, box, RoundedRows(box, ellipseWidth, ellipseHeight));
+    if (ellipseWidth <= 0 || ellipseHeight <= 0)
+        DrawBox(*dc, box);
+    else
+        DrawShape(*dc, box, RoundedRows(box, ellipseWidth, ellipseHeight));
     return TRUE;
 }
 

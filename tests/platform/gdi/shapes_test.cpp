@@ -61,6 +61,14 @@ const ShapeCase kShapes[] = {
          WithObjects(dc, Pen(2, kBlack), Brush(kRed), [](HDC d) { Rectangle(d, 0, 0, 7, 6); });
      },
      Art({"#######.", "#######.", "##rrr##.", "##rrr##.", "#######.", "#######."})},
+    {"a rectangle too thin for an inside is all pen",
+     [](HDC dc) {
+         WithObjects(dc, Pen(1, kBlack), Brush(kRed), [](HDC d) {
+             Rectangle(d, 1, 1, 6, 3);
+             Rectangle(d, 1, 4, 2, 6);
+         });
+     },
+     Art({"........", ".#####..", ".#####..", "........", ".#......", ".#......"})},
     {"RoundRect cuts the corners of its ellipses",
      [](HDC dc) {
          WithObjects(dc, Pen(1, kBlack), NoBrush(), [](HDC d) { RoundRect(d, 0, 0, 8, 6, 4, 4); });
