@@ -7,33 +7,74 @@
 namespace device::pim {
 namespace {
 
+const Fields& FieldsOf(const Series& series, const Occurrence& item) {
+    return item.change >= 0 ? series.overrides[static_cast<std::size_t>(item.change)].fields
+                            : series.master;
+}
+
+// The state of an occurrence without the texts and the uid, which stay in
+// the series.
+AppointmentState BareStateOf(const Series& series, const Occurrence& item) {
+    const Fields& f = FieldsOf(series, item);
+    AppointmentState state;
+    state.oid = series.oid;
+    state.occurrence = item.occurrence;
+    state.originalStart = item.originalStart;
+    state.recurring = series.recurring;
+    if (series.recurring) state.pattern = series.pattern;
+    state.fields = {{},
+                    {},
+                    {},
+                    {},
+                    item.start,
+                    item.end,
+                    f.allDay,
+                    f.reminderSet,
+                    f.reminderMinutes,
+                    f.busyStatus,
+                    f.sensitivity};
+    return state;
+}
+
+// An item is read far more often than it is changed: one read from the
+// index shows its series, which never changes, without a lock, and makes a
+// state of its own only when it is first changed.
 class Appointment final : public ComObject<IAppointment> {
 public:
+    // A new item or a copy: its own state from the start.
     Appointment(std::shared_ptr<Store> store, AppointmentState state)
-        : store_(std::move(store)), state_(std::move(state)) {}
+        : store_(std::move(store)), state_(std::move(state)), own_(true) {}
+    Appointment(std::shared_ptr<Store> store, std::shared_ptr<const Series> series,
+                const Occurrence& item)
+        : store_(std::move(store)),
+          series_(std::move(series)),
+          texts_(&FieldsOf(*series_, item)),
+          read_(BareStateOf(*series_, item)) {}
 
     AppointmentState state() const {
         std::lock_guard guard(lock_);
-        return state_;
+        return own_ ? state_ : readState();
     }
     Pattern pattern() {
         std::lock_guard guard(lock_);
-        if (!state_.pattern) {
+        AppointmentState& state = own();
+        if (!state.pattern) {
             // An item that does not recur yet: weekly on its start's weekday.
             Pattern weekly;
-            weekly.dayOfWeekMask = 1 << WeekdayOf(state_.fields.start);
-            const CivilTime start = ToCivil(state_.fields.start);
+            weekly.dayOfWeekMask = 1 << WeekdayOf(state.fields.start);
+            const CivilTime start = ToCivil(state.fields.start);
             weekly.dayOfMonth = start.day;
             weekly.monthOfYear = start.month;
-            state_.pattern = weekly;
+            state.pattern = weekly;
         }
-        return *state_.pattern;
+        return *state.pattern;
     }
     void setPattern(const Pattern& pattern) {
         std::lock_guard guard(lock_);
-        state_.pattern = pattern;
-        state_.patternChanged = true;
-        state_.clearPattern = false;
+        AppointmentState& state = own();
+        state.pattern = pattern;
+        state.patternChanged = true;
+        state.clearPattern = false;
     }
 
     HRESULT get_Oid(LONG* oid) override {
@@ -141,10 +182,11 @@ public:
     }
     HRESULT ClearRecurrencePattern() override {
         std::lock_guard guard(lock_);
-        if (state_.occurrence) return E_FAIL;
-        state_.pattern.reset();
-        state_.patternChanged = false;
-        state_.clearPattern = true;
+        AppointmentState& state = own();
+        if (state.occurrence) return E_FAIL;
+        state.pattern.reset();
+        state.patternChanged = false;
+        state.clearPattern = true;
         return S_OK;
     }
 
@@ -157,21 +199,23 @@ public:
                 store_->create(s.fields, recurs ? &*s.pattern : nullptr);
             if (!oid) return E_FAIL;
             std::lock_guard guard(lock_);
-            state_.oid = *oid;
-            state_.recurring = recurs;
-            state_.changed = 0;
-            state_.patternChanged = false;
+            AppointmentState& state = own();
+            state.oid = *oid;
+            state.recurring = recurs;
+            state.changed = 0;
+            state.patternChanged = false;
             return S_OK;
         }
         Edit edit{s.occurrence, s.originalStart, s.fields, s.changed, {}, s.clearPattern};
         if (s.patternChanged && !s.occurrence) edit.pattern = s.pattern;
         if (!store_->save(s.oid, edit)) return E_FAIL;
         std::lock_guard guard(lock_);
-        state_.changed = 0;
-        state_.patternChanged = false;
-        if (s.clearPattern) state_.recurring = false;
-        if (edit.pattern) state_.recurring = true;
-        state_.clearPattern = false;
+        AppointmentState& state = own();
+        state.changed = 0;
+        state.patternChanged = false;
+        if (s.clearPattern) state.recurring = false;
+        if (edit.pattern) state.recurring = true;
+        state.clearPattern = false;
         return S_OK;
     }
     HRESULT Delete() override {
@@ -198,30 +242,63 @@ private:
     template <class T, class Reader>
     HRESULT Read(T* out, Reader reader) const {
         if (!out) return E_POINTER;
+        if (!own_.load(std::memory_order_acquire)) {
+            *out = reader(read_);
+            return S_OK;
+        }
         std::lock_guard guard(lock_);
         *out = reader(state_);
         return S_OK;
     }
     HRESULT ReadText(BSTR* out, std::u16string Fields::*field) const {
         if (!out) return E_POINTER;
-        std::lock_guard guard(lock_);
-        *out = ToBstr(state_.fields.*field);
+        if (!own_.load(std::memory_order_acquire)) {
+            *out = ToBstr(texts_->*field);
+        } else {
+            std::lock_guard guard(lock_);
+            *out = ToBstr(state_.fields.*field);
+        }
         return *out ? S_OK : E_OUTOFMEMORY;
     }
     template <class Changer>
     HRESULT Change(std::uint32_t field, Changer changer) {
         std::lock_guard guard(lock_);
-        changer(state_.fields);
-        state_.changed |= field;
+        AppointmentState& state = own();
+        changer(state.fields);
+        state.changed |= field;
         return S_OK;
     }
     HRESULT WriteText(BSTR text, std::u16string Fields::*field, std::uint32_t mask) {
         return Change(mask, [&](Fields& f) { f.*field = FromBstr(text); });
     }
 
+    // The whole state of an item as read.
+    AppointmentState readState() const {
+        AppointmentState state = read_;
+        state.uid = series_->uid;
+        state.fields.subject = texts_->subject;
+        state.fields.location = texts_->location;
+        state.fields.body = texts_->body;
+        state.fields.categories = texts_->categories;
+        return state;
+    }
+    // The state that changes go to, made on the first one; lock_ is held.
+    AppointmentState& own() {
+        if (!own_.load(std::memory_order_relaxed)) {
+            state_ = readState();
+            own_.store(true, std::memory_order_release);
+        }
+        return state_;
+    }
+
     const std::shared_ptr<Store> store_;
-    mutable std::mutex lock_;  // the object may be used from both threads
-    AppointmentState state_;
+    // An item as read: its series, its texts there and the rest of its state.
+    const std::shared_ptr<const Series> series_;
+    const Fields* const texts_ = nullptr;
+    const AppointmentState read_;
+    mutable std::mutex lock_;       // the object may be used from both threads
+    AppointmentState state_;        // guarded by lock_
+    std::atomic<bool> own_{false};  // state_ holds the item; never unset
 };
 
 Appointment* AsAppointment(IDispatch* item) {
@@ -238,8 +315,7 @@ AppointmentState StateOf(const Series& series, const Occurrence& item) {
     state.originalStart = item.originalStart;
     state.recurring = series.recurring;
     if (series.recurring) state.pattern = series.pattern;
-    state.fields = item.change >= 0 ? series.overrides[static_cast<std::size_t>(item.change)].fields
-                                    : series.master;
+    state.fields = FieldsOf(series, item);
     state.fields.start = item.start;
     state.fields.end = item.end;
     return state;
@@ -247,6 +323,11 @@ AppointmentState StateOf(const Series& series, const Occurrence& item) {
 
 IAppointment* NewAppointment(std::shared_ptr<Store> store, AppointmentState state) {
     return MakeCom<Appointment>(std::move(store), std::move(state));
+}
+
+IAppointment* ReadAppointment(std::shared_ptr<Store> store, std::shared_ptr<const Series> series,
+                              const Occurrence& item) {
+    return MakeCom<Appointment>(std::move(store), std::move(series), item);
 }
 
 std::optional<AppointmentState> StateOfItem(IDispatch* item) {

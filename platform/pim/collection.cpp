@@ -118,7 +118,7 @@ private:
     }
 
     IDispatch* itemOf(const Occurrence& occurrence) const {
-        return NewAppointment(store_, StateOf(*snapshot_->series()[occurrence.series], occurrence));
+        return ReadAppointment(store_, snapshot_->series()[occurrence.series], occurrence);
     }
 
     HRESULT nextFound(IDispatch** item) {

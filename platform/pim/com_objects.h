@@ -77,6 +77,9 @@ struct AppointmentState {
 
 AppointmentState StateOf(const Series& series, const Occurrence& item);
 IAppointment* NewAppointment(std::shared_ptr<Store> store, AppointmentState state);
+// An occurrence of a series as the index holds it.
+IAppointment* ReadAppointment(std::shared_ptr<Store> store, std::shared_ptr<const Series> series,
+                              const Occurrence& item);
 // The state of one of the store's appointment objects; nullopt for others.
 std::optional<AppointmentState> StateOfItem(IDispatch* item);
 // The pattern object of an appointment (which it keeps alive).

@@ -39,6 +39,12 @@ TEST_F(WriteTest, AnEditChangesOnlyItsOwnLines) {
     const auto before = std::filesystem::last_write_time(calendar_ / "foreign-1.ics");
     BSTR same = Text(u"Planning");
     item->put_Subject(same);
+    // A changed item still holds every other field it was read with.
+    item->get_Categories(&categories);
+    EXPECT_EQ(std::u16string(categories), u"Work, Team");
+    SysFreeString(categories);
+    item->get_ReminderMinutesBeforeStart(&minutes);
+    EXPECT_EQ(minutes, 10);
     EXPECT_EQ(item->Save(), S_OK);
     EXPECT_EQ(std::filesystem::last_write_time(calendar_ / "foreign-1.ics"), before);
 
