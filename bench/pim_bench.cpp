@@ -1,31 +1,17 @@
-// The appointment store on a generated calendar: 10 000 events over ten
-// years, 200 of them recurring series (daily, weekly, monthly, some with
-// deleted and moved occurrences), written once into a temporary directory,
-// before any timing starts. Every benchmark reports the process's peak
-// memory (VmHWM) as the counter peak_MB.
+// The appointment store on the generated calendar (generated_calendar.h),
+// written once before any timing starts. Every benchmark reports the
+// process's peak memory (VmHWM) as the counter peak_MB.
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 
+#include "bench/generated_calendar.h"
 #include "platform/locale/locale.h"
 #include "platform/pim/pim.h"
 
 namespace {
-
-std::string Stamp(int year, int month, int day, int hour) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%04d%02d%02dT%02d0000", year, month, day, hour);
-    return text;
-}
-
-std::string Vevent(const std::string& uid, const std::string& body) {
-    return "BEGIN:VEVENT\r\nUID:" + uid + "\r\nDTSTAMP:20200101T000000Z\r\n" + body +
-           "END:VEVENT\r\n";
-}
 
 // The process's peak resident memory so far, in megabytes.
 double PeakMegabytes() {
@@ -43,49 +29,11 @@ double PeakMegabytes() {
 
 void ReportPeak(benchmark::State& state) { state.counters["peak_MB"] = PeakMegabytes(); }
 
-const std::filesystem::path& Calendar() {
-    static const std::filesystem::path folder = [] {
-        char pattern[] = "/tmp/pimbenchXXXXXX";
-        const std::filesystem::path home = mkdtemp(pattern);
-        const std::filesystem::path calendar = home / "calendar";
-        std::filesystem::create_directories(calendar);
-        setenv("PELLUCAN_HOME", home.c_str(), 1);
-        setenv("PELLUCAN_CALENDAR", calendar.c_str(), 1);
-        static const char* kRules[] = {"FREQ=DAILY;INTERVAL=3", "FREQ=WEEKLY;BYDAY=MO,TH",
-                                       "FREQ=MONTHLY;BYMONTHDAY=12"};
-        for (int i = 0; i < 10000; ++i) {
-            const int year = 2020 + i % 10, month = 1 + i / 10 % 12, day = 1 + i / 120 % 28;
-            const int hour = 8 + i % 10;
-            std::string body = "DTSTART;TZID=Europe/Berlin:" + Stamp(year, month, day, hour) +
-                               "\r\nDTEND;TZID=Europe/Berlin:" + Stamp(year, month, day, hour + 1) +
-                               "\r\nSUMMARY:Event " + std::to_string(i) + "\r\nCATEGORIES:Work\r\n";
-            if (i % 50 == 0) {
-                body += std::string("RRULE:") + kRules[i / 50 % 3] + "\r\n";
-                if (i % 100 == 0)
-                    body += "EXDATE;TZID=Europe/Berlin:" + Stamp(year, month, day, hour) + "\r\n";
-            }
-            const std::string uid = "e" + std::to_string(i);
-            std::string text =
-                "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//bench//EN\r\n" + Vevent(uid, body);
-            // Every fourth series has its first occurrence moved an hour later.
-            if (i % 200 == 50)
-                text += Vevent(
-                    uid, "RECURRENCE-ID;TZID=Europe/Berlin:" + Stamp(year, month, day, hour) +
-                             "\r\nDTSTART;TZID=Europe/Berlin:" + Stamp(year, month, day, hour + 1) +
-                             "\r\nDTEND;TZID=Europe/Berlin:" + Stamp(year, month, day, hour + 2) +
-                             "\r\nSUMMARY:Moved\r\n");
-            std::ofstream(calendar / (uid + ".ics")) << text << "END:VCALENDAR\r\n";
-        }
-        return calendar;
-    }();
-    return folder;
-}
-
 struct Session {
     IPOutlookApp* app = nullptr;
     IFolder* folder = nullptr;
     Session() {
-        Calendar();
+        bench::GeneratedCalendar();
         CoCreateInstance(CLSID_Application, nullptr, CLSCTX_INPROC_SERVER, IID_IPOutlookApp,
                          reinterpret_cast<void**>(&app));
         app->Logon(nullptr);
@@ -132,7 +80,7 @@ SYSTEMTIME Day(int year, int month, int day) {
 }
 
 void BM_Logon(benchmark::State& state) {
-    Calendar();
+    bench::GeneratedCalendar();
     for (auto _ : state) {
         Session session;
         benchmark::DoNotOptimize(
