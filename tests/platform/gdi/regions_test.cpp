@@ -80,6 +80,36 @@ TEST(Regions, TheSamePixelsGiveTheSameRectangles) {
     EXPECT_EQ(ring.united(device::Region(RECT{2, 2, 4, 4})), device::Region(RECT{0, 0, 6, 6}));
 }
 
+// A rectangle united with a part of itself, as a window invalidated again,
+// stays that rectangle; one reaching past any edge grows it.
+TEST(Regions, AUnionWithinARectangleKeepsIt) {
+    const RECT box{0, 0, 6, 6};
+    const struct {
+        RECT other;
+        const char* expected;
+    } cases[] = {
+        {{2, 2, 4, 4}, "######|######|######|######|######|######|"},
+        {{0, 0, 6, 6}, "######|######|######|######|######|######|"},
+        {{4, 2, 7, 3}, "######.|######.|#######|######.|######.|######.|"},
+        {{2, -1, 3, 1}, "..#...|######|######|######|######|######|######|"},
+    };
+    for (const auto& c : cases) {
+        for (const bool boxFirst : {true, false}) {
+            const device::Region a(boxFirst ? box : c.other), b(boxFirst ? c.other : box);
+            const device::Region both = a.united(b);
+            const RECT bounds = both.bounds();
+            std::string art;
+            for (int y = bounds.top; y < bounds.bottom; ++y) {
+                for (int x = bounds.left; x < bounds.right; ++x)
+                    art += both.contains(x, y) ? '#' : '.';
+                art += '|';
+            }
+            EXPECT_EQ(art, c.expected)
+                << c.other.left << "," << c.other.top << " first " << boxFirst;
+        }
+    }
+}
+
 TEST(Regions, XorCutsRemoveExactlyTheCutPixels) {
     // The rounded corner of a popup: five steps cut from the top-left.
     const RECT steps[] = {{0, 0, 5, 1}, {0, 1, 3, 2}, {0, 2, 2, 3}, {0, 3, 1, 4}, {0, 4, 1, 5}};
