@@ -42,16 +42,28 @@ void NudgeNothing() {}
 int PenX(LPARAM position) { return static_cast<short>(LOWORD(position)); }
 int PenY(LPARAM position) { return static_cast<short>(HIWORD(position)); }
 
+// Whether the last pen-down made the render thread give up its picture
+// without asking for another: the back buffer then holds a half-drawn
+// picture, which the next paint would show.
+bool pictureLeftAbandoned = false;
+
 // A pen-down while the render thread composes makes it give the picture up.
 void AbandonPicture() {
     LONG composing = RenderBusy;
-    AppState.renderStatus.compare_exchange_strong(composing, RenderRequested);
+    pictureLeftAbandoned =
+        AppState.renderStatus.compare_exchange_strong(composing, RenderRequested);
 }
 
-// A tap that opens nothing after a pen-down abandoned a picture: the back
-// buffer holds a half-drawn picture, which the next paint would show.
+// A pen-down that changes the view asks for its picture itself.
+void RepaintForPen() {
+    pictureLeftAbandoned = false;
+    RepaintWithWaitCursor();
+}
+
+// A tap that opened nothing replaces the picture its pen-down abandoned.
 void RepaintIfAbandoned() {
-    if (AppState.renderStatus != RenderDone) RequestRepaint();
+    if (pictureLeftAbandoned && AppState.renderStatus != RenderDone) RequestRepaint();
+    pictureLeftAbandoned = false;
 }
 
 void SelectStripMonth(int x) {
@@ -90,6 +102,7 @@ void StepMonth(int step) {
 }
 
 void StepYearView(int step) {
+    pictureLeftAbandoned = false;
     AppState.year += step;
     ShowWaitCursor(1);
     BuildYearLayout(AppState.year);
@@ -100,11 +113,11 @@ void StepYearView(int step) {
 void MonthPenDown(HWND window, int x, int y) {
     if (0 < y && y < kMonthStripBottom) {
         SelectStripMonth(x);
-        RepaintWithWaitCursor();
+        RepaintForPen();
         return;
     }
     if (kNavigationBandTop < y && y < kNavigationBandBottom && StepFromNavigationBand(x)) {
-        RepaintWithWaitCursor();
+        RepaintForPen();
         return;
     }
     if (MonthHitTest(x, y) == 0) return;

@@ -37,7 +37,8 @@ constexpr device::Pixel kZoomRed = 0xFF0000;
 // What the render thread and the opened screens saw, read by the user's thread.
 struct Observed {
     std::atomic<int> pictures{0};
-    std::atomic<bool> holdPicture{false};  // composes until a newer picture is asked for
+    std::atomic<bool> holdPicture{false};      // composes until a newer picture is asked for
+    std::atomic<HANDLE> pictureGate{nullptr};  // a picture waits here until it is set
     std::atomic<int> dailyViews{0};
     std::atomic<DayCode> dailyViewDay{-1};
     std::atomic<LONG> dailyViewMonth{-1};
@@ -47,8 +48,13 @@ struct Observed {
 };
 Observed observed;
 
+void WaitAtTheGate() {
+    if (HANDLE gate = observed.pictureGate) WaitForSingleObject(gate, INFINITE);
+}
+
 int CountingMonthGrid(HDC dc, int month, int year) {
     ++observed.pictures;
+    WaitAtTheGate();
     while (observed.holdPicture && AppState.renderStatus != RenderRequested)
         std::this_thread::yield();
     if (AppState.renderStatus == RenderRequested) return 0;
@@ -57,6 +63,7 @@ int CountingMonthGrid(HDC dc, int month, int year) {
 
 int CountingYear(HDC dc, int year) {
     ++observed.pictures;
+    WaitAtTheGate();
     return PaintYear(dc, year);
 }
 
@@ -204,6 +211,40 @@ TEST_F(MainInput, MonthStripAndNavigationBandMoveTheMonthAndYear) {
             EXPECT_EQ(AppState.year, c.year) << c.x << "," << c.y;
             EXPECT_EQ(observed.pictures > pictures, c.repaints) << c.x << "," << c.y;
             EXPECT_EQ(AppState.renderStatus, RenderDone);
+        }
+    });
+}
+
+struct NavigationTap {
+    ViewMode view;
+    int x, y;
+};
+
+// The pen-down asks for the picture; lifting the pen asks for no other.
+TEST_F(MainInput, ANavigationTapComposesOnePicture) {
+    constexpr NavigationTap kTaps[] = {
+        {MonthView, 10, 8},    // January in the strip
+        {MonthView, 10, 30},   // previous year
+        {MonthView, 100, 30},  // today
+        {YearView, 225, 5},    // next year
+    };
+    RunProgram([&] {
+        for (const NavigationTap& c : kTaps) {
+            if (AppState.viewMode != c.view) SwitchView();
+            HANDLE gate = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+            observed.pictureGate = gate;
+            const int pictures = observed.pictures;
+            PenDown(c.x, c.y);
+            WaitUntilIdle();  // the picture waits at the gate
+            PenUp(c.x, c.y);
+            WaitUntilIdle();
+            EXPECT_EQ(AppState.renderStatus, RenderBusy) << c.x << "," << c.y;
+            observed.pictureGate = nullptr;
+            SetEvent(gate);
+            WaitUntilIdle();
+            EXPECT_EQ(observed.pictures, pictures + 1) << c.x << "," << c.y;
+            EXPECT_EQ(AppState.renderStatus, RenderDone);
+            CloseHandle(gate);
         }
     });
 }
