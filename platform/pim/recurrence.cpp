@@ -44,6 +44,9 @@ Recurrence::Recurrence(IcalComponent calendar, icalcomponent* event, icaltimezon
       excluded_(std::move(excluded)),
       excludedDays_(std::move(excludedDays)) {
     start_.zone = start_.is_date || icaltime_is_utc(start_) ? start_.zone : zone;
+    // The start is always the first occurrence, also of a series that has
+    // only RDATEs or a rule that does not match it.
+    extraStarts_.push_back(ToLocal(start_, zone_));
     for (icalproperty* rdate = icalcomponent_get_first_property(event, ICAL_RDATE_PROPERTY); rdate;
          rdate = icalcomponent_get_next_property(event, ICAL_RDATE_PROPERTY)) {
         const icaldatetimeperiodtype value = icalproperty_get_rdate(rdate);
@@ -76,7 +79,7 @@ std::vector<LocalSeconds> Recurrence::expand(LocalSeconds from, LocalSeconds to)
         for (icalproperty* rrule = icalcomponent_get_first_property(event_, ICAL_RRULE_PROPERTY);
              rrule && !rulesNeverOccur_;
              rrule = icalcomponent_get_next_property(event_, ICAL_RRULE_PROPERTY)) {
-            const icalrecurrencetype rule = icalproperty_get_rrule(rrule);
+            const icalrecurrencetype rule = ruleOf(rrule);
             if (NeverOccurs(rule)) continue;
             if (rule.count == 0) {
                 expandRule(rule, from, to, starts);
@@ -121,7 +124,7 @@ void Recurrence::expandRule(const icalrecurrencetype& rule, LocalSeconds from, L
 const std::vector<LocalSeconds>& Recurrence::countedStarts(icalproperty* rrule) const {
     const auto [slot, added] = counted_.try_emplace(rrule);
     if (!added) return slot->second;
-    RuleIterator iterator(icalrecur_iterator_new(icalproperty_get_rrule(rrule), start_));
+    RuleIterator iterator(icalrecur_iterator_new(ruleOf(rrule), start_));
     int iterations = 0;
     for (icaltimetype next = iterator ? icalrecur_iterator_next(iterator.get())
                                       : icaltime_null_time();
@@ -135,13 +138,25 @@ const std::vector<LocalSeconds>& Recurrence::countedStarts(icalproperty* rrule) 
 bool Recurrence::rulesCanOccur() const {
     for (icalproperty* rrule = icalcomponent_get_first_property(event_, ICAL_RRULE_PROPERTY); rrule;
          rrule = icalcomponent_get_next_property(event_, ICAL_RRULE_PROPERTY)) {
-        const icalrecurrencetype rule = icalproperty_get_rrule(rrule);
+        const icalrecurrencetype rule = ruleOf(rrule);
         if (NeverOccurs(rule)) continue;
         RuleIterator iterator(icalrecur_iterator_new(rule, start_));
         if (iterator && !icaltime_is_null_time(icalrecur_iterator_next(iterator.get())))
             return true;
     }
     return false;
+}
+
+icalrecurrencetype Recurrence::ruleOf(icalproperty* rrule) const {
+    icalrecurrencetype rule = icalproperty_get_rrule(rrule);
+    // libical compares a floating start with a UTC UNTIL as if the start
+    // were UTC too; the floating start is local time, so UNTIL becomes local.
+    const bool floating = !start_.is_date && !icaltime_is_utc(start_) && !start_.zone;
+    if (floating && !rule.until.is_date && icaltime_is_utc(rule.until)) {
+        rule.until = icaltime_convert_to_zone(rule.until, SystemZone());
+        rule.until.zone = nullptr;
+    }
+    return rule;
 }
 
 bool Recurrence::isExcluded(LocalSeconds start) const {

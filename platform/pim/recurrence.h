@@ -31,6 +31,8 @@ private:
     // Every start of a rule with COUNT, which the iterator cannot jump into.
     const std::vector<LocalSeconds>& countedStarts(icalproperty* rrule) const;
     bool rulesCanOccur() const;
+    // The rule of an RRULE, its UNTIL in the same form as the start.
+    icalrecurrencetype ruleOf(icalproperty* rrule) const;
     bool isExcluded(LocalSeconds start) const;
 
     IcalComponent calendar_;

@@ -91,6 +91,13 @@ std::vector<fs::path> WithCollectionFiles(const std::vector<fs::path>& reported,
     return files;
 }
 
+// A file libical could not read cleanly is never rewritten; nor is a link,
+// whose replacement would either write outside the calendar or break it.
+bool Writable(const Series& series) {
+    std::error_code error;
+    return !series.readOnly && !fs::is_symlink(series.path, error) && !error;
+}
+
 }  // namespace
 
 Store::Store(fs::path root) : root_(std::move(root)), oids_(DeviceFolder() / "oids.db") {}
@@ -212,7 +219,7 @@ bool Store::save(std::uint32_t oid, const Edit& edit) {
     std::lock_guard guard(writeLock_);
     std::string text;
     const std::shared_ptr<const Series> base = currentSeries(oid, &text);
-    if (!base || base->readOnly) return false;
+    if (!base || !Writable(*base)) return false;
     const std::optional<std::string> patched = PatchedText(text, *base, edit);
     if (!patched || !rewrite(*base, text, *patched)) return false;
     if (edit.changed & kCategoriesField) JoinCalendarCategories(*snapshot(), categories_);
@@ -234,7 +241,7 @@ bool Store::removeOccurrence(std::uint32_t oid, LocalSeconds originalStart) {
     std::lock_guard guard(writeLock_);
     std::string text;
     const std::shared_ptr<const Series> base = currentSeries(oid, &text);
-    if (!base || base->readOnly || !base->recurring) return false;
+    if (!base || !Writable(*base) || !base->recurring) return false;
     const std::optional<std::string> patched = WithoutOccurrence(text, *base, originalStart);
     return patched && rewrite(*base, text, *patched);
 }

@@ -94,7 +94,8 @@ std::vector<fs::path> CalendarFiles(const fs::path& collection) {
 }
 
 std::optional<FileContent> ReadCalendarFile(const fs::path& path) {
-    FileDescriptor fd(open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    // Not blocking, so a pipe named like a calendar file is refused at once.
+    FileDescriptor fd(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     struct stat status {};
     if (fd.get() < 0 || fstat(fd.get(), &status) != 0 || !S_ISREG(status.st_mode))
         return std::nullopt;

@@ -1,0 +1,164 @@
+// Files as other programs and people leave them: every one reads the way a
+// user would expect, or is skipped, and none is rewritten by merely reading.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <future>
+
+#include "platform/pim/vdir.h"
+#include "tests/platform/pim/pim_fixture.h"
+
+namespace {
+
+using OddFilesTest = PimTest;
+
+struct Expected {
+    const char16_t* subject;
+    DATE start, end;
+};
+
+const std::string kCalendarHead = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//t//EN\r\n";
+
+TEST_F(OddFilesTest, OutsideFilesReadAsTheirAuthorsMeantThem) {
+    using T = PimTest;
+    const struct {
+        const char* name;
+        std::string text;
+        std::vector<Expected> expected;  // occurrences from 1 January to 30 April 2024
+    } cases[] = {
+        {"folded.ics",
+         "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//t//EN\r\nBEGIN:VEVENT\r\nUID:folded\r\n"
+         "DTSTART:20240305T100000\r\nDTEND:20240305T110000\r\nSUMMARY:Fol\r\n ded \r\n\tline\r\n"
+         "END:VEVENT\r\nEND:VCALENDAR\r\n",
+         {{u"Folded line", T::Date(2024, 3, 5, 10), T::Date(2024, 3, 5, 11)}}},
+        {"duration.ics",
+         Event("duration", "DTSTART:20240305T100000\r\nDURATION:PT90M\r\nSUMMARY:Duration\r\n"),
+         {{u"Duration", T::Date(2024, 3, 5, 10), T::Date(2024, 3, 5, 11, 30)}}},
+        {"instant.ics",
+         Event("instant", "DTSTART:20240305T100000\r\nSUMMARY:Instant\r\n"),
+         {{u"Instant", T::Date(2024, 3, 5, 10), T::Date(2024, 3, 5, 10)}}},
+        {"oneday.ics",
+         Event("oneday", "DTSTART;VALUE=DATE:20240306\r\nSUMMARY:One day\r\n"),
+         {{u"One day", T::Date(2024, 3, 6), T::Date(2024, 3, 6, 23, 59)}}},
+        // UNTIL in UTC against a floating start: 23:30 in Berlin is 22:30 UTC.
+        {"until.ics",
+         Event("until",
+               "DTSTART:20240305T233000\r\nDTEND:20240305T234500\r\n"
+               "RRULE:FREQ=DAILY;UNTIL=20240307T223000Z\r\nSUMMARY:Until\r\n"),
+         {{u"Until", T::Date(2024, 3, 5, 23, 30), T::Date(2024, 3, 5, 23, 45)},
+          {u"Until", T::Date(2024, 3, 6, 23, 30), T::Date(2024, 3, 6, 23, 45)},
+          {u"Until", T::Date(2024, 3, 7, 23, 30), T::Date(2024, 3, 7, 23, 45)}}},
+        {"lastweekday.ics",
+         Event("lastweekday",
+               "DTSTART:20240329T170000\r\nDTEND:20240329T180000\r\n"
+               "RRULE:FREQ=MONTHLY;BYDAY=MO,TU,WE,TH,FR;BYSETPOS=-1;COUNT=2\r\n"
+               "SUMMARY:Last weekday\r\n"),
+         {{u"Last weekday", T::Date(2024, 3, 29, 17), T::Date(2024, 3, 29, 18)},
+          {u"Last weekday", T::Date(2024, 4, 30, 17), T::Date(2024, 4, 30, 18)}}},
+        {"exdates.ics",
+         Event("exdates",
+               "DTSTART:20240305T090000\r\nDTEND:20240305T100000\r\nRRULE:FREQ=DAILY;COUNT=5\r\n"
+               "EXDATE:20240306T090000,20240308T090000\r\nSUMMARY:Gaps\r\n"),
+         {{u"Gaps", T::Date(2024, 3, 5, 9), T::Date(2024, 3, 5, 10)},
+          {u"Gaps", T::Date(2024, 3, 7, 9), T::Date(2024, 3, 7, 10)},
+          {u"Gaps", T::Date(2024, 3, 9, 9), T::Date(2024, 3, 9, 10)}}},
+        {"period.ics",
+         Event("period",
+               "DTSTART:20240305T090000\r\nDTEND:20240305T100000\r\n"
+               "RDATE;VALUE=PERIOD:20240310T140000/PT2H\r\nSUMMARY:Period\r\n"),
+         {{u"Period", T::Date(2024, 3, 5, 9), T::Date(2024, 3, 5, 10)},
+          {u"Period", T::Date(2024, 3, 10, 14), T::Date(2024, 3, 10, 15)}}},
+        // An occurrence moved into the next month, and one moved back from it.
+        {"moved.ics",
+         kCalendarHead +
+             "BEGIN:VEVENT\r\nUID:moved\r\nDTSTART:20240325T090000\r\nDTEND:20240325T100000\r\n"
+             "RRULE:FREQ=WEEKLY;COUNT=3\r\nSUMMARY:Weekly\r\nEND:VEVENT\r\n"
+             "BEGIN:VEVENT\r\nUID:moved\r\nRECURRENCE-ID:20240325T090000\r\n"
+             "DTSTART:20240402T090000\r\nDTEND:20240402T100000\r\nSUMMARY:Later\r\nEND:VEVENT\r\n"
+             "BEGIN:VEVENT\r\nUID:moved\r\nRECURRENCE-ID:20240408T090000\r\n"
+             "DTSTART:20240328T090000\r\nDTEND:20240328T100000\r\nSUMMARY:Earlier\r\n"
+             "END:VEVENT\r\nEND:VCALENDAR\r\n",
+         {{u"Earlier", T::Date(2024, 3, 28, 9), T::Date(2024, 3, 28, 10)},
+          {u"Weekly", T::Date(2024, 4, 1, 9), T::Date(2024, 4, 1, 10)},
+          {u"Later", T::Date(2024, 4, 2, 9), T::Date(2024, 4, 2, 10)}}},
+        {"todo.ics",
+         "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//t//EN\r\nBEGIN:VTODO\r\nUID:todo\r\n"
+         "DUE:20240305T100000\r\nSUMMARY:Task\r\nEND:VTODO\r\nBEGIN:VJOURNAL\r\nUID:j\r\n"
+         "DTSTART:20240305T100000\r\nSUMMARY:Notes\r\nEND:VJOURNAL\r\nEND:VCALENDAR\r\n",
+         {}},
+        {"badutf8.ics", Event("badutf8", "DTSTART:20240311T100000\r\nSUMMARY:Caf\xC3\r\n"), {}},
+        // An unknown zone without its VTIMEZONE reads as local time.
+        {"mars.ics",
+         Event("mars", "DTSTART;TZID=Mars/Olympus:20240312T100000\r\nSUMMARY:Mars\r\n"),
+         {{u"Mars", T::Date(2024, 3, 12, 10), T::Date(2024, 3, 12, 10)}}},
+        {"windows.ics",
+         Event("windows",
+               "DTSTART;TZID=Eastern Standard Time:20240115T100000\r\n"
+               "DTEND;TZID=W. Europe Standard Time:20240115T170000\r\nSUMMARY:Windows\r\n"),
+         {{u"Windows", T::Date(2024, 1, 15, 16), T::Date(2024, 1, 15, 17)}}},
+    };
+    for (const auto& file : cases) Write(file.name, file.text);
+    LogOn();
+    const std::vector<Listed> all = Query(Between(2024, 1, 1, 2024, 4, 30));
+    for (const auto& file : cases) {
+        SCOPED_TRACE(file.name);
+        std::vector<Listed> found;
+        for (const Listed& row : all)
+            for (const Expected& want : file.expected)
+                if (row.subject == want.subject && row.start == want.start) found.push_back(row);
+        ASSERT_EQ(found.size(), file.expected.size());
+        for (std::size_t i = 0; i < found.size(); ++i) {
+            EXPECT_DOUBLE_EQ(found[i].start, file.expected[i].start) << i;
+            EXPECT_DOUBLE_EQ(found[i].end, file.expected[i].end) << i;
+        }
+        EXPECT_EQ(Read(calendar_ / file.name), file.text);
+    }
+    std::size_t expectedTotal = 1;  // the file with invalid UTF-8, under a replaced character
+    for (const auto& file : cases) expectedTotal += file.expected.size();
+    EXPECT_EQ(all.size(), expectedTotal);
+}
+
+// Saving with a new subject; true when the store reports it written.
+bool Rename(IAppointment* item, const char16_t* subject) {
+    BSTR text = SysAllocString(subject);
+    item->put_Subject(text);
+    SysFreeString(text);
+    return item->Save() == S_OK;
+}
+
+TEST_F(OddFilesTest, FilesTheStoreDoesNotOwnAreNotReplaced) {
+    // A link to a file elsewhere: shown, but neither written through nor
+    // replaced by a copy.
+    const std::string outside = Event("outside", "DTSTART:20240305T100000\r\nSUMMARY:Linked\r\n");
+    std::ofstream(home_ / "outside.ics", std::ios::binary) << outside;
+    std::filesystem::create_symlink(home_ / "outside.ics", calendar_ / "linked.ics");
+    Write("gone.ics", Event("gone", "DTSTART:20240306T100000\r\nSUMMARY:Gone\r\n"));
+    LogOn();
+    const std::u16string days = Between(2024, 3, 5, 2024, 3, 6);
+    IAppointment* linked = ItemFromOid(OidOf(u"Linked", days));
+    IAppointment* gone = ItemFromOid(OidOf(u"Gone", days));
+    ASSERT_TRUE(linked && gone);
+    EXPECT_FALSE(Rename(linked, u"Renamed"));
+    EXPECT_TRUE(std::filesystem::is_symlink(calendar_ / "linked.ics"));
+    EXPECT_EQ(Read(home_ / "outside.ics"), outside);
+    // A file another program removed is not brought back by a save.
+    std::filesystem::remove(calendar_ / "gone.ics");
+    EXPECT_FALSE(Rename(gone, u"Back"));
+    EXPECT_FALSE(std::filesystem::exists(calendar_ / "gone.ics"));
+    linked->Release();
+    gone->Release();
+}
+
+TEST_F(OddFilesTest, APipeNamedLikeACalendarFileIsNotWaitedOn) {
+    const std::filesystem::path pipe = calendar_ / "pipe.ics";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    auto read = std::async(std::launch::async, [&] { return device::pim::ReadCalendarFile(pipe); });
+    if (read.wait_for(std::chrono::seconds(2)) == std::future_status::timeout) {
+        ADD_FAILURE() << "reading the pipe waits for a writer";
+        close(open(pipe.c_str(), O_WRONLY | O_NONBLOCK));
+    }
+    EXPECT_FALSE(read.get());
+}
+
+}  // namespace
