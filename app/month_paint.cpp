@@ -61,6 +61,14 @@ MonthShape ShapeOf(int month, int year) {
     return shape;
 }
 
+SYSTEMTIME ToSystemTime(const CalendarDate& date) {
+    SYSTEMTIME time{};
+    time.wYear = static_cast<WORD>(date.year);
+    time.wMonth = static_cast<WORD>(date.month);
+    time.wDay = static_cast<WORD>(date.day);
+    return time;
+}
+
 bool IsToday(const CalendarDate& date, const SYSTEMTIME& today) {
     return date.month == today.wMonth && date.day == today.wDay && date.year == today.wYear;
 }
@@ -361,12 +369,8 @@ Appointment ReadAppointment(IAppointment* item, bool indicator) {
 // Walks the appointments of one restriction in start order; answers 0 when
 // a newer picture was requested.
 int MarkRestriction(MonthMarks& marks, const std::u16string& restriction) {
-    IPOutlookItemCollection* items = nullptr;
-    if (FAILED(StoreConnection.calendarFolder->get_Items(&items)) || items == nullptr) return 1;
-    BSTR sort = SysAllocString(u"[Start]");
-    items->Sort(sort, VARIANT_FALSE);
-    SysFreeString(sort);
-    items->put_IncludeRecurrences(VARIANT_TRUE);
+    IPOutlookItemCollection* items = SortedCalendarItems();
+    if (items == nullptr) return 1;
     BSTR text = SysAllocString(restriction.c_str());
     IDispatch* item = nullptr;
     HRESULT found = items->Find(text, &item);
@@ -392,16 +396,8 @@ int MarkRestriction(MonthMarks& marks, const std::u16string& restriction) {
 }
 
 std::u16string ShortDate(const CalendarDate& date) {
-    const SYSTEMTIME time = {static_cast<WORD>(date.year),
-                             static_cast<WORD>(date.month),
-                             0,
-                             static_cast<WORD>(date.day),
-                             0,
-                             0,
-                             0,
-                             0};
     WCHAR text[kShortDateLength] = {};
-    FormatRestrictionDate(time, text);
+    FormatRestrictionDate(ToSystemTime(date), text);
     return text;
 }
 
@@ -450,14 +446,7 @@ int MarkAppointments(HDC dc, const MonthShape& shape, bool indicator) {
     marks.indicator = indicator;
     marks.firstColumn = shape.firstColumn;
     marks.length = shape.length;
-    SYSTEMTIME start = {static_cast<WORD>(gridStart.year),
-                        static_cast<WORD>(gridStart.month),
-                        0,
-                        static_cast<WORD>(gridStart.day),
-                        0,
-                        0,
-                        0,
-                        0};
+    const SYSTEMTIME start = ToSystemTime(gridStart);
     DATE startDate = 0;
     SystemTimeToVariantTime(&start, &startDate);
     marks.gridStartDay = WholeDay(startDate);
@@ -480,6 +469,17 @@ int MarkAppointments(HDC dc, const MonthShape& shape, bool indicator) {
 
 void DrawNumber(HDC dc, int value, RECT rect, UINT format) {
     DrawText16(dc, Widen(std::to_string(value)), rect, format);
+}
+
+IPOutlookItemCollection* SortedCalendarItems() {
+    IPOutlookItemCollection* items = nullptr;
+    if (FAILED(StoreConnection.calendarFolder->get_Items(&items)) || items == nullptr)
+        return nullptr;
+    BSTR sort = SysAllocString(u"[Start]");
+    items->Sort(sort, VARIANT_FALSE);
+    SysFreeString(sort);
+    items->put_IncludeRecurrences(VARIANT_TRUE);
+    return items;
 }
 
 void FormatRestrictionDate(const SYSTEMTIME& date, LPWSTR text) {

@@ -13,6 +13,12 @@ int PaintMonthGrid(HDC dc, int month, int year);
 // the year view.
 void DrawNumber(HDC dc, int value, RECT rect, UINT format);
 
+struct IPOutlookItemCollection;
+
+// A fresh collection of the calendar folder's appointments, sorted by start,
+// with the occurrences of recurring series; null when the store gives none.
+IPOutlookItemCollection* SortedCalendarItems();
+
 constexpr int kShortDateLength = 50;  // characters of a restriction's date, terminator included
 
 // The date as the system locale's short date, which the store's restrictions

@@ -230,13 +230,8 @@ std::u16string YearRestriction(DATE start, DATE end) {
 // The year's appointments, sorted by start, as one restricted collection;
 // null when the store gives none.
 IPOutlookItemCollection* YearAppointments(DATE start) {
-    IPOutlookItemCollection* items = nullptr;
-    if (FAILED(StoreConnection.calendarFolder->get_Items(&items)) || items == nullptr)
-        return nullptr;
-    BSTR sort = SysAllocString(u"[Start]");
-    items->Sort(sort, VARIANT_FALSE);
-    SysFreeString(sort);
-    items->put_IncludeRecurrences(VARIANT_TRUE);
+    IPOutlookItemCollection* items = SortedCalendarItems();
+    if (items == nullptr) return nullptr;
     BSTR restriction = SysAllocString(YearRestriction(start, start + kDaysCovered).c_str());
     IPOutlookItemCollection* restricted = nullptr;
     if (FAILED(items->Restrict(restriction, &restricted))) restricted = nullptr;

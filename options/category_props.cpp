@@ -179,6 +179,7 @@ CategoryProps* LoadCategoryProps(int* count) {
 }
 
 int SaveCategoryProp(CategoryProps record) {
+    record.name[kCategoryNameLength - 1] = 0;  // a name that fills the field is read back cut so
     CategoryDatabase opened{};
     if (!OpenCategoryDatabase(opened)) return 0;
     LPBYTE buffer = nullptr;

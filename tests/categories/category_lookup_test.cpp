@@ -13,6 +13,7 @@
 #include "resources/program_resources.h"
 #include "resources/resource_ids.h"
 #include "tests/support/test_device.h"
+#include "tests/views/icon_pixels.h"
 
 namespace {
 
@@ -135,18 +136,7 @@ protected:
 
     // Whether the 9 x 9 block at (x, y) shows built-in icon `icon` over white.
     bool ShowsIcon(int icon, int x, int y) {
-        HDC strip = CreateCompatibleDC(dc_);
-        HGDIOBJ old = SelectObject(strip, Settings.builtinIconStrip);
-        bool same = true;
-        for (int row = 0; row < 9; ++row)
-            for (int column = 0; column < 9; ++column) {
-                COLORREF expected = GetPixel(strip, 9 * icon + column, row);
-                if (expected == kMagenta) expected = RGB(255, 255, 255);
-                same = same && GetPixel(dc_, x + column, y + row) == expected;
-            }
-        SelectObject(strip, old);
-        DeleteDC(strip);
-        return same;
+        return views::ShowsIcon(dc_, icon, x, y, RGB(255, 255, 255));
     }
 
     // Offers every slot to one appointment in cell 9 (row 1, column 2).

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -91,6 +93,20 @@ TEST_F(CategoryPropsTest, IconsKeepSixteenBitsAndComeBackSignExtended) {
         ASSERT_EQ(loaded.size(), 1u);
         EXPECT_EQ(loaded[0].icon, icon.loaded) << icon.saved;
     }
+}
+
+// A caller's name that fills all 30 units, without a terminator, is kept
+// as its first 29 characters and found again by the next save.
+TEST_F(CategoryPropsTest, ANameFillingTheWholeFieldIsCutToTwentyNineCharacters) {
+    CategoryProps record{};
+    std::fill(std::begin(record.name), std::end(record.name), u'y');
+    record.color = RGB(1, 2, 3);
+    record.icon = -1;
+    ASSERT_EQ(SaveCategoryProp(record), 1);
+    record.color = RGB(4, 5, 6);
+    ASSERT_EQ(SaveCategoryProp(record), 1);
+    const std::vector<Loaded> expected = {{std::u16string(29, u'y'), RGB(4, 5, 6), -1}};
+    EXPECT_EQ(LoadAll(), expected);
 }
 
 // Records written by another program: a name too long for the record, and a

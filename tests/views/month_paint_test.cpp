@@ -15,6 +15,7 @@
 #include "options/settings.h"
 #include "platform/gdi/gdi.h"
 #include "platform/window/window.h"
+#include "tests/views/icon_pixels.h"
 #include "tests/views/view_fixture.h"
 
 namespace {
@@ -71,20 +72,8 @@ protected:
             for (int x = area.left; x < area.right; ++x) count += Pixel(x, y) == colour;
         return count;
     }
-    // Whether built-in icon `icon` is drawn at (x, y) over `background`.
     bool ShowsIcon(int icon, int x, int y, COLORREF background) const {
-        HDC strip = CreateCompatibleDC(dc_);
-        HGDIOBJ old = SelectObject(strip, Settings.builtinIconStrip);
-        bool same = true;
-        for (int row = 0; row < 9; ++row)
-            for (int column = 0; column < 9; ++column) {
-                COLORREF expected = GetPixel(strip, 9 * icon + column, row);
-                if (expected == kMagenta) expected = background;
-                same = same && Pixel(x + column, y + row) == expected;
-            }
-        SelectObject(strip, old);
-        DeleteDC(strip);
-        return same;
+        return views::ShowsIcon(dc_, icon, x, y, background);
     }
     int PaintJune() { return PaintMonthGrid(dc_, 6, 2021); }
 };
@@ -232,6 +221,57 @@ TEST_F(MonthPaintTest, CellsShowTodayGreyedDaysWeekNumbersAndTheColourStyle) {
     EXPECT_GT(CountIn({2, 57 + 34 * 4, 17, 57 + 34 * 4 + 15}, kRed), 0);
     EXPECT_EQ(background(8), Settings.month2color);
     EXPECT_EQ(background(1), Settings.month1color);
+}
+
+// The red pixels of a week number drawn at (2, top): those of the number
+// itself, drawn alone the same way.
+std::string WeekNumberPixels(HDC dc, int top) {
+    std::string pixels;
+    for (int y = top; y < top + 15; ++y)
+        for (int x = 2; x < 17; ++x) pixels += GetPixel(dc, x, y) == kRed ? '#' : '.';
+    return pixels;
+}
+
+std::string ExpectedWeekNumber(int week) {
+    HDC dc = CreateCompatibleDC(nullptr);
+    HBITMAP bitmap = CreateCompatibleBitmap(dc, 20, 20);
+    HGDIOBJ previousBitmap = SelectObject(dc, bitmap);
+    PatBlt(dc, 0, 0, 20, 20, WHITENESS);
+    HFONT font = MakeFont(11, 0);
+    HGDIOBJ previousFont = SelectObject(dc, font);
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, kRed);
+    DrawNumber(dc, week, {2, 0, 17, 15}, DT_LEFT | DT_TOP);
+    const std::string pixels = WeekNumberPixels(dc, 0);
+    SelectObject(dc, previousFont);
+    DeleteObject(font);
+    SelectObject(dc, previousBitmap);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+    return pixels;
+}
+
+TEST_F(MonthPaintTest, WeekNumbersAreTheWeeksOfTheDatesInTheirRow) {
+    constexpr struct {
+        int month, year;
+        DWORD showdays;
+        int row;
+        int month2, day, year2;  // a date of that row
+    } kCases[] = {
+        {1, 2022, 0, 0, 1, 1, 2022},   // the 1st alone in the last column
+        {12, 2026, 1, 5, 1, 3, 2027},  // a row of January days of the next year
+        {2, 2026, 1, 5, 3, 8, 2026},   // a row of March days
+    };
+    SetOption(u"showweeknumber", 1);
+    Start();
+    for (const auto& c : kCases) {
+        PatBlt(dc_, 0, 0, 240, 268, WHITENESS);
+        Settings.showdays = c.showdays;
+        ASSERT_EQ(PaintMonthGrid(dc_, c.month, c.year), 1);
+        const int week = WeekNumber(c.month2, c.day, c.year2, 0);
+        EXPECT_EQ(WeekNumberPixels(dc_, 57 + 34 * c.row), ExpectedWeekNumber(week))
+            << c.month << "/" << c.year << " row " << c.row << ": week " << week;
+    }
 }
 
 // The pen-down handler answers a tap during a picture by setting
