@@ -161,4 +161,24 @@ TEST_F(OddFilesTest, APipeNamedLikeACalendarFileIsNotWaitedOn) {
     EXPECT_FALSE(read.get());
 }
 
+// The restriction texts as the program builds them: short dates of the
+// system locale, whose order of day and month differs between locales.
+TEST_F(OddFilesTest, RestrictionsReadTheShortDatesOfEachLocale) {
+    Write("fifth.ics", Event("fifth", "DTSTART:20240305T100000\r\nSUMMARY:Fifth of March\r\n"));
+    LogOn();
+    for (const char* name : {"en_US.UTF-8", "de_DE.UTF-8", "en_GB.UTF-8"}) {
+        SCOPED_TRACE(name);
+        setenv("LC_ALL", name, 1);
+        device::ReloadLocale();
+        const SYSTEMTIME day{2024, 3, 0, 5, 0, 0, 0, 0};
+        char16_t text[50];
+        ASSERT_GT(GetDateFormatW(LOCALE_SYSTEM_DEFAULT, DATE_SHORTDATE, &day, nullptr, text, 50),
+                  0);
+        const std::u16string date(text);
+        const std::vector<Listed> found = Query(u"[End] >= " + date + u" AND [Start] <= " + date);
+        ASSERT_EQ(found.size(), 1u) << device::ToUtf8(date);
+        EXPECT_EQ(found[0].subject, u"Fifth of March");
+    }
+}
+
 }  // namespace
