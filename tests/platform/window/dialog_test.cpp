@@ -200,5 +200,77 @@ TEST_F(DialogTest, APopupControlKeepsItsIdentifierAndAsksItsOwnerForColours) {
     DeleteObject(colourBrush);
 }
 
+// A press held on a window opens a modal popup below the stylus, as the
+// long press on a day does: the popup's own timer still sees the stylus
+// down, and lifting it reaches the popup though the pen went down elsewhere.
+constexpr UINT_PTR kLongPressTimer = 3;
+constexpr UINT_PTR kPopupPressTimer = 2;
+constexpr UINT_PTR kGiveUpTimer = 9;
+constexpr POINT kPressPoint{100, 60};
+const DialogTemplate kPressPopup{
+    WS_POPUP | WS_VISIBLE | DS_ABSALIGN, 0, 20, 60, 100, 60, nullptr, nullptr, 0};
+
+struct PressTrace {
+    bool downInOwnerTimer = false;
+    bool downInPopupTimer = false;
+    int popupResult = 0;
+    LPARAM liftPoint = 0;
+};
+PressTrace press;
+
+INT_PTR CALLBACK PressPopupProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+        case WM_INITDIALOG:
+            SetTimer(dialog, kPopupPressTimer, 10, nullptr);
+            SetTimer(dialog, kGiveUpTimer, 1000, nullptr);
+            return FALSE;
+        case WM_TIMER:
+            KillTimer(dialog, wParam);
+            if (wParam == kGiveUpTimer) {
+                EndDialog(dialog, -2);
+                return TRUE;
+            }
+            press.downInPopupTimer = (GetAsyncKeyState(VK_LBUTTON) & 0xFFFF) > 1;
+            device::PostInput({device::InputKind::PenUp, kPressPoint.x, kPressPoint.y});
+            return TRUE;
+        case WM_LBUTTONUP:
+            press.liftPoint = lParam;
+            EndDialog(dialog, 1);
+            return TRUE;
+        default:
+            return FALSE;
+    }
+}
+
+LRESULT CALLBACK PressOwnerProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_LBUTTONDOWN) SetTimer(window, kLongPressTimer, 10, nullptr);
+    if (message != WM_TIMER) return DefWindowProcW(window, message, wParam, lParam);
+    KillTimer(window, kLongPressTimer);
+    press.downInOwnerTimer = (GetAsyncKeyState(VK_LBUTTON) & 0xFFFF) > 1;
+    press.popupResult = DialogBoxIndirectParamW(nullptr, &kPressPopup, window, PressPopupProc, 0);
+    return 0;
+}
+
+TEST_F(DialogTest, ALiftAfterALongPressReachesThePopupItOpened) {
+    press = {};
+    WNDCLASSW ownerClass{};
+    ownerClass.lpfnWndProc = PressOwnerProc;
+    ownerClass.lpszClassName = u"PressOwner";
+    RegisterClassW(&ownerClass);
+    HWND owner = CreateWindowExW(0, u"PressOwner", u"", WS_POPUP | WS_VISIBLE, 0, 26, 240, 294,
+                                 nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(owner, nullptr);
+    windows_.push_back(owner);
+    Post({device::InputKind::PenDown, kPressPoint.x, kPressPoint.y});
+    ASSERT_TRUE(Settle());
+    EXPECT_TRUE(press.downInOwnerTimer);
+    EXPECT_TRUE(press.downInPopupTimer);
+    EXPECT_EQ(press.popupResult, 1);
+    // The popup's client area starts at (30, 98) on the screen.
+    EXPECT_EQ(GET_X_LPARAM(press.liftPoint), kPressPoint.x - 30);
+    EXPECT_EQ(GET_Y_LPARAM(press.liftPoint), kPressPoint.y - 98);
+    EXPECT_FALSE(GetAsyncKeyState(VK_LBUTTON) & 0x8000);
+}
+
 }  // namespace
 }  // namespace window_test
