@@ -181,6 +181,14 @@ Value* FindValue(Key& key, LPCWSTR name) {
     return nullptr;
 }
 
+// The file keeps each key and value name on one line: a name with a
+// control character would make the whole file unreadable.
+bool IsStorableName(LPCWSTR name) {
+    for (const char16_t* c = name; c && *c; ++c)
+        if (*c < 0x20) return false;
+    return true;
+}
+
 // A text is kept up to its terminator: what lies after it is no part of it.
 std::vector<BYTE> StoredData(DWORD type, const BYTE* data, DWORD size) {
     std::vector<BYTE> bytes(data, data + size);
@@ -207,7 +215,7 @@ void device::ReloadRegistry() {
 
 LONG RegCreateKeyExW(HKEY key, LPCWSTR subKey, DWORD, LPWSTR, DWORD, REGSAM, LPSECURITY_ATTRIBUTES,
                      HKEY* result, LPDWORD disposition) {
-    if (!result) return ERROR_INVALID_PARAMETER;
+    if (!result || !reg::IsStorableName(subKey)) return ERROR_INVALID_PARAMETER;
     reg::RegistryState& state = reg::State();
     std::lock_guard guard(state.lock);
     reg::Refresh(state);
@@ -260,7 +268,7 @@ LONG RegQueryValueExW(HKEY key, LPCWSTR name, LPDWORD, LPDWORD type, LPBYTE data
 }
 
 LONG RegSetValueExW(HKEY key, LPCWSTR name, DWORD, DWORD type, const BYTE* data, DWORD size) {
-    if (!data && size > 0) return ERROR_INVALID_PARAMETER;
+    if ((!data && size > 0) || !reg::IsStorableName(name)) return ERROR_INVALID_PARAMETER;
     reg::RegistryState& state = reg::State();
     std::lock_guard guard(state.lock);
     reg::Refresh(state);

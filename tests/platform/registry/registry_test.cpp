@@ -246,4 +246,22 @@ TEST_F(RegistryTest, WritesEveryValueTypeBackAsItWasRead) {
     RegCloseKey(key);
 }
 
+// Names are written as quoted texts too: a name the file cannot hold on
+// one line is refused, so it cannot make the whole file unreadable.
+TEST_F(RegistryTest, NamesSurviveTheFileOrAreRefused) {
+    HKEY key = OpenProgramKey();
+    EXPECT_EQ(SetDword(key, u"keep", 7), ERROR_SUCCESS);
+    EXPECT_EQ(SetDword(key, u"say \"hi\" \\ \u00E9", 1), ERROR_SUCCESS);
+    EXPECT_EQ(SetDword(key, u"two\nlines", 2), ERROR_INVALID_PARAMETER);
+    HKEY odd = nullptr;
+    EXPECT_EQ(RegCreateKeyExW(key, u"line\nbreak", 0, nullptr, 0, 0, nullptr, &odd, nullptr),
+              ERROR_INVALID_PARAMETER);
+    RegCloseKey(key);
+    device::ReloadRegistry();
+    ASSERT_EQ(RegOpenKeyExW(HKEY_CLASSES_ROOT, u"Hollowmere\\Pellucan", 0, 0, &key), ERROR_SUCCESS);
+    EXPECT_EQ(ReadDword(key, u"keep"), 7u);
+    EXPECT_EQ(ReadDword(key, u"say \"hi\" \\ \u00E9"), 1u);
+    RegCloseKey(key);
+}
+
 }  // namespace
