@@ -382,4 +382,49 @@ TEST_F(DeviceFolderTest, RefusesAFileThatIsNoVolumeAndLeavesItAlone) {
     }
 }
 
+// A volume damaged after it was written (a bad disk, a partial copy): it
+// mounts or not, but reading it ends with an error and the file stays as
+// it was.
+TEST_F(DeviceFolderTest, ADamagedVolumeReadsToAnErrorAndIsKept) {
+    const std::filesystem::path file = folder_ / "damaged.vol";
+    CEGUID guid{};
+    ASSERT_TRUE(CeMountDBVol(&guid, const_cast<LPWSTR>(u"\\damaged.vol"), OPEN_ALWAYS));
+    CEDBASEINFO info{};
+    info.dwFlags = CEDB_VALIDNAME;
+    std::u16string(u"db").copy(info.szDbaseName, 2);
+    CEOID oid = CeCreateDatabaseEx(&guid, &info);
+    HANDLE database = CeOpenDatabaseEx(&guid, &oid, nullptr, 0, 0, nullptr);
+    const std::u16string text(1000, u'x');
+    for (int i = 0; i < 40; ++i) {
+        CEPROPVAL value = Text(kName, text.c_str());
+        ASSERT_NE(CeWriteRecordProps(database, 0, 1, &value), 0u);
+    }
+    CloseHandle(database);
+    CeUnmountDBVol(&guid);
+    const std::string whole = fileBytes(file);
+    for (const std::string& damaged :
+         {whole.substr(0, whole.size() / 2),
+          whole.substr(0, 8192) + std::string(whole.size() - 8192, '\xFF')}) {
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << damaged;
+        if (CeMountDBVol(&guid, const_cast<LPWSTR>(u"\\damaged.vol"), OPEN_EXISTING)) {
+            oid = 0;
+            database = CeOpenDatabaseEx(&guid, &oid, const_cast<LPWSTR>(u"db"), 0, 0, nullptr);
+            if (database != INVALID_HANDLE_VALUE) {
+                WORD count = 0;
+                LPBYTE buffer = nullptr;
+                DWORD size = 0;
+                int records = 0;
+                while (
+                    CeReadRecordProps(database, CEDB_ALLOWREALLOC, &count, nullptr, &buffer, &size))
+                    ++records;
+                EXPECT_NE(GetLastError(), ERROR_NO_MORE_ITEMS) << records;
+                if (buffer) LocalFree(buffer);
+                CloseHandle(database);
+            }
+            CeUnmountDBVol(&guid);
+        }
+        EXPECT_EQ(fileBytes(file), damaged);
+    }
+}
+
 }  // namespace
