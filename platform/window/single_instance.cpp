@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -93,20 +94,25 @@ std::string ReceiveLine(int fd) {
     return line;
 }
 
+// The next field of a "find" request: the text after "=", none for "-" (or a
+// missing field).
+std::optional<std::u16string> NameField(std::istream& in) {
+    std::string field;
+    std::getline(in, field, '\t');
+    if (!field.starts_with("=")) return std::nullopt;
+    return FromUtf8(field.substr(1));
+}
+
 // The server's answer to one request line.
 std::string Answer(const std::string& request) {
     std::istringstream in(request);
     std::string verb;
     std::getline(in, verb, '\t');
     if (verb == "find") {
-        std::string className, title;
-        std::getline(in, className, '\t');
-        std::getline(in, title, '\t');
-        const std::u16string wideClass = FromUtf8(className.substr(1));
-        const std::u16string wideTitle =
-            FromUtf8(title.substr(std::min<std::size_t>(1, title.size())));
-        HWND found = FindLocalWindow(className.starts_with("=") ? wideClass.c_str() : nullptr,
-                                     title.starts_with("=") ? wideTitle.c_str() : nullptr);
+        const std::optional<std::u16string> className = NameField(in);
+        const std::optional<std::u16string> title = NameField(in);
+        HWND found = FindLocalWindow(className ? className->c_str() : nullptr,
+                                     title ? title->c_str() : nullptr);
         std::ostringstream out;
         out << std::hex << reinterpret_cast<UINT_PTR>(found);
         return out.str();

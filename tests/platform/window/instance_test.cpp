@@ -112,4 +112,26 @@ TEST_F(InstanceTest, StaleSocketOfACrashedInstanceIsReplaced) {
     ExpectSecondInstanceRaisesTheFirst();
 }
 
+// Any line from a process of the same user gets an answer, and the instance serves on.
+TEST_F(InstanceTest, MalformedRequestsAreAnsweredAndTheInstanceServesOn) {
+    const std::string path = SocketPath();
+    int output;
+    pid_t first = Start({"serve", "7"}, &output);
+    ASSERT_EQ(ReadLine(output), "ready");
+    close(output);
+    for (const std::string request : {"find\n", "find\t=Pellucan\n", "\n", "is\n", "raise\tzz\n"}) {
+        const int connection = socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        path.copy(address.sun_path, path.size());
+        ASSERT_EQ(connect(connection, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+        ASSERT_EQ(write(connection, request.data(), request.size()),
+                  static_cast<ssize_t>(request.size()));
+        EXPECT_FALSE(ReadLine(connection).empty()) << request;
+        close(connection);
+    }
+    EXPECT_EQ(Finish(Start({"find"})), 16);
+    EXPECT_EQ(Finish(first), 7);
+}
+
 }  // namespace
