@@ -311,8 +311,8 @@ std::string TextProperty(std::string_view name, std::u16string_view value) {
     return Fold(std::string(name) + ":" + Escaped(value));
 }
 
-std::string CategoriesProperty(std::u16string_view categories) {
-    std::string values;
+std::vector<std::u16string_view> CategoryNames(std::u16string_view categories) {
+    std::vector<std::u16string_view> names;
     std::size_t begin = 0;
     while (begin <= categories.size()) {
         std::size_t end = categories.find(u',', begin);
@@ -320,9 +320,16 @@ std::string CategoriesProperty(std::u16string_view categories) {
         std::u16string_view name = categories.substr(begin, end - begin);
         while (!name.empty() && name.front() == u' ') name.remove_prefix(1);
         while (!name.empty() && name.back() == u' ') name.remove_suffix(1);
-        if (!name.empty()) values += (values.empty() ? "" : ",") + Escaped(name);
+        if (!name.empty()) names.push_back(name);
         begin = end + 1;
     }
+    return names;
+}
+
+std::string CategoriesProperty(std::u16string_view categories) {
+    std::string values;
+    for (std::u16string_view name : CategoryNames(categories))
+        values += (values.empty() ? "" : ",") + Escaped(name);
     return values.empty() ? std::string() : Fold("CATEGORIES:" + values);
 }
 

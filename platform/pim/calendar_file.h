@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/pim/ical.h"
 #include "platform/pim/series.h"
@@ -37,6 +38,8 @@ TimeForm SystemTimeForm(bool allDay);
 
 // Content lines, folded and ending in CRLF.
 std::string TextProperty(std::string_view name, std::u16string_view value);
+// The names of a "A, B" categories text, without surrounding spaces.
+std::vector<std::u16string_view> CategoryNames(std::u16string_view categories);
 std::string CategoriesProperty(std::u16string_view categories);  // empty for none
 std::string TimeProperty(std::string_view name, LocalSeconds time, const TimeForm& form);
 std::string RuleProperty(const Pattern& pattern, const TimeForm& form, LocalSeconds start);

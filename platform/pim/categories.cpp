@@ -3,22 +3,13 @@
 #include <vector>
 
 #include "platform/cedb/cedb.h"
+#include "platform/pim/calendar_file.h"
 
 namespace device::pim {
 namespace {
 
-// The names of a "A, B" categories text, without surrounding spaces.
 void AddNames(std::u16string_view categories, std::set<std::u16string>& names) {
-    std::size_t begin = 0;
-    while (begin <= categories.size()) {
-        std::size_t end = categories.find(u',', begin);
-        if (end == std::u16string_view::npos) end = categories.size();
-        std::u16string_view name = categories.substr(begin, end - begin);
-        while (!name.empty() && name.front() == u' ') name.remove_prefix(1);
-        while (!name.empty() && name.back() == u' ') name.remove_suffix(1);
-        if (!name.empty()) names.emplace(name);
-        begin = end + 1;
-    }
+    for (std::u16string_view name : CategoryNames(categories)) names.emplace(name);
 }
 
 class Database {
