@@ -91,6 +91,7 @@ TEST_F(MonthPaintTest, TimedAppointmentsFillTheirPartOfTheTrack) {
         {"three-days", 14, "........................bbb"},
         {"three-days", 15, "bbbbbbbbbbbbbbbbbbbbbbbbbbb"},
         {"three-days", 16, "bbbb......................f"},
+        {"inside-then-after", 17, "....bbrrr.................f"},
     };
     AddEvent("ten-to-two", Timed("20210607", "100000", "140000"));
     AddEvent("late", Timed("20210608", "220000", "230000"));
@@ -98,6 +99,10 @@ TEST_F(MonthPaintTest, TimedAppointmentsFillTheirPartOfTheTrack) {
     AddEvent("overlap", Timed("20210610", "090000", "110000"));
     AddEvent("overlapping", Timed("20210610", "100000", "120000"));
     AddEvent("three-days", "DTSTART:20210614T200000\r\nDTEND:20210616T090000");
+    // The red part of the second keeps the first's end for the third.
+    AddEvent("long", Timed("20210617", "090000", "120000"));
+    AddEvent("inside", Timed("20210617", "100000", "110000"));
+    AddEvent("inside-then-after", Timed("20210617", "113000", "123000"));
     SetOption(u"showindicator", 1);
     Start();
     ASSERT_EQ(PaintJune(), 1);

@@ -31,14 +31,28 @@ protected:
             for (int x = left; x < left + kYearCellWidth; ++x) count += Pixel(x, y) == colour;
         return count;
     }
+    // A cell whose number (or slash) is drawn in red and no longer in black:
+    // some pixel is strongly red, and none has lost red as black text (or
+    // red ClearType text blended over black) makes it lose it. The cell's
+    // first two columns are shared with the number on its left.
+    bool LooksRed(int month, int row, int column) const {
+        const int left = YearCellLeft(month, column), top = YearCellTop(month, row);
+        bool red = false, dark = false;
+        for (int y = top; y < top + kYearCellHeight; ++y)
+            for (int x = left + 2; x < left + kYearCellWidth; ++x) {
+                const COLORREF pixel = Pixel(x, y);
+                const bool lowGreenBlue = GetGValue(pixel) < 80 && GetBValue(pixel) < 80;
+                red = red || (GetRValue(pixel) > 200 && lowGreenBlue);
+                dark = dark || GetRValue(pixel) < 200;
+            }
+        return red && !dark;
+    }
 };
 
 TEST_F(YearViewTest, BusyDaysAndFoldedCellsTurnRed) {
     AddEvent("tenth", "DTSTART:20210110T090000\r\nDTEND:20210110T100000");
     AddEvent("thirty-first", "DTSTART;VALUE=DATE:20210131\r\nDTEND;VALUE=DATE:20210201");
     AddEvent("today", "DTSTART:20210615T120000\r\nDTEND:20210615T130000");
-    Paint(1);
-    EXPECT_EQ(yearColoured, 1);
     constexpr struct {
         int month, row, column;
         bool red;
@@ -49,10 +63,18 @@ TEST_F(YearViewTest, BusyDaysAndFoldedCellsTurnRed) {
         {5, 4, 0, false},  // folded 23rd / 30th of May
         {6, 2, 2, true},   // today
     };
-    for (const auto& c : kCells)
-        EXPECT_EQ(CountInCell(c.month, c.row, c.column, kRed) > 0, c.red)
-            << c.month << " " << c.row << " " << c.column;
-    EXPECT_GT(CountInCell(6, 2, 2, Settings.todaycolor), 0);
+    Paint(1);
+    // ClearType numbers are redrawn over a fresh background, today's fill included.
+    for (DWORD cleartype : {0u, 1u}) {
+        SCOPED_TRACE(cleartype);
+        Settings.cleartype = cleartype;
+        ASSERT_EQ(PaintYear(dc_, 2021), 1);
+        EXPECT_EQ(yearColoured, 1);
+        for (const auto& c : kCells)
+            EXPECT_EQ(LooksRed(c.month, c.row, c.column), c.red)
+                << c.month << " " << c.row << " " << c.column;
+        EXPECT_GT(CountInCell(6, 2, 2, Settings.todaycolor), 40);
+    }
 }
 
 TEST_F(YearViewTest, WithoutColouringNothingIsRedAndTheMarkerStaysOff) {
