@@ -17,7 +17,6 @@ constexpr int kDoubleTapDistance = 4;  // pixels either way
 
 // The input thread's own record: only that thread touches it.
 struct InputState {
-    HWND pressWindow = nullptr;  // the window the stylus went down on, until it is lifted
     HWND lastDownWindow = nullptr;
     DWORD lastDownTime = 0;
     POINT lastDownPoint{};
@@ -80,17 +79,6 @@ Window* WindowAt(POINT point) {
     return found;
 }
 
-// Under the tree lock: the window that takes the rest of a press whose
-// window has been disabled since the pen went down (a long press opened a
-// modal popup under the stylus): the active window, the one that took over.
-// Null when the press goes on as usual.
-Window* TakenOverPress(HWND pressWindow) {
-    Window* pressed = pressWindow ? Find(pressWindow) : nullptr;
-    if (!pressed || !(TopLevelOf(*pressed)->style & WS_DISABLED)) return nullptr;
-    Window* active = Tree().active ? Find(Tree().active) : nullptr;
-    return active && !(active->style & WS_DISABLED) ? active : nullptr;
-}
-
 LPARAM PackPoint(POINT point) {
     return MAKELPARAM(static_cast<WORD>(point.x), static_cast<WORD>(point.y));
 }
@@ -104,12 +92,7 @@ void HandleStylus(const InputEvent& event) {
     bool doubleTap = false;
     {
         std::lock_guard guard(Tree().lock);
-        InputState& input = Input();
-        Window* takenOver =
-            event.kind == InputKind::PenDown ? nullptr : TakenOverPress(input.pressWindow);
-        if (event.kind != InputKind::PenMove) input.pressWindow = nullptr;  // a down sets it below
-        Window* window = Tree().capture ? Find(Tree().capture) : takenOver;
-        if (!window) window = WindowAt(screen);
+        Window* window = Tree().capture ? Find(Tree().capture) : WindowAt(screen);
         if (!window) return;
         target = window->handle;
         const POINT origin = ClientOrigin(*window);
@@ -117,13 +100,12 @@ void HandleStylus(const InputEvent& event) {
         const RECT bounds = ClientRect(*window);
         const bool inClient =
             client.x >= 0 && client.y >= 0 && client.x < bounds.right && client.y < bounds.bottom;
-        const bool held = Tree().capture || takenOver;
-        if (!held && !inClient) return;  // the device's frames take no taps
+        if (!Tree().capture && !inClient) return;  // the device's frames take no taps
         if (event.kind == InputKind::PenDown) {
-            input.pressWindow = target;
             Window* top = TopLevelOf(*window);
             if (top->handle != Tree().active && !(top->exStyle & WS_EX_NOACTIVATE))
                 activate = top->handle;
+            InputState& input = Input();
             const DWORD now = GetTickCount();
             doubleTap = (window->windowClass->style & CS_DBLCLKS) &&
                         input.lastDownWindow == target &&

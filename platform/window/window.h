@@ -355,10 +355,6 @@ constexpr DWORD MWMO_INPUTAVAILABLE = 0x0004;
 // ---------------------------------------------------------------------------
 // Input, focus, activation
 
-// Stylus messages go to the capture, else to the deepest shown, enabled
-// window under the stylus; the rest of a press whose window was disabled
-// meanwhile (a modal popup opened under a held stylus) goes to the active
-// window.
 // The window that gets the stylus messages wherever the stylus is.
 HWND SetCapture(HWND window);  // returns the previous capture window
 BOOL ReleaseCapture();

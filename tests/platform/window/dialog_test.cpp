@@ -200,41 +200,50 @@ TEST_F(DialogTest, APopupControlKeepsItsIdentifierAndAsksItsOwnerForColours) {
     DeleteObject(colourBrush);
 }
 
-// A press held on a window opens a modal popup below the stylus, as the
-// long press on a day does: the popup's own timer still sees the stylus
-// down, and lifting it reaches the popup though the pen went down elsewhere.
+// A held stylus opens a modal popup, as the long press on a day and the tap
+// on a row's notes do. The popup's own timer still sees the stylus down. The
+// owner is disabled, so the lift reaches the popup only when the popup lies
+// under the stylus; a popup beside it stays open until a tap in it.
 constexpr UINT_PTR kLongPressTimer = 3;
 constexpr UINT_PTR kPopupPressTimer = 2;
-constexpr UINT_PTR kGiveUpTimer = 9;
 constexpr POINT kPressPoint{100, 60};
-const DialogTemplate kPressPopup{
-    WS_POPUP | WS_VISIBLE | DS_ABSALIGN, 0, 20, 60, 100, 60, nullptr, nullptr, 0};
+
+struct PressCase {
+    short popupTop;  // dialog units
+    POINT tapInside;
+    POINT firstLift;  // screen coordinates of the first lift the popup gets
+};
+const PressCase kPressCases[] = {
+    {10, {100, 100}, kPressPoint},  // under the stylus: the lift closes it
+    {60, {100, 150}, {100, 150}},   // below the stylus: the lift is nobody's
+};
 
 struct PressTrace {
-    bool downInOwnerTimer = false;
+    const PressCase* pressCase = nullptr;
+    DialogTemplate popup{};
     bool downInPopupTimer = false;
     int popupResult = 0;
-    LPARAM liftPoint = 0;
+    POINT firstLift{};
 };
 PressTrace press;
 
-INT_PTR CALLBACK PressPopupProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+INT_PTR CALLBACK PressPopupProc(HWND dialog, UINT message, WPARAM, LPARAM lParam) {
     switch (message) {
         case WM_INITDIALOG:
             SetTimer(dialog, kPopupPressTimer, 10, nullptr);
-            SetTimer(dialog, kGiveUpTimer, 1000, nullptr);
             return FALSE;
-        case WM_TIMER:
-            KillTimer(dialog, wParam);
-            if (wParam == kGiveUpTimer) {
-                EndDialog(dialog, -2);
-                return TRUE;
-            }
+        case WM_TIMER: {
+            KillTimer(dialog, kPopupPressTimer);
             press.downInPopupTimer = (GetAsyncKeyState(VK_LBUTTON) & 0xFFFF) > 1;
+            const POINT inside = press.pressCase->tapInside;
             device::PostInput({device::InputKind::PenUp, kPressPoint.x, kPressPoint.y});
+            device::PostInput({device::InputKind::PenDown, inside.x, inside.y});
+            device::PostInput({device::InputKind::PenUp, inside.x, inside.y});
             return TRUE;
+        }
         case WM_LBUTTONUP:
-            press.liftPoint = lParam;
+            press.firstLift = {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+            ClientToScreen(dialog, &press.firstLift);
             EndDialog(dialog, 1);
             return TRUE;
         default:
@@ -246,13 +255,13 @@ LRESULT CALLBACK PressOwnerProc(HWND window, UINT message, WPARAM wParam, LPARAM
     if (message == WM_LBUTTONDOWN) SetTimer(window, kLongPressTimer, 10, nullptr);
     if (message != WM_TIMER) return DefWindowProcW(window, message, wParam, lParam);
     KillTimer(window, kLongPressTimer);
-    press.downInOwnerTimer = (GetAsyncKeyState(VK_LBUTTON) & 0xFFFF) > 1;
-    press.popupResult = DialogBoxIndirectParamW(nullptr, &kPressPopup, window, PressPopupProc, 0);
+    // Only a stylus still down opens it: the second tap of a case lands here too.
+    if ((GetAsyncKeyState(VK_LBUTTON) & 0xFFFF) <= 1) return 0;
+    press.popupResult = DialogBoxIndirectParamW(nullptr, &press.popup, window, PressPopupProc, 0);
     return 0;
 }
 
-TEST_F(DialogTest, ALiftAfterALongPressReachesThePopupItOpened) {
-    press = {};
+TEST_F(DialogTest, AModalPopupOpenedByAHeldStylusGetsTheLiftOnlyUnderIt) {
     WNDCLASSW ownerClass{};
     ownerClass.lpfnWndProc = PressOwnerProc;
     ownerClass.lpszClassName = u"PressOwner";
@@ -261,15 +270,19 @@ TEST_F(DialogTest, ALiftAfterALongPressReachesThePopupItOpened) {
                                  nullptr, nullptr, nullptr, nullptr);
     ASSERT_NE(owner, nullptr);
     windows_.push_back(owner);
-    Post({device::InputKind::PenDown, kPressPoint.x, kPressPoint.y});
-    ASSERT_TRUE(Settle());
-    EXPECT_TRUE(press.downInOwnerTimer);
-    EXPECT_TRUE(press.downInPopupTimer);
-    EXPECT_EQ(press.popupResult, 1);
-    // The popup's client area starts at (30, 98) on the screen.
-    EXPECT_EQ(GET_X_LPARAM(press.liftPoint), kPressPoint.x - 30);
-    EXPECT_EQ(GET_Y_LPARAM(press.liftPoint), kPressPoint.y - 98);
-    EXPECT_FALSE(GetAsyncKeyState(VK_LBUTTON) & 0x8000);
+    for (const PressCase& c : kPressCases) {
+        press = {};
+        press.pressCase = &c;
+        press.popup = {
+            WS_POPUP | WS_VISIBLE | DS_ABSALIGN, 0, 20, c.popupTop, 100, 60, nullptr, nullptr, 0};
+        Post({device::InputKind::PenDown, kPressPoint.x, kPressPoint.y});
+        ASSERT_TRUE(Settle());
+        EXPECT_TRUE(press.downInPopupTimer);
+        EXPECT_EQ(press.popupResult, 1);
+        EXPECT_EQ(press.firstLift.x, c.firstLift.x) << "popup at " << c.popupTop;
+        EXPECT_EQ(press.firstLift.y, c.firstLift.y) << "popup at " << c.popupTop;
+        EXPECT_FALSE(GetAsyncKeyState(VK_LBUTTON) & 0x8000);
+    }
 }
 
 }  // namespace
