@@ -293,6 +293,23 @@ LRESULT CALLBACK TapOnFirstPaint(HWND window, UINT message, WPARAM wParam, LPARA
     return 0;
 }
 
+// Paints June in a thread of its own while this thread answers the window's
+// first paint with a tap; answers the painter's result.
+int PaintJuneWithATap(HDC dc) {
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
+    invalidated = false;  // the window's own first paint is no tap
+    AppState.renderStatus = RenderBusy;
+    std::atomic<int> result{-1};
+    std::thread painter([&] { result = PaintMonthGrid(dc, 6, 2021); });
+    while (result == -1) {
+        MsgWaitForMultipleObjectsEx(0, nullptr, 1, QS_ALLINPUT, 0);
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
+    }
+    painter.join();
+    return result;
+}
+
 TEST_F(MonthPaintTest, ATapDuringThePictureStopsItBeforeTheNextAppointment) {
     for (int series = 0; series < 60; ++series) {
         char hour[8];
@@ -308,18 +325,13 @@ TEST_F(MonthPaintTest, ATapDuringThePictureStopsItBeforeTheNextAppointment) {
     AppState.mainWindow = CreateWindowExW(0, u"ViewsTapWindow", u"", WS_VISIBLE, 0, 26, 240, 268,
                                           nullptr, nullptr, nullptr, nullptr);
     ASSERT_NE(AppState.mainWindow, nullptr);
-    MSG message;
-    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
-    invalidated = false;  // the window's own first paint is no tap
-    AppState.renderStatus = RenderBusy;
-
-    std::atomic<int> result{-1};
-    std::thread painter([&] { result = PaintJune(); });
-    while (result == -1) {
-        MsgWaitForMultipleObjectsEx(0, nullptr, 1, QS_ALLINPUT, 0);
-        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
+    // The painter may finish before this thread is scheduled to answer the
+    // paint: try again until the tap lands while it paints.
+    int result = 1;
+    for (int attempt = 0; attempt < 20 && result == 1; ++attempt) {
+        PatBlt(dc_, 0, 0, 240, 268, WHITENESS);
+        result = PaintJuneWithATap(dc_);
     }
-    painter.join();
     DestroyWindow(AppState.mainWindow);
     AppState.mainWindow = nullptr;
     UnregisterClassW(u"ViewsTapWindow", nullptr);
