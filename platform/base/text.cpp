@@ -82,9 +82,7 @@ std::u16string FromUtf8(std::string_view text) {
     return out;
 }
 
-std::size_t TextLength(LPCWSTR text) {
-    return text ? std::char_traits<char16_t>::length(text) : 0;
-}
+std::size_t TextLength(LPCWSTR text) { return text ? std::char_traits<char16_t>::length(text) : 0; }
 
 std::size_t CopyText(std::u16string_view text, LPWSTR buffer, std::size_t capacity) {
     if (!buffer || capacity == 0) return 0;

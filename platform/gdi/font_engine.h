@@ -15,8 +15,8 @@ namespace device {
 
 struct FontRequest {
     std::u16string face = u"Tahoma";
-    int height = 0;       // > 0: cell height (ascent + descent); < 0: em height; 0: default 12
-    int weight = 400;     // 400 regular, 700 bold (>= 600 counts as bold)
+    int height = 0;    // > 0: cell height (ascent + descent); < 0: em height; 0: default 12
+    int weight = 400;  // 400 regular, 700 bold (>= 600 counts as bold)
     bool italic = false;
     bool clearType = false;  // LCD sub-pixel anti-aliasing instead of aliased bitmaps
 };
@@ -25,8 +25,8 @@ struct FontRequest {
 // aliased glyphs, 0..255 for grey anti-aliasing) or, when `lcd`, width x
 // height x 3 bytes of red, green and blue coverage.
 struct GlyphImage {
-    int left = 0;     // from the pen position to the image's first column
-    int top = 0;      // from the baseline up to the image's first row
+    int left = 0;  // from the pen position to the image's first column
+    int top = 0;   // from the baseline up to the image's first row
     int width = 0;
     int height = 0;
     int advance = 0;  // pen advance in whole pixels

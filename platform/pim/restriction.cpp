@@ -46,8 +46,7 @@ bool ApplyComparison(std::u16string_view text, DayRange& range) {
     if (!start && !end) return false;
     text = Trimmed(text.substr(start ? 7 : 5));
     std::u16string_view op = text.substr(0, std::min<std::size_t>(2, text.size()));
-    if (op != u">=" && op != u"<=")
-        op = text.substr(0, std::min<std::size_t>(1, text.size()));
+    if (op != u">=" && op != u"<=") op = text.substr(0, std::min<std::size_t>(1, text.size()));
     if (op != u">=" && op != u"<=" && op != u"<" && op != u">" && op != u"=") return false;
     const std::optional<std::int64_t> day = DayNamed(text.substr(op.size()));
     if (!day) return false;
