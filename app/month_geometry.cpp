@@ -7,7 +7,7 @@
 #include "options/settings.h"
 #include "platform/locale/locale.h"
 
-LONG YearLayout[12][kYearRows][kWeekColumns];
+std::atomic<LONG> YearLayout[12][kYearRows][kWeekColumns];
 
 namespace {
 
@@ -45,13 +45,13 @@ int YearBoxAt(int x, int y) {
     return 0;
 }
 
-void BuildMonthLayout(LONG (&cells)[kYearRows][kWeekColumns], int month, int year,
+void BuildMonthLayout(std::atomic<LONG> (&cells)[kYearRows][kWeekColumns], int month, int year,
                       const SYSTEMTIME& today) {
     const int length = DaysInMonth(month, IsLeapYear(year));
     const int firstColumn = ColumnOf(month, 1, year);
     const bool todayInMonth = today.wYear == year && today.wMonth == month;
     for (auto& row : cells)
-        for (LONG& cell : row) cell = 0;
+        for (std::atomic<LONG>& cell : row) cell = 0;
     int day = 1;
     bool started = false;
     for (int row = 0; row < kYearRows && day <= length; ++row)

@@ -4,6 +4,8 @@
 // the hit tests.
 #pragma once
 
+#include <atomic>
+
 #include "platform/base/types.h"
 
 // Month-name strip: twelve slots of 20 pixels at the top of the month view.
@@ -64,7 +66,10 @@ constexpr LONG kFoldedCell = -100;
 
 // The day cells of the twelve small months of the year shown, rebuilt by
 // BuildYearLayout whenever the year view is entered or its year changes.
-extern LONG YearLayout[12][kYearRows][kWeekColumns];
+// The render thread may be painting from it while a year step rebuilds it:
+// the cells are atomic words, and the repaint that follows every rebuild
+// replaces a picture of mixed years.
+extern std::atomic<LONG> YearLayout[12][kYearRows][kWeekColumns];
 
 // Answers 1 when (x, y) lies in a day cell of the grid of AppState's month
 // and year, writing hitRow, hitColumn, hitCellLeft, hitCellTop and

@@ -8,6 +8,7 @@
 #include "app/year_view.h"
 #include "options/settings.h"
 #include "platform/base/kernel_object.h"
+#include "platform/base/text.h"
 #include "platform/gdi/gdi.h"
 #include "platform/locale/locale.h"
 #include "platform/window/window.h"
@@ -67,12 +68,7 @@ void DrawYearHeader(HDC dc) {
     RECT header{};
     GetClientRect(AppState.mainWindow, &header);
     header.bottom = 15;
-    const std::u16string year = [] {
-        std::u16string text;
-        for (char digit : std::to_string(AppState.year.load()))
-            text += static_cast<char16_t>(digit);
-        return text;
-    }();
+    const std::u16string year = device::FromUtf8(std::to_string(AppState.year.load()));
     SetTextColor(dc, kYearColor);
     DrawTextW(dc, year.c_str(), -1, &header, DT_CENTER);
     DrawBitmap(dc, Settings.leftArrow, 205, 2);

@@ -54,6 +54,10 @@ int TestMonthPainter(HDC, int month, int) {
     return 1;
 }
 
+// The year view's picture without its wait cursor, so that the cursor seen
+// is the user-interface thread's alone.
+int TestYearPainter(HDC, int) { return 1; }
+
 bool WaitFor(const std::function<bool()>& condition) {
     for (int i = 0; i < 5000 && !condition(); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -85,6 +89,7 @@ protected:
         painterLog.hold = false;
         painterLog.cooperate = true;
         renderPainters.monthGrid = TestMonthPainter;
+        renderPainters.year = TestYearPainter;
     }
     void TearDown() override {
         device::SetTestLocalTime(nullptr);
@@ -224,12 +229,70 @@ TEST_F(ProgramTest, RefreshMessagesAskForANewPicture) {
     EXPECT_EQ(exitCode, 0);
 }
 
+// The cursor's display count, left as it was.
+int CursorCount() {
+    ShowCursor(TRUE);
+    return ShowCursor(FALSE);
+}
+
+// Every handler that shows the wait cursor hides it again and puts back the
+// cursor it replaced.
+TEST_F(ProgramTest, TheWaitCursorGoesAwayAfterEachRequest) {
+    const HCURSOR cursor = GetCursor();
+    const int count = CursorCount();
+    const int exitCode = RunProgram([&] {
+        WaitUntilPictureDone();
+        EXPECT_EQ(GetCursor(), cursor) << "start-up";
+        EXPECT_EQ(CursorCount(), count) << "start-up";
+        const struct {
+            UINT message;
+            WPARAM wParam;
+        } kRequests[] = {
+            {0x406, 0},
+            {WM_COMMAND, MAKEWPARAM(IDM_SETTINGS, 0)},
+            {WM_COMMAND, MAKEWPARAM(IDM_VIEW_SWITCH, 0)},
+            {WM_KEYDOWN, VK_RIGHT},  // a year step
+            {WM_COMMAND, MAKEWPARAM(IDM_VIEW_SWITCH, 0)},
+            {WM_KEYDOWN, VK_RIGHT},  // a month step
+        };
+        for (const auto& request : kRequests) {
+            SendMessageW(AppState.mainWindow, request.message, request.wParam, 0);
+            WaitUntilPictureDone();
+            EXPECT_EQ(GetCursor(), cursor) << request.message << " " << request.wParam;
+            EXPECT_EQ(CursorCount(), count) << request.message << " " << request.wParam;
+        }
+        PostMessageW(AppState.mainWindow, WM_CLOSE, 0, 0);
+    });
+    EXPECT_EQ(exitCode, 0);
+}
+
 TEST_F(ProgramTest, TheActiveWindowKeepsItsMenuBarWhenMemoryIsLow) {
     const int exitCode = RunProgram([] {
         WaitUntilPictureDone();
         ASSERT_NE(AppState.menuBar, nullptr);
         SendMessageW(AppState.mainWindow, WM_HIBERNATE, 0, 0);
         EXPECT_NE(AppState.menuBar, nullptr);
+        PostMessageW(AppState.mainWindow, WM_CLOSE, 0, 0);
+    });
+    EXPECT_EQ(exitCode, 0);
+}
+
+// The About box makes the main window inactive; closing it activates the
+// main window again.
+TEST_F(ProgramTest, AnInactiveWindowGivesUpItsMenuBarAndGetsItBackWhenActivated) {
+    const int exitCode = RunProgram([] {
+        WaitUntilPictureDone();
+        PostMessageW(AppState.mainWindow, WM_COMMAND, MAKEWPARAM(IDM_ABOUT, 0), 0);
+        ASSERT_TRUE(device::WaitUntilIdle(kIdleTimeoutMs));
+        HWND about = GetActiveWindow();
+        ASSERT_NE(about, AppState.mainWindow);
+        SendMessageW(AppState.mainWindow, WM_HIBERNATE, 0, 0);
+        EXPECT_EQ(AppState.menuBar, nullptr);
+        PostMessageW(about, WM_COMMAND, MAKEWPARAM(IDOK, 0), 0);
+        ASSERT_TRUE(device::WaitUntilIdle(kIdleTimeoutMs));
+        EXPECT_EQ(GetActiveWindow(), AppState.mainWindow);
+        EXPECT_NE(AppState.menuBar, nullptr);
+        EXPECT_TRUE(IsWindow(AppState.menuBar));
         PostMessageW(AppState.mainWindow, WM_CLOSE, 0, 0);
     });
     EXPECT_EQ(exitCode, 0);

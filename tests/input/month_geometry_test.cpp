@@ -93,7 +93,7 @@ TEST_F(Geometry, MonthHitTestFindsTheCellAndItsDay) {
 TEST_F(Geometry, YearLayoutFoldsTheSixthWeekAndMarksToday) {
     SetToday(2000, 1, 17);
     BuildYearLayout(2000);
-    const LONG(&january)[kYearRows][kWeekColumns] = YearLayout[0];
+    const std::atomic<LONG>(&january)[kYearRows][kWeekColumns] = YearLayout[0];
     EXPECT_EQ(january[0][5], 0);
     EXPECT_EQ(january[0][6], 1);
     EXPECT_EQ(january[3][1], -17);
