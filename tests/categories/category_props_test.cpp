@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -107,6 +108,20 @@ TEST_F(CategoryPropsTest, ANameFillingTheWholeFieldIsCutToTwentyNineCharacters) 
     ASSERT_EQ(SaveCategoryProp(record), 1);
     const std::vector<Loaded> expected = {{std::u16string(29, u'y'), RGB(4, 5, 6), -1}};
     EXPECT_EQ(LoadAll(), expected);
+}
+
+// A "settings.vol" that is no database volume cannot be mounted: the
+// program goes on without category colours and leaves the file as it was.
+TEST_F(CategoryPropsTest, AFileThatIsNoVolumeIsNeitherReadNorOverwritten) {
+    const std::filesystem::path file = device_.folder() / "settings.vol";
+    const std::string garbage = "not a database volume\n";
+    std::ofstream(file, std::ios::binary) << garbage;
+    int count = -1;
+    EXPECT_EQ(LoadCategoryProps(&count), nullptr);
+    EXPECT_EQ(count, 0);
+    EXPECT_EQ(SaveCategoryProp(Record(u"Business", RGB(1, 2, 3), 4)), 0);
+    std::ifstream in(file, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), garbage);
 }
 
 // Records written by another program: a name too long for the record, and a
