@@ -1,6 +1,7 @@
 #include "app/about_box.h"
 
 #include "app/app_state.h"
+#include "app/drawing.h"
 #include "platform/gdi/gdi.h"
 #include "platform/shell/shell.h"
 #include "platform/window/window.h"
@@ -12,18 +13,6 @@ constexpr COLORREF kTitleColor = RGB(0, 0, 153);
 
 // The title's bold font, made when the title first asks for its colours.
 HFONT aboutTitleFont = nullptr;
-
-HFONT MakeTitleFont() {
-    LOGFONTW font{};
-    font.lfHeight = 14;
-    font.lfWeight = FW_BOLD;
-    font.lfCharSet = 255;
-    font.lfPitchAndFamily = 0x10;
-    font.lfQuality = DEFAULT_QUALITY;
-    const WCHAR face[] = u"Tahoma";
-    for (std::size_t i = 0; i < sizeof face / sizeof face[0]; ++i) font.lfFaceName[i] = face[i];
-    return CreateFontIndirectW(&font);
-}
 
 INT_PTR OnInitDialog(HWND dialog) {
     SHINITDLGINFO info{};
@@ -38,7 +27,7 @@ INT_PTR OnInitDialog(HWND dialog) {
 
 INT_PTR OnControlColor(HDC dc, HWND control) {
     if (GetDlgCtrlID(control) != IDC_ABOUT_TITLE) return FALSE;
-    if (aboutTitleFont == nullptr) aboutTitleFont = MakeTitleFont();
+    if (aboutTitleFont == nullptr) aboutTitleFont = MakeFontOfQuality(14, 1, DEFAULT_QUALITY);
     SelectObject(dc, aboutTitleFont);
     SetTextColor(dc, kTitleColor);
     return reinterpret_cast<INT_PTR>(GetStockObject(WHITE_BRUSH));

@@ -48,11 +48,16 @@ void DrawPolylineWithPen(HDC dc, const POINT* points, int count, COLORREF colour
 }  // namespace
 
 HFONT MakeFont(int height, int bold) {
+    return MakeFontOfQuality(height, bold,
+                             Settings.cleartype == 1 ? CLEARTYPE_QUALITY : DEFAULT_QUALITY);
+}
+
+HFONT MakeFontOfQuality(int height, int bold, BYTE quality) {
     LOGFONTW font{};
     font.lfHeight = height;
     font.lfWeight = bold == 1 ? FW_BOLD : FW_NORMAL;
     font.lfCharSet = kDefaultCharset;
-    font.lfQuality = Settings.cleartype == 1 ? CLEARTYPE_QUALITY : DEFAULT_QUALITY;
+    font.lfQuality = quality;
     font.lfPitchAndFamily = kVariablePitchSwiss;
     const WCHAR face[] = u"Tahoma";
     for (std::size_t i = 0; i < sizeof face / sizeof face[0]; ++i) font.lfFaceName[i] = face[i];

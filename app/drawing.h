@@ -12,6 +12,8 @@ constexpr COLORREF kNoOuterFrame = 12345678;     // DrawFrame: no outer frame
 // "Tahoma" of the given cell height, ClearType when the setting asks for it.
 // The caller selects it and deletes it when done.
 HFONT MakeFont(int height, int bold);
+// The same "Tahoma" in the given quality, whatever the setting says.
+HFONT MakeFontOfQuality(int height, int bold, BYTE quality);
 void DrawBitmap(HDC dc, HBITMAP bitmap, int x, int y);
 void DrawBitmapStretched(HDC dc, HBITMAP bitmap, int x, int y, int width, int height);
 void DrawBitmapKeyed(HDC dc, HBITMAP bitmap, int x, int y, COLORREF key);
