@@ -256,6 +256,7 @@ TrackPart ClampedPart(int start, int end, const Boundaries& b, bool laterDay, bo
     if (start < b.a) ps = 0;
     if (laterDay) ps = 0;
     if (endsLater) pe = kTrackPixels;
+    // Boundaries chosen out of order on the Times page still keep the part on the track.
     ps = std::clamp(ps, 0, kTrackPixels - 1);
     pe = std::clamp(pe, 0, kTrackPixels);
     return {ps, std::max(pe - ps, 1)};
