@@ -208,19 +208,43 @@ HCURSOR CursorHandle(UINT_PTR id) { return reinterpret_cast<HCURSOR>(id); }
 const HCURSOR kArrowCursor = CursorHandle(32512);
 const HCURSOR kWaitCursor = CursorHandle(32514);
 
-struct CursorState {
+// Each thread has its own cursor and display count, as the platform keeps
+// them per thread: the render thread's wait cursor neither saves nor
+// restores the user-interface thread's. The presenter shows the busy cursor
+// while any thread shows the wait cursor.
+struct BusyThreads {
     std::mutex lock;
+    int count = 0;
+};
+
+BusyThreads& Busy() {
+    static BusyThreads busy;
+    return busy;
+}
+
+struct CursorState {
     HCURSOR current = kArrowCursor;
     int shown = 0;  // the display count: shown while >= 0
+    bool busy = false;
+
+    void update() {
+        const bool nowBusy = current == kWaitCursor && shown >= 0;
+        if (nowBusy == busy) return;
+        busy = nowBusy;
+        BusyThreads& threads = Busy();
+        std::lock_guard guard(threads.lock);
+        threads.count += busy ? 1 : -1;
+        ShowBusyCursor(threads.count > 0);
+    }
+    ~CursorState() {
+        shown = -1;  // a thread that ends shows nothing
+        update();
+    }
 };
 
 CursorState& Cursor() {
-    static CursorState state;
+    thread_local CursorState state;
     return state;
-}
-
-void ShowCursorState(const CursorState& cursor) {
-    ShowBusyCursor(cursor.current == kWaitCursor && cursor.shown >= 0);
 }
 
 }  // namespace
@@ -406,23 +430,18 @@ HCURSOR LoadCursorW(HINSTANCE instance, LPCWSTR name) {
 
 HCURSOR SetCursor(HCURSOR cursor) {
     CursorState& state = Cursor();
-    std::lock_guard guard(state.lock);
     HCURSOR previous = state.current;
     state.current = cursor;
-    ShowCursorState(state);
+    state.update();
     return previous;
 }
 
-HCURSOR GetCursor() {
-    std::lock_guard guard(Cursor().lock);
-    return Cursor().current;
-}
+HCURSOR GetCursor() { return Cursor().current; }
 
 int ShowCursor(BOOL show) {
     CursorState& state = Cursor();
-    std::lock_guard guard(state.lock);
     state.shown += show ? 1 : -1;
-    ShowCursorState(state);
+    state.update();
     return state.shown;
 }
 

@@ -241,6 +241,24 @@ TEST(ThreadTest, PostingWhileHoldingTheScreenDoesNotDeadlockWithRedrawingTheDesk
     DestroyWindow(window);
 }
 
+TEST(ThreadTest, EachThreadKeepsItsOwnCursor) {
+    const HCURSOR wait = LoadCursorW(nullptr, IDC_WAIT);
+    const HCURSOR arrow = LoadCursorW(nullptr, IDC_ARROW);
+    const HCURSOR before = SetCursor(wait);
+    // Another thread showing and hiding the wait cursor meanwhile (the render
+    // thread painting the year view) must not restore this thread's cursor.
+    std::thread other([&] {
+        EXPECT_EQ(GetCursor(), arrow);
+        const HCURSOR replaced = SetCursor(wait);
+        EXPECT_EQ(replaced, arrow);
+        SetCursor(replaced);
+    });
+    other.join();
+    EXPECT_EQ(GetCursor(), wait);
+    EXPECT_EQ(SetCursor(before), wait);
+    EXPECT_EQ(GetCursor(), arrow);
+}
+
 TEST(ThreadTest, ABusyThreadOrAPendingTimerIsNotIdle) {
     RegisterClassOnce(u"PaintCounter", CountPaints);
     HWND window = CreateWindowExW(0, u"PaintCounter", u"", WS_POPUP, 0, 30, 50, 50, nullptr,
