@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "platform/base/text.h"
 #include "platform/gdi/gdi.h"
 
 namespace {
@@ -50,7 +51,7 @@ void PaintMonth(HDC dc) {
         const int x0 = 34 * (cell % 7) + 1, y0 = 57 + 34 * (cell / 7);
         FillFramedRect(dc, x0, y0, 35, RGB(198, 190, 181),
                        cell / 7 % 2 ? RGB(247, 243, 231) : RGB(255, 255, 255));
-        const std::u16string day = std::u16string(cell % 31 >= 9 ? 2 : 1, u'1') + u"";
+        const std::u16string day = device::FromUtf8(std::to_string(cell % 31 + 1));
         RECT rect{x0, y0, x0 + 33, y0 + 35};
         DrawTextW(dc, day.c_str(), -1, &rect, DT_RIGHT);
         DrawColorLine(dc, x0 + 3, y0 + 32, x0 + 30, y0 + 32, RGB(0, 0, 200));

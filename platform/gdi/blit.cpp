@@ -1,4 +1,5 @@
 // Copies between surfaces: BitBlt, StretchBlt and TransparentImage.
+#include <algorithm>
 #include <vector>
 
 #include "platform/gdi/canvas.h"
@@ -25,13 +26,15 @@ Source SourceOf(HANDLE handle) {
     return {};
 }
 
-// Nearest-pixel map from destination offsets to source coordinates,
-// sampling each destination pixel's centre.
-std::vector<int> SampleMap(int destinationLength, int sourceStart, int sourceLength) {
-    std::vector<int> map(destinationLength);
-    for (int i = 0; i < destinationLength; ++i)
-        map[i] = sourceStart +
-                 static_cast<int>((2LL * i + 1) * sourceLength / (2LL * destinationLength));
+// Nearest-pixel map from the destination offsets [first, end) of a run of
+// `destinationLength` pixels to source coordinates, sampling each
+// destination pixel's centre.
+std::vector<int> SampleMap(int first, int end, int destinationLength, int sourceStart,
+                           int sourceLength) {
+    std::vector<int> map(std::max(end - first, 0));
+    for (int i = first; i < end; ++i)
+        map[i - first] = sourceStart +
+                         static_cast<int>((2LL * i + 1) * sourceLength / (2LL * destinationLength));
     return map;
 }
 
@@ -51,17 +54,24 @@ void Copy(const DeviceContext& dc, const RECT& to, const Surface& source, const 
         snapshot.assign(sourcePixels, sourcePixels + std::size_t(source.width()) * source.height());
         sourcePixels = snapshot.data();
     }
-    const std::vector<int> columns = SampleMap(width, from.left, from.right - from.left);
-    const std::vector<int> rows = SampleMap(height, from.top, from.bottom - from.top);
+    // Only the part of `to` on the target surface is sampled: a call may
+    // name a rectangle far larger than any surface.
     const int left = to.left + canvas.origin().x, top = to.top + canvas.origin().y;
+    const int firstColumn = std::max(0, -left), firstRow = std::max(0, -top);
+    const std::vector<int> columns =
+        SampleMap(firstColumn, std::min(width, canvas.surface().width() - left), width, from.left,
+                  from.right - from.left);
+    const std::vector<int> rows =
+        SampleMap(firstRow, std::min(height, canvas.surface().height() - top), height, from.top,
+                  from.bottom - from.top);
     canvas.forEachPiece(to, [&](const RECT& piece) {
         for (int y = piece.top; y < piece.bottom; ++y) {
-            const int sourceY = rows[y - top];
+            const int sourceY = rows[y - top - firstRow];
             if (sourceY < 0 || sourceY >= source.height()) continue;
             const Pixel* sourceRow = sourcePixels + std::size_t(sourceY) * source.width();
             Pixel* row = canvas.surface().row(y);
             for (int x = piece.left; x < piece.right; ++x) {
-                const int sourceX = columns[x - left];
+                const int sourceX = columns[x - left - firstColumn];
                 if (sourceX >= 0 && sourceX < source.width()) put(row[x], sourceRow[sourceX]);
             }
         }

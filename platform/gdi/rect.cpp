@@ -20,21 +20,22 @@ RECT Normalized(int left, int top, int right, int bottom) {
             std::max(top, bottom)};
 }
 
-// Row extents of the rounded rectangle: a pixel belongs to a corner when
-// its centre lies inside the corner's ellipse.
-std::vector<Extent> RoundedRows(const RECT& box, int ellipseWidth, int ellipseHeight) {
+// Row extents of the rounded rectangle for its rows [first, end): a pixel
+// belongs to a corner when its centre lies inside the corner's ellipse.
+std::vector<Extent> RoundedRows(const RECT& box, int first, int end, int ellipseWidth,
+                                int ellipseHeight) {
     const int width = box.right - box.left, height = box.bottom - box.top;
     const double a = std::min(ellipseWidth, width) / 2.0;
     const double b = std::min(ellipseHeight, height) / 2.0;
-    std::vector<Extent> rows(height, Extent{box.left, box.right});
+    std::vector<Extent> rows(std::max(end - first, 0), Extent{box.left, box.right});
     if (a <= 0 || b <= 0) return rows;
-    for (int row = 0; row < height; ++row) {
+    for (int row = first; row < end; ++row) {
         const double centre = row + 0.5;
         const double dy = std::max({b - centre, centre - (height - b), 0.0});
         if (dy == 0) continue;
         const double inset = a - a * std::sqrt(std::max(0.0, 1 - (dy / b) * (dy / b)));
         const LONG cut = static_cast<LONG>(std::ceil(inset - 0.5));
-        rows[row] = {box.left + cut, box.right - cut};
+        rows[row - first] = {box.left + cut, box.right - cut};
     }
     return rows;
 }
@@ -51,23 +52,32 @@ std::vector<Extent> Eroded(const std::vector<Extent>& rows) {
 
 bool operator==(const Extent& a, const Extent& b) { return a.left == b.left && a.right == b.right; }
 
-// Fills the shape with the brush and frames it inside with the pen; runs of
-// rows that look alike are filled at once.
-void DrawShape(const DeviceContext& dc, const RECT& box, const std::vector<Extent>& outer) {
+// Fills the rounded rectangle with the brush and frames it inside with the
+// pen; runs of rows that look alike are filled at once. Only the rows that
+// can reach the clip are laid out (a call may name a huge rectangle), with
+// the pen's width more on each side so that the frame erodes as on the
+// whole shape.
+void DrawShape(const DeviceContext& dc, const RECT& box, int ellipseWidth, int ellipseHeight) {
     const PenObject& pen = dc.pen();
     const BrushObject& brush = dc.brush();
+    const int frame = pen.visible ? pen.width : 0;
+    const RECT clip = dc.clip.bounds();
+    const int height = box.bottom - box.top;
+    const int drawFrom = std::clamp(clip.top - dc.origin.y - box.top, 0, height);
+    const int drawTo = std::clamp(clip.bottom - dc.origin.y - box.top, drawFrom, height);
+    const int first = std::max(0, drawFrom - frame), end = std::min(height, drawTo + frame);
+    const std::vector<Extent> outer = RoundedRows(box, first, end, ellipseWidth, ellipseHeight);
     std::vector<Extent> inner = outer;
-    if (pen.visible)
-        for (int i = 0; i < pen.width; ++i) inner = Eroded(inner);
+    for (int i = 0; i < frame; ++i) inner = Eroded(inner);
     Canvas canvas(dc);
     DrawingLock lock(canvas.surface());
-    for (std::size_t row = 0, next = 0; row < outer.size(); row = next) {
+    for (int row = drawFrom - first, next = 0; row < drawTo - first; row = next) {
         const Extent& all = outer[row];
         const Extent& in = inner[row];
         next = row + 1;
-        while (next < outer.size() && outer[next] == all && inner[next] == in) ++next;
-        const LONG top = box.top + static_cast<LONG>(row);
-        const LONG bottom = box.top + static_cast<LONG>(next);
+        while (next < drawTo - first && outer[next] == all && inner[next] == in) ++next;
+        const LONG top = box.top + first + row;
+        const LONG bottom = box.top + first + next;
         if (in.empty()) {
             if (!all.empty()) canvas.fill({all.left, top, all.right, bottom}, pen.colour);
             continue;
@@ -107,7 +117,7 @@ BOOL DrawRoundedRect(HDC handle, int left, int top, int right, int bottom, int e
     if (ellipseWidth <= 0 || ellipseHeight <= 0)
         DrawBox(*dc, box);
     else
-        DrawShape(*dc, box, RoundedRows(box, ellipseWidth, ellipseHeight));
+        DrawShape(*dc, box, ellipseWidth, ellipseHeight);
     return TRUE;
 }
 

@@ -157,6 +157,14 @@ const Damage kDamages[] = {
     {"more colours than the depth holds", 8, [](Bytes& b) { Put32(b, 46, 257); }},
     {"two colours too many for one bit", 1, [](Bytes& b) { Put32(b, 46, 4); }},
     {"palette running into the pixels", 8, [](Bytes& b) { Put32(b, 46, 200); }},
+    {"full palette implied but not stored", 8, [](Bytes& b) { Put32(b, 46, 0); }},
+    {"no bits per pixel", 24, [](Bytes& b) { Put16(b, 28, 0); }},
+    {"core header size", 24, [](Bytes& b) { Put32(b, 14, 12); }},
+    {"negative width", 24, [](Bytes& b) { Put32(b, 18, static_cast<std::uint32_t>(-kWidth)); }},
+    {"most negative height", 24, [](Bytes& b) { Put32(b, 22, 0x80000000u); }},
+    {"four-bit run-length compressed", 4, [](Bytes& b) { Put32(b, 30, 2); }},
+    {"bit fields", 32, [](Bytes& b) { Put32(b, 30, 3); }},
+    {"two planes", 24, [](Bytes& b) { Put16(b, 26, 2); }},
 };
 
 TEST_F(BitmapFiles, MalformedFilesAreRefused) {

@@ -64,6 +64,20 @@ TEST(Blit, StretchBltScalesByTheNearestPixel) {
     EXPECT_EQ(target.art(), Art({"rrgggm..", "rrgg....", "##rr....", "##rr...."}));
 }
 
+// Only the pixels that land on the target are sampled, however large the
+// rectangle the call names.
+TEST(Blit, AHugeStretchFillsTheTargetWithoutSamplingOffItsEdges) {
+    Picture source(4, 3), target(4, 2);
+    Paint(source, kSource);
+    constexpr int kHuge = 1 << 30;
+    ASSERT_TRUE(StretchBlt(target.dc(), 0, 0, kHuge, kHuge, source.dc(), 0, 0, 1, 1, SRCCOPY));
+    EXPECT_EQ(target.art(), Art({"rrrr", "rrrr"}));
+    // The target's pixels lie in the middle of the stretched source.
+    ASSERT_TRUE(StretchBlt(target.dc(), -kHuge / 2, -kHuge / 2, kHuge, kHuge, source.dc(), 0, 0, 4,
+                           3, SRCCOPY));
+    EXPECT_EQ(target.art(), Art({"gggg", "gggg"}));
+}
+
 TEST(Blit, TransparentImageKeysOutTheGivenColour) {
     Picture source(4, 3), fromBitmap(4, 3, kBlue), fromContext(8, 3, kBlue);
     Paint(source, kSource);

@@ -121,6 +121,12 @@ const ShapeCase kShapes[] = {
          WithObjects(dc, NoPen(), Brush(kBlue), [](HDC d) { PatBlt(d, 4, 3, 2, 2, PATCOPY); });
      },
      Art({"###.....", "###.....", "........", "....bb..", "....bb..", "........"})},
+    {"a rounded rectangle far larger than the bitmap fills it",
+     [](HDC dc) {
+         WithObjects(dc, Pen(2, kBlack), Brush(kRed),
+                     [](HDC d) { RoundRect(d, -(1 << 29), -(1 << 29), 1 << 29, 1 << 29, 8, 8); });
+     },
+     Art({"rrrrrrrr", "rrrrrrrr", "rrrrrrrr", "rrrrrrrr", "rrrrrrrr", "rrrrrrrr"})},
     {"shapes are clipped to the bitmap",
      [](HDC dc) {
          WithObjects(dc, Pen(1, kBlack), Brush(kRed), [](HDC d) { Rectangle(d, -2, 3, 20, 9); });
@@ -154,6 +160,21 @@ TEST(Shapes, AFramedMonthCellCoversExactlyItsThirtyFivePixels) {
     EXPECT_EQ(picture.at(1, 57), RGB(198, 190, 181));
     EXPECT_EQ(picture.at(35, 91), RGB(198, 190, 181));
     EXPECT_EQ(picture.at(2, 58), RGB(217, 197, 176));
+}
+
+// A clip that cuts through a rounded frame leaves the rows it shows as the
+// unclipped frame draws them.
+TEST(Shapes, AClippedRoundedFrameShowsTheRowsOfTheWholeFrame) {
+    Picture whole(8, 6), clipped(8, 6);
+    HRGN band = CreateRectRgn(0, 1, 8, 3);
+    SelectClipRgn(clipped.dc(), band);
+    DeleteObject(band);
+    for (const Picture* picture : {&whole, &clipped})
+        WithObjects(picture->dc(), Pen(2, kBlack), Brush(kRed),
+                    [](HDC d) { RoundRect(d, 0, -2, 8, 6, 4, 4); });
+    const std::string rows = whole.art().substr(9, 18);  // rows 1 and 2
+    EXPECT_EQ(rows, Art({"##rrrr##", "##rrrr##"}));
+    EXPECT_EQ(clipped.art().substr(9, 18), rows);
 }
 
 TEST(Shapes, SetPixelAndGetPixelHonourTheBitmapsBounds) {
