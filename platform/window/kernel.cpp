@@ -145,9 +145,11 @@ DWORD WaitFor(const std::vector<std::shared_ptr<Waitable>>& objects, DWORD milli
 
 }  // namespace
 
+// Never destroyed: a thread that ends while the process exits still
+// unregisters itself from it, after the static objects are gone.
 KernelState& Kernel() {
-    static KernelState state;
-    return state;
+    static KernelState* state = new KernelState;
+    return *state;
 }
 
 ThreadState& CurrentThread() {

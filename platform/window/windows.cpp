@@ -108,9 +108,11 @@ std::optional<LONG_PTR*> ExtraSlot(Window& window, int offset) {
 
 }  // namespace
 
+// Never destroyed, like the kernel state: an ending thread destroys its
+// windows from its thread-local clean-up, which may run during exit.
 TreeState& Tree() {
-    static TreeState state;
-    return state;
+    static TreeState* state = new TreeState;
+    return *state;
 }
 
 Window* Find(HWND handle) {
