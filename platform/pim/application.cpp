@@ -4,6 +4,7 @@
 
 #include "platform/locale/locale.h"
 #include "platform/pim/com_objects.h"
+#include "platform/window/window_device.h"
 
 namespace device::pim {
 namespace {
@@ -22,16 +23,31 @@ Fields NewItemFields() {
     return fields;
 }
 
+// Imports a file dropped on the presenter into the store, while it lives;
+// a file that is no calendar is refused with a beep.
+std::function<void(const std::string&)> DropImporter(const std::shared_ptr<Store>& store) {
+    return [weak = std::weak_ptr<Store>(store)](const std::string& path) {
+        const std::shared_ptr<Store> current = weak.lock();
+        if (!current || !current->importFile(path)) MessageBeep(0);
+    };
+}
+
 class Application final : public ComObject<IPOutlookApp> {
 public:
     HRESULT Logon(HWND window) override {
         std::lock_guard guard(lock_);
-        if (!store_) store_ = Store::Open(window);
+        if (!store_) {
+            store_ = Store::Open(window);
+            if (store_) SetDropFileHandler(DropImporter(store_));
+        }
         return store_ ? S_OK : E_FAIL;
     }
     HRESULT Logoff() override {
         std::lock_guard guard(lock_);
-        if (store_) store_->close();
+        if (store_) {
+            SetDropFileHandler({});
+            store_->close();
+        }
         store_.reset();
         return S_OK;
     }

@@ -213,6 +213,15 @@ std::optional<Series> SeriesOf(IcalComponent& root) {
     return series;
 }
 
+std::size_t CleanCalendarEvents(const std::string& text) {
+    IcalComponent root = ParseCalendar(text);
+    if (!root || icalcomponent_isa(root.get()) != ICAL_VCALENDAR_COMPONENT ||
+        icalcomponent_count_errors(root.get()) > 0)
+        return 0;
+    return static_cast<std::size_t>(
+        icalcomponent_count_components(root.get(), ICAL_VEVENT_COMPONENT));
+}
+
 std::optional<Series> ReadSeries(const std::string& text) {
     IcalComponent root = ParseCalendar(text);
     auto libical = LockLibical();

@@ -22,6 +22,9 @@ std::optional<Series> ReadSeries(const std::string& text);
 // caller frees it (best outside the lock).
 IcalComponent ParseCalendar(const std::string& text);
 std::optional<Series> SeriesOf(IcalComponent& root);
+// The number of VEVENTs of a text that is one calendar libical reads
+// without errors; 0 for any other text.
+std::size_t CleanCalendarEvents(const std::string& text);
 
 // How a file writes the times of one event: as dates, floating, in UTC or
 // with a TZID (kept as the file spells it).

@@ -130,26 +130,78 @@ std::optional<std::size_t> CalendarText::changedOccurrence(const std::string& ui
     const bool wantMaster = originalStart == kNoDate + 1;
     const std::vector<Span> spans = events();
     for (std::size_t event = 0; event < spans.size(); ++event) {
-        std::string eventUid;
+        if (uidOf(spans[event]) != uid) continue;
         std::optional<LocalSeconds> id;
         const std::size_t end = propertyEnd(spans[event]);
         for (std::size_t i = spans[event].begin + 1; i < end; ++i) {
-            if (names_[i] != "UID" && names_[i] != "RECURRENCE-ID") continue;
+            if (names_[i] != "RECURRENCE-ID") continue;
             auto libical = LockLibical();
             IcalProperty property(icalproperty_new_from_string(Unfolded(lines_[i]).c_str()));
-            if (!property) continue;
-            if (names_[i] == "UID") {
-                const char* value = icalproperty_get_uid(property.get());
-                eventUid = value ? value : "";
-            } else {
+            if (property)
                 id = ToLocal(icalproperty_get_recurrenceid(property.get()),
                              ZoneOf(property.get(), nullptr));
-            }
         }
-        if (eventUid != uid) continue;
         if (wantMaster ? !id : (id && *id == originalStart)) return event;
     }
     return std::nullopt;
+}
+
+std::string CalendarText::uidOf(const Span& span) const {
+    const std::size_t end = propertyEnd(span);
+    for (std::size_t i = span.begin + 1; i < end; ++i) {
+        if (names_[i] != "UID") continue;
+        auto libical = LockLibical();
+        IcalProperty property(icalproperty_new_from_string(Unfolded(lines_[i]).c_str()));
+        const char* value = property ? icalproperty_get_uid(property.get()) : nullptr;
+        return value ? value : "";
+    }
+    return {};
+}
+
+std::string CalendarText::linesOf(const Span& span) const {
+    std::string block;
+    for (std::size_t i = span.begin; i <= span.end; ++i) block += lines_[i];
+    return block;
+}
+
+std::vector<SeriesText> CalendarText::seriesTexts() const {
+    // The calendar's own lines (BEGIN, its properties, END) and its zones.
+    std::string head, tail;
+    std::vector<std::pair<std::string, std::string>> zones;  // TZID in upper case, block
+    int depth = 0;
+    std::size_t child = 0;
+    for (std::size_t i = 0; i < lines_.size(); ++i) {
+        if (names_[i] == "BEGIN") {
+            if (depth == 0) head += lines_[i];
+            if (depth++ == 1) child = i;
+        } else if (names_[i] == "END") {
+            if (--depth == 0) tail = lines_[i];
+            if (depth == 1 && valueOf(child) == "VTIMEZONE")
+                for (std::size_t j = child + 1; j < propertyEnd({child, i}); ++j)
+                    if (names_[j] == "TZID") zones.emplace_back(valueOf(j), linesOf({child, i}));
+        } else if (depth == 1 && names_[i] != "METHOD") {
+            head += lines_[i];
+        }
+    }
+    std::vector<SeriesText> series;
+    for (const Span& event : events()) {
+        const std::string uid = uidOf(event);
+        auto same = std::find_if(series.begin(), series.end(),
+                                 [&](const SeriesText& one) { return one.uid == uid; });
+        if (same == series.end()) same = series.insert(series.end(), {uid, {}});
+        same->text += linesOf(event);
+    }
+    for (SeriesText& one : series) {
+        std::string named = Unfolded(one.text);
+        for (char& ch : named) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+        std::string used;
+        for (const auto& [tzid, block] : zones)
+            if (named.find(";TZID=" + tzid) != std::string::npos ||
+                named.find(";TZID=\"" + tzid + "\"") != std::string::npos)
+                used += block;
+        one.text = head + used + one.text + tail;
+    }
+    return series;
 }
 
 void CalendarText::setProperty(std::size_t event, std::string_view name, const std::string& lines) {

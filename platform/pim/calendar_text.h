@@ -13,6 +13,12 @@
 
 namespace device::pim {
 
+// One series of a calendar as a file of its own.
+struct SeriesText {
+    std::string uid;
+    std::string text;
+};
+
 class CalendarText {
 public:
     explicit CalendarText(const std::string& text);
@@ -39,6 +45,12 @@ public:
     bool hasTimeZone(std::string_view tzid) const;
     void insertTimeZone(const std::string& block);
 
+    std::size_t eventCount() const { return events().size(); }
+    // The calendar split by UID: each series (its events in the order of
+    // the text) with the calendar's properties, less METHOD (a stored
+    // calendar is no message), and the VTIMEZONEs its events name.
+    std::vector<SeriesText> seriesTexts() const;
+
 private:
     struct Span {
         std::size_t begin, end;  // the BEGIN and END lines
@@ -49,6 +61,8 @@ private:
     std::size_t propertyEnd(const Span& span) const;
     void insertLines(std::size_t at, const std::string& lines);
     std::string valueOf(std::size_t line) const;
+    std::string uidOf(const Span& span) const;
+    std::string linesOf(const Span& span) const;
 
     std::vector<std::string> lines_;  // each with its folds and line break
     std::vector<std::string> names_;  // property names, upper case

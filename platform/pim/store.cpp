@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "platform/base/paths.h"
+#include "platform/base/text.h"
 #include "platform/pim/calendar_file.h"
 #include "platform/pim/categories.h"
 #include "platform/pim/vdir.h"
@@ -96,6 +97,18 @@ std::vector<fs::path> WithCollectionFiles(const std::vector<fs::path>& reported,
 bool Writable(const Series& series) {
     std::error_code error;
     return !series.readOnly && !fs::is_symlink(series.path, error) && !error;
+}
+
+bool HasUid(const Snapshot& snapshot, const std::string& uid) {
+    return std::any_of(snapshot.series().begin(), snapshot.series().end(),
+                       [&](const auto& series) { return series->uid == uid; });
+}
+
+std::string WithUid(const std::string& text, const std::string& uid) {
+    CalendarText calendar(text);
+    for (std::size_t event = 0; event < calendar.eventCount(); ++event)
+        calendar.setProperty(event, "UID", TextProperty("UID", FromUtf8(uid)));
+    return calendar.text();
 }
 
 }  // namespace
@@ -244,6 +257,43 @@ bool Store::removeOccurrence(std::uint32_t oid, LocalSeconds originalStart) {
     if (!base || !Writable(*base) || !base->recurring) return false;
     const std::optional<std::string> patched = WithoutOccurrence(text, *base, originalStart);
     return patched && rewrite(*base, text, *patched);
+}
+
+bool Store::importFile(const fs::path& path) {
+    const std::optional<FileContent> content = ReadCalendarFile(path);
+    if (!content) return false;
+    const CalendarText calendar(content->text);
+    const std::size_t events = CleanCalendarEvents(content->text);
+    // The split works on the text: it must see exactly the events libical checked.
+    if (events == 0 || events != calendar.eventCount()) return false;
+    std::lock_guard guard(writeLock_);
+    const fs::path collection = NewItemCollection(root_);
+    bool imported = false;
+    for (const SeriesText& series : calendar.seriesTexts())
+        imported = addSeries(collection, series) || imported;
+    if (!imported) return false;
+    JoinCalendarCategories(*snapshot(), categories_);
+    // The store's own writes do not notify: the views learn of the import here.
+    if (window_) PostMessageW(window_, kChangeNotification, 0, 0);
+    return true;
+}
+
+bool Store::addSeries(const fs::path& collection, const SeriesText& series) {
+    std::string uid = series.uid;
+    std::string text = series.text;
+    if (uid.empty() || HasUid(*snapshot(), uid)) {
+        uid = MintUid();
+        text = WithUid(text, uid);
+    }
+    std::string name = IsSafeFileName(uid) ? uid : MintUid();
+    for (int attempt = 0; attempt < 4; ++attempt, name = MintUid()) {
+        const fs::path file = collection / (name + ".ics");
+        const std::optional<FileStamp> stamp = CreateFile(file, text);
+        if (!stamp) continue;
+        replace(file, seriesOfFile(file, text, *stamp));
+        return true;
+    }
+    return false;
 }
 
 std::optional<std::string> Store::fileText(std::uint32_t oid) const {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/base/types.h"
+#include "platform/pim/calendar_text.h"
 #include "platform/pim/index.h"
 #include "platform/pim/oid_store.h"
 #include "platform/pim/patch.h"
@@ -42,6 +43,12 @@ public:
     bool save(std::uint32_t oid, const Edit& edit);
     bool remove(std::uint32_t oid);
     bool removeOccurrence(std::uint32_t oid, LocalSeconds originalStart);
+    // Adds each series of a calendar file (an event with its changed
+    // occurrences, by UID) as a new file of the first collection, its text
+    // as the file has it; a UID the calendar has already gets a fresh one.
+    // Tells the log-on window once. False, with nothing written, when the
+    // file is not a calendar libical reads cleanly with at least one event.
+    bool importFile(const std::filesystem::path& path);
     // The file of a series as it is on disk.
     std::optional<std::string> fileText(std::uint32_t oid) const;
 
@@ -57,6 +64,7 @@ private:
     void replace(const std::filesystem::path& path, std::shared_ptr<const Series> series);
     std::shared_ptr<const Series> seriesOfFile(const std::filesystem::path& path,
                                                const std::string& text, FileStamp stamp);
+    bool addSeries(const std::filesystem::path& collection, const SeriesText& series);
     bool rewrite(const Series& base, const std::string& before, const std::string& after);
 
     const std::filesystem::path root_;

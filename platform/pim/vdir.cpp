@@ -93,11 +93,22 @@ std::vector<fs::path> CalendarFiles(const fs::path& collection) {
     return files;
 }
 
+bool IsSafeFileName(const std::string& name) {
+    constexpr std::size_t kMaxNameBytes = 200;  // with ".ics", below every file system's 255
+    const auto allowed = [](char ch) {
+        return (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9') ||
+               ch == '_' || ch == '.' || ch == '-' || ch == '+';
+    };
+    return !name.empty() && name.size() <= kMaxNameBytes && name.front() != '.' &&
+           std::all_of(name.begin(), name.end(), allowed);
+}
+
 std::optional<FileContent> ReadCalendarFile(const fs::path& path) {
     // Not blocking, so a pipe named like a calendar file is refused at once.
     FileDescriptor fd(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     struct stat status {};
-    if (fd.get() < 0 || fstat(fd.get(), &status) != 0 || !S_ISREG(status.st_mode))
+    if (fd.get() < 0 || fstat(fd.get(), &status) != 0 || !S_ISREG(status.st_mode) ||
+        static_cast<std::uint64_t>(status.st_size) > kMaxCalendarFileBytes)
         return std::nullopt;
     FileContent content{std::string(static_cast<std::size_t>(status.st_size), '\0'),
                         StampFrom(status)};

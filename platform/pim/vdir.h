@@ -23,6 +23,12 @@ bool IsVisibleName(const std::filesystem::path& path);
 // *.ics files only: no hidden, temporary or extension-less files.
 bool IsCalendarFile(const std::filesystem::path& path);
 std::vector<std::filesystem::path> CalendarFiles(const std::filesystem::path& collection);
+// Whether `name` + ".ics" is a vdir file name: not hidden, of the characters
+// [A-Za-z0-9_.-+] only, and not too long for any file system.
+bool IsSafeFileName(const std::string& name);
+
+// Larger files are no calendar of a person: they are refused unread.
+constexpr std::size_t kMaxCalendarFileBytes = 16 << 20;
 
 struct FileContent {
     std::string text;
