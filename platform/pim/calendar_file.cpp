@@ -232,10 +232,10 @@ std::optional<Series> ReadSeries(const std::string& text) {
 // Writing
 
 TimeForm SystemTimeForm(bool allDay) {
-    if (allDay) return {true, false, {}};
+    if (allDay) return {true, false, {}, {}};
     auto libical = LockLibical();
-    if (SystemZone() == icaltimezone_get_utc_timezone()) return {false, true, {}};
-    return {false, false, SystemZoneName()};
+    if (SystemZone() == icaltimezone_get_utc_timezone()) return {false, true, {}, {}};
+    return {false, false, SystemZoneName(), {}};
 }
 
 TimeForm StartFormOf(const std::string& text, const std::string& uid) {
@@ -250,11 +250,14 @@ TimeForm StartFormOf(const std::string& text, const std::string& uid) {
             const icaltimetype value = icalvalue_get_datetime(icalproperty_get_value(start));
             allDay = value.is_date;
             icalparameter* tzid = icalproperty_get_first_parameter(start, ICAL_TZID_PARAMETER);
-            if (value.is_date) return {true, false, {}};
-            if (icaltime_is_utc(value)) return {false, true, {}};
+            if (value.is_date) return {true, false, {}, {}};
+            if (icaltime_is_utc(value)) return {false, true, {}, {}};
             if (!tzid) return {};
             const char* name = icalparameter_get_tzid(tzid);
-            if (name && ZoneNamed(name)) return {false, false, name};
+            if (name && ZoneNamed(name)) return {false, false, name, {}};
+            if (icaltimezone* own = name ? icalcomponent_get_timezone(root.get(), name) : nullptr)
+                return {false, false, name,
+                        std::shared_ptr<icaltimezone>(std::shared_ptr(std::move(root)), own)};
         }
     }
     return SystemTimeForm(allDay);
@@ -305,13 +308,20 @@ std::string DateTimeText(const icaltimetype& time) {
     return DateText(time) + "T" + Digits("%02d%02d%02d", time.hour, time.minute, time.second);
 }
 
+// Quoted when the value holds a character that ends a parameter, as
+// Outlook's zone names ("(UTC+01:00) Amsterdam, Berlin, ...") do.
+std::string ParameterValue(const std::string& value) {
+    return value.find_first_of(":;,") == std::string::npos ? value : '"' + value + '"';
+}
+
 // The local time in the form's zone, as value text with its parameter.
 std::string FormValue(LocalSeconds time, const TimeForm& form) {
     auto libical = LockLibical();
     if (form.date) return ";VALUE=DATE:" + DateText(DateFromLocal(time));
     if (form.utc) return ":" + DateTimeText(FromLocal(time, icaltimezone_get_utc_timezone())) + "Z";
     if (form.tzid.empty()) return ":" + DateTimeText(FromLocal(time, nullptr));
-    return ";TZID=" + form.tzid + ":" + DateTimeText(FromLocal(time, ZoneNamed(form.tzid)));
+    icaltimezone* zone = form.fileZone ? form.fileZone.get() : ZoneNamed(form.tzid);
+    return ";TZID=" + ParameterValue(form.tzid) + ":" + DateTimeText(FromLocal(time, zone));
 }
 
 }  // namespace
@@ -372,7 +382,7 @@ std::string RuleProperty(const Pattern& pattern, const TimeForm& form, LocalSeco
     } else if (pattern.endDate > 0) {
         // Through the whole last day, in the form of the series' start.
         TimeForm until = form;
-        if (!until.date) until = {false, true, {}};
+        if (!until.date) until = {false, true, {}, {}};
         const LocalSeconds last =
             DayOf(pattern.endDate) * kSecondsPerDay + (form.date ? 0 : kSecondsPerDay - 1);
         const std::string value = FormValue(last, until);

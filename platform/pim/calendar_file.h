@@ -3,6 +3,7 @@
 // for how a file is changed in place).
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -32,6 +33,10 @@ struct TimeForm {
     bool date = false;
     bool utc = false;
     std::string tzid;  // empty: floating (or a date, or UTC)
+    // The file's own VTIMEZONE of that TZID when no known zone has the name
+    // (as invitations from Outlook carry); it keeps the file's parsed
+    // calendar alive.
+    std::shared_ptr<icaltimezone> fileZone;
 };
 
 // The form of an event's DTSTART in a file's text; the system zone's form

@@ -129,6 +129,7 @@ std::optional<std::size_t> CalendarText::changedOccurrence(const std::string& ui
                                                            LocalSeconds originalStart) const {
     const bool wantMaster = originalStart == kNoDate + 1;
     const std::vector<Span> spans = events();
+    IcalComponent zones;  // the file's own, read at the first RECURRENCE-ID
     for (std::size_t event = 0; event < spans.size(); ++event) {
         if (uidOf(spans[event]) != uid) continue;
         std::optional<LocalSeconds> id;
@@ -136,14 +137,29 @@ std::optional<std::size_t> CalendarText::changedOccurrence(const std::string& ui
         for (std::size_t i = spans[event].begin + 1; i < end; ++i) {
             if (names_[i] != "RECURRENCE-ID") continue;
             auto libical = LockLibical();
+            if (!zones) zones = timeZones();
             IcalProperty property(icalproperty_new_from_string(Unfolded(lines_[i]).c_str()));
             if (property)
                 id = ToLocal(icalproperty_get_recurrenceid(property.get()),
-                             ZoneOf(property.get(), nullptr));
+                             ZoneOf(property.get(), zones.get()));
         }
         if (wantMaster ? !id : (id && *id == originalStart)) return event;
     }
     return std::nullopt;
+}
+
+IcalComponent CalendarText::timeZones() const {
+    std::string calendar = "BEGIN:VCALENDAR\r\n";
+    int depth = 0;
+    std::size_t zone = lines_.size();  // the BEGIN of the zone being read, if any
+    for (std::size_t i = 0; i < lines_.size(); ++i) {
+        if (names_[i] == "BEGIN" && depth++ == 1 && valueOf(i) == "VTIMEZONE") zone = i;
+        if (names_[i] == "END" && --depth == 1 && zone < i) {
+            calendar += linesOf({zone, i});
+            zone = lines_.size();
+        }
+    }
+    return IcalComponent(icalparser_parse_string((calendar + "END:VCALENDAR\r\n").c_str()));
 }
 
 std::string CalendarText::uidOf(const Span& span) const {

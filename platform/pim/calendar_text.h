@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/pim/ical.h"
 #include "platform/pim/local_time.h"
 
 namespace device::pim {
@@ -62,6 +63,9 @@ private:
     void insertLines(std::size_t at, const std::string& lines);
     std::string valueOf(std::size_t line) const;
     std::string uidOf(const Span& span) const;
+    // A calendar of the file's VTIMEZONEs, to resolve the TZIDs that only
+    // the file defines as reading the file does. Needs the libical lock.
+    IcalComponent timeZones() const;
     std::string linesOf(const Span& span) const;
 
     std::vector<std::string> lines_;  // each with its folds and line break

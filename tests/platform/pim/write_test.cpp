@@ -166,6 +166,105 @@ TEST_F(WriteTest, ASeriesMovedToAnotherHourTakesItsExceptionsAlong) {
     for (IAppointment* object : {series, second, third}) object->Release();
 }
 
+// Invitations from Outlook name their zone only in the file, under a name
+// no zone database knows.
+struct FileZoneCase {
+    std::string tzid;       // as the file's VTIMEZONE names it
+    std::string reference;  // as a TZID parameter writes it
+    std::string rules;      // its STANDARD and DAYLIGHT
+    // Local hours: the series' start, its occurrences of 12 March, of the
+    // rest of March and of 9 April after it moves two hours later, the
+    // changed one of 2 April.
+    int start, deleted, movedMarch, movedApril, changed;
+};
+
+const std::vector<FileZoneCase> kFileZones = {
+    {"Customized Time Zone", "Customized Time Zone",
+     "BEGIN:STANDARD\r\nDTSTART:16010101T030000\r\nTZOFFSETFROM:+0200\r\nTZOFFSETTO:+0100\r\n"
+     "RRULE:FREQ=YEARLY;BYDAY=-1SU;BYMONTH=10\r\nEND:STANDARD\r\n"
+     "BEGIN:DAYLIGHT\r\nDTSTART:16010101T020000\r\nTZOFFSETFROM:+0100\r\nTZOFFSETTO:+0200\r\n"
+     "RRULE:FREQ=YEARLY;BYDAY=-1SU;BYMONTH=3\r\nEND:DAYLIGHT\r\n",
+     11, 11, 13, 13, 11},
+    // New York's rules, under a name that has to be quoted; its summer time
+    // starts three weeks before Berlin's.
+    {"(UTC-05:00) Eastern Time (US & Canada)", "\"(UTC-05:00) Eastern Time (US & Canada)\"",
+     "BEGIN:STANDARD\r\nDTSTART:16010101T020000\r\nTZOFFSETFROM:-0400\r\nTZOFFSETTO:-0500\r\n"
+     "RRULE:FREQ=YEARLY;BYDAY=1SU;BYMONTH=11\r\nEND:STANDARD\r\n"
+     "BEGIN:DAYLIGHT\r\nDTSTART:16010101T020000\r\nTZOFFSETFROM:-0500\r\nTZOFFSETTO:-0400\r\n"
+     "RRULE:FREQ=YEARLY;BYDAY=2SU;BYMONTH=3\r\nEND:DAYLIGHT\r\n",
+     17, 16, 18, 19, 17},
+};
+
+// A content line of a time in the case's zone, on a day of 2024.
+std::string ZonedLine(const FileZoneCase& zone, const std::string& name, const std::string& time) {
+    return name + ";TZID=" + zone.reference + ":2024" + time + "\r\n";
+}
+
+std::string FileZoneSeries(const FileZoneCase& zone) {
+    const std::string event = "BEGIN:VEVENT\r\nUID:custom-1\r\nDTSTAMP:20240101T000000Z\r\n";
+    return "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Other//EN\r\nBEGIN:VTIMEZONE\r\nTZID:" +
+           zone.tzid + "\r\n" + zone.rules + "END:VTIMEZONE\r\n" + event +
+           ZonedLine(zone, "DTSTART", "0305T110000") + ZonedLine(zone, "DTEND", "0305T120000") +
+           "RRULE:FREQ=WEEKLY;COUNT=6\r\nSUMMARY:Review\r\nEND:VEVENT\r\n" + event +
+           ZonedLine(zone, "RECURRENCE-ID", "0402T110000") +
+           ZonedLine(zone, "DTSTART", "0402T110000") + ZonedLine(zone, "DTEND", "0402T120000") +
+           "SUMMARY:Review, moved room\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n";
+}
+
+TEST_F(WriteTest, AChangedOccurrenceInTheFilesOwnZoneEditsInPlace) {
+    for (const FileZoneCase& zone : kFileZones) {
+        SCOPED_TRACE(zone.tzid);
+        LogOff();
+        std::filesystem::remove_all(calendar_);
+        std::filesystem::create_directories(calendar_);
+        const std::string file = FileZoneSeries(zone);
+        Write("custom-1.ics", file);
+        LogOn();
+        IAppointment* series = ItemFromOid(OidOf(u"Review", Between(2024, 3, 5, 2024, 3, 5)));
+        ASSERT_NE(series, nullptr);
+        IAppointment* changed = Occurrence(*this, series, Date(2024, 4, 2, zone.changed));
+        ASSERT_NE(changed, nullptr);
+        BSTR subject = Text(u"Review, new room");
+        changed->put_Subject(subject);
+        SysFreeString(subject);
+        EXPECT_EQ(changed->Save(), S_OK);
+        changed->Release();
+        std::string expected = file;
+        expected.replace(expected.find("SUMMARY:Review, moved room"), 26,
+                         "SUMMARY:Review\\, new room");
+        EXPECT_EQ(Read(calendar_ / "custom-1.ics"), expected);
+        IAppointment* deleted = Occurrence(*this, series, Date(2024, 3, 12, zone.deleted));
+        ASSERT_NE(deleted, nullptr);
+        EXPECT_EQ(deleted->Delete(), S_OK);
+        deleted->Release();
+
+        // The series two hours later: the changed occurrence keeps its own
+        // time and still names its occurrence, written in the file's zone.
+        series->Release();
+        series = ItemFromOid(OidOf(u"Review", Between(2024, 3, 5, 2024, 3, 5)));
+        series->put_Start(Date(2024, 3, 5, zone.start + 2));
+        EXPECT_EQ(series->Save(), S_OK);
+        series->Release();
+        std::string text = Read(calendar_ / "custom-1.ics");
+        for (std::size_t fold; (fold = text.find("\r\n ")) != std::string::npos;)
+            text.erase(fold, 3);
+        for (const std::string& line :
+             {ZonedLine(zone, "DTSTART", "0305T130000"), ZonedLine(zone, "EXDATE", "0312T130000"),
+              ZonedLine(zone, "RECURRENCE-ID", "0402T130000"),
+              ZonedLine(zone, "DTSTART", "0402T110000")})
+            EXPECT_NE(text.find(line), std::string::npos) << line << text;
+        std::vector<std::pair<std::u16string, DATE>> listed;
+        for (const Listed& row : Query(Between(2024, 3, 12, 2024, 4, 9)))
+            listed.emplace_back(row.subject, row.start);
+        const std::vector<std::pair<std::u16string, DATE>> expectedList = {
+            {u"Review", Date(2024, 3, 19, zone.movedMarch)},
+            {u"Review", Date(2024, 3, 26, zone.movedMarch)},
+            {u"Review, new room", Date(2024, 4, 2, zone.changed)},
+            {u"Review", Date(2024, 4, 9, zone.movedApril)}};
+        EXPECT_EQ(listed, expectedList);
+    }
+}
+
 TEST_F(WriteTest, ARuleTheFormCannotShowSurvivesAFormRoundTrip) {
     const std::string rule = "RRULE:FREQ=HOURLY;INTERVAL=6;BYDAY=MO,WE;COUNT=8\r\n";
     Write("hourly.ics", Event("hourly",
