@@ -1,6 +1,7 @@
 #include "platform/display/display.h"
 
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
@@ -82,8 +83,12 @@ void StartDisplay(bool headless) {
     state.cursorWish = kNoCursorWish;
     state.raiseWish = false;
     state.displayThread = std::this_thread::get_id();
-    if (!headless && !HeadlessAsked()) state.presenter = Presenter::Open();
+    const bool presenterWanted = !headless && !HeadlessAsked();
+    if (presenterWanted) state.presenter = Presenter::Open();
     state.headless = state.presenter == nullptr;
+    // Otherwise a start without a display would look like a hang.
+    if (presenterWanted && state.headless)
+        std::fputs("pellucan: no display could be opened; running headless\n", stderr);
 }
 
 void StopDisplay() {
