@@ -1,55 +1,25 @@
 // One month picture's worth of drawing into a 240 x 268 memory bitmap, the
 // way the month view draws it: a white fill, 42 framed cells, 49 numbers
-// and 42 short lines, with the pens, brushes and font created per call as
-// the drawing helpers do.
+// and 42 short lines, through the program's drawing helpers, which create
+// their pens, brushes and font per call.
 #include <benchmark/benchmark.h>
 
 #include <string>
 
+#include "app/drawing.h"
 #include "platform/base/text.h"
 #include "platform/gdi/gdi.h"
 
 namespace {
 
-HFONT MakeFont(int height) {
-    LOGFONTW font{};
-    font.lfHeight = height;
-    font.lfWeight = FW_NORMAL;
-    font.lfCharSet = 255;
-    font.lfPitchAndFamily = 0x10;
-    std::char_traits<WCHAR>::copy(font.lfFaceName, u"Tahoma", 7);
-    return CreateFontIndirectW(&font);
-}
-
-void FillFramedRect(HDC dc, int x, int y, int size, COLORREF frame, COLORREF fill) {
-    HBRUSH brush = CreateSolidBrush(fill);
-    HPEN pen = CreatePen(PS_SOLID, 1, frame);
-    HGDIOBJ oldBrush = SelectObject(dc, brush);
-    HGDIOBJ oldPen = SelectObject(dc, pen);
-    Rectangle(dc, x, y, x + size, y + size);
-    SelectObject(dc, oldBrush);
-    SelectObject(dc, oldPen);
-    DeleteObject(brush);
-    DeleteObject(pen);
-}
-
-void DrawColorLine(HDC dc, int x1, int y1, int x2, int y2, COLORREF colour) {
-    HPEN pen = CreatePen(PS_SOLID, 1, colour);
-    HGDIOBJ oldPen = SelectObject(dc, pen);
-    const POINT points[] = {{x1, y1}, {x2, y2}};
-    Polyline(dc, points, 2);
-    SelectObject(dc, oldPen);
-    DeleteObject(pen);
-}
-
 void PaintMonth(HDC dc) {
     PatBlt(dc, 0, 0, 240, 268, WHITENESS);
-    HFONT font = MakeFont(12);
+    HFONT font = MakeFont(12, 0);
     HGDIOBJ oldFont = SelectObject(dc, font);
     SetBkMode(dc, TRANSPARENT);
     for (int cell = 0; cell < 42; ++cell) {
         const int x0 = 34 * (cell % 7) + 1, y0 = 57 + 34 * (cell / 7);
-        FillFramedRect(dc, x0, y0, 35, RGB(198, 190, 181),
+        FillFramedRect(dc, x0, y0, 35, 35, RGB(198, 190, 181),
                        cell / 7 % 2 ? RGB(247, 243, 231) : RGB(255, 255, 255));
         const std::u16string day = device::FromUtf8(std::to_string(cell % 31 + 1));
         RECT rect{x0, y0, x0 + 33, y0 + 35};
