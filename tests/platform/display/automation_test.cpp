@@ -83,10 +83,10 @@ protected:
 #ifndef PELLUCAN_EXECUTABLE
         GTEST_SKIP() << "the program is not built yet";
 #endif
-        folder_ = fs::temp_directory_path() /
-                  ("pellucan-automation-" + std::to_string(getpid()) + "-" +
-                   testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(folder_);
+        // Private (it is the runtime folder too) and short enough for the socket's name.
+        std::string pattern = (fs::temp_directory_path() / "pellucan-automation-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        folder_ = pattern;
         fs::create_directories(folder_ / "calendar");
     }
     void TearDown() override { fs::remove_all(folder_); }
@@ -146,7 +146,6 @@ protected:
 
     fs::path folder_;
 
-private:
     static int awaitExit(pid_t child) {
         const auto deadline = std::chrono::steady_clock::now() + kLongestRun;
         int status = 0;
@@ -270,3 +269,27 @@ TEST_F(AutomationTest, ExitCodeStaysTheProgramsWhenItNeverShowsAWindow) {
 }
 
 }  // namespace
+
+// A termination signal closes the program as the close button does: the
+// exit code is 0, the screenshot is taken and the instance socket removed.
+TEST_F(AutomationTest, TerminationSignalsCloseTheProgramAsTheCloseButtonDoes) {
+    for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        const fs::path shown = folder_ / "shown.png";
+        const fs::path closed = folder_ / "closed.png";
+        fs::remove(shown);
+        fs::remove(closed);
+        const fs::path script = writeScript({"shot " + shown.string(), "wait 60000"});
+        const pid_t child = startProgram(
+            {"PELLUCAN_SCRIPT=" + script.string(), "PELLUCAN_SCREENSHOT=" + closed.string()},
+            folder_ / "stderr.txt");
+        ASSERT_GT(child, 0);
+        for (int i = 0; i < 2000 && !fs::exists(shown); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        ASSERT_TRUE(fs::exists(shown));
+        kill(child, signal);
+        EXPECT_EQ(awaitExit(child), 0) << strsignal(signal);
+        EXPECT_TRUE(fs::exists(closed)) << strsignal(signal);
+        for (const fs::directory_entry& entry : fs::directory_iterator(folder_))
+            EXPECT_NE(entry.path().extension(), ".socket") << strsignal(signal);
+    }
+}
