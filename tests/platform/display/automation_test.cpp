@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <png.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -212,6 +213,28 @@ TEST_F(AutomationTest, MalformedLineEndsTheScriptButNotTheProgram) {
                               ": line 3: y is not a number: tap 10 thirty-six\n");
     // January from the tap before; the key after the malformed line is not played.
     EXPECT_EQ(UnderlinedMonths(ReadPicture(shot)), std::vector<int>{0});
+}
+
+// A malformed line's control characters reach the terminal escaped, so an
+// escape sequence in a script cannot drive it.
+TEST_F(AutomationTest, MessagesShowControlCharactersEscaped) {
+    const fs::path script = writeScript({"tap \x1b[2J\x07 1"});
+    const Outcome run =
+        runProgram({"PELLUCAN_SCRIPT=" + script.string(), "PELLUCAN_EXIT_WHEN_IDLE=1"});
+    EXPECT_EQ(run.exitCode, 0) << run.errors;
+    EXPECT_EQ(run.errors, "pellucan: script " + script.string() +
+                              ": line 1: x is not a number: tap \\x1B[2J\\x07 1\n");
+}
+
+// A FIFO in the script's place is not waited on: the program runs on.
+TEST_F(AutomationTest, AScriptThatIsNoRegularFileIsNotRead) {
+    const fs::path script = folder_ / "fifo";
+    ASSERT_EQ(mkfifo(script.c_str(), 0600), 0);
+    const Outcome run =
+        runProgram({"PELLUCAN_SCRIPT=" + script.string(), "PELLUCAN_EXIT_WHEN_IDLE=1"});
+    EXPECT_EQ(run.exitCode, 0) << run.errors;
+    EXPECT_EQ(run.errors, "pellucan: cannot read the script " + script.string() +
+                              ": it is not a regular file\n");
 }
 
 // A file that the automation cannot use, given in a folder that does not exist.
