@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/base/text.h"
 #include "platform/controls/control_paint.h"
 #include "platform/controls/controls.h"
 #include "tests/platform/controls/control_test_support.h"
@@ -400,5 +401,220 @@ TEST_F(ListGeometryTest, EnsureVisibleScrollsTheLeastThatShowsTheRow) {
     EXPECT_EQ(SendMessageW(list_, LVM_GETTOPINDEX, 0, 0), 0);
 }
 
+// The daily view's list: a dialog's list of 30 rows that the dialog paints
+// through custom draw, answering with DWL_MSGRESULT: a colour pair per row,
+// row 7 in bold, and lines along the cells of every row after it is painted.
+constexpr int kRows = 30;
+constexpr int kBoldRow = 7;
+constexpr COLORREF kLine = RGB(181, 198, 222);
+constexpr int kListX = 9, kListY = 54;  // the list's client area on the screen
+constexpr int kRowHeight = 13;
+constexpr int kSubjectRight = 209;  // columns 60, 20 and 129 end at the scroll bar
+
+COLORREF RowBackground(int row) { return RGB(250 - 3 * row, 240, 200 + row); }
+COLORREF RowText(int row) { return row % 2 ? RGB(0, 0, 160) : RGB(160, 0, 0); }
+
+struct CustomDrawLog {
+    std::vector<int> prePainted;  // rows, in the order asked
+    std::vector<LPARAM> itemData;
+    int postPaints = 0;
+    HGDIOBJ savedFont = nullptr;
+};
+CustomDrawLog drawLog;
+
+void DrawLine(HDC dc, int x1, int y1, int x2, int y2) {
+    const POINT line[] = {{x1, y1}, {x2, y2}};
+    Polyline(dc, line, 2);
+}
+
+INT_PTR OnItemPrePaint(HWND dialog, NMLVCUSTOMDRAW& draw) {
+    const int row = static_cast<int>(draw.nmcd.dwItemSpec);
+    drawLog.prePainted.push_back(row);
+    drawLog.itemData.push_back(draw.nmcd.lItemlParam);
+    draw.clrText = RowText(row);
+    draw.clrTextBk = RowBackground(row);
+    if (row == kBoldRow)
+        drawLog.savedFont = SelectObject(draw.nmcd.hdc, device::CreateTahomaFont(12, FW_BOLD));
+    SetWindowLongW(dialog, DWL_MSGRESULT, CDRF_NOTIFYPOSTPAINT);
+    return TRUE;
+}
+
+// As the daily view does it: answers 0 without a result of its own.
+INT_PTR OnItemPostPaint(const NMLVCUSTOMDRAW& draw) {
+    ++drawLog.postPaints;
+    HDC dc = draw.nmcd.hdc;
+    HPEN pen = CreatePen(PS_SOLID, 1, kLine);
+    HGDIOBJ oldPen = SelectObject(dc, pen);
+    for (int column = 0; column < 3; ++column) {
+        const RECT cell = SubItemRect(draw.nmcd.hdr.hwndFrom,
+                                      static_cast<int>(draw.nmcd.dwItemSpec), column, LVIR_LABEL);
+        DrawLine(dc, cell.left - 1, cell.top - 1, cell.right, cell.top - 1);
+        DrawLine(dc, cell.left - 1, cell.bottom, cell.right - 1, cell.bottom);
+    }
+    SelectObject(dc, oldPen);
+    DeleteObject(pen);
+    if (drawLog.savedFont) DeleteObject(SelectObject(dc, drawLog.savedFont));
+    drawLog.savedFont = nullptr;
+    return 0;
+}
+
+INT_PTR CALLBACK DailyListDialog(HWND dialog, UINT message, WPARAM, LPARAM lParam) {
+    if (message == WM_INITDIALOG) return FALSE;
+    if (message != WM_NOTIFY) return FALSE;
+    auto& draw = *reinterpret_cast<NMLVCUSTOMDRAW*>(lParam);
+    if (draw.nmcd.hdr.code != NM_CUSTOMDRAW || draw.nmcd.hdr.idFrom != 222) return TRUE;
+    switch (draw.nmcd.dwDrawStage) {
+        case CDDS_PREPAINT:
+            SetWindowLongW(dialog, DWL_MSGRESULT, CDRF_NOTIFYITEMDRAW);
+            return TRUE;
+        case CDDS_ITEMPREPAINT:
+            return OnItemPrePaint(dialog, draw);
+        case CDDS_ITEMPOSTPAINT:
+            return OnItemPostPaint(draw);
+    }
+    return FALSE;
+}
+
+class CustomDrawTest : public ListViewTest {
+protected:
+    void SetUp() override {
+        ListViewTest::SetUp();
+        drawLog = {};
+        static const DialogItemTemplate items[] = {
+            {WC_LISTVIEWW, u"", 222, WS_VISIBLE | WS_BORDER | kReport, 0, 3, 14, 149, 146}};
+        static const DialogTemplate dialog{
+            WS_POPUP | WS_VISIBLE, 0, 0, 0, 155, 162, nullptr, items, 1};
+        dialog_ = CreateDialogIndirectParamW(nullptr, &dialog, nullptr, DailyListDialog, 0);
+        ASSERT_NE(dialog_, nullptr);
+        MoveWindow(dialog_, 4, 31, 233, 264, TRUE);
+        list_ = GetDlgItem(dialog_, 222);
+        MoveWindow(list_, 4, 22, 224, 237, TRUE);
+        font_ = device::CreateTahomaFont(12, FW_NORMAL);
+        SendMessageW(list_, WM_SETFONT, reinterpret_cast<WPARAM>(font_), TRUE);
+        SendMessageW(list_, CCM_SETVERSION, COMCTL32_VERSION, 0);
+        SendMessageW(list_, LVM_SETEXTENDEDLISTVIEWSTYLE, 0, LVS_EX_FULLROWSELECT);
+        InsertColumn(list_, 0, u"Time", 60, LVCFMT_RIGHT);
+        InsertColumn(list_, 1, u"Icon", 20, LVCFMT_CENTER);
+        InsertColumn(list_, 2, u"Subject", 129);
+        for (int row = 0; row < kRows; ++row) {
+            const std::u16string time = device::FromUtf8(std::to_string(row) + ":00");
+            InsertRow(list_, row, time.c_str(), 1000 + row);
+            SetCell(list_, row, 2, row == kBoldRow - 1 || row == kBoldRow ? u"Meeting" : u"Call");
+        }
+        ASSERT_TRUE(Settle());
+    }
+    void TearDown() override {
+        DestroyWindow(dialog_);
+        DeleteObject(font_);
+        ListViewTest::TearDown();
+    }
+
+    int Top() const { return static_cast<int>(SendMessageW(list_, LVM_GETTOPINDEX, 0, 0)); }
+    // The screen row in the middle of the list's row, counted from the top shown.
+    int MiddleOf(int shown) const { return kListY + shown * kRowHeight + kRowHeight / 2; }
+    RECT SubjectOnScreen(int shown) const {
+        return {kListX + 80, kListY + shown * kRowHeight, kListX + kSubjectRight,
+                kListY + (shown + 1) * kRowHeight};
+    }
+    // Every whole row shown has its colours and its line above it.
+    void ExpectRowsPaintedFrom(int top) {
+        for (int shown = 0; shown < 18; ++shown) {
+            const int row = top + shown;
+            EXPECT_EQ(ScreenPixel(kListX + 200, MiddleOf(shown)), RowBackground(row)) << row;
+            EXPECT_GT(CountPixels(SubjectOnScreen(shown), RowText(row)), 5) << row;
+            if (shown > 0) {
+                EXPECT_EQ(ScreenPixel(kListX + 70, kListY + shown * kRowHeight - 1), kLine) << row;
+            }
+        }
+    }
+
+    HWND dialog_ = nullptr;
+    HWND list_ = nullptr;
+    HFONT font_ = nullptr;
+};
+
+TEST_F(CustomDrawTest, RowsTakeTheColoursFontAndLinesOfTheDialogsAnswers) {
+    ExpectRowsPaintedFrom(0);
+    // Only the rows shown are asked for: 18 whole ones and the one cut off.
+    ASSERT_FALSE(drawLog.prePainted.empty());
+    for (int row : drawLog.prePainted) EXPECT_LE(row, 18);
+    EXPECT_EQ(drawLog.itemData.front(), 1000 + drawLog.prePainted.front());
+    EXPECT_EQ(drawLog.postPaints, static_cast<int>(drawLog.prePainted.size()));
+    // The bold row's "Meeting" is wider than the plain one above it.
+    const auto plain = ColumnsWith(SubjectOnScreen(kBoldRow - 1), RowText(kBoldRow - 1));
+    const auto bold = ColumnsWith(SubjectOnScreen(kBoldRow), RowText(kBoldRow));
+    EXPECT_GT(bold.second - bold.first, plain.second - plain.first);
+    // The following row is back in the list's font: "Call" as wide as row 0's.
+    const auto first = ColumnsWith(SubjectOnScreen(0), RowText(0));
+    const auto after = ColumnsWith(SubjectOnScreen(kBoldRow + 1), RowText(kBoldRow + 1));
+    EXPECT_EQ(after.second - after.first, first.second - first.first);
+    // The scroll bar at the right edge.
+    EXPECT_EQ(ScreenPixel(kListX + kSubjectRight, MiddleOf(9)), RGB(0, 0, 0));
+}
+
+TEST_F(CustomDrawTest, ATappedRowIsHighlightedAcrossTheFullRow) {
+    Tap(kListX + 20, MiddleOf(3));
+    ASSERT_TRUE(Settle());
+    EXPECT_EQ(State(list_, 3), LVIS_SELECTED | LVIS_FOCUSED);
+    EXPECT_EQ(GetFocus(), list_);
+    for (int x : {kListX + 2, kListX + 70, kListX + 200})
+        EXPECT_EQ(ScreenPixel(x, MiddleOf(3)), device::kShellBlue) << x;
+    EXPECT_GT(CountPixels(SubjectOnScreen(3), RGB(255, 255, 255)), 5) << "white text";
+    EXPECT_EQ(ScreenPixel(kListX + 200, MiddleOf(4)), RowBackground(4));
+    // A tap below the rows' columns clears the selection.
+    SendMessageW(list_, LVM_SETCOLUMNWIDTH, 2, MAKELPARAM(60, 0));
+    Tap(kListX + 180, MiddleOf(5));
+    ASSERT_TRUE(Settle());
+    EXPECT_EQ(State(list_, 3), LVIS_FOCUSED);
+}
+
+TEST_F(CustomDrawTest, TheStylusScrollsByTrackArrowAndThumb) {
+    const int barX = kListX + kSubjectRight + 6;
+    // A tap on the track below the thumb: a page down, as far as it goes.
+    Tap(barX, kListY + 200);
+    ASSERT_TRUE(Settle());
+    EXPECT_EQ(Top(), kRows - 18);
+    ExpectRowsPaintedFrom(kRows - 18);
+    // The up arrow: one row.
+    Tap(barX, kListY + 5);
+    ASSERT_TRUE(Settle());
+    EXPECT_EQ(Top(), kRows - 19);
+    // The thumb, now near the bottom of the track, dragged to the top.
+    Press(barX, kListY + 150);
+    ASSERT_TRUE(Settle());
+    for (int y = 200; y >= 0; y -= 40) Move(barX, kListY + y);
+    ASSERT_TRUE(Settle());
+    EXPECT_EQ(Top(), 0);
+    Move(barX, kListY + 120);
+    ASSERT_TRUE(Settle());
+    const int middle = Top();
+    EXPECT_GT(middle, 2);
+    EXPECT_LT(middle, kRows - 20);
+    Release(barX, kListY + 120);
+    ASSERT_TRUE(Settle());
+    EXPECT_EQ(GetCapture(), nullptr);
+    ExpectRowsPaintedFrom(middle);
+    EXPECT_EQ(
+        CountPixels({kListX, kListY, kListX + kSubjectRight, kListY + 235}, device::kShellBlue), 0)
+        << "scrolling selects nothing";
+}
+
+TEST_F(CustomDrawTest, KeysMoveTheFocusedRowAndKeepItVisible) {
+    SetFocus(list_);
+    for (int step = 0; step < 20; ++step) Key(VK_DOWN);
+    ASSERT_TRUE(Settle());
+    EXPECT_EQ(SendMessageW(list_, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_FOCUSED), 19);
+    EXPECT_EQ(State(list_, 19), LVIS_SELECTED | LVIS_FOCUSED);
+    EXPECT_EQ(State(list_, 18), 0u) << "the selection moves with the focus";
+    EXPECT_EQ(Top(), 2) << "the focused row is the last whole row shown";
+    EXPECT_EQ(ScreenPixel(kListX + 200, MiddleOf(17)), device::kShellBlue);
+    for (int step = 0; step < 5; ++step) Key(VK_UP);
+    ASSERT_TRUE(Settle());
+    EXPECT_EQ(Top(), 2) << "still shown: no scrolling";
+    for (int step = 0; step < 30; ++step) Key(VK_UP);
+    ASSERT_TRUE(Settle());
+    EXPECT_EQ(Top(), 0);
+    EXPECT_EQ(State(list_, 0), LVIS_SELECTED | LVIS_FOCUSED);
+}
 }  // namespace
 }  // namespace control_test
