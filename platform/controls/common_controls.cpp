@@ -11,6 +11,7 @@ void RegisterControlClasses() {
     RegisterStaticClass();
     RegisterButtonClass();
     RegisterListViewClass();
+    RegisterEditClass();
 }
 
 namespace {
