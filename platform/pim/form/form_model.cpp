@@ -31,8 +31,9 @@ std::vector<std::string> Unfolded(const std::string& text) {
 
 bool StartsWith(const std::string& line, std::string_view prefix) {
     return line.size() >= prefix.size() &&
-           std::equal(prefix.begin(), prefix.end(), line.begin(),
-                      [](char a, char b) { return std::toupper(a) == b; });
+           std::equal(prefix.begin(), prefix.end(), line.begin(), [](char wanted, char seen) {
+               return std::toupper(static_cast<unsigned char>(seen)) == wanted;
+           });
 }
 
 // An attendee's common name, else the address without "mailto:".
@@ -118,16 +119,23 @@ FormSource ReadFormSource(IAppointment* item) {
 Occurs OccursOf(const FormContent& content) {
     if (!content.recurring) return Occurs::Once;
     for (Occurs preset : {Occurs::Weekly, Occurs::Monthly, Occurs::Yearly, Occurs::Weekdays})
-        if (WithOccurs(content, preset).pattern == content.pattern) return preset;
+        if (SameRepetition(WithOccurs(content, preset).pattern, content.pattern)) return preset;
     return Occurs::Custom;
 }
 
 FormContent WithOccurs(FormContent content, Occurs occurs) {
     if (occurs == Occurs::Custom) return content;
-    content.recurring = occurs != Occurs::Once;
-    if (!content.recurring) return content;
+    if (occurs == Occurs::Once) {
+        content.recurring = false;
+        return content;
+    }
     const CivilTime start = ToCivil(content.fields.start);
     Pattern pattern;
+    // A preset keeps the end the repetition has.
+    if (content.recurring) {
+        pattern.occurrences = content.pattern.occurrences;
+        pattern.endDate = content.pattern.endDate;
+    }
     switch (occurs) {
         case Occurs::Weekly:
             pattern.type = olRecursWeekly;
@@ -147,6 +155,7 @@ FormContent WithOccurs(FormContent content, Occurs occurs) {
             pattern.monthOfYear = start.month;
             break;
     }
+    content.recurring = true;
     content.pattern = pattern;
     return content;
 }

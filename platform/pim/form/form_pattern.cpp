@@ -39,6 +39,19 @@ bool IsStep(std::int64_t units, int interval) { return interval > 0 && units % i
 
 }  // namespace
 
+bool SameRepetition(const Pattern& a, const Pattern& b) {
+    if (a.type != b.type || a.interval != b.interval || a.occurrences != b.occurrences ||
+        a.endDate != b.endDate)
+        return false;
+    const bool nth = a.type == olRecursMonthNth || a.type == olRecursYearNth;
+    const bool yearly = a.type == olRecursYearly || a.type == olRecursYearNth;
+    if ((a.type == olRecursWeekly || nth) && a.dayOfWeekMask != b.dayOfWeekMask) return false;
+    if (nth && a.instance != b.instance) return false;
+    if ((a.type == olRecursMonthly || a.type == olRecursYearly) && a.dayOfMonth != b.dayOfMonth)
+        return false;
+    return !yearly || a.monthOfYear == b.monthOfYear;
+}
+
 bool PatternNamesDay(const Pattern& pattern, std::int64_t firstDay, std::int64_t day) {
     if (day < firstDay) return false;
     const CivilTime first = CivilDay(firstDay);

@@ -11,6 +11,9 @@
 
 namespace device::pim {
 
+// Whether two patterns name the same days: only the fields of their type
+// count (a weekly pattern read from a file also carries a day of the month).
+bool SameRepetition(const Pattern& a, const Pattern& b);
 bool PatternNamesDay(const Pattern& pattern, std::int64_t firstDay, std::int64_t day);
 // The first day from `firstDay` on that the pattern names, within its end;
 // none when it names no day (in the next 28 years, after which every

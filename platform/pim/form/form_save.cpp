@@ -20,7 +20,7 @@ Fields AlignedToPattern(Fields fields, const Pattern& pattern) {
 bool PatternChanged(const FormSource& source, const FormContent& after) {
     const FormContent& before = source.content;
     return before.recurring != after.recurring ||
-           (after.recurring && before.pattern != after.pattern);
+           (after.recurring && !SameRepetition(before.pattern, after.pattern));
 }
 
 HRESULT PutText(IAppointment* item, HRESULT (IAppointment::*put)(BSTR),
@@ -35,8 +35,9 @@ HRESULT PutText(IAppointment* item, HRESULT (IAppointment::*put)(BSTR),
 bool SaveItem(const FormSource& source, const FormContent& after) {
     IAppointment* item = source.item;
     const bool patternChanged = !source.occurrence && PatternChanged(source, after);
-    const Fields f = patternChanged && after.recurring ? AlignedToPattern(after.fields, after.pattern)
-                                                       : after.fields;
+    const Fields f = patternChanged && after.recurring
+                         ? AlignedToPattern(after.fields, after.pattern)
+                         : after.fields;
     const std::uint32_t changed = ChangedFields(source.content.fields, f);
     if (changed & kSubjectField) PutText(item, &IAppointment::put_Subject, f.subject);
     if (changed & kLocationField) PutText(item, &IAppointment::put_Location, f.location);
@@ -119,9 +120,13 @@ bool DropsExceptions(const FormSource& source, const FormContent& after) {
            PatternChanged(source, after);
 }
 
+bool ContentChanged(const FormSource& source, const FormContent& after) {
+    return ChangedFields(source.content.fields, after.fields) != 0 || PatternChanged(source, after);
+}
+
 bool SaveForm(const FormSource& source, const FormContent& after, bool wholeSeries) {
+    if (!ContentChanged(source, after)) return true;
     const bool patternChanged = PatternChanged(source, after);
-    if (ChangedFields(source.content.fields, after.fields) == 0 && !patternChanged) return true;
     const bool series = source.occurrence ? wholeSeries || patternChanged
                                           : source.content.recurring && source.oid != 0;
     return series ? SaveSeries(source, after) : SaveItem(source, after);

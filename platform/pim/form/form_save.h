@@ -10,6 +10,9 @@ namespace device::pim {
 // The content as it is saved: an empty subject becomes "No subject".
 FormContent SavedContent(FormContent content);
 
+// Whether `after` differs from what the form was opened on.
+bool ContentChanged(const FormSource& source, const FormContent& after);
+
 // Whether saving `after` changes the repetition of a series that has
 // changed or deleted occurrences, which then go.
 bool DropsExceptions(const FormSource& source, const FormContent& after);

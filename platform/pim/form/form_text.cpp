@@ -80,8 +80,8 @@ std::u16string PatternWords(const Pattern& p) {
             if (p.interval == 1 && mask == kWeekdaysMask) return u"Every weekday";
             if (p.interval == 1 && SingleWeekday(mask) >= 0)
                 return u"Every " + WeekdayName(SingleWeekday(mask), false);
-            return u"Every " + (p.interval == 1 ? u"week" : Plural(p.interval, u"week")) +
-                   u" on " + DayList(mask, u"and");
+            return u"Every " + (p.interval == 1 ? u"week" : Plural(p.interval, u"week")) + u" on " +
+                   DayList(mask, u"and");
         }
         case olRecursMonthly:
             return u"Day " + Number(p.dayOfMonth) + u" of " + Every(p.interval, u"month");

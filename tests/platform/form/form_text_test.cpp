@@ -1,5 +1,7 @@
 // The form's summary texts: spans in a 12- and a 24-hour locale, the
 // repetition in words, the reminder; and the days a pattern names.
+#include "platform/pim/form/form_text.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -7,7 +9,6 @@
 #include "platform/base/text.h"
 #include "platform/locale/locale.h"
 #include "platform/pim/form/form_pattern.h"
-#include "platform/pim/form/form_text.h"
 
 namespace {
 
@@ -96,8 +97,8 @@ struct SpanCase {
 
 TEST(FormText, SpansInA24AndA12HourLocale) {
     const SpanCase cases[] = {
-        {At(2027, 3, 16, 9), At(2027, 3, 16, 13, 30), false, "Tuesday, 16 March 2027\n09:00 - 13:30",
-         "Tuesday, March 16, 2027\n9:00 AM - 1:30 PM"},
+        {At(2027, 3, 16, 9), At(2027, 3, 16, 13, 30), false,
+         "Tuesday, 16 March 2027\n09:00 - 13:30", "Tuesday, March 16, 2027\n9:00 AM - 1:30 PM"},
         {At(2027, 3, 16, 22), At(2027, 3, 17, 2), false, "16/03/2027 22:00 -\n17/03/2027 02:00",
          "3/16/2027 10:00 PM -\n3/17/2027 2:00 AM"},
         {At(2027, 3, 16), At(2027, 3, 17), true, "Tuesday, 16 March 2027\nAll day",
@@ -118,8 +119,8 @@ TEST(FormText, SpansInA24AndA12HourLocale) {
 
 TEST(FormText, RemindersInTheirLargestWholeUnit) {
     const std::pair<int, const char*> cases[] = {
-        {1, "1 minute before"}, {15, "15 minutes before"}, {90, "90 minutes before"},
-        {120, "2 hours before"}, {1440, "1 day before"},   {20160, "2 weeks before"},
+        {1, "1 minute before"},  {15, "15 minutes before"}, {90, "90 minutes before"},
+        {120, "2 hours before"}, {1440, "1 day before"},    {20160, "2 weeks before"},
     };
     for (const auto& [minutes, expected] : cases) {
         Fields fields;

@@ -160,12 +160,10 @@ struct PipeClose {
 // One line per occurrence of the days from `first` to `last` (YYYY-MM-DD),
 // as khal lists them in UTC: "start|end|title|categories" unless another
 // format is asked for.
-inline std::vector<std::string> KhalList(const std::filesystem::path& home,
-                                         const std::filesystem::path& collection,
-                                         const std::string& first = "2024-03-01",
-                                         const std::string& last = "2024-03-31",
-                                         const std::string& format =
-                                             "{start}|{end}|{title}|{categories}") {
+inline std::vector<std::string> KhalList(
+    const std::filesystem::path& home, const std::filesystem::path& collection,
+    const std::string& first = "2024-03-01", const std::string& last = "2024-03-31",
+    const std::string& format = "{start}|{end}|{title}|{categories}") {
     const std::filesystem::path config = home / "khal.conf";
     // No cache of an earlier listing: every listing reads the files afresh.
     std::filesystem::remove(home / "khal.db");
@@ -177,12 +175,11 @@ inline std::vector<std::string> KhalList(const std::filesystem::path& home,
                              "[sqlite]\npath = "
                           << (home / "khal.db").string() << "\n";
     // Its own home and XDG folders, so that khal writes nothing elsewhere.
-    const std::string command = "env LC_ALL=C.UTF-8 HOME=" + home.string() +
-                                " XDG_CONFIG_HOME=" + home.string() +
-                                " XDG_DATA_HOME=" + home.string() +
-                                " XDG_CACHE_HOME=" + home.string() + " khal -c " + config.string() +
-                                " list --day-format '' --format '" + format + "' " + first + " " +
-                                last + " 2>&1";
+    const std::string command =
+        "env LC_ALL=C.UTF-8 HOME=" + home.string() + " XDG_CONFIG_HOME=" + home.string() +
+        " XDG_DATA_HOME=" + home.string() + " XDG_CACHE_HOME=" + home.string() + " khal -c " +
+        config.string() + " list --day-format '' --format '" + format + "' " + first + " " + last +
+        " 2>&1";
     std::unique_ptr<FILE, PipeClose> pipe(popen(command.c_str(), "r"));
     std::vector<std::string> lines;
     char line[512];
