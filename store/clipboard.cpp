@@ -37,7 +37,7 @@ DATE DayDate(LONG month, LONG day, LONG year) {
 // Start and end move to the day each on its own account, keeping their times
 // of day, so a multi-day appointment lands within the day. One that ran past
 // midnight keeps its length: its end moves on to the next day.
-void MoveToDay(IAppointment* copy, DATE day) {
+HRESULT MoveToDay(IAppointment* copy, DATE day) {
     DATE start = 0;
     DATE end = 0;
     copy->get_Start(&start);
@@ -47,16 +47,16 @@ void MoveToDay(IAppointment* copy, DATE day) {
     if (end < start) end += 1.0;
     copy->put_Start(start);
     copy->put_End(end);
-    copy->Save();
+    return copy->Save();
 }
 
 // Puts a copy of the appointment or occurrence on the day; with move 1
-// deletes the original.
+// deletes the original, once the copy is stored, so a failed write never
+// loses the appointment.
 void CopyToDay(IAppointment* original, LONG move, DATE day) {
     IAppointment* copy = nullptr;
     if (original->Copy(&copy) != S_OK || copy == nullptr) return;
-    MoveToDay(copy, day);
-    if (move == 1) original->Delete();
+    if (MoveToDay(copy, day) == S_OK && move == 1) original->Delete();
     copy->Release();
 }
 
