@@ -5,6 +5,7 @@
 #include "app/main_window.h"
 #include "app/month_geometry.h"
 #include "app/render_thread.h"
+#include "day/daily_view.h"
 #include "edit/form_handoff.h"
 #include "platform/base/text.h"
 #include "platform/controls/controls.h"
@@ -294,7 +295,7 @@ constexpr TimerHandler kMainWindowTimers[] = {
 
 }  // namespace
 
-InputScreens inputScreens = {OpenNothing, OpenNothing, NudgeAppointmentForm};
+InputScreens inputScreens = {OpenDailyView, OpenNothing, NudgeAppointmentForm};
 
 RECT ZoomFrame(LONG left, LONG top, LONG width, LONG height, int percent) {
     return {left + (kZoomTarget.left - left) * percent / 100,
