@@ -105,9 +105,28 @@ void PlaceBubble(HWND popup, HWND list, int rowTop, int width, int height) {
     MoveWindow(text, kMargin, kBottomTextTop, width - 2 * kMargin, height - kTailHeight, TRUE);
 }
 
+// Whether the stylus went down since the popup opened: the lift of the tap
+// that opened it closes nothing.
+bool penDownSeen = false;
+
+// A pen-up or the loss of the focus, once swallowed after a placement at the
+// bottom of the screen.
+INT_PTR OnCloseEvent(HWND popup) {
+    if (NotesPopupState.ignoreNextClose == 1) {
+        NotesPopupState.ignoreNextClose = 0;
+        return TRUE;
+    }
+    ReleaseCapture();
+    EndDialog(popup, 0);
+    SetFocus(DayViewState.listControl);
+    return TRUE;
+}
+
 INT_PTR OnInitDialog(HWND popup, LPARAM lParam) {
-    HWND list = GetParent(popup);
+    HWND list = DayViewState.listControl;
     const int row = static_cast<int>(lParam);
+    penDownSeen = false;
+    SetCapture(popup);
     RECT bounds{};
     bounds.left = LVIR_BOUNDS;
     SendMessageW(list, LVM_GETITEMRECT, static_cast<WPARAM>(row),
@@ -118,6 +137,14 @@ INT_PTR OnInitDialog(HWND popup, LPARAM lParam) {
     const SIZE text = MeasureNotes(popup, notes);
     PlaceBubble(popup, list, bounds.top, BubbleWidth(text.cx), text.cy + 2 * kTailHeight);
     return FALSE;
+}
+
+// Any tap closes the popup, also one beside it: it keeps the stylus.
+INT_PTR OnPenUp(HWND popup) {
+    if (penDownSeen) return OnCloseEvent(popup);
+    // The opening tap's lift is the one a bubble at the bottom swallows.
+    NotesPopupState.ignoreNextClose = 0;
+    return TRUE;
 }
 
 INT_PTR OnTextColor(WPARAM wParam, LPARAM lParam) {
@@ -163,19 +190,6 @@ INT_PTR OnPaint(HWND popup) {
     return TRUE;
 }
 
-// A pen-up in the popup or the loss of its focus, once swallowed after a
-// placement at the bottom of the screen.
-INT_PTR OnCloseEvent(HWND popup) {
-    if (NotesPopupState.ignoreNextClose == 1) {
-        NotesPopupState.ignoreNextClose = 0;
-        return TRUE;
-    }
-    HWND list = GetParent(popup);
-    EndDialog(popup, 0);
-    SetFocus(list);
-    return TRUE;
-}
-
 INT_PTR OnDestroy() {
     for (HGDIOBJ* object : {reinterpret_cast<HGDIOBJ*>(&NotesPopupState.textFont),
                             reinterpret_cast<HGDIOBJ*>(&NotesPopupState.outlinePen),
@@ -200,7 +214,11 @@ INT_PTR CALLBACK NotesPopupProc(HWND popup, UINT message, WPARAM wParam, LPARAM 
             return OnTextColor(wParam, lParam);
         case WM_PAINT:
             return OnPaint(popup);
+        case WM_LBUTTONDOWN:
+            penDownSeen = true;
+            return TRUE;
         case WM_LBUTTONUP:
+            return OnPenUp(popup);
         case WM_KILLFOCUS:
             return OnCloseEvent(popup);
         case WM_DESTROY:
