@@ -52,6 +52,8 @@ void SetGreyedButtons(int flag) {
     for (UINT command : kGreyedButtons) SetMenuBarButtonEnabled(command, flag);
 }
 
+}  // namespace
+
 void CreateDayList(HWND dialog) {
     HWND list = CreateWindowExW(
         0, WC_LISTVIEWW, u"", kListStyle, kListPlace.left, kListPlace.top,
@@ -74,6 +76,8 @@ void CreateDayList(HWND dialog) {
     SendMessageW(list, LVM_SETCOLUMNW, kTimeColumn, reinterpret_cast<LPARAM>(&format));
     SetListColors(list, kListBackground);
 }
+
+namespace {
 
 INT_PTR OnInitDialog(HWND dialog, WPARAM, LPARAM lParam) {
     AppState.viewModeBeforeDayList = AppState.viewMode;

@@ -42,6 +42,9 @@ INT_PTR CALLBACK DailyViewProc(HWND dialog, UINT message, WPARAM wParam, LPARAM 
 // The list's replaced window procedure.
 LRESULT CALLBACK DailyListProc(HWND list, UINT message, WPARAM wParam, LPARAM lParam);
 
+// Creates the day list in the dialog as the view shows it: its font,
+// colours and three columns, with DailyListProc as its procedure.
+void CreateDayList(HWND dialog);
 // Fills the list again for AppState's selected day, under the wait cursor.
 void RefillDayList();
 // The month and year of day d of the adjacent month a DayCode above 100
