@@ -268,9 +268,13 @@ constexpr DayCommand kDayCommands[] = {
     {IDM_DAY_NEW, OnNew},
 };
 
+// The keys go back to the list after a command's message boxes and dialogs.
 INT_PTR OnCommand(HWND dialog, WPARAM wParam, LPARAM) {
-    for (const DayCommand& entry : kDayCommands)
-        if (entry.command == LOWORD(wParam)) entry.handler(dialog);
+    for (const DayCommand& entry : kDayCommands) {
+        if (entry.command != LOWORD(wParam)) continue;
+        entry.handler(dialog);
+        SetFocus(DayViewState.listControl);
+    }
     return TRUE;
 }
 
