@@ -17,6 +17,10 @@ constexpr POINT kClosePoint = {208, 17};  // a pen-up there closes the view
 constexpr int kIconReadLength = 10;
 constexpr int kWeek = 7;
 
+// Whether the list saw Return go down: the lift of a Return that closed a
+// message box over the view does not close the view too.
+bool returnDown = false;
+
 bool SiblingsSelected() { return Settings.wrapsubject == 1 || Settings.showlocation == 1; }
 
 int DayStep(WPARAM key) {
@@ -136,11 +140,13 @@ LRESULT CALLBACK DailyListProc(HWND list, UINT message, WPARAM wParam, LPARAM lP
     const int y = static_cast<short>(HIWORD(lParam));
     switch (message) {
         case WM_KEYDOWN:
+            if (wParam == VK_RETURN) returnDown = true;
             if (DayStep(wParam) == 0) break;
             MoveDay(list, DayStep(wParam));
             return 0;
         case WM_KEYUP:
-            if (wParam != VK_RETURN) break;
+            if (wParam != VK_RETURN || !returnDown) break;
+            returnDown = false;
             SendMessageW(GetParent(list), WM_LBUTTONUP, 0,
                          MAKELPARAM(kClosePoint.x, kClosePoint.y));
             return 0;

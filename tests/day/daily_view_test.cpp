@@ -62,6 +62,19 @@ bool RowSelected(int row) {
                         LVIS_SELECTED) != 0;
 }
 
+std::u16string ActiveTitle() {
+    WCHAR title[64] = {};
+    GetWindowTextW(GetActiveWindow(), title, 64);
+    return title;
+}
+
+// The text of the active message box.
+std::u16string ActiveText() {
+    WCHAR text[128] = {};
+    GetWindowTextW(GetDlgItem(GetActiveWindow(), 100), text, 128);
+    return text;
+}
+
 HWND OpenMenu() { return FindWindowW(u"PopupMenu", nullptr); }
 
 // Whether each item of the open menu is drawn in black (enabled) rather
@@ -192,21 +205,17 @@ TEST_F(DailyViewTest, PastingOnTheDayItWasCopiedFromIsRefusedAndElsewhereAddsIt)
     RunProgram([&] {
         TapDayCell(3, 1);
         HWND dialog = GetParent(DayViewState.listControl);
-        testdevice::Tap(kListLeftOnScreen + 150, RowY(0));
+        testdevice::Tap(kListLeftOnScreen + 40, RowY(0));
         WaitUntilIdle();
         PostMessageW(dialog, WM_COMMAND, IDM_DAY_COPY, 0);
         PostMessageW(dialog, WM_COMMAND, IDM_DAY_PASTE, 0);
-        ASSERT_TRUE(WaitFor([] {
-            return GetActiveWindow() != nullptr &&
-                   GetActiveWindow() != GetParent(DayViewState.listControl);
-        }));
-        WCHAR title[32] = {};
-        GetWindowTextW(GetActiveWindow(), title, 32);
-        EXPECT_EQ(std::u16string(title), u"Error");
+        ASSERT_TRUE(WaitFor([] { return ActiveTitle() == u"Error"; }));
+        EXPECT_EQ(ActiveText(), u"Cannot copy into same day");
         testdevice::PressKey(VK_RETURN);
         WaitUntilIdle();
         testdevice::PressKey(VK_RIGHT);
         WaitUntilIdle();
+        ASSERT_EQ(Rows().size(), 1u);
         ASSERT_EQ(Rows()[0].oid, -1);
         PostMessageW(dialog, WM_COMMAND, IDM_DAY_PASTE, 0);
         // The refresh that follows the paste refills the list.
@@ -287,7 +296,6 @@ TEST_F(DailyViewTest, TheColourButtonStepsThroughTheFourRowColourings) {
         }
         // The "No Appointments" row has no colour of its own: white by category.
         testdevice::PressKey(VK_RIGHT);
-        testdevice::Tap(kDialogOnScreen.x + 200, kDialogOnScreen.y + 8);
         testdevice::Tap(kDialogOnScreen.x + 200, kDialogOnScreen.y + 8);
         WaitUntilIdle();
         ASSERT_EQ(Settings.rowcolorindex, 2u);
