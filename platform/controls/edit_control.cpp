@@ -326,6 +326,12 @@ bool HandleEditMessage(HWND edit, EditState& state, UINT message, WPARAM wParam,
         case EM_GETLIMITTEXT:
             result = static_cast<LRESULT>(state.text.limit());
             return true;
+        case EM_GETLINECOUNT:
+            result = static_cast<LRESULT>(LayoutOf(edit, state).lines().size());
+            return true;
+        case EM_GETFIRSTVISIBLELINE:
+            result = static_cast<LRESULT>(state.topLine);
+            return true;
         case EM_GETMODIFY:
             result = state.modified;
             return true;
