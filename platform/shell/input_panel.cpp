@@ -148,8 +148,12 @@ HWND PanelWindow() {
     return shell.inputPanel;
 }
 
-void RepaintMenuBars() {
+// The menu bars light their buttons, and the windows may make room.
+void AnnounceChange(HWND panel) {
     for (HWND bar : Shell().menuBars) InvalidateRect(bar, &kInputPanelButton, FALSE);
+    for (HWND window = GetWindow(panel, GW_HWNDFIRST); window;
+         window = GetWindow(window, GW_HWNDNEXT))
+        if (window != panel) PostMessageW(window, WM_SETTINGCHANGE, SPI_SETSIPINFO, 0);
 }
 
 }  // namespace
@@ -185,12 +189,13 @@ BOOL SipShowIM(DWORD flags) {
         return FALSE;
     }
     const bool shown = flags == SIPF_ON;
-    device::Shell().inputPanelShown = shown;
-    if (HWND panel = shown ? device::PanelWindow() : device::Shell().inputPanel)
-        SetWindowPos(
-            panel, HWND_TOPMOST, 0, 0, 0, 0,
-            SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | (shown ? SWP_SHOWWINDOW : SWP_HIDEWINDOW));
-    device::RepaintMenuBars();
+    const bool changed = device::Shell().inputPanelShown.exchange(shown) != shown;
+    HWND panel = shown ? device::PanelWindow() : device::Shell().inputPanel;
+    if (!panel) return TRUE;  // never raised
+    SetWindowPos(
+        panel, HWND_TOPMOST, 0, 0, 0, 0,
+        SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | (shown ? SWP_SHOWWINDOW : SWP_HIDEWINDOW));
+    if (changed) device::AnnounceChange(panel);
     return TRUE;
 }
 

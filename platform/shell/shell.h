@@ -202,8 +202,11 @@ constexpr DWORD SIPF_DOCKED = 0x00000002;
 // reach the window with the focus as WM_KEYDOWN, WM_CHAR and WM_KEYUP, just
 // as the computer's keyboard does (which works all along). The input-panel
 // button at the right end of every menu bar raises and lowers it too.
-// FALSE (ERROR_INVALID_PARAMETER) for other flags.
+// When the panel goes up or down, every top-level window is posted
+// WM_SETTINGCHANGE with SPI_SETSIPINFO, to make room with SipGetInfo. FALSE
+// (ERROR_INVALID_PARAMETER) for other flags.
 BOOL SipShowIM(DWORD flags);
+constexpr WPARAM SPI_SETSIPINFO = 224;
 
 struct SIPINFO {
     DWORD cbSize;           // sizeof(SIPINFO)

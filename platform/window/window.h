@@ -40,7 +40,9 @@ constexpr UINT WM_CLOSE = 0x0010;       // default: DestroyWindow
 constexpr UINT WM_QUIT = 0x0012;        // wParam: exit code; ends GetMessageW
 constexpr UINT WM_ERASEBKGND = 0x0014;  // wParam: HDC; default fills with the class brush
 constexpr UINT WM_SHOWWINDOW = 0x0018;  // wParam: TRUE when shown
-constexpr UINT WM_SETFONT = 0x0030;     // wParam: HFONT; LOWORD(lParam): redraw
+// wParam: what changed (SPI_*); lParam: 0.
+constexpr UINT WM_SETTINGCHANGE = 0x001A;
+constexpr UINT WM_SETFONT = 0x0030;  // wParam: HFONT; LOWORD(lParam): redraw
 constexpr UINT WM_GETFONT = 0x0031;
 constexpr UINT WM_NOTIFY = 0x004E;     // wParam: control id; lParam: NMHDR*
 constexpr UINT WM_NCCREATE = 0x0081;   // lParam: CREATESTRUCTW*; FALSE fails the creation

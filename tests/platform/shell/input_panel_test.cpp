@@ -16,12 +16,14 @@ constexpr int kTop = 26;
 const MenuBarButton kButtons[] = {{40001, u"New", -1, nullptr}};
 const MenuBarTemplate kMenuBar{kButtons, 1};
 
-// The key messages a plain window gets.
+// The key messages a plain window gets, and the panel's announcements.
 std::vector<MSG> keyMessages;
+std::vector<WPARAM> settingChanges;
 
-LRESULT CALLBACK KeyRecorder(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT CALLBACK Recorder(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_KEYDOWN || message == WM_KEYUP || message == WM_CHAR)
         keyMessages.push_back({window, message, wParam, lParam, 0, {}});
+    if (message == WM_SETTINGCHANGE) settingChanges.push_back(wParam);
     return DefWindowProcW(window, message, wParam, lParam);
 }
 
@@ -30,7 +32,12 @@ protected:
     void SetUp() override {
         ControlTest::SetUp();
         device::RegisterResource(device::ResourceType::MenuBar, 9103, &kMenuBar);
+        WNDCLASSW recorder{};
+        recorder.lpfnWndProc = Recorder;
+        recorder.lpszClassName = u"Recorder";
+        RegisterClassW(&recorder);
         keyMessages.clear();
+        settingChanges.clear();
     }
     void TearDown() override {
         SipShowIM(SIPF_OFF);
@@ -85,12 +92,8 @@ TEST_F(InputPanelTest, KeysTypeIntoTheFocusedEditBox) {
 }
 
 TEST_F(InputPanelTest, KeysArriveAsKeyDownCharacterKeyUp) {
-    WNDCLASSW recorder{};
-    recorder.lpfnWndProc = KeyRecorder;
-    recorder.lpszClassName = u"KeyRecorder";
-    RegisterClassW(&recorder);
     MakeParent();
-    HWND target = MakeChild(u"KeyRecorder", u"", 0, {0, 0, 100, 100}, 5);
+    HWND target = MakeChild(u"Recorder", u"", 0, {0, 0, 100, 100}, 5);
     SetFocus(target);
     SipShowIM(SIPF_ON);
     ASSERT_TRUE(Settle());
@@ -114,6 +117,8 @@ TEST_F(InputPanelTest, MenuBarButtonRaisesAndLowersThePanelAboveTheBar) {
     MakeParent();
     SHMENUBARINFO info{sizeof info, parent_, 0, 9103, nullptr, 0, 0, nullptr, 0};
     ASSERT_TRUE(SHCreateMenuBar(&info));
+    HWND listener = CreateWindowExW(0, u"Recorder", u"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
+                                    nullptr, nullptr);
     ASSERT_TRUE(Settle());
     const COLORREF lit = RGB(16, 40, 112);
     EXPECT_EQ(ScreenPixel(218, 298), RGB(222, 222, 222)) << "the button at the bar's right end";
@@ -147,6 +152,12 @@ TEST_F(InputPanelTest, MenuBarButtonRaisesAndLowersThePanelAboveTheBar) {
     EXPECT_FALSE(SipGetInfo(&sip));
     EXPECT_FALSE(SipGetInfo(nullptr));
     EXPECT_TRUE(TakeCommands().empty()) << "the button sends the bar's parent nothing";
+    EXPECT_EQ(settingChanges, (std::vector<WPARAM>{SPI_SETSIPINFO, SPI_SETSIPINFO}))
+        << "top-level windows hear of each change";
+    SipShowIM(SIPF_OFF);
+    ASSERT_TRUE(Settle());
+    EXPECT_EQ(settingChanges.size(), 2u) << "and only of changes";
+    DestroyWindow(listener);
 }
 
 }  // namespace
