@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <memory>
 
-#include "platform/base/text.h"
 #include "platform/controls/control_classes.h"
 #include "platform/controls/controls.h"
 #include "platform/controls/edit_view.h"
@@ -38,10 +37,17 @@ void ShowCaretMoved(HWND edit, EditState& state) {
     InvalidateRect(edit, nullptr, FALSE);
 }
 
+// The window's own copy of the text answers WM_GETTEXT, and other threads'
+// GetWindowTextW, which read it directly.
+void KeepWindowText(HWND edit, const EditState& state) {
+    DefWindowProcW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(state.text.text().c_str()));
+}
+
 // After the user changed the text (the parent may destroy the box when told).
 void ShowTextChanged(HWND edit, EditState& state) {
     state.modified = true;
     state.layout.reset();
+    KeepWindowText(edit, state);
     ShowCaretMoved(edit, state);
     Notify(edit, EN_CHANGE);
 }
@@ -231,6 +237,7 @@ void SetSelection(HWND edit, EditState& state, WPARAM wParam, LPARAM lParam) {
 
 LRESULT SetText(HWND edit, EditState& state, LPCWSTR text) {
     state.text.setText(text ? std::u16string_view(text) : std::u16string_view());
+    KeepWindowText(edit, state);
     state.modified = false;
     state.layout.reset();
     state.scrollX = 0;
@@ -260,14 +267,6 @@ bool HandleEditMessage(HWND edit, EditState& state, UINT message, WPARAM wParam,
         }
         case WM_SETTEXT:
             result = SetText(edit, state, reinterpret_cast<LPCWSTR>(lParam));
-            return true;
-        case WM_GETTEXT:
-            if (lParam && wParam > 0)
-                result = static_cast<LRESULT>(
-                    CopyText(state.text.text(), reinterpret_cast<LPWSTR>(lParam), wParam));
-            return true;
-        case WM_GETTEXTLENGTH:
-            result = static_cast<LRESULT>(state.text.text().size());
             return true;
         case WM_SETFONT:
         case WM_SIZE:

@@ -1,5 +1,6 @@
 // The edit box on the headless device, driven by the stylus and the keys.
 #include <string>
+#include <thread>
 
 #include "platform/base/text.h"
 #include "platform/controls/controls.h"
@@ -138,6 +139,11 @@ TEST_F(EditTest, TextMessagesAndLimit) {
     Type("abc");
     ASSERT_TRUE(Settle());
     EXPECT_EQ(TextOf(edit), u"Lauchab") << "typing stops at the limit";
+    std::thread([&] {
+        WCHAR text[16];  // another thread reads the window's text directly
+        GetWindowTextW(edit, text, 16);
+        EXPECT_EQ(std::u16string(text), u"Lauchab") << "read from another thread";
+    }).join();
     // A single line takes pasted or replaced text up to its first line break.
     SendMessageW(edit, EM_SETSEL, 0, -1);
     SendMessageW(edit, EM_REPLACESEL, 0, reinterpret_cast<LPARAM>(u"one\ntwo"));
