@@ -12,6 +12,7 @@ namespace {
 
 constexpr COLORREF kSelection = kShellBlue;
 constexpr COLORREF kTrack = RGB(222, 222, 222);
+constexpr int kBreakWidth = 4;
 
 // A run of one line's text, drawn from x.
 struct Run {
@@ -46,8 +47,12 @@ void DrawLine(HDC dc, const EditState& state, const EditLayout& layout, std::siz
     const int endX = left + layout.xOf(end);
     DrawRun(dc, text, {shown.begin, start, left}, startX - left, top, height, false);
     DrawRun(dc, text, {start, end, startX}, endX - startX, top, height, true);
-    DrawRun(dc, text, {end, shown.end, endX}, left + layout.lineWidth(line) - endX, top, height,
-            false);
+    const int lineRight = left + layout.lineWidth(line);
+    DrawRun(dc, text, {end, shown.end, endX}, lineRight - endX, top, height, false);
+    // A selected line break shows as a sliver after the line.
+    if (showSelection && !shown.wrapped && state.text.selectionStart() <= shown.end &&
+        state.text.selectionEnd() > shown.end)
+        FillSolid(dc, {lineRight, top, lineRight + kBreakWidth, top + height}, kSelection);
 }
 
 void DrawArrow(HDC dc, const RECT& box, bool up, COLORREF colour) {

@@ -368,5 +368,29 @@ TEST_F(NotesTest, LongTextWrapsScrollsWithTheCaretAndByTheScrollBar) {
     EXPECT_EQ(FirstShown(notes), lastTop);
 }
 
+TEST_F(NotesTest, StylusSelectsAcrossLinesAndScrollsWhenDraggedPastTheEdge) {
+    std::u16string text;
+    for (int line = 0; line < 10; ++line)
+        text += u"line " + device::FromUtf8(std::to_string(line)) + u"\r\n";
+    HWND notes = MakeNotes(text.c_str());
+    ASSERT_TRUE(Settle());
+    const int firstRow = kPlace.top + 1 + kTop + 1 + 6;  // the middle of the first line
+    Tap(kPlace.left + 3, firstRow + 13);
+    ASSERT_TRUE(Settle());
+    EXPECT_EQ(SelectionOf(notes), std::make_pair(DWORD{8}, DWORD{8})) << "the second line's start";
+
+    Press(kPlace.left + 3, firstRow);
+    Move(kPlace.left + 100, firstRow + 2 * 13);
+    ASSERT_TRUE(Settle());
+    EXPECT_EQ(SelectionOf(notes), std::make_pair(DWORD{0}, DWORD{22})) << "to the third line's end";
+    EXPECT_EQ(FirstShown(notes), 0);
+    for (int step = 0; step < 6; ++step) Move(kPlace.left + 3, kPlace.bottom + kTop + 5 + step);
+    Release(kPlace.left + 3, kPlace.bottom + kTop + 20);
+    ASSERT_TRUE(Settle());
+    EXPECT_GT(FirstShown(notes), 3) << "dragging below the box scrolls it";
+    EXPECT_EQ(SelectionOf(notes).first, 0u);
+    EXPECT_GT(SelectionOf(notes).second, 40u);
+}
+
 }  // namespace
 }  // namespace control_test
