@@ -269,10 +269,12 @@ bool HandleEditMessage(HWND edit, EditState& state, UINT message, WPARAM wParam,
             result = SetText(edit, state, reinterpret_cast<LPCWSTR>(lParam));
             return true;
         case WM_SETFONT:
+            HandleCommonMessage(edit, message, wParam, lParam, 0, 0, result);  // keeps the font
+            [[fallthrough]];
         case WM_SIZE:
             state.layout.reset();
             ScrollToCaret(edit, state);
-            return false;  // the common handling keeps the font
+            return true;
         case WM_PAINT:
             PaintEdit(edit, state);
             return true;

@@ -392,5 +392,22 @@ TEST_F(NotesTest, StylusSelectsAcrossLinesAndScrollsWhenDraggedPastTheEdge) {
     EXPECT_GT(SelectionOf(notes).second, 40u);
 }
 
+TEST_F(EditTest, StylusFindsCharactersInTheFontGivenWithSetFont) {
+    HWND edit = MakeEdit(ES_AUTOHSCROLL, {10, 10, 230, 40}, 100, u"MMMM");
+    const LOGFONTW wide{24, 0, 0, 0, FW_BOLD, 0, 0, 0, 255, 0, 0, 0, 0x10, u"Tahoma"};
+    HFONT font = CreateFontIndirectW(&wide);
+    SendMessageW(edit, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+    EXPECT_EQ(SendMessageW(edit, WM_GETFONT, 0, 0), reinterpret_cast<LRESULT>(font));
+    ASSERT_TRUE(Settle());
+    const int textLeft = 13;
+    const int inkRight = ColumnsWith({11, 11 + kTop, 229, 39 + kTop}, RGB(0, 0, 0)).second;
+    const int width = (inkRight - textLeft + 2) / 4;  // of one bold M
+    Tap(textLeft + 3 * width - width / 4, 25 + kTop);
+    ASSERT_TRUE(Settle());
+    EXPECT_EQ(SelectionOf(edit), std::make_pair(DWORD{3}, DWORD{3}));
+    DestroyWindow(edit);
+    DeleteObject(font);
+}
+
 }  // namespace
 }  // namespace control_test
