@@ -187,7 +187,7 @@ void OnCharacter(HWND edit, EditState& state, WCHAR unit) {
     } else if (unit == u'\b') {
         if (state.text.erasePrevious()) ShowTextChanged(edit, state);
     } else if (unit == u'\r') {
-        if (IsMultiLine(edit) && (StyleOf(edit) & ES_WANTRETURN)) Insert(edit, state, u"\r\n");
+        if (IsMultiLine(edit)) Insert(edit, state, u"\r\n");
     } else if (unit >= 0x20 && unit != 0x7F) {
         Insert(edit, state, std::u16string_view(&unit, 1));
     }

@@ -18,7 +18,10 @@ constexpr DWORD ES_MULTILINE = 0x0004;
 constexpr DWORD ES_AUTOVSCROLL = 0x0040;  // multi-line: scrolls to keep the caret's line shown
 constexpr DWORD ES_AUTOHSCROLL = 0x0080;  // single line: scrolls to keep the caret shown
 constexpr DWORD ES_READONLY = 0x0800;     // selectable and copyable, not changed by the user
-constexpr DWORD ES_WANTRETURN = 0x1000;   // multi-line: Return starts a new line
+// Multi-line: Return starts a new line even in a dialog. The device's dialogs
+// leave Return to the focused control, so Return always starts a new line
+// in a multi-line box; a single line ignores it.
+constexpr DWORD ES_WANTRETURN = 0x1000;
 
 // wParam, lParam: DWORD* for the start and the end of the selection (either
 // may be null). Answers MAKELRESULT(start, end), each 0xFFFF when above it.

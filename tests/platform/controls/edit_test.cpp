@@ -314,7 +314,7 @@ TEST_F(NotesTest, ReturnStartsLinesAndUpDownKeepTheColumn) {
     ASSERT_TRUE(Settle());
     EXPECT_EQ(SelectionOf(notes).first, 24u) << "Down on the last line goes to the end";
 
-    // Without ES_WANTRETURN Return types nothing, nor in a single line.
+    // A single line ignores Return.
     HWND subject = MakeEdit(ES_AUTOHSCROLL, {10, 100, 230, 120}, 101, u"x");
     SetFocus(subject);
     Key(VK_RETURN);
