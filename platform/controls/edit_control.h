@@ -4,7 +4,8 @@
 // its text. The stylus places the caret and drags a selection; the keys
 // Left, Right, Up, Down, Home and End move the caret (with Shift: the
 // selection's end), Backspace and Delete erase, Ctrl+C, Ctrl+X and Ctrl+V
-// copy, cut and paste through the desktop clipboard, Ctrl+A selects all.
+// copy, cut and paste through the desktop clipboard (as WM_COPY, WM_CUT and
+// WM_PASTE do), Ctrl+A selects all, a double tap selects a word.
 // Typed characters (WM_CHAR, from the computer's keyboard in any language
 // or from the input panel) replace the selection; a surrogate pair is kept
 // whole by every step and erasure. Before painting it asks its parent with
@@ -38,6 +39,8 @@ constexpr UINT EM_GETFIRSTVISIBLELINE = 0x00CE;
 // EM_SETMODIFY; wParam of EM_SETMODIFY: the new flag.
 constexpr UINT EM_GETMODIFY = 0x00B8;
 constexpr UINT EM_SETMODIFY = 0x00B9;
+// wParam: TRUE makes the box read-only (ES_READONLY), FALSE editable.
+constexpr UINT EM_SETREADONLY = 0x00CF;
 // lParam: LPCWSTR that replaces the selection (cut to the limit); wParam:
 // can undo, not used.
 constexpr UINT EM_REPLACESEL = 0x00C2;

@@ -3,6 +3,7 @@
 #include <thread>
 
 #include "platform/base/text.h"
+#include "platform/controls/control_paint.h"
 #include "platform/controls/controls.h"
 #include "tests/platform/controls/control_test_support.h"
 
@@ -212,17 +213,34 @@ TEST_F(EditTest, ClipboardCopiesCutsAndPastesBetweenBoxes) {
     ASSERT_TRUE(Settle());
     EXPECT_EQ(TextOf(subject), u"DentistDentist") << "one line takes the first line";
 
+    // The messages of an Edit menu do the same.
+    SendMessageW(subject, EM_SETSEL, 7, -1);
+    SendMessageW(subject, WM_CUT, 0, 0);
+    EXPECT_EQ(TextOf(subject), u"Dentist");
+    SendMessageW(subject, WM_PASTE, 0, 0);
+    SendMessageW(subject, WM_PASTE, 0, 0);
+    EXPECT_EQ(TextOf(subject), u"DentistDentistDentist");
+    SendMessageW(subject, EM_SETSEL, 0, 14);
+    SendMessageW(subject, WM_CLEAR, 0, 0);
+    EXPECT_EQ(TextOf(subject), u"Dentist");
+
     // A read-only box copies but does not change.
     SendMessageW(subject, EM_SETSEL, 0, 3);
-    SetWindowLongW(subject, GWL_STYLE, GetWindowLongW(subject, GWL_STYLE) | ES_READONLY);
+    EXPECT_TRUE(SendMessageW(subject, EM_SETREADONLY, TRUE, 0));
     Chord(VK_CONTROL, 'X');
     Type("q");
     Key(VK_BACK);
+    SendMessageW(subject, WM_PASTE, 0, 0);
+    SendMessageW(subject, WM_CLEAR, 0, 0);
     ASSERT_TRUE(Settle());
-    EXPECT_EQ(TextOf(subject), u"DentistDentist");
+    EXPECT_EQ(TextOf(subject), u"Dentist");
     Chord(VK_CONTROL, 'C');
     ASSERT_TRUE(Settle());
     EXPECT_EQ(device::ClipboardText(), u"Den");
+    SendMessageW(subject, EM_SETREADONLY, FALSE, 0);
+    Type("q");
+    ASSERT_TRUE(Settle());
+    EXPECT_EQ(TextOf(subject), u"qtist");
 }
 
 TEST_F(EditTest, StylusPlacesTheCaretAndDragsASelection) {
@@ -407,6 +425,36 @@ TEST_F(EditTest, StylusFindsCharactersInTheFontGivenWithSetFont) {
     EXPECT_EQ(SelectionOf(edit), std::make_pair(DWORD{3}, DWORD{3}));
     DestroyWindow(edit);
     DeleteObject(font);
+}
+
+TEST_F(EditTest, DoubleTapSelectsAWord) {
+    HWND edit = MakeEdit(ES_AUTOHSCROLL, {10, 10, 230, 30}, 100, u"MMM  MMMM\U0001F600M");
+    HDC dc = CreateCompatibleDC(nullptr);
+    HFONT font = device::CreateTahomaFont(device::kSystemFontHeight, FW_NORMAL);
+    HGDIOBJ previous = SelectObject(dc, font);
+    SIZE m{}, blank{};
+    GetTextExtentPoint32W(dc, u"M", 1, &m);
+    GetTextExtentPoint32W(dc, u" ", 1, &blank);
+    SelectObject(dc, previous);
+    DeleteObject(font);
+    DeleteDC(dc);
+    const int textLeft = 13;
+    struct Case {
+        int x;  // from the text's start
+        DWORD start, end;
+    };
+    const Case cases[] = {
+        {m.cx, 0, 3},                                 // inside the first word
+        {3 * m.cx + 1, 0, 3},                         // just after it
+        {3 * m.cx + blank.cx + 1, 3, 5},              // between the blanks
+        {3 * m.cx + 2 * blank.cx + 2 * m.cx, 5, 12},  // the second word, the pair in it whole
+    };
+    for (const Case& c : cases) {
+        Tap(textLeft + c.x, 20 + kTop);
+        Tap(textLeft + c.x, 20 + kTop);
+        ASSERT_TRUE(Settle());
+        EXPECT_EQ(SelectionOf(edit), std::make_pair(c.start, c.end)) << c.x;
+    }
 }
 
 }  // namespace
