@@ -43,8 +43,8 @@ void DrawLine(HDC dc, const EditState& state, const EditLayout& layout, std::siz
     const std::size_t end =
         showSelection ? std::clamp(state.text.selectionEnd(), shown.begin, shown.end) : shown.end;
     const std::u16string& text = state.text.text();
-    const int startX = left + layout.xOf(start);
-    const int endX = left + layout.xOf(end);
+    const int startX = left + layout.xOn(line, start);
+    const int endX = left + layout.xOn(line, end);
     DrawRun(dc, text, {shown.begin, start, left}, startX - left, top, height, false);
     DrawRun(dc, text, {start, end, startX}, endX - startX, top, height, true);
     const int lineRight = left + layout.lineWidth(line);

@@ -457,5 +457,20 @@ TEST_F(EditTest, DoubleTapSelectsAWord) {
     }
 }
 
+TEST_F(NotesTest, SelectionCoversWrappedLinesToTheirEnds) {
+    HWND notes = MakeNotes(u"one two three four five six seven eight nine ten eleven");
+    ASSERT_GT(SendMessageW(notes, EM_GETLINECOUNT, 0, 0), 1);
+    SetFocus(nullptr);
+    ASSERT_TRUE(Settle());
+    const RECT firstLine{kPlace.left + 1, kPlace.top + 1 + kTop + 1, kPlace.right - 12,
+                         kPlace.top + 1 + kTop + 14};
+    const int inkRight = ColumnsWith(firstLine, RGB(0, 0, 0)).second;
+    SetFocus(notes);
+    SendMessageW(notes, EM_SETSEL, 0, -1);
+    ASSERT_TRUE(Settle());
+    EXPECT_GE(ColumnsWith(firstLine, kSelection).second, inkRight);
+    EXPECT_EQ(CountPixels(firstLine, RGB(0, 0, 0)), 0) << "all of it white on blue";
+}
+
 }  // namespace
 }  // namespace control_test
