@@ -472,5 +472,18 @@ TEST_F(NotesTest, SelectionCoversWrappedLinesToTheirEnds) {
     EXPECT_EQ(CountPixels(firstLine, RGB(0, 0, 0)), 0) << "all of it white on blue";
 }
 
+TEST_F(EditTest, TabsShowAsBlankSpace) {
+    HWND edit = MakeEdit(ES_AUTOHSCROLL, {10, 10, 230, 30}, 100, u"\t\tX");
+    ASSERT_TRUE(Settle());
+    const RECT inside{11, 11 + kTop, 229, 29 + kTop};
+    const int xLeft = ColumnsWith(inside, RGB(0, 0, 0)).first;
+    EXPECT_EQ(CountPixels({11, 11 + kTop, xLeft - 1, 29 + kTop}, RGB(0, 0, 0)), 0)
+        << "nothing drawn for the tabs";
+    SetWindowTextW(edit, u"X");
+    ASSERT_TRUE(Settle());
+    const int plainLeft = ColumnsWith(inside, RGB(0, 0, 0)).first;
+    EXPECT_GE(xLeft - plainLeft, 16) << "two tabs of four spaces before the X";
+}
+
 }  // namespace
 }  // namespace control_test
