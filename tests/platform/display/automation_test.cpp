@@ -101,7 +101,8 @@ protected:
 
     // Starts the program headless on the test's device folder with the
     // automation variables given as "NAME=value"; its stderr goes to `errors`.
-    pid_t startProgram(const std::vector<std::string>& variables, const fs::path& errors) {
+    pid_t startProgram(const std::vector<std::string>& variables, const fs::path& errors,
+                       const std::vector<std::string>& arguments = {}) {
         std::vector<std::string> environment = {
             "PELLUCAN_HOME=" + folder_.string(),
             "PELLUCAN_CALENDAR=" + (folder_ / "calendar").string(),
@@ -123,20 +124,24 @@ protected:
         posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errors.c_str(),
                                          O_WRONLY | O_CREAT | O_TRUNC, 0600);
         std::string program = PELLUCAN_EXECUTABLE;
-        char* argv[] = {program.data(), nullptr};
+        std::vector<std::string> words = arguments;
+        std::vector<char*> argv = {program.data()};
+        for (std::string& word : words) argv.push_back(word.data());
+        argv.push_back(nullptr);
         pid_t child = 0;
         const int spawned =
-            posix_spawn(&child, program.c_str(), &actions, nullptr, argv, envp.data());
+            posix_spawn(&child, program.c_str(), &actions, nullptr, argv.data(), envp.data());
         posix_spawn_file_actions_destroy(&actions);
         if (spawned != 0) ADD_FAILURE() << "cannot start " << program;
         return spawned == 0 ? child : -1;
     }
 
     // Runs the program to its end.
-    Outcome runProgram(const std::vector<std::string>& variables) {
+    Outcome runProgram(const std::vector<std::string>& variables,
+                       const std::vector<std::string>& arguments = {}) {
         Outcome result;
         const fs::path errorFile = folder_ / "stderr.txt";
-        const pid_t child = startProgram(variables, errorFile);
+        const pid_t child = startProgram(variables, errorFile, arguments);
         if (child < 0) return result;
         result.exitCode = awaitExit(child);
         std::ostringstream errors;
@@ -315,4 +320,66 @@ TEST_F(AutomationTest, TerminationSignalsCloseTheProgramAsTheCloseButtonDoes) {
         for (const fs::directory_entry& entry : fs::directory_iterator(folder_))
             EXPECT_NE(entry.path().extension(), ".socket") << strsignal(signal);
     }
+}
+
+namespace {
+
+// An invitation for 9 March 2027, as a desktop hands it to "Open with".
+const char kInvitation[] =
+    "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Elsewhere//EN\r\nBEGIN:VEVENT\r\n"
+    "UID:invitation-1\r\nDTSTAMP:20261201T000000Z\r\nDTSTART:20270309T100000\r\n"
+    "DTEND:20270309T110000\r\nSUMMARY:Review\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n";
+
+std::vector<fs::path> CalendarFiles(const fs::path& calendar) {
+    std::vector<fs::path> files;
+    for (const auto& entry : fs::recursive_directory_iterator(calendar))
+        if (entry.path().extension() == ".ics") files.push_back(entry.path());
+    return files;
+}
+
+}  // namespace
+
+TEST_F(AutomationTest, AFileGivenAtStartIsImportedAndItsMonthShown) {
+    const fs::path invitation = folder_ / "invitation.ics";
+    std::ofstream(invitation, std::ios::binary) << kInvitation;
+    const fs::path shot = folder_ / "month.png";
+    const Outcome run =
+        runProgram({"PELLUCAN_EXIT_WHEN_IDLE=1", "PELLUCAN_SCREENSHOT=" + shot.string()},
+                   {invitation.string()});
+    EXPECT_EQ(run.exitCode, 0) << run.errors;
+    EXPECT_EQ(run.errors, "");
+    EXPECT_EQ(CalendarFiles(folder_ / "calendar").size(), 1u);
+    EXPECT_EQ(UnderlinedMonths(ReadPicture(shot)), std::vector<int>{2});
+}
+
+// "Open with" while the program runs: the second start hands the file to
+// the running instance, which imports it and shows its month.
+TEST_F(AutomationTest, AFileOpenedWhileRunningGoesToTheRunningInstance) {
+    const fs::path ready = folder_ / "ready.png";
+    const fs::path after = folder_ / "after.png";
+    // The second start comes during the wait.
+    const fs::path script = writeScript(
+        {"shot " + ready.string(), "wait 2000", "idle", "shot " + after.string(), "quit"});
+    const pid_t first =
+        startProgram({"PELLUCAN_SCRIPT=" + script.string()}, folder_ / "first-stderr.txt");
+    ASSERT_GT(first, 0);
+    for (int i = 0; i < 2000 && !fs::exists(ready); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    const fs::path invitation = folder_ / "invitation.ics";
+    std::ofstream(invitation, std::ios::binary) << kInvitation;
+    const Outcome second = runProgram({}, {invitation.string()});
+    EXPECT_EQ(second.exitCode, 16) << second.errors;
+    EXPECT_EQ(awaitExit(first), 0);
+    EXPECT_EQ(CalendarFiles(folder_ / "calendar").size(), 1u);
+    EXPECT_EQ(UnderlinedMonths(ReadPicture(after)), std::vector<int>{2});
+}
+
+TEST_F(AutomationTest, AFileThatIsNoCalendarIsNotImported) {
+    const fs::path notes = folder_ / "notes.ics";
+    std::ofstream(notes, std::ios::binary) << "shopping: milk, bread\n";
+    const Outcome run = runProgram({"PELLUCAN_EXIT_WHEN_IDLE=1"}, {notes.string()});
+    EXPECT_EQ(run.exitCode, 0) << run.errors;
+    EXPECT_EQ(run.errors, "pellucan: " + notes.string() +
+                              " was not imported: it is no calendar file that reads cleanly\n");
+    EXPECT_TRUE(CalendarFiles(folder_ / "calendar").empty());
 }
