@@ -127,10 +127,9 @@ struct Device {
 
     // A list like the daily view's, filled with `rows` rows.
     HWND MakeList(int rows) const {
-        HWND list = CreateWindowExW(0, WC_LISTVIEWW, u"",
-                                    WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_NOCOLUMNHEADER, 0, 0,
-                                    240, 237, parent, reinterpret_cast<HMENU>(kListId), nullptr,
-                                    nullptr);
+        HWND list = CreateWindowExW(
+            0, WC_LISTVIEWW, u"", WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_NOCOLUMNHEADER, 0, 0,
+            240, 237, parent, reinterpret_cast<HMENU>(kListId), nullptr, nullptr);
         SendMessageW(list, WM_SETFONT, reinterpret_cast<WPARAM>(listFont), TRUE);
         SendMessageW(list, LVM_SETEXTENDEDLISTVIEWSTYLE, 0, LVS_EX_FULLROWSELECT);
         InsertColumn(list, 0, u"Time", LVCFMT_LEFT);

@@ -238,7 +238,9 @@ bool HandleViewMessage(HWND list, ListView& view, UINT message, WPARAM wParam, L
 LRESULT OnCreate(HWND list) {
     auto view = std::make_unique<ListView>();
     view->rowHeight = RowHeightFor(list);
-    SetWindowLongW(list, kStateSlot, reinterpret_cast<LONG_PTR>(view.release()));
+    ListView* created = view.release();
+    SetWindowLongW(list, kStateSlot, reinterpret_cast<LONG_PTR>(created));
+    created->scrollBar = CreateListScrollBar(list);
     return 0;
 }
 
@@ -294,6 +296,7 @@ void RegisterListViewClass() {
     windowClass.cbWndExtra = SlotOffset(kSlotCount);
     windowClass.lpszClassName = WC_LISTVIEWW;
     RegisterClassW(&windowClass);
+    RegisterListScrollBarClass();
 }
 
 }  // namespace device

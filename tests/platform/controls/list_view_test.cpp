@@ -599,6 +599,28 @@ TEST_F(CustomDrawTest, TheStylusScrollsByTrackArrowAndThumb) {
         << "scrolling selects nothing";
 }
 
+// The Category page's list: its procedure keeps every pen-down to itself.
+WNDPROC keptListProcedure = nullptr;
+int keptTaps = 0;
+
+LRESULT CALLBACK TapKeepingListProc(HWND list, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_LBUTTONDOWN) return ++keptTaps, 0;
+    return CallWindowProcW(keptListProcedure, list, message, wParam, lParam);
+}
+
+TEST_F(CustomDrawTest, TheScrollBarWorksUnderASubclassThatKeepsTheTaps) {
+    keptTaps = 0;
+    keptListProcedure = reinterpret_cast<WNDPROC>(
+        SetWindowLongW(list_, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(TapKeepingListProc)));
+    Tap(kListX + 20, MiddleOf(3));
+    Tap(kListX + kSubjectRight + 6, kListY + 200);
+    ASSERT_TRUE(Settle());
+    EXPECT_EQ(keptTaps, 1) << "only the tap on a row reaches the list";
+    EXPECT_EQ(State(list_, 3), 0u);
+    EXPECT_EQ(Top(), kRows - 18);
+    ExpectRowsPaintedFrom(kRows - 18);
+}
+
 TEST_F(CustomDrawTest, KeysMoveTheFocusedRowAndKeepItVisible) {
     SetFocus(list_);
     for (int step = 0; step < 20; ++step) Key(VK_DOWN);
@@ -635,9 +657,9 @@ protected:
         parentClass.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
         parentClass.lpszClassName = u"ListParent";
         RegisterClassW(&parentClass);
-        parent_ = CreateWindowExW(0, u"ListParent", u"List", WS_VISIBLE, CW_USEDEFAULT,
-                                  CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr,
-                                  nullptr, nullptr);
+        parent_ =
+            CreateWindowExW(0, u"ListParent", u"List", WS_VISIBLE, CW_USEDEFAULT, CW_USEDEFAULT,
+                            CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, nullptr, nullptr);
         list_ = MakeChild(WC_LISTVIEWW, u"", kReport, {0, 0, 200, 100}, 1022);
         InsertColumn(list_, 0, u"Category", 150);
         InsertColumn(list_, 1, u"Color", 25);
