@@ -93,6 +93,13 @@ void InsertColumn(HWND list, int index, LPCWSTR title, int format) {
     SendMessageW(list, LVM_INSERTCOLUMNW, index, reinterpret_cast<LPARAM>(&column));
 }
 
+void RegisterParentClass() {
+    WNDCLASSW parentClass{};
+    parentClass.lpfnWndProc = ParentProc;
+    parentClass.lpszClassName = u"ListBenchParent";
+    RegisterClassW(&parentClass);
+}
+
 // The device in a temporary folder, removed at exit, and the parent window.
 struct Device {
     std::filesystem::path folder;
@@ -107,10 +114,7 @@ struct Device {
         device::StartDisplay(true);
         const INITCOMMONCONTROLSEX classes{sizeof(INITCOMMONCONTROLSEX), ICC_DATE_CLASSES};
         InitCommonControlsEx(&classes);
-        WNDCLASSW parentClass{};
-        parentClass.lpfnWndProc = ParentProc;
-        parentClass.lpszClassName = u"ListBenchParent";
-        RegisterClassW(&parentClass);
+        RegisterParentClass();
         parent = CreateWindowExW(0, u"ListBenchParent", u"", WS_VISIBLE, 0, 26, 240, 268, nullptr,
                                  nullptr, nullptr, nullptr);
         listFont = device::CreateTahomaFont(12, FW_NORMAL);

@@ -65,10 +65,12 @@ bool OnSetColumnWidth(HWND list, ListView& view, WPARAM column, LPARAM lParam) {
     return true;
 }
 
+// wParam -1 (or any negative count) asks for every row.
 LRESULT ApproximateViewRect(const ListView& view, WPARAM count) {
-    const int rows = static_cast<int>(count) < 0 ? view.model.rowCount() : static_cast<int>(count);
-    const int height = std::min(0xFFFF, rows * view.rowHeight);
-    return MAKELONG(std::min(0xFFFF, view.model.totalWidth()), height);
+    const auto asked = static_cast<LONG_PTR>(count);
+    const long long rows = asked < 0 ? view.model.rowCount() : std::min<LONG_PTR>(asked, 0xFFFF);
+    const long long height = std::min<long long>(0xFFFF, rows * view.rowHeight);
+    return MAKELONG(std::min(0xFFFF, view.model.totalWidth()), static_cast<WORD>(height));
 }
 
 bool ItemRect(HWND list, const ListView& view, int row, int column, RECT& rect, bool subItem) {

@@ -245,6 +245,29 @@ TEST_F(ListViewTest, AutoSizeFitsTheTextsAndTheTitleOnlyWhenAsked) {
     DeleteObject(font);
 }
 
+TEST_F(ListViewTest, MessagesWithoutTheirStructureFail) {
+    MakeParent();
+    HWND list = MakeChild(WC_LISTVIEWW, u"", kReport, {0, 0, 200, 100}, 222);
+    InsertColumn(list, 0, u"Time", 75);
+    InsertRow(list, 0, u"9:00a");
+    struct NullCase {
+        UINT message;
+        LRESULT expected;
+    };
+    const NullCase cases[] = {
+        {LVM_INSERTCOLUMNW, -1},     {LVM_SETCOLUMNW, FALSE},  {LVM_GETCOLUMNW, FALSE},
+        {LVM_INSERTITEMW, -1},       {LVM_SETITEMW, FALSE},    {LVM_GETITEMW, FALSE},
+        {LVM_SETITEMTEXTW, FALSE},   {LVM_GETITEMTEXTW, 0},    {LVM_SETITEMSTATE, FALSE},
+        {LVM_HITTEST, -1},           {LVM_SUBITEMHITTEST, -1}, {LVM_GETITEMRECT, FALSE},
+        {LVM_GETSUBITEMRECT, FALSE},
+    };
+    for (const NullCase& c : cases)
+        EXPECT_EQ(SendMessageW(list, c.message, 0, 0), c.expected) << std::hex << c.message;
+    EXPECT_EQ(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0), 1);
+    // A count past any list: the height stops at what the answer holds.
+    EXPECT_EQ(HIWORD(SendMessageW(list, LVM_APPROXIMATEVIEWRECT, 0x7FFFFFFF, 0)), 0xFFFF);
+}
+
 // A list of 10 rows of a 12-pixel font (13-pixel rows) in columns 50, 30
 // and 100 pixels wide, 190 x 91 pixels: seven rows fit, a scroll bar shows.
 class ListGeometryTest : public ListViewTest {
