@@ -275,7 +275,7 @@ LRESULT CALLBACK ListViewProc(HWND list, UINT message, WPARAM wParam, LPARAM lPa
             return GetWindowLongW(list, kFontSlot);
         case WM_SETREDRAW:
             view->redraw = wParam != 0;
-            if (view->redraw) InvalidateRect(list, nullptr, TRUE);
+            Refresh(list, *view);
             return 0;
         case WM_SIZE:
             view->top = ClampedTop(LayoutOf(list, *view), *view, view->top);

@@ -709,12 +709,14 @@ TEST_F(PlainParentTest, ListColoursPaintRowsAndTheRestAndRedrawWaitsWhenSwitched
     EXPECT_GT(CountPixels({0, kTop, 150, kTop + 13}, kInk), 10);
 
     SendMessageW(list_, WM_SETREDRAW, FALSE, 0);
-    for (int row = 3; row < 6; ++row) InsertRow(list_, row, u"Holiday");
+    for (int row = 3; row < 10; ++row) InsertRow(list_, row, u"Holiday");
     ASSERT_TRUE(Settle());
     EXPECT_EQ(ScreenPixel(170, kTop + 50), kBack) << "not painted while redrawing is off";
+    EXPECT_EQ(ScreenPixel(187, kTop + 50), kBack) << "no scroll bar yet";
     SendMessageW(list_, WM_SETREDRAW, TRUE, 0);
     ASSERT_TRUE(Settle());
     EXPECT_EQ(ScreenPixel(170, kTop + 50), kTextBack);
+    EXPECT_EQ(ScreenPixel(187, kTop + 50), RGB(0, 0, 0)) << "the scroll bar for 10 rows";
 }
 
 TEST_F(PlainParentTest, SkipDefaultLeavesTheRowToTheParent) {
