@@ -65,10 +65,12 @@ bool OnSetColumnWidth(HWND list, ListView& view, WPARAM column, LPARAM lParam) {
     return true;
 }
 
+// wParam -1 (or any negative count) asks for every row.
 LRESULT ApproximateViewRect(const ListView& view, WPARAM count) {
-    const int rows = static_cast<int>(count) < 0 ? view.model.rowCount() : static_cast<int>(count);
-    const int height = std::min(0xFFFF, rows * view.rowHeight);
-    return MAKELONG(std::min(0xFFFF, view.model.totalWidth()), height);
+    const auto asked = static_cast<LONG_PTR>(count);
+    const long long rows = asked < 0 ? view.model.rowCount() : std::min<LONG_PTR>(asked, 0xFFFF);
+    const long long height = std::min<long long>(0xFFFF, rows * view.rowHeight);
+    return MAKELONG(std::min(0xFFFF, view.model.totalWidth()), static_cast<WORD>(height));
 }
 
 bool ItemRect(HWND list, const ListView& view, int row, int column, RECT& rect, bool subItem) {
@@ -238,7 +240,9 @@ bool HandleViewMessage(HWND list, ListView& view, UINT message, WPARAM wParam, L
 LRESULT OnCreate(HWND list) {
     auto view = std::make_unique<ListView>();
     view->rowHeight = RowHeightFor(list);
-    SetWindowLongW(list, kStateSlot, reinterpret_cast<LONG_PTR>(view.release()));
+    ListView* created = view.release();
+    SetWindowLongW(list, kStateSlot, reinterpret_cast<LONG_PTR>(created));
+    created->scrollBar = CreateListScrollBar(list);
     return 0;
 }
 
@@ -271,7 +275,7 @@ LRESULT CALLBACK ListViewProc(HWND list, UINT message, WPARAM wParam, LPARAM lPa
             return GetWindowLongW(list, kFontSlot);
         case WM_SETREDRAW:
             view->redraw = wParam != 0;
-            if (view->redraw) InvalidateRect(list, nullptr, TRUE);
+            Refresh(list, *view);
             return 0;
         case WM_SIZE:
             view->top = ClampedTop(LayoutOf(list, *view), *view, view->top);
@@ -294,6 +298,7 @@ void RegisterListViewClass() {
     windowClass.cbWndExtra = SlotOffset(kSlotCount);
     windowClass.lpszClassName = WC_LISTVIEWW;
     RegisterClassW(&windowClass);
+    RegisterListScrollBarClass();
 }
 
 }  // namespace device
