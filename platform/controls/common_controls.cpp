@@ -10,6 +10,7 @@ namespace device {
 void RegisterControlClasses() {
     RegisterStaticClass();
     RegisterButtonClass();
+    RegisterComboBoxClass();
 }
 
 namespace {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "platform/base/types.h"
+#include "platform/controls/combo_box.h"
 #include "platform/window/window.h"
 
 // ---------------------------------------------------------------------------
