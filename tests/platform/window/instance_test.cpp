@@ -15,6 +15,8 @@
 #include <string>
 #include <thread>
 
+#include "tests/support/temporary_folder.h"
+
 extern char** environ;
 
 namespace {
@@ -22,13 +24,9 @@ namespace {
 class InstanceTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char folder[] = "/tmp/pellucan-instance-XXXXXX";
-        ASSERT_NE(mkdtemp(folder), nullptr);
-        folder_ = folder;
-        setenv("XDG_RUNTIME_DIR", folder, 1);
-        setenv("PELLUCAN_HOME", folder, 1);
+        setenv("XDG_RUNTIME_DIR", folder_.path().c_str(), 1);
+        setenv("PELLUCAN_HOME", folder_.path().c_str(), 1);
     }
-    void TearDown() override { std::system(("rm -rf " + folder_).c_str()); }
 
     // Starts the helper; with `readyPipe`, its output comes to that pipe.
     pid_t Start(std::vector<std::string> arguments, int* output = nullptr) {
@@ -89,11 +87,11 @@ protected:
         const std::string path = ReadLine(output);
         close(output);
         EXPECT_EQ(Finish(helper), 0);
-        EXPECT_EQ(path.rfind(folder_, 0), 0u) << "in the runtime folder";
+        EXPECT_EQ(path.rfind(folder_.path().string(), 0), 0u) << "in the runtime folder";
         return path;
     }
 
-    std::string folder_;
+    testdevice::TemporaryFolder folder_{"pellucan-instance"};
 };
 
 TEST_F(InstanceTest, WithoutAnInstanceNothingIsFound) { EXPECT_EQ(Finish(Start({"find"})), 1); }
