@@ -129,20 +129,20 @@ TEST_F(InstanceTest, OfTwoStartedAtOnceExactlyOneRuns) {
 // a private folder of the user's, and the rule still holds.
 TEST_F(InstanceTest, AnUnusableRuntimeFolderGivesWayToAPrivateOne) {
     namespace fs = std::filesystem;
-    const std::string open = folder_ + "/open";
+    const std::string open = folder_.path().string() + "/open";
     fs::create_directory(open);
     chmod(open.c_str(), 0755);
-    const std::string deep = folder_ + "/" + std::string(100, 'd');
+    const std::string deep = folder_.path().string() + "/" + std::string(100, 'd');
     fs::create_directory(deep);
     chmod(deep.c_str(), 0700);
-    for (const std::string& runtime : {folder_ + "/missing", open, deep}) {
+    for (const std::string& runtime : {folder_.path().string() + "/missing", open, deep}) {
         setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
         int output;
         pid_t helper = Start({"socket"}, &output);
         const std::string path = ReadLine(output);
         close(output);
         EXPECT_EQ(Finish(helper), 0);
-        EXPECT_NE(path.rfind(folder_, 0), 0u) << runtime << ": " << path;
+        EXPECT_NE(path.rfind(folder_.path().string(), 0), 0u) << runtime << ": " << path;
         struct stat folder {};
         ASSERT_EQ(stat(fs::path(path).parent_path().c_str(), &folder), 0) << path;
         EXPECT_EQ(folder.st_mode & 0777, 0700u) << path;
@@ -158,7 +158,7 @@ TEST_F(InstanceTest, WhatStandsAtTheSocketsPlaceDoesNotBreakTheRule) {
     fs::create_directory(path);
     ExpectSecondInstanceRaisesTheFirst();
     fs::remove(path);
-    fs::create_symlink(folder_ + "/nowhere", path);
+    fs::create_symlink(folder_.path().string() + "/nowhere", path);
     ExpectSecondInstanceRaisesTheFirst();
 }
 
