@@ -43,11 +43,14 @@ VerticalScrollBar CurrentScrollBar(HWND list, const ListView& view) {
 }
 
 // One step of the held arrow or track; the track stops stepping once the
-// thumb has come under the stylus, an arrow once the stylus left it.
-void StepHeldPart(HWND list, ListView& view) {
+// thumb has come under the stylus, an arrow once the stylus left it or the
+// end is reached. False when it did not move.
+bool StepHeldPart(HWND list, ListView& view) {
     const VerticalScrollBar bar = CurrentScrollBar(list, view);
-    if (bar.PartAt(view.heldAt.x, view.heldAt.y) != view.held) return;
+    if (bar.PartAt(view.heldAt.x, view.heldAt.y) != view.held) return false;
+    const int before = view.top;
     ScrollTo(list, view, bar.PositionAfter(view.held));
+    return view.top != before;
 }
 
 void PressScrollBar(HWND bar, HWND list, ListView& view, POINT point) {
@@ -77,12 +80,14 @@ void EndHold(HWND bar, ListView& view) {
 }
 
 void RepeatHeldPart(HWND bar, HWND list, ListView& view) {
-    if (view.held == ScrollPart::None || view.held == ScrollPart::Thumb) {
+    // Nothing left to step: the timer stops, so the device can rest while
+    // the stylus stays down.
+    if (view.held == ScrollPart::None || view.held == ScrollPart::Thumb ||
+        !StepHeldPart(list, view)) {
         KillTimer(bar, kRepeatTimer);
         return;
     }
     SetTimer(bar, kRepeatTimer, kRepeatDelay, nullptr);
-    StepHeldPart(list, view);
 }
 
 void PaintScrollBar(HWND bar, HWND list, const ListView& view) {
