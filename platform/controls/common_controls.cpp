@@ -11,6 +11,8 @@ void RegisterControlClasses() {
     RegisterStaticClass();
     RegisterButtonClass();
     RegisterListViewClass();
+    RegisterEditClass();
+    RegisterComboBoxClass();
 }
 
 namespace {
