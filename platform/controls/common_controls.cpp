@@ -11,6 +11,7 @@ void RegisterControlClasses() {
     RegisterStaticClass();
     RegisterButtonClass();
     RegisterComboBoxClass();
+    RegisterMonthCalendarClass();
 }
 
 namespace {
