@@ -12,6 +12,7 @@ void RegisterControlClasses() {
     RegisterButtonClass();
     RegisterComboBoxClass();
     RegisterMonthCalendarClass();
+    RegisterTrackbarClass();
 }
 
 namespace {

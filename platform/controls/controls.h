@@ -7,6 +7,7 @@
 #include "platform/base/types.h"
 #include "platform/controls/combo_box.h"
 #include "platform/controls/month_calendar.h"
+#include "platform/controls/trackbar.h"
 #include "platform/window/window.h"
 
 // ---------------------------------------------------------------------------
