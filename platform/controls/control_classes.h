@@ -11,6 +11,7 @@ namespace device {
 void RegisterControlClasses();
 void RegisterStaticClass();
 void RegisterButtonClass();
+void RegisterListViewClass();
 void RegisterComboBoxClass();
 void RegisterMonthCalendarClass();
 void RegisterTrackbarClass();

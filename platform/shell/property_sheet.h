@@ -18,9 +18,8 @@
 #pragma once
 
 #include "platform/base/types.h"
+#include "platform/controls/controls.h"  // COMCTL32_VERSION
 #include "platform/window/window.h"
-
-constexpr UINT COMCTL32_VERSION = 0x020C;
 
 // The sheet's callback: (null, PSCB_GETVERSION, 0) before the sheet is
 // made, answered with the version of sheet the program wants;
