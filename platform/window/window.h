@@ -264,6 +264,7 @@ HWND GetParent(HWND window);
 HWND FindWindowW(LPCWSTR className, LPCWSTR windowName);
 
 int GetWindowTextW(HWND window, LPWSTR buffer, int size);  // characters copied
+int GetClassNameW(HWND window, LPWSTR buffer, int size);   // characters copied
 int GetWindowTextLengthW(HWND window);
 BOOL SetWindowTextW(HWND window, LPCWSTR text);  // through WM_SETTEXT
 
