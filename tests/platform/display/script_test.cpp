@@ -34,6 +34,7 @@ constexpr CommandCase kCommands[] = {
     {"quit", Kind::Quit, 0, 0, 0, ""},
     {"shot month.png", Kind::Shot, 0, 0, 0, "month.png"},
     {"shot  my pictures/month view.png  ", Kind::Shot, 0, 0, 0, "my pictures/month view.png"},
+    {"texts screen.jsonl", Kind::Texts, 0, 0, 0, "screen.jsonl"},
     {"\t tap\t1   2 \t", Kind::Tap, 1, 2, 0, ""},
 };
 
@@ -136,6 +137,7 @@ constexpr ErrorCase kErrors[] = {
     {"type", "missing text"},
     {"type \t ", "missing text"},
     {"shot", "missing file name"},
+    {"texts  ", "missing file name"},
     {"jump 10 20", "unknown command"},
     {"Tap 10 20", "unknown command"},
     {"tap10 20", "unknown command"},
