@@ -10,7 +10,11 @@ namespace device {
 void RegisterControlClasses() {
     RegisterStaticClass();
     RegisterButtonClass();
+    RegisterListViewClass();
     RegisterEditClass();
+    RegisterComboBoxClass();
+    RegisterMonthCalendarClass();
+    RegisterTrackbarClass();
 }
 
 namespace {

@@ -54,6 +54,7 @@ constexpr UINT WM_CHAR = 0x0102;        // wParam: UTF-16 unit
 constexpr UINT WM_INITDIALOG = 0x0110;  // wParam: focus control; lParam: creation parameter
 constexpr UINT WM_COMMAND = 0x0111;     // wParam: MAKEWPARAM(id, code); lParam: control
 constexpr UINT WM_TIMER = 0x0113;       // wParam: timer id; lParam: TIMERPROC or 0
+constexpr UINT WM_HSCROLL = 0x0114;     // LOWORD(wParam): the action; lParam: the control
 // Asked of the parent by a control about to paint: wParam the control's HDC,
 // lParam the control; the answer is the background brush (0: defaults).
 constexpr UINT WM_CTLCOLORMSGBOX = 0x0132;
@@ -270,6 +271,7 @@ HWND GetParent(HWND window);
 HWND FindWindowW(LPCWSTR className, LPCWSTR windowName);
 
 int GetWindowTextW(HWND window, LPWSTR buffer, int size);  // characters copied
+int GetClassNameW(HWND window, LPWSTR buffer, int size);   // characters copied
 int GetWindowTextLengthW(HWND window);
 BOOL SetWindowTextW(HWND window, LPCWSTR text);  // through WM_SETTEXT
 

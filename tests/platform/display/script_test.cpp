@@ -34,6 +34,7 @@ constexpr CommandCase kCommands[] = {
     {"quit", Kind::Quit, 0, 0, 0, ""},
     {"shot month.png", Kind::Shot, 0, 0, 0, "month.png"},
     {"shot  my pictures/month view.png  ", Kind::Shot, 0, 0, 0, "my pictures/month view.png"},
+    {"texts screen.jsonl", Kind::Texts, 0, 0, 0, "screen.jsonl"},
     {"\t tap\t1   2 \t", Kind::Tap, 1, 2, 0, ""},
 };
 
@@ -138,10 +139,15 @@ constexpr ErrorCase kErrors[] = {
     {"type", "missing text"},
     {"type \t ", "missing text"},
     {"shot", "missing file name"},
+    {"texts  ", "missing file name"},
     {"jump 10 20", "unknown command"},
     {"Tap 10 20", "unknown command"},
     {"tap10 20", "unknown command"},
     {"!tap 10 20", "unknown command"},
+    {"key \xC3", "not UTF-8 text"},           // a sequence cut short
+    {"key \xC0\xAF", "not UTF-8 text"},       // an overlong '/'
+    {"type caf\xE9", "not UTF-8 text"},       // Latin-1, not UTF-8
+    {"type \xED\xA0\x80", "not UTF-8 text"},  // a surrogate
 };
 
 TEST(ScriptErrors, NameTheReasonTheLineAndItsNumber) {
