@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdio>
+#include <set>
 #include <string>
 #include <thread>
 
@@ -15,6 +17,7 @@
 #include "platform/gdi/gdi.h"
 #include "platform/window/window.h"
 #include "tests/views/icon_pixels.h"
+#include "tests/views/khal_days.h"
 #include "tests/views/view_fixture.h"
 
 namespace {
@@ -123,6 +126,38 @@ TEST_F(MonthPaintTest, TimedAppointmentsFillTheirPartOfTheTrack) {
     }
     EXPECT_FALSE(HasTrack(JuneCell(11)));
     EXPECT_FALSE(HasTicks(JuneCell(11)));
+}
+
+// An end is exclusive: an appointment that ends at midnight marks its own
+// days only, one that starts and ends at midnight its day, as khal lists
+// them from the same calendar. The grid runs from 30 May to 10 July.
+TEST_F(MonthPaintTest, AnAppointmentEndingAtMidnightMarksOnlyItsOwnDays) {
+    if (!views::KhalInstalled()) GTEST_SKIP() << "khal is missing";
+    AddEvent("late", "DTSTART:20210608T220000\r\nDTEND:20210609T000000");
+    AddEvent("evening", "DTSTART:20210610T180000\r\nDTEND:20210611T000000");
+    AddEvent("point", "DTSTART:20210612T000000\r\nDTEND:20210612T000000");
+    AddEvent("weekend", "DTSTART:20210618T200000\r\nDTEND:20210620T000000");
+    AddEvent("holiday", AllDay("20210622", "20210623"));
+    AddEvent("month-end", "DTSTART:20210630T210000\r\nDTEND:20210701T000000");
+    SetOption(u"showindicator", 1);
+    SetOption(u"showdays", 1);
+    Start();
+    ASSERT_EQ(PaintJune(), 1);
+    const std::set<std::string> khal =
+        views::KhalBusyDays(device_.folder(), device_.calendar(), "2021-05-30", "2021-07-10");
+    EXPECT_EQ(khal, (std::set<std::string>{"2021-06-08", "2021-06-10", "2021-06-12", "2021-06-18",
+                                           "2021-06-19", "2021-06-22", "2021-06-30"}));
+    for (int cell = 0; cell < 42; ++cell) {
+        int month = 5, day = 30, year = 2021;
+        AddDays(month, day, year, cell);
+        char date[16];
+        std::snprintf(date, sizeof date, "%04d-%02d-%02d", year, month, day);
+        EXPECT_EQ(HasTrack(cell), khal.count(date) == 1) << date;
+    }
+    // Up to the end of the track on the last day.
+    EXPECT_EQ(Track(JuneCell(10)), "....................bbbbbbb");
+    EXPECT_EQ(Track(JuneCell(19)), "bbbbbbbbbbbbbbbbbbbbbbbbbbb");
+    EXPECT_EQ(Track(JuneCell(12)), "b.........................f");
 }
 
 TEST_F(MonthPaintTest, AllDayFreeAppointmentsCountOnlyWithShowFree) {
