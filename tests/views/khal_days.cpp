@@ -13,15 +13,14 @@ struct PipeClose {
     void operator()(FILE* pipe) const { pclose(pipe); }
 };
 
+// Dates as the headings print them; floating times read as UTC, and the
+// database in the data folder of `home`.
 std::filesystem::path WriteConfiguration(const std::filesystem::path& home,
                                          const std::filesystem::path& calendar) {
     const std::filesystem::path config = home / "khal-days.conf";
     std::ofstream(config) << "[calendars]\n[[device]]\npath = " << calendar.string()
                           << "\n[locale]\ndateformat = %Y-%m-%d\nlongdateformat = %Y-%m-%d\n"
-                             "timeformat = %H:%M\ndatetimeformat = %Y-%m-%d %H:%M\n"
-                             "longdatetimeformat = %Y-%m-%d %H:%M\n"
-                             "local_timezone = UTC\ndefault_timezone = UTC\n[sqlite]\npath = "
-                          << (home / "khal-days.db").string() << "\n";
+                             "local_timezone = UTC\ndefault_timezone = UTC\n";
     return config;
 }
 
