@@ -147,8 +147,8 @@ void ShowDayNumberAt(int x, int y) {
         return;
     }
     SetWindowTextW(dayNumber, device::FromUtf8(std::to_string(day)).c_str());
-    MoveWindow(dayNumber, cellLeft, cellTop + kDayNumberDrop, kDayNumberSize, kDayNumberSize,
-               FALSE);
+    // Repainted as it moves: the view repaints the place it leaves.
+    MoveWindow(dayNumber, cellLeft, cellTop + kDayNumberDrop, kDayNumberSize, kDayNumberSize, TRUE);
     ShowWindow(dayNumber, SW_SHOW);
 }
 
