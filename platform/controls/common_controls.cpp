@@ -10,6 +10,8 @@ namespace device {
 void RegisterControlClasses() {
     RegisterStaticClass();
     RegisterButtonClass();
+    RegisterListViewClass();
+    RegisterEditClass();
 }
 
 namespace {

@@ -5,6 +5,8 @@
 #pragma once
 
 #include "platform/base/types.h"
+#include "platform/controls/list_view.h"
+#include "platform/controls/edit_control.h"
 #include "platform/window/window.h"
 
 // ---------------------------------------------------------------------------

@@ -101,6 +101,8 @@ std::unique_ptr<Presenter> Presenter::Open() {
                           kScreenWidth, kScreenHeight));
     if (!texture) return nullptr;
     SDL_SetTextureScaleMode(texture.get(), SDL_ScaleModeNearest);
+    // Typed text of every language, composed by the desktop's input method.
+    SDL_StartTextInput();
     return std::make_unique<Presenter>(std::move(video), std::move(window), std::move(renderer),
                                        std::move(texture));
 }
@@ -178,6 +180,15 @@ void Presenter::raise() {
     if (SDL_GetWindowFlags(window_.get()) & SDL_WINDOW_MINIMIZED) SDL_RestoreWindow(window_.get());
     SDL_RaiseWindow(window_.get());
 }
+
+std::string Presenter::clipboardText() const {
+    char* text = SDL_GetClipboardText();
+    std::string copied = text ? text : "";
+    SDL_free(text);
+    return copied;
+}
+
+void Presenter::setClipboardText(const std::string& text) { SDL_SetClipboardText(text.c_str()); }
 
 void Presenter::beep() {
     if (!toneTried_) {

@@ -194,6 +194,8 @@ public:
     HRESULT Save() override {
         if (!store_) return E_FAIL;
         AppointmentState s = state();
+        // No file ever holds an end before its start: the caller must fix it.
+        if (s.fields.end < s.fields.start) return E_INVALIDARG;
         if (s.oid == 0) {
             const bool recurs = s.pattern && s.patternChanged && !s.clearPattern;
             const std::optional<std::uint32_t> oid =

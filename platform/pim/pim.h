@@ -183,6 +183,7 @@ struct IAppointment : IDispatch {
     virtual HRESULT GetRecurrencePattern(IRecurrencePattern** pattern) = 0;
     virtual HRESULT ClearRecurrencePattern() = 0;
     // An occurrence saved becomes a changed occurrence of its series.
+    // E_INVALIDARG, with nothing written, when the end lies before the start.
     virtual HRESULT Save() = 0;
     // An occurrence deletes only itself; a series deletes all of it.
     virtual HRESULT Delete() = 0;

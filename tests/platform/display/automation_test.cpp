@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <png.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -83,10 +84,10 @@ protected:
 #ifndef PELLUCAN_EXECUTABLE
         GTEST_SKIP() << "the program is not built yet";
 #endif
-        folder_ = fs::temp_directory_path() /
-                  ("pellucan-automation-" + std::to_string(getpid()) + "-" +
-                   testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(folder_);
+        // Private (it is the runtime folder too) and short enough for the socket's name.
+        std::string pattern = (fs::temp_directory_path() / "pellucan-automation-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        folder_ = pattern;
         fs::create_directories(folder_ / "calendar");
     }
     void TearDown() override { fs::remove_all(folder_); }
@@ -146,7 +147,6 @@ protected:
 
     fs::path folder_;
 
-private:
     static int awaitExit(pid_t child) {
         const auto deadline = std::chrono::steady_clock::now() + kLongestRun;
         int status = 0;
@@ -215,6 +215,28 @@ TEST_F(AutomationTest, MalformedLineEndsTheScriptButNotTheProgram) {
     EXPECT_EQ(UnderlinedMonths(ReadPicture(shot)), std::vector<int>{0});
 }
 
+// A malformed line's control characters reach the terminal escaped, so an
+// escape sequence in a script cannot drive it.
+TEST_F(AutomationTest, MessagesShowControlCharactersEscaped) {
+    const fs::path script = writeScript({"tap \x1b[2J\x07 1"});
+    const Outcome run =
+        runProgram({"PELLUCAN_SCRIPT=" + script.string(), "PELLUCAN_EXIT_WHEN_IDLE=1"});
+    EXPECT_EQ(run.exitCode, 0) << run.errors;
+    EXPECT_EQ(run.errors, "pellucan: script " + script.string() +
+                              ": line 1: x is not a number: tap \\x1B[2J\\x07 1\n");
+}
+
+// A FIFO in the script's place is not waited on: the program runs on.
+TEST_F(AutomationTest, AScriptThatIsNoRegularFileIsNotRead) {
+    const fs::path script = folder_ / "fifo";
+    ASSERT_EQ(mkfifo(script.c_str(), 0600), 0);
+    const Outcome run =
+        runProgram({"PELLUCAN_SCRIPT=" + script.string(), "PELLUCAN_EXIT_WHEN_IDLE=1"});
+    EXPECT_EQ(run.exitCode, 0) << run.errors;
+    EXPECT_EQ(run.errors, "pellucan: cannot read the script " + script.string() +
+                              ": it is not a regular file\n");
+}
+
 // A file that the automation cannot use, given in a folder that does not exist.
 struct UnusableFileCase {
     const char* script;  // the script's text, or null for a script file that is missing
@@ -270,3 +292,27 @@ TEST_F(AutomationTest, ExitCodeStaysTheProgramsWhenItNeverShowsAWindow) {
 }
 
 }  // namespace
+
+// A termination signal closes the program as the close button does: the
+// exit code is 0, the screenshot is taken and the instance socket removed.
+TEST_F(AutomationTest, TerminationSignalsCloseTheProgramAsTheCloseButtonDoes) {
+    for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        const fs::path shown = folder_ / "shown.png";
+        const fs::path closed = folder_ / "closed.png";
+        fs::remove(shown);
+        fs::remove(closed);
+        const fs::path script = writeScript({"shot " + shown.string(), "wait 60000"});
+        const pid_t child = startProgram(
+            {"PELLUCAN_SCRIPT=" + script.string(), "PELLUCAN_SCREENSHOT=" + closed.string()},
+            folder_ / "stderr.txt");
+        ASSERT_GT(child, 0);
+        for (int i = 0; i < 2000 && !fs::exists(shown); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        ASSERT_TRUE(fs::exists(shown));
+        kill(child, signal);
+        EXPECT_EQ(awaitExit(child), 0) << strsignal(signal);
+        EXPECT_TRUE(fs::exists(closed)) << strsignal(signal);
+        for (const fs::directory_entry& entry : fs::directory_iterator(folder_))
+            EXPECT_NE(entry.path().extension(), ".socket") << strsignal(signal);
+    }
+}
