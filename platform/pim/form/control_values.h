@@ -3,19 +3,7 @@
 #pragma once
 
 #include "platform/controls/controls.h"
-
-#if __has_include("platform/controls/edit_control.h")
 #include "platform/controls/edit_control.h"
-#else
-constexpr DWORD ES_MULTILINE = 0x0004;
-constexpr DWORD ES_AUTOVSCROLL = 0x0040;
-constexpr DWORD ES_AUTOHSCROLL = 0x0080;
-constexpr DWORD ES_WANTRETURN = 0x1000;
-constexpr UINT EM_SETSEL = 0x00B1;
-constexpr WORD EN_SETFOCUS = 0x0100;
-constexpr WORD EN_KILLFOCUS = 0x0200;
-constexpr WORD EN_CHANGE = 0x0300;
-#endif
 #if __has_include("platform/controls/combo_box.h")
 #include "platform/controls/combo_box.h"
 #else

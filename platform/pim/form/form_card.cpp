@@ -62,7 +62,8 @@ int PaintLines(HWND card, HDC dc, int scroll) {
         const Selection font(dc, line.heading ? bold.get() : normal.get());
         if (line.ruleAbove) {
             y += kLineGap;
-            FillSolid(dc, {kMargin, y - scroll, client.right - kMargin, y - scroll + 1}, kGreyedInk);
+            FillSolid(dc, {kMargin, y - scroll, client.right - kMargin, y - scroll + 1},
+                      kGreyedInk);
             y += kLineGap + 1;
         }
         const int width = client.right - 2 * kMargin;
@@ -120,7 +121,8 @@ LRESULT CALLBACK CardProc(HWND card, UINT message, WPARAM wParam, LPARAM lParam)
             return 0;
         case WM_KEYDOWN:
             if (wParam == VK_UP || wParam == VK_DOWN) {
-                ScrollTo(card, *state, state->scroll + (wParam == VK_UP ? -kKeyScroll : kKeyScroll));
+                ScrollTo(card, *state,
+                         state->scroll + (wParam == VK_UP ? -kKeyScroll : kKeyScroll));
                 return 0;
             }
             break;
@@ -139,8 +141,8 @@ std::vector<CardLine> CardLines(const FormSource& source, const FormContent& con
     if (!f.location.empty()) lines.push_back({f.location});
     lines.push_back({SpanText(f)});
     if (!source.timeZone.empty())
-        AddLabelled(lines, u"Time zone", std::u16string(source.timeZone.begin(),
-                                                        source.timeZone.end()));
+        AddLabelled(lines, u"Time zone",
+                    std::u16string(source.timeZone.begin(), source.timeZone.end()));
     if (content.recurring) AddLabelled(lines, u"Occurs", RepetitionText(content));
     AddLabelled(lines, u"Reminder", ReminderText(f));
     if (!f.categories.empty()) AddLabelled(lines, u"Categories", f.categories);

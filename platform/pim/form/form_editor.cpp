@@ -6,9 +6,11 @@
 #include <array>
 
 #include "platform/controls/control_paint.h"
+#include "platform/controls/scroll_bar.h"
 #include "platform/pim/form/control_values.h"
 #include "platform/pim/form/form_text.h"
 #include "platform/pim/form/form_ui.h"
+#include "platform/pim/index.h"
 #include "platform/pim/patch.h"
 #include "platform/shell/shell.h"
 
@@ -45,7 +47,9 @@ constexpr int kFieldHeight = 18;
 constexpr int kListHeight = 120;  // a drop-down list's field with its list
 constexpr int kLabelLeft = 2;
 constexpr int kFieldLeft = 64;
-constexpr int kFieldRight = 238;
+constexpr int kFieldRight = 238 - kScrollBarWidth - 2;  // room for the page's scroll bar
+constexpr int kScrollUnit = 10;                         // pixels per step of the bar
+constexpr int kLabelIdOffset = 100;                     // a label's id: its field's plus this
 constexpr int kNotesHeight = 46;
 constexpr int kMinutesPerHalfHour = 30;
 constexpr int kMaxReminderCount = 9999;
@@ -62,6 +66,7 @@ struct EditorState {
     std::vector<Placed> controls;
     int scroll = 0;
     int height = 0;
+    int thumbGrip = -1;  // while the thumb is dragged: the stylus's offset in it
     // What an all-day item goes back to when it gets times again.
     LocalSeconds timedStart = 9 * 3600, timedLength = 3600;
 };
@@ -77,17 +82,18 @@ HWND Item(HWND editor, int id) { return GetDlgItem(editor, id); }
 LocalSeconds TimeOfDay(LocalSeconds time) { return time - DayOf(time) * kSecondsPerDay; }
 
 HWND AddControl(HWND editor, LPCWSTR className, LPCWSTR text, DWORD style, int id, RECT place) {
-    HWND control = CreateWindowExW(0, className, text, WS_CHILD | WS_VISIBLE | style, place.left,
-                                   place.top, place.right - place.left, place.bottom - place.top,
-                                   editor, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
-                                   nullptr, nullptr);
+    HWND control =
+        CreateWindowExW(0, className, text, WS_CHILD | WS_VISIBLE | style, place.left, place.top,
+                        place.right - place.left, place.bottom - place.top, editor,
+                        reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), nullptr, nullptr);
     if (control) StateOf(editor)->controls.push_back({control, place});
     return control;
 }
 
-void AddLabel(HWND editor, LPCWSTR text, int y) {
-    AddControl(editor, kStaticClass, text, SS_LEFT | SS_NOPREFIX, 0,
-               {kLabelLeft, y + 2, kFieldLeft - 2, y + kFieldHeight});
+// A tap on a label focuses its field.
+void AddLabel(HWND editor, LPCWSTR text, int y, int field) {
+    AddControl(editor, kStaticClass, text, SS_LEFT | SS_NOPREFIX | SS_NOTIFY,
+               field + kLabelIdOffset, {kLabelLeft, y + 2, kFieldLeft - 2, y + kFieldHeight});
 }
 
 void AddEdit(HWND editor, int id, int y, int left = kFieldLeft, int right = kFieldRight) {
@@ -101,36 +107,38 @@ void AddList(HWND editor, int id, int y, int left = kFieldLeft, int right = kFie
 }
 
 void AddButton(HWND editor, int id, DWORD style, int y, int left, int right) {
-    AddControl(editor, kButtonClass, u"", WS_TABSTOP | style, id, {left, y, right, y + kFieldHeight});
+    AddControl(editor, kButtonClass, u"", WS_TABSTOP | style, id,
+               {left, y, right, y + kFieldHeight});
 }
 
 void CreateFields(HWND editor) {
     int y = 2;
-    const auto row = [&](LPCWSTR label) {
-        AddLabel(editor, label, y);
+    const auto row = [&](LPCWSTR label, int field) {
+        AddLabel(editor, label, y, field);
         const int top = y;
         y += kRowHeight;
         return top;
     };
-    AddEdit(editor, IDC_SUBJECT, row(u"Subject"));
-    AddEdit(editor, IDC_LOCATION, row(u"Location"));
-    for (const auto& [label, date, time] :
-         {std::tuple{u"Starts", IDC_START_DATE, IDC_START_TIME},
-          std::tuple{u"Ends", IDC_END_DATE, IDC_END_TIME}}) {
-        const int top = row(label);
+    AddEdit(editor, IDC_SUBJECT, row(u"Subject", IDC_SUBJECT));
+    AddEdit(editor, IDC_LOCATION, row(u"Location", IDC_LOCATION));
+    for (const auto& [label, date, time] : {std::tuple{u"Starts", IDC_START_DATE, IDC_START_TIME},
+                                            std::tuple{u"Ends", IDC_END_DATE, IDC_END_TIME}}) {
+        const int top = row(label, date);
         AddButton(editor, date, BS_PUSHBUTTON, top, kFieldLeft, kFieldLeft + 94);
         AddList(editor, time, top, kFieldLeft + 96);
     }
-    AddButton(editor, IDC_ALL_DAY, BS_AUTOCHECKBOX, row(u"All day"), kFieldLeft, kFieldLeft + 20);
-    AddList(editor, IDC_OCCURS, row(u"Occurs"));
-    const int reminder = row(u"Reminder");
+    AddButton(editor, IDC_ALL_DAY, BS_AUTOCHECKBOX, row(u"All day", IDC_ALL_DAY), kFieldLeft,
+              kFieldLeft + 20);
+    AddList(editor, IDC_OCCURS, row(u"Occurs", IDC_OCCURS));
+    const int reminder = row(u"Reminder", IDC_REMINDER_SET);
     AddButton(editor, IDC_REMINDER_SET, BS_AUTOCHECKBOX, reminder, kFieldLeft, kFieldLeft + 18);
     AddEdit(editor, IDC_REMINDER_COUNT, reminder, kFieldLeft + 20, kFieldLeft + 56);
     AddList(editor, IDC_REMINDER_UNIT, reminder, kFieldLeft + 58);
-    AddButton(editor, IDC_CATEGORIES, BS_PUSHBUTTON, row(u"Categories"), kFieldLeft, kFieldRight);
-    AddList(editor, IDC_STATUS, row(u"Status"));
-    AddList(editor, IDC_SENSITIVITY, row(u"Sensitivity"));
-    AddLabel(editor, u"Notes", y);
+    AddButton(editor, IDC_CATEGORIES, BS_PUSHBUTTON, row(u"Categories", IDC_CATEGORIES), kFieldLeft,
+              kFieldRight);
+    AddList(editor, IDC_STATUS, row(u"Status", IDC_STATUS));
+    AddList(editor, IDC_SENSITIVITY, row(u"Sensitivity", IDC_SENSITIVITY));
+    AddLabel(editor, u"Notes", y, IDC_NOTES);
     y += kFieldHeight;
     AddControl(editor, kEditClass, u"",
                WS_BORDER | WS_TABSTOP | WS_VSCROLL | ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN,
@@ -139,7 +147,8 @@ void CreateFields(HWND editor) {
 }
 
 void AddEntry(HWND list, const std::u16string& text, LPARAM data) {
-    const LRESULT index = SendMessageW(list, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
+    const LRESULT index =
+        SendMessageW(list, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
     SendMessageW(list, CB_SETITEMDATA, static_cast<WPARAM>(index), data);
 }
 
@@ -209,12 +218,72 @@ void ShowCategories(HWND editor, const std::u16string& categories) {
 void ShowReminder(HWND editor, const Fields& f) {
     const ReminderLength length = ReminderLengthOf(f.reminderMinutes);
     const std::string count = std::to_string(length.count);
-    SetWindowTextW(Item(editor, IDC_REMINDER_COUNT), std::u16string(count.begin(), count.end()).c_str());
+    SetWindowTextW(Item(editor, IDC_REMINDER_COUNT),
+                   std::u16string(count.begin(), count.end()).c_str());
     SelectEntry(Item(editor, IDC_REMINDER_UNIT), length.unit);
     SendMessageW(Item(editor, IDC_REMINDER_SET), BM_SETCHECK,
                  f.reminderSet ? BST_CHECKED : BST_UNCHECKED, 0);
     EnableWindow(Item(editor, IDC_REMINDER_COUNT), f.reminderSet);
     EnableWindow(Item(editor, IDC_REMINDER_UNIT), f.reminderSet);
+}
+
+VerticalScrollBar ScrollBarOf(HWND editor) {
+    const EditorState& state = *StateOf(editor);
+    RECT client{};
+    GetClientRect(editor, &client);
+    const RECT bar{client.right - kScrollBarWidth, 0, client.right, client.bottom};
+    return VerticalScrollBar(
+        bar, {(state.height + kScrollUnit - 1) / kScrollUnit,
+              static_cast<int>(client.bottom) / kScrollUnit, state.scroll / kScrollUnit});
+}
+
+bool NeedsScrollBar(HWND editor) {
+    RECT client{};
+    GetClientRect(editor, &client);
+    return StateOf(editor)->height > client.bottom;
+}
+
+void Layout(HWND editor);
+
+void ScrollTo(HWND editor, int scroll) {
+    EditorState& state = *StateOf(editor);
+    RECT client{};
+    GetClientRect(editor, &client);
+    scroll = std::clamp(scroll, 0, std::max(0, state.height - static_cast<int>(client.bottom)));
+    if (scroll == state.scroll) return;
+    state.scroll = scroll;
+    Layout(editor);
+}
+
+void OnPaint(HWND editor) {
+    PAINTSTRUCT paint{};
+    HDC dc = BeginPaint(editor, &paint);
+    if (NeedsScrollBar(editor)) ScrollBarOf(editor).Draw(dc);
+    EndPaint(editor, &paint);
+}
+
+void OnPenDown(HWND editor, int x, int y) {
+    if (!NeedsScrollBar(editor)) return;
+    const VerticalScrollBar bar = ScrollBarOf(editor);
+    const ScrollPart part = bar.PartAt(x, y);
+    if (part == ScrollPart::Thumb) {
+        StateOf(editor)->thumbGrip = y - bar.thumb().top;
+        SetCapture(editor);
+    } else if (part != ScrollPart::None) {
+        ScrollTo(editor, bar.PositionAfter(part) * kScrollUnit);
+    }
+}
+
+void OnPenMove(HWND editor, int y) {
+    const int grip = StateOf(editor)->thumbGrip;
+    if (grip >= 0)
+        ScrollTo(editor, ScrollBarOf(editor).PositionForThumbTop(y - grip) * kScrollUnit);
+}
+
+void OnPenUp(HWND editor) {
+    if (StateOf(editor)->thumbGrip < 0) return;
+    StateOf(editor)->thumbGrip = -1;
+    ReleaseCapture();
 }
 
 void Layout(HWND editor) {
@@ -299,8 +368,7 @@ void OnOccursChosen(HWND editor) {
 
 void OnReminderSet(HWND editor) {
     Fields& f = ContentOf(editor).fields;
-    f.reminderSet =
-        SendMessageW(Item(editor, IDC_REMINDER_SET), BM_GETCHECK, 0, 0) == BST_CHECKED;
+    f.reminderSet = SendMessageW(Item(editor, IDC_REMINDER_SET), BM_GETCHECK, 0, 0) == BST_CHECKED;
     EnableWindow(Item(editor, IDC_REMINDER_COUNT), f.reminderSet);
     EnableWindow(Item(editor, IDC_REMINDER_UNIT), f.reminderSet);
 }
@@ -323,6 +391,12 @@ void OnTextFocus(HWND editor, bool gained) {
 }
 
 LRESULT OnCommand(HWND editor, int id, WORD code) {
+    if (id > kLabelIdOffset + IDC_SUBJECT - 1 && code == STN_CLICKED &&
+        Item(editor, id - kLabelIdOffset)) {
+        SetFocus(Item(editor, id - kLabelIdOffset));
+        ScrollEditorToFocus(editor);
+        return 0;
+    }
     if (IsTextField(id) && (code == EN_SETFOCUS || code == EN_KILLFOCUS)) {
         OnTextFocus(editor, code == EN_SETFOCUS);
         if (code == EN_SETFOCUS) ScrollEditorToFocus(editor);
@@ -331,9 +405,11 @@ LRESULT OnCommand(HWND editor, int id, WORD code) {
     if (code == CBN_SELCHANGE) {
         if (id == IDC_START_TIME || id == IDC_END_TIME) OnTimeChosen(editor, id);
         if (id == IDC_OCCURS) OnOccursChosen(editor);
-        if (id == IDC_STATUS) ContentOf(editor).fields.busyStatus = static_cast<int>(SelectedEntry(Item(editor, id)));
+        if (id == IDC_STATUS)
+            ContentOf(editor).fields.busyStatus = static_cast<int>(SelectedEntry(Item(editor, id)));
         if (id == IDC_SENSITIVITY)
-            ContentOf(editor).fields.sensitivity = static_cast<int>(SelectedEntry(Item(editor, id)));
+            ContentOf(editor).fields.sensitivity =
+                static_cast<int>(SelectedEntry(Item(editor, id)));
         return 0;
     }
     if (code != BN_CLICKED) return 0;
@@ -368,6 +444,19 @@ LRESULT CALLBACK EditorProc(HWND editor, UINT message, WPARAM wParam, LPARAM lPa
             return 0;
         case WM_COMMAND:
             return OnCommand(editor, LOWORD(wParam), HIWORD(wParam));
+        case WM_PAINT:
+            OnPaint(editor);
+            return 0;
+        case WM_LBUTTONDOWN:
+            OnPenDown(editor, static_cast<short>(LOWORD(lParam)),
+                      static_cast<short>(HIWORD(lParam)));
+            return 0;
+        case WM_MOUSEMOVE:
+            OnPenMove(editor, static_cast<short>(HIWORD(lParam)));
+            return 0;
+        case WM_LBUTTONUP:
+            OnPenUp(editor);
+            return 0;
         case WM_CTLCOLORSTATIC:
         case WM_CTLCOLOREDIT:
         case WM_CTLCOLORBTN:
@@ -388,8 +477,9 @@ HWND CreateEditor(HWND dialog) {
     RegisterClassW(&editorClass);  // 0 once it exists
     RECT client{};
     GetClientRect(dialog, &client);
-    HWND editor = CreateWindowExW(WS_EX_CONTROLPARENT, kEditorClass, u"", WS_CHILD | WS_VISIBLE, 0,
-                                  0, client.right, client.bottom, dialog, nullptr, nullptr, nullptr);
+    HWND editor =
+        CreateWindowExW(WS_EX_CONTROLPARENT, kEditorClass, u"", WS_CHILD | WS_VISIBLE, 0, 0,
+                        client.right, client.bottom, dialog, nullptr, nullptr, nullptr);
     if (!editor) return nullptr;
     CreateFields(editor);
     FillFixedLists(editor);
@@ -418,7 +508,8 @@ FormContent ContentOfEditor(HWND editor, const FormContent& content) {
     if (f.reminderSet) {
         int count = 0;
         for (char16_t c : TextOf(editor, IDC_REMINDER_COUNT))
-            if (c >= u'0' && c <= u'9') count = std::min(kMaxReminderCount, count * 10 + (c - u'0'));
+            if (c >= u'0' && c <= u'9')
+                count = std::min(kMaxReminderCount, count * 10 + (c - u'0'));
         const LPARAM unit = SelectedEntry(Item(editor, IDC_REMINDER_UNIT));
         f.reminderMinutes = count * ReminderUnitMinutes(unit < 0 ? 0 : static_cast<int>(unit));
     }
@@ -431,21 +522,18 @@ void FocusEditorField(HWND editor, int field) {
 }
 
 void ScrollEditorToFocus(HWND editor) {
-    EditorState& state = *StateOf(editor);
+    const EditorState& state = *StateOf(editor);
     RECT client{};
     GetClientRect(editor, &client);
     int scroll = state.scroll;
     for (const Placed& placed : state.controls) {
         if (placed.control != GetFocus()) continue;
-        const int bottom = placed.place.top + std::min<int>(placed.place.bottom - placed.place.top,
-                                                            kNotesHeight);
+        const int bottom =
+            placed.place.top + std::min<int>(placed.place.bottom - placed.place.top, kNotesHeight);
         if (placed.place.top - scroll < 0) scroll = placed.place.top - 2;
         if (bottom - scroll > client.bottom) scroll = bottom - client.bottom + 2;
     }
-    scroll = std::clamp(scroll, 0, std::max(0, state.height - static_cast<int>(client.bottom)));
-    if (scroll == state.scroll) return;
-    state.scroll = scroll;
-    Layout(editor);
+    ScrollTo(editor, scroll);
 }
 
 }  // namespace device::pim

@@ -22,8 +22,8 @@ constexpr DWORD kButtonStyle = WS_TABSTOP | BS_PUSHBUTTON;
 
 constexpr int IDC_SCOPE_TEXT = 1201;
 constexpr DialogItemTemplate kScopeItems[] = {
-    {u"STATIC", u"Change this occurrence only, or every occurrence of the series?",
-     IDC_SCOPE_TEXT, SS_LEFT, 0, 4, 4, 142, 30},
+    {u"STATIC", u"Change this occurrence only, or every occurrence of the series?", IDC_SCOPE_TEXT,
+     SS_LEFT, 0, 4, 4, 142, 30},
     {u"BUTTON", u"This occurrence", kThisOccurrence, kButtonStyle, 0, 4, 38, 142, 14},
     {u"BUTTON", u"Every occurrence", kEveryOccurrence, kButtonStyle, 0, 4, 56, 142, 14},
     {u"BUTTON", u"Cancel", IDCANCEL, kButtonStyle, 0, 4, 74, 142, 14},
@@ -108,12 +108,12 @@ HWND CategoryBox(HWND page, std::size_t index) {
 void AddCategoryBox(HWND page, const std::u16string& name, std::size_t index, bool checked) {
     const int column = static_cast<int>(index) % kCategoryColumns;
     const int row = static_cast<int>(index) / kCategoryColumns;
-    HWND box = CreateWindowExW(0, u"BUTTON", name.c_str(),
-                               WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX,
-                               2 + column * kCategoryColumnWidth, kCategoryTop + row * kCategoryRowHeight,
-                               kCategoryColumnWidth - 4, kCategoryRowHeight - 2, page,
-                               reinterpret_cast<HMENU>(static_cast<INT_PTR>(IDC_FIRST_CATEGORY + index)),
-                               nullptr, nullptr);
+    HWND box = CreateWindowExW(
+        0, u"BUTTON", name.c_str(), WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX,
+        2 + column * kCategoryColumnWidth, kCategoryTop + row * kCategoryRowHeight,
+        kCategoryColumnWidth - 4, kCategoryRowHeight - 2, page,
+        reinterpret_cast<HMENU>(static_cast<INT_PTR>(IDC_FIRST_CATEGORY + index)), nullptr,
+        nullptr);
     SendMessageW(box, BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0);
 }
 
@@ -166,7 +166,7 @@ constexpr DialogItemTemplate kCategoryItems[] = {
     {u"BUTTON", u"Add", IDC_ADD_CATEGORY, kButtonStyle, 0, 118, 2, 38, 11},
 };
 constexpr DialogTemplate kCategoriesPage = {WS_POPUP | WS_VISIBLE, 0, 0, 0, 160, 165, kPageTitle,
-                                            kCategoryItems, 2};
+                                            kCategoryItems,        2};
 
 INT_PTR CALLBACK CategoriesProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
     auto* state = reinterpret_cast<CategoriesPage*>(GetWindowLongW(page, DWL_USER));

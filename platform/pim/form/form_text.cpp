@@ -30,10 +30,6 @@ SYSTEMTIME SystemTimeOf(LocalSeconds time) {
     return value;
 }
 
-std::u16string MonthName(int month) {
-    return LocaleText(LOCALE_SMONTHNAME1 + static_cast<LCTYPE>(month - 1));
-}
-
 std::u16string Plural(int count, std::u16string_view unit) {
     return Number(count) + u" " + std::u16string(unit) + (count == 1 ? u"" : u"s");
 }
@@ -121,6 +117,10 @@ std::u16string LongDateText(LocalSeconds time) {
 std::u16string WeekdayName(int weekday, bool abbreviated) {
     const LCTYPE first = abbreviated ? LOCALE_SABBREVDAYNAME1 : LOCALE_SDAYNAME1;
     return LocaleText(first + static_cast<LCTYPE>((weekday + 6) % 7));
+}
+
+std::u16string MonthName(int month) {
+    return LocaleText(LOCALE_SMONTHNAME1 + static_cast<LCTYPE>(month - 1));
 }
 
 std::u16string DayAndMonthText(int day, int month) {

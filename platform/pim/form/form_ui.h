@@ -30,7 +30,7 @@ AppointmentForm* FormOf(HWND dialog);
 // content and forwards kEditCommand to the form.
 struct CardLine {
     std::u16string text;
-    bool heading = false;   // the subject, in bold
+    bool heading = false;    // the subject, in bold
     bool ruleAbove = false;  // a line between the details and the notes
 };
 std::vector<CardLine> CardLines(const FormSource& source, const FormContent& content);

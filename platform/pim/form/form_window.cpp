@@ -22,8 +22,8 @@ constexpr MenuBarTemplate kCardMenuBar = {kCardButtons, 1};
 constexpr MenuBarButton kEditorButtons[] = {{IDCANCEL, u"Cancel", -1, nullptr}};
 constexpr MenuBarTemplate kEditorMenuBar = {kEditorButtons, 1};
 
-constexpr DialogTemplate kFormTemplate = {WS_POPUP | WS_VISIBLE, 0, 0, 0, 160, 165,
-                                          kFormTitle,             nullptr, 0};
+constexpr DialogTemplate kFormTemplate = {
+    WS_POPUP | WS_VISIBLE, 0, 0, 0, 160, 165, kFormTitle, nullptr, 0};
 
 void ShowMenuBar(AppointmentForm& form, UINT id) {
     if (form.menuBar) DestroyWindow(form.menuBar);

@@ -1,0 +1,249 @@
+// The appointment form on the headless device, opened through the store's
+// Display and driven as a user drives it: taps on the card, the editor's
+// fields, the navigation bar's "ok" and the menu bar, and typing.
+#include <atomic>
+#include <fstream>
+#include <sstream>
+
+#include "platform/base/text.h"
+#include "platform/controls/controls.h"
+#include "platform/pim/pim.h"
+#include "platform/shell/shell.h"
+#include "tests/platform/pim/pim_fixture.h"
+#include "tests/support/test_device.h"
+
+namespace {
+
+using testdevice::Tap;
+using testdevice::Type;
+using testdevice::WaitUntilIdle;
+
+constexpr POINT kOk{225, 13};          // the navigation bar's "ok"
+constexpr POINT kMenuButton{20, 307};  // the menu bar's first button: Edit, or Cancel
+constexpr int kTop = 26;               // the form's client area begins below the navigation bar
+constexpr POINT kSubjectField{150, kTop + 10};
+constexpr POINT kLocationField{150, kTop + 30};
+// With the input panel up, the page scrolls: a tap low on its scroll bar
+// shows its end, where the notes are.
+constexpr POINT kPageDown{233, kTop + 170};
+constexpr POINT kScrolledNotesField{120, kTop + 150};
+
+const std::string kChoir =
+    "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//test//EN\r\n"
+    "BEGIN:VEVENT\r\nUID:choir\r\nDTSTAMP:20240101T000000Z\r\n"
+    "DTSTART;TZID=Europe/Berlin:20240305T190000\r\nDTEND;TZID=Europe/Berlin:20240305T210000\r\n"
+    "RRULE:FREQ=WEEKLY;BYDAY=TU;COUNT=4\r\nSUMMARY:Choir\r\nX-UNKNOWN;X-A=\"b:c\":kept as is\r\n"
+    "END:VEVENT\r\nEND:VCALENDAR\r\n";
+
+class FormScreenTest : public testdevice::ScreenTest {
+protected:
+    void SetUp() override {
+        setenv("TZ", "Europe/Berlin", 1);
+        std::filesystem::create_directories(calendar() / "home");
+    }
+    void TearDown() override {
+        if (app_) {
+            app_->Logoff();
+            app_->Release();
+        }
+        ScreenTest::TearDown();
+    }
+
+    std::filesystem::path calendar() const { return device_.calendar(); }
+    std::filesystem::path Put(const std::string& name, const std::string& text) {
+        const std::filesystem::path path = calendar() / "home" / name;
+        std::ofstream(path, std::ios::binary) << text;
+        return path;
+    }
+    static std::string Read(const std::filesystem::path& path) {
+        std::ifstream file(path, std::ios::binary);
+        std::stringstream text;
+        text << file.rdbuf();
+        return text.str();
+    }
+    void LogOn() {
+        ASSERT_EQ(CoCreateInstance(CLSID_Application, nullptr, CLSCTX_INPROC_SERVER,
+                                   IID_IPOutlookApp, reinterpret_cast<void**>(&app_)),
+                  S_OK);
+        ASSERT_EQ(app_->Logon(nullptr), S_OK);
+    }
+    // The first item of the calendar, or its occurrence starting then.
+    IAppointment* Item(DATE occurrence = 0) {
+        IFolder* folder = nullptr;
+        app_->GetDefaultFolder(olFolderCalendar, &folder);
+        IPOutlookItemCollection* items = nullptr;
+        folder->get_Items(&items);
+        IDispatch* item = nullptr;
+        items->Item(1, &item);
+        items->Release();
+        folder->Release();
+        auto* appointment = static_cast<IAppointment*>(item);
+        if (!occurrence || !appointment) return appointment;
+        IRecurrencePattern* pattern = nullptr;
+        appointment->GetRecurrencePattern(&pattern);
+        IAppointment* found = nullptr;
+        EXPECT_EQ(pattern->GetOccurrence(occurrence, &found), S_OK);
+        pattern->Release();
+        appointment->Release();
+        return found;
+    }
+
+    // Shows the item's form on this thread while `user` works it from a
+    // helper thread, once the form is up; the form must be closed by then.
+    void Display(IAppointment* item, const std::function<void(HWND form)>& user) {
+        std::atomic<bool> closed{false};
+        testdevice::RunWithUser(
+            [&] {
+                EXPECT_EQ(item->Display(), S_OK);
+                closed = true;
+                return 0;
+            },
+            [&] {
+                HWND form = nullptr;
+                ASSERT_TRUE(testdevice::WaitFor(
+                    [&] { return (form = FindWindowW(u"Dialog", u"Calendar")) != nullptr; }));
+                ASSERT_TRUE(WaitUntilIdle());
+                user(form);
+                EXPECT_TRUE(testdevice::WaitFor([&] { return closed.load(); }));
+            });
+        item->Release();
+    }
+
+    static HWND AppointmentChild(HWND form) {
+        for (HWND child = GetWindow(form, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+            WCHAR text[80] = {};
+            GetWindowTextW(child, text, 80);
+            if (std::u16string(text) == u"Appointment") return child;
+        }
+        return nullptr;
+    }
+    static void TapAt(POINT point) {
+        Tap(point.x, point.y);
+        WaitUntilIdle();
+    }
+    // The last tap: the form closes, so the device is not waited on.
+    static void Close(POINT point) { Tap(point.x, point.y); }
+    static void Edit(HWND form) {
+        SendMessageW(AppointmentChild(form), WM_COMMAND, 105, 0);
+        WaitUntilIdle();
+    }
+    // Replaces a text field's text by typing.
+    static void TypeInto(POINT field, std::string_view text) {
+        TapAt(field);
+        for (int i = 0; i < 40; ++i) testdevice::PressKey(VK_BACK);
+        for (int i = 0; i < 40; ++i) testdevice::PressKey(VK_DELETE);
+        Type(text);
+        WaitUntilIdle();
+    }
+    std::vector<std::string> Khal(const std::string& format = "{start}|{title}|{location}") {
+        return KhalList(device_.folder(), calendar() / "home", "2024-03-01", "2024-03-31", format);
+    }
+
+    IPOutlookApp* app_ = nullptr;
+};
+
+TEST_F(FormScreenTest, OpensOnTheSummaryCardAndCommand105OpensTheEditor) {
+    Put("choir.ics", kChoir);
+    LogOn();
+    Display(Item(PimTest::Date(2024, 3, 12, 19)), [&](HWND form) {
+        HWND card = AppointmentChild(form);
+        ASSERT_TRUE(card);
+        EXPECT_TRUE(IsWindowVisible(card));
+        // The subject is drawn in bold black near the top of the card.
+        bool ink = false;
+        for (int x = 4; x < 60 && !ink; ++x)
+            for (int y = kTop + 4; y < kTop + 18 && !ink; ++y) ink = testdevice::PixelAt(x, y) == 0;
+        EXPECT_TRUE(ink);
+        Edit(form);
+        EXPECT_FALSE(IsWindowVisible(card));
+        EXPECT_EQ(AppointmentChild(form), card) << "the child stays for later commands";
+        Close(kMenuButton);  // Cancel
+    });
+}
+
+TEST_F(FormScreenTest, EditOnTheCardsMenuBarOpensTheEditorAndCancelWritesNothing) {
+    const auto path = Put("choir.ics", kChoir);
+    LogOn();
+    Display(Item(PimTest::Date(2024, 3, 12, 19)), [&](HWND) {
+        TapAt(kMenuButton);  // Edit
+        TypeInto(kSubjectField, "Choir and band");
+        TypeInto(kLocationField, "Hall");
+        Close(kMenuButton);  // Cancel
+    });
+    EXPECT_EQ(Read(path), kChoir);
+}
+
+TEST_F(FormScreenTest, ThisOccurrenceOnlyChangesOneRehearsal) {
+    const auto path = Put("choir.ics", kChoir);
+    LogOn();
+    Display(Item(PimTest::Date(2024, 3, 12, 19)), [&](HWND form) {
+        Edit(form);
+        TypeInto(kLocationField, "Crypt");
+        TapAt(kOk);
+        HWND question = GetActiveWindow();
+        ASSERT_NE(question, form);
+        SendMessageW(question, WM_COMMAND, MAKEWPARAM(6, BN_CLICKED), 0);  // This occurrence
+    });
+    EXPECT_EQ(Khal(),
+              (std::vector<std::string>{"2024-03-05 18:00|Choir|", "2024-03-12 18:00|Choir|Crypt",
+                                        "2024-03-19 18:00|Choir|", "2024-03-26 18:00|Choir|"}));
+    EXPECT_NE(Read(path).find("X-UNKNOWN;X-A=\"b:c\":kept as is\r\n"), std::string::npos);
+}
+
+TEST_F(FormScreenTest, EveryOccurrenceChangesTheSeriesAndKeepsItsChangedOccurrence) {
+    Put("choir.ics", kChoir);
+    LogOn();
+    Display(Item(PimTest::Date(2024, 3, 12, 19)), [&](HWND form) {
+        Edit(form);
+        TypeInto(kLocationField, "Crypt");
+        TapAt(kOk);
+        SendMessageW(GetActiveWindow(), WM_COMMAND, MAKEWPARAM(6, BN_CLICKED), 0);
+    });
+    Display(Item(PimTest::Date(2024, 3, 19, 19)), [&](HWND form) {
+        Edit(form);
+        TypeInto(kSubjectField, "Choir rehearsal");
+        TapAt(kOk);
+        SendMessageW(GetActiveWindow(), WM_COMMAND, MAKEWPARAM(7, BN_CLICKED), 0);
+    });
+    EXPECT_EQ(Khal(),
+              (std::vector<std::string>{
+                  "2024-03-05 18:00|Choir rehearsal|", "2024-03-12 18:00|Choir|Crypt",
+                  "2024-03-19 18:00|Choir rehearsal|", "2024-03-26 18:00|Choir rehearsal|"}));
+}
+
+TEST_F(FormScreenTest, AnEmptySubjectIsSavedAsNoSubjectHoweverTheFormCloses) {
+    for (bool editor : {false, true}) {
+        const auto path = Put("blank.ics", Event("blank",
+                                                 "DTSTART:20240312T080000Z\r\n"
+                                                 "DTEND:20240312T090000Z\r\n"));
+        LogOn();
+        Display(Item(), [&](HWND form) {
+            if (editor) Edit(form);
+            Close(kOk);
+        });
+        EXPECT_NE(Read(path).find("SUMMARY:No subject\r\n"), std::string::npos) << editor;
+        app_->Logoff();
+        app_->Release();
+        app_ = nullptr;
+    }
+}
+
+TEST_F(FormScreenTest, TypedNotesAndSubjectReachTheFile) {
+    const auto path = Put("dentist.ics", Event("dentist",
+                                               "DTSTART:20240312T080000Z\r\n"
+                                               "DTEND:20240312T090000Z\r\n"
+                                               "SUMMARY:Dentist\r\n"));
+    LogOn();
+    Display(Item(), [&](HWND form) {
+        Edit(form);
+        TypeInto(kSubjectField, "Dentist, check-up");
+        EXPECT_TRUE(device::InputPanelShown());
+        TapAt(kPageDown);
+        TypeInto(kScrolledNotesField, "Bring the card");
+        Close(kOk);
+    });
+    EXPECT_EQ(Khal("{title}|{description}"),
+              (std::vector<std::string>{"Dentist, check-up|Bring the card"}));
+}
+
+}  // namespace
