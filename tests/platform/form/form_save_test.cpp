@@ -240,3 +240,29 @@ TEST(FormChecks, RefuseARepetitionThatNeverOccurs) {
 }
 
 }  // namespace
+
+namespace {
+
+// A new appointment is created and saved before the form opens on it, as
+// the program's New command does.
+TEST_F(FormSaveTest, ANewAppointmentSavedBeforeTheFormIsWrittenInTheSystemsZone) {
+    LogOn();
+    IDispatch* created = nullptr;
+    ASSERT_EQ(app_->CreateItem(olAppointmentItem, &created), S_OK);
+    item_ = static_cast<IAppointment*>(created);
+    BSTR empty = SysAllocString(u"");
+    item_->put_Subject(empty);
+    SysFreeString(empty);
+    item_->put_Start(Date(2024, 3, 12, 12));
+    item_->put_End(Date(2024, 3, 12, 12, 30));
+    ASSERT_EQ(item_->Save(), S_OK);
+    const FormSource source = ReadFormSource(item_);
+    FormContent after = source.content;
+    after.fields.subject = u"Band practice";
+    ASSERT_TRUE(SaveForm(source, after, false));
+    EXPECT_EQ(Khal("{start}|{title}"), (std::vector<std::string>{"2024-03-12 11:00|Band practice"}));
+    const std::string text = Read(Files().at(0));
+    EXPECT_NE(text.find("DTSTART;TZID=Europe/Berlin:20240312T120000"), std::string::npos);
+}
+
+}  // namespace
