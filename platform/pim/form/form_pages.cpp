@@ -16,14 +16,14 @@ namespace {
 
 constexpr WCHAR kPageTitle[] = u"Calendar";
 constexpr DWORD kBoxStyle = WS_POPUP | WS_VISIBLE | WS_BORDER | WS_CAPTION | DS_CENTER;
-constexpr DWORD kButtonStyle = WS_TABSTOP | BS_PUSHBUTTON;
+constexpr DWORD kButtonStyle = WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON;
 
 // --- The occurrence question -----------------------------------------------
 
 constexpr int IDC_SCOPE_TEXT = 1201;
 constexpr DialogItemTemplate kScopeItems[] = {
     {u"STATIC", u"Change this occurrence only, or every occurrence of the series?", IDC_SCOPE_TEXT,
-     SS_LEFT, 0, 4, 4, 142, 30},
+     WS_VISIBLE | SS_LEFT, 0, 4, 4, 142, 30},
     {u"BUTTON", u"This occurrence", kThisOccurrence, kButtonStyle, 0, 4, 38, 142, 14},
     {u"BUTTON", u"Every occurrence", kEveryOccurrence, kButtonStyle, 0, 4, 56, 142, 14},
     {u"BUTTON", u"Cancel", IDCANCEL, kButtonStyle, 0, 4, 74, 142, 14},
@@ -42,7 +42,7 @@ INT_PTR CALLBACK ScopeProc(HWND box, UINT message, WPARAM wParam, LPARAM) {
 
 constexpr int IDC_CALENDAR = 1211;
 constexpr DialogItemTemplate kDateItems[] = {
-    {u"SysMonthCal32", u"", IDC_CALENDAR, WS_TABSTOP, 0, 2, 2, 146, 104},
+    {u"SysMonthCal32", u"", IDC_CALENDAR, WS_VISIBLE | WS_TABSTOP, 0, 2, 2, 146, 104},
     {u"BUTTON", u"Cancel", IDCANCEL, kButtonStyle, 0, 96, 110, 52, 14},
 };
 constexpr DialogTemplate kDateBox = {kBoxStyle, 0, 0, 0, 150, 128, kPageTitle, kDateItems, 2};
@@ -150,6 +150,7 @@ std::u16string CheckedNames(HWND page, const CategoriesPage& state) {
 void OnInitCategories(HWND page, CategoriesPage& state) {
     SHINITDLGINFO info{SHIDIM_FLAGS, page, SHIDIF_DONEBUTTON | SHIDIF_SIZEDLGFULLSCREEN};
     SHInitDialog(&info);
+    CreateCancelMenuBar(page);
     std::vector<std::u16string> chosen;
     for (std::u16string_view name : CategoryNames(*state.categories)) chosen.emplace_back(name);
     state.names = CategoryDatabaseNames();
@@ -162,7 +163,8 @@ void OnInitCategories(HWND page, CategoriesPage& state) {
 }
 
 constexpr DialogItemTemplate kCategoryItems[] = {
-    {u"EDIT", u"", IDC_NEW_CATEGORY, WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, 0, 2, 2, 112, 11},
+    {u"EDIT", u"", IDC_NEW_CATEGORY, WS_VISIBLE | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, 0, 2, 2,
+     112, 11},
     {u"BUTTON", u"Add", IDC_ADD_CATEGORY, kButtonStyle, 0, 118, 2, 38, 11},
 };
 constexpr DialogTemplate kCategoriesPage = {WS_POPUP | WS_VISIBLE, 0, 0, 0, 160, 165, kPageTitle,

@@ -169,8 +169,7 @@ void CreateControls(HWND page) {
         40, 18);
     Add(page, u"STATIC", u"times", SS_LEFT, IDC_END_COUNT_UNIT, kFieldLeft + 44, y + 2, 60, 16);
     Add(page, u"BUTTON", u"", WS_TABSTOP | BS_PUSHBUTTON, IDC_END_DATE, kFieldLeft, y, 100, 18);
-    y += kRowHeight + 8;
-    Add(page, u"BUTTON", u"Cancel", WS_TABSTOP | BS_PUSHBUTTON, IDCANCEL, 2, y, 70, 20);
+    CreateCancelMenuBar(page);
 }
 
 void ShowPattern(HWND page, const FormContent& content) {

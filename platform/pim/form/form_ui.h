@@ -46,6 +46,9 @@ void FocusEditorField(HWND editor, int field);
 // Keeps the focused field in view (after the input panel came or went).
 void ScrollEditorToFocus(HWND editor);
 
+// A menu bar with "Cancel", which sends IDCANCEL to the page.
+HWND CreateCancelMenuBar(HWND page);
+
 // Pages over the editor; each answers whether the user confirmed it.
 bool PickDate(HWND owner, LocalSeconds& day);
 bool EditCategories(HWND owner, std::u16string& categories);

@@ -25,13 +25,19 @@ constexpr MenuBarTemplate kEditorMenuBar = {kEditorButtons, 1};
 constexpr DialogTemplate kFormTemplate = {
     WS_POPUP | WS_VISIBLE, 0, 0, 0, 160, 165, kFormTitle, nullptr, 0};
 
-void ShowMenuBar(AppointmentForm& form, UINT id) {
-    if (form.menuBar) DestroyWindow(form.menuBar);
+HWND CreateMenuBar(HWND owner, UINT id) {
+    RegisterResource(ResourceType::MenuBar, kCardMenuBarId, &kCardMenuBar);
+    RegisterResource(ResourceType::MenuBar, kEditorMenuBarId, &kEditorMenuBar);
     SHMENUBARINFO bar{};
     bar.cbSize = sizeof bar;
-    bar.hwndParent = form.dialog;
+    bar.hwndParent = owner;
     bar.nToolBarId = id;
-    form.menuBar = SHCreateMenuBar(&bar) ? bar.hwndMB : nullptr;
+    return SHCreateMenuBar(&bar) ? bar.hwndMB : nullptr;
+}
+
+void ShowMenuBar(AppointmentForm& form, UINT id) {
+    if (form.menuBar) DestroyWindow(form.menuBar);
+    form.menuBar = CreateMenuBar(form.dialog, id);
 }
 
 // The screen between the bars, above the input panel while it is up.
@@ -49,8 +55,6 @@ void FitPages(const AppointmentForm& form) {
 }
 
 void OnInitDialog(HWND dialog, AppointmentForm* form) {
-    RegisterResource(ResourceType::MenuBar, kCardMenuBarId, &kCardMenuBar);
-    RegisterResource(ResourceType::MenuBar, kEditorMenuBarId, &kEditorMenuBar);
     SetWindowLongW(dialog, DWL_USER, reinterpret_cast<LONG_PTR>(form));
     form->dialog = dialog;
     FitToScreen(dialog);
@@ -139,6 +143,8 @@ INT_PTR CALLBACK FormProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPara
 }
 
 }  // namespace
+
+HWND CreateCancelMenuBar(HWND page) { return CreateMenuBar(page, kEditorMenuBarId); }
 
 AppointmentForm* FormOf(HWND dialog) {
     return reinterpret_cast<AppointmentForm*>(GetWindowLongW(dialog, DWL_USER));
