@@ -4,6 +4,7 @@
 #include "platform/pim/form/form_save.h"
 
 #include "platform/base/text.h"
+#include "platform/pim/form/form_ui.h"
 #include "tests/platform/pim/pim_fixture.h"
 
 namespace {
@@ -80,6 +81,22 @@ TEST_F(FormSaveTest, ReadsAnOccurrenceWithItsSeriesAttendeesAndExceptions) {
     EXPECT_EQ(source.exceptions, 2u);
     EXPECT_EQ(source.attendees, (std::vector<std::u16string>{u"Ann Lee", u"bo@example.org"}));
     EXPECT_TRUE(source.timeZone.empty());  // Berlin is the system's zone
+}
+
+TEST_F(FormSaveTest, TheCardShowsTheOccurrenceWithItsSeriesDetails) {
+    Put("choir.ics", kRehearsals);
+    const FormSource source = Occurrence(u"Choir", Date(2024, 3, 12, 19));
+    FormContent content = source.content;
+    content.fields.body = u"Scores";
+    std::vector<std::string> texts;
+    for (const CardLine& line : CardLines(source, content))
+        texts.push_back(device::ToUtf8(line.text));
+    EXPECT_EQ(texts, (std::vector<std::string>{"Choir", "Tuesday, 12 March 2024\n19:00 - 21:00",
+                                               "Occurs: Every Tuesday, 4 times", "Reminder: None",
+                                               "Status: Busy", "Sensitivity: Normal",
+                                               "Attendees: Ann Lee, bo@example.org", "Scores"}));
+    EXPECT_TRUE(CardLines(source, content).front().heading);
+    EXPECT_TRUE(CardLines(source, content).back().ruleAbove);
 }
 
 TEST_F(FormSaveTest, ShowsAForeignTimeZone) {
@@ -260,7 +277,8 @@ TEST_F(FormSaveTest, ANewAppointmentSavedBeforeTheFormIsWrittenInTheSystemsZone)
     FormContent after = source.content;
     after.fields.subject = u"Band practice";
     ASSERT_TRUE(SaveForm(source, after, false));
-    EXPECT_EQ(Khal("{start}|{title}"), (std::vector<std::string>{"2024-03-12 11:00|Band practice"}));
+    EXPECT_EQ(Khal("{start}|{title}"),
+              (std::vector<std::string>{"2024-03-12 11:00|Band practice"}));
     const std::string text = Read(Files().at(0));
     EXPECT_NE(text.find("DTSTART;TZID=Europe/Berlin:20240312T120000"), std::string::npos);
 }

@@ -7,6 +7,7 @@
 
 #include "platform/base/text.h"
 #include "platform/controls/controls.h"
+#include "platform/pim/categories.h"
 #include "platform/pim/pim.h"
 #include "platform/shell/shell.h"
 #include "tests/platform/pim/pim_fixture.h"
@@ -22,6 +23,11 @@ constexpr POINT kOk{225, 13};          // the navigation bar's "ok"
 constexpr POINT kMenuButton{20, 307};  // the menu bar's first button: Edit, or Cancel
 constexpr int kTop = 26;               // the form's client area begins below the navigation bar
 constexpr POINT kSubjectField{150, kTop + 10};
+constexpr POINT kCategoriesButton{150, kTop + 151};
+// On the categories page: the first name's box, the new name and its Add.
+constexpr POINT kFirstCategory{10, kTop + 32};
+constexpr POINT kNewCategory{80, kTop + 12};
+constexpr POINT kAddCategory{200, kTop + 12};
 constexpr POINT kLocationField{150, kTop + 30};
 // With the input panel up, the page scrolls: a tap low on its scroll bar
 // shows its end, where the notes are.
@@ -244,6 +250,29 @@ TEST_F(FormScreenTest, TypedNotesAndSubjectReachTheFile) {
     });
     EXPECT_EQ(Khal("{title}|{description}"),
               (std::vector<std::string>{"Dentist, check-up|Bring the card"}));
+}
+
+TEST_F(FormScreenTest, ChosenCategoriesAndANewOneReachTheFileAndTheDatabase) {
+    const auto path = Put("dentist.ics", Event("dentist",
+                                               "DTSTART:20240312T080000Z\r\n"
+                                               "DTEND:20240312T090000Z\r\n"
+                                               "SUMMARY:Dentist\r\n"));
+    LogOn();
+    Display(Item(), [&](HWND form) {
+        Edit(form);
+        TapAt(kCategoriesButton);
+        TapAt(kFirstCategory);  // Business, the first of the device's names
+        TapAt(kNewCategory);
+        Type("Health");
+        WaitUntilIdle();
+        TapAt(kAddCategory);
+        TapAt(kOk);  // the page
+        Close(kOk);  // the form
+    });
+    EXPECT_EQ(Khal("{title}|{categories}"), (std::vector<std::string>{"Dentist|Business,Health"}));
+    EXPECT_NE(Read(path).find("CATEGORIES:Business,Health\r\n"), std::string::npos);
+    const std::vector<std::u16string> names = device::pim::CategoryDatabaseNames();
+    EXPECT_NE(std::find(names.begin(), names.end(), u"Health"), names.end());
 }
 
 }  // namespace
