@@ -159,15 +159,7 @@ std::vector<CardLine> CardLines(const FormSource& source, const FormContent& con
 }
 
 HWND CreateSummaryCard(HWND dialog) {
-    WNDCLASSW cardClass{};
-    cardClass.lpfnWndProc = CardProc;
-    cardClass.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
-    cardClass.lpszClassName = kCardClass;
-    RegisterClassW(&cardClass);  // 0 once it exists
-    RECT client{};
-    GetClientRect(dialog, &client);
-    return CreateWindowExW(0, kCardClass, kCardTitle, WS_CHILD | WS_VISIBLE | WS_TABSTOP, 0, 0,
-                           client.right, client.bottom, dialog, nullptr, nullptr, nullptr);
+    return CreatePageWindow(dialog, kCardClass, kCardTitle, CardProc);
 }
 
 }  // namespace device::pim

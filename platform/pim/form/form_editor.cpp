@@ -146,55 +146,37 @@ void CreateFields(HWND editor) {
     StateOf(editor)->height = y + kNotesHeight + 2;
 }
 
-void AddEntry(HWND list, const std::u16string& text, LPARAM data) {
-    const LRESULT index =
-        SendMessageW(list, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
-    SendMessageW(list, CB_SETITEMDATA, static_cast<WPARAM>(index), data);
-}
-
-void SelectEntry(HWND list, LPARAM data) {
-    const LRESULT count = SendMessageW(list, CB_GETCOUNT, 0, 0);
-    for (LRESULT i = 0; i < count; ++i)
-        if (SendMessageW(list, CB_GETITEMDATA, static_cast<WPARAM>(i), 0) == data)
-            SendMessageW(list, CB_SETCURSEL, static_cast<WPARAM>(i), 0);
-}
-
-LPARAM SelectedEntry(HWND list) {
-    const LRESULT index = SendMessageW(list, CB_GETCURSEL, 0, 0);
-    return index < 0 ? -1 : SendMessageW(list, CB_GETITEMDATA, static_cast<WPARAM>(index), 0);
-}
-
 // The half hours of the day, and the time itself when it lies between them.
 void FillTimes(HWND list, LocalSeconds time) {
     SendMessageW(list, CB_RESETCONTENT, 0, 0);
     const int own = static_cast<int>(TimeOfDay(time) / 60);
     for (int minutes = 0; minutes < 24 * 60; minutes += kMinutesPerHalfHour) {
         if (own > minutes - kMinutesPerHalfHour && own < minutes)
-            AddEntry(list, TimeText(DayOf(time) * kSecondsPerDay + own * 60), own);
-        AddEntry(list, TimeText(minutes * 60), minutes);
+            AddListEntry(list, TimeText(DayOf(time) * kSecondsPerDay + own * 60), own);
+        AddListEntry(list, TimeText(minutes * 60), minutes);
     }
-    if (own > 24 * 60 - kMinutesPerHalfHour) AddEntry(list, TimeText(own * 60), own);
-    SelectEntry(list, own);
+    if (own > 24 * 60 - kMinutesPerHalfHour) AddListEntry(list, TimeText(own * 60), own);
+    SelectListEntry(list, own);
 }
 
 void FillOccurs(HWND list, const FormContent& content) {
     SendMessageW(list, CB_RESETCONTENT, 0, 0);
     const Occurs occurs = OccursOf(content);
-    if (occurs == Occurs::Custom) AddEntry(list, RepetitionText(content), kOwnPattern);
+    if (occurs == Occurs::Custom) AddListEntry(list, RepetitionText(content), kOwnPattern);
     for (Occurs preset :
          {Occurs::Once, Occurs::Weekly, Occurs::Monthly, Occurs::Yearly, Occurs::Weekdays})
-        AddEntry(list, OccursText(preset, content.fields.start), static_cast<LPARAM>(preset));
-    AddEntry(list, OccursText(Occurs::Custom, content.fields.start), kEditPatternEntry);
-    SelectEntry(list, occurs == Occurs::Custom ? kOwnPattern : static_cast<LPARAM>(occurs));
+        AddListEntry(list, OccursText(preset, content.fields.start), static_cast<LPARAM>(preset));
+    AddListEntry(list, OccursText(Occurs::Custom, content.fields.start), kEditPatternEntry);
+    SelectListEntry(list, occurs == Occurs::Custom ? kOwnPattern : static_cast<LPARAM>(occurs));
 }
 
 void FillFixedLists(HWND editor) {
     for (int unit = 0; unit < static_cast<int>(ReminderUnits().size()); ++unit)
-        AddEntry(Item(editor, IDC_REMINDER_UNIT), ReminderUnits()[unit] + u"s before", unit);
+        AddListEntry(Item(editor, IDC_REMINDER_UNIT), ReminderUnits()[unit] + u"s before", unit);
     for (int status = olFree; status <= olOutOfOffice; ++status)
-        AddEntry(Item(editor, IDC_STATUS), BusyStatusText(status), status);
+        AddListEntry(Item(editor, IDC_STATUS), BusyStatusText(status), status);
     for (int sensitivity : {olNormal, olPrivate})
-        AddEntry(Item(editor, IDC_SENSITIVITY), SensitivityText(sensitivity), sensitivity);
+        AddListEntry(Item(editor, IDC_SENSITIVITY), SensitivityText(sensitivity), sensitivity);
 }
 
 // The fields that follow the times: dates, time lists, the Occurs texts.
@@ -217,10 +199,8 @@ void ShowCategories(HWND editor, const std::u16string& categories) {
 
 void ShowReminder(HWND editor, const Fields& f) {
     const ReminderLength length = ReminderLengthOf(f.reminderMinutes);
-    const std::string count = std::to_string(length.count);
-    SetWindowTextW(Item(editor, IDC_REMINDER_COUNT),
-                   std::u16string(count.begin(), count.end()).c_str());
-    SelectEntry(Item(editor, IDC_REMINDER_UNIT), length.unit);
+    SetWindowTextW(Item(editor, IDC_REMINDER_COUNT), NumberText(length.count).c_str());
+    SelectListEntry(Item(editor, IDC_REMINDER_UNIT), length.unit);
     SendMessageW(Item(editor, IDC_REMINDER_SET), BM_SETCHECK,
                  f.reminderSet ? BST_CHECKED : BST_UNCHECKED, 0);
     EnableWindow(Item(editor, IDC_REMINDER_COUNT), f.reminderSet);
@@ -325,7 +305,7 @@ void OnPickDate(HWND editor, int id) {
 }
 
 void OnTimeChosen(HWND editor, int id) {
-    const LPARAM minutes = SelectedEntry(Item(editor, id));
+    const LPARAM minutes = SelectedListEntry(Item(editor, id));
     if (minutes < 0) return;
     const Fields& f = ContentOf(editor).fields;
     if (id == IDC_START_TIME)
@@ -356,7 +336,7 @@ void OnAllDay(HWND editor) {
 
 void OnOccursChosen(HWND editor) {
     FormContent& content = ContentOf(editor);
-    const LPARAM entry = SelectedEntry(Item(editor, IDC_OCCURS));
+    const LPARAM entry = SelectedListEntry(Item(editor, IDC_OCCURS));
     if (entry == kEditPatternEntry) {
         FormContent edited = content;
         if (EditPattern(GetParent(editor), edited)) content = edited;
@@ -406,10 +386,11 @@ LRESULT OnCommand(HWND editor, int id, WORD code) {
         if (id == IDC_START_TIME || id == IDC_END_TIME) OnTimeChosen(editor, id);
         if (id == IDC_OCCURS) OnOccursChosen(editor);
         if (id == IDC_STATUS)
-            ContentOf(editor).fields.busyStatus = static_cast<int>(SelectedEntry(Item(editor, id)));
+            ContentOf(editor).fields.busyStatus =
+                static_cast<int>(SelectedListEntry(Item(editor, id)));
         if (id == IDC_SENSITIVITY)
             ContentOf(editor).fields.sensitivity =
-                static_cast<int>(SelectedEntry(Item(editor, id)));
+                static_cast<int>(SelectedListEntry(Item(editor, id)));
         return 0;
     }
     if (code != BN_CLICKED) return 0;
@@ -470,16 +451,7 @@ LRESULT CALLBACK EditorProc(HWND editor, UINT message, WPARAM wParam, LPARAM lPa
 }  // namespace
 
 HWND CreateEditor(HWND dialog) {
-    WNDCLASSW editorClass{};
-    editorClass.lpfnWndProc = EditorProc;
-    editorClass.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
-    editorClass.lpszClassName = kEditorClass;
-    RegisterClassW(&editorClass);  // 0 once it exists
-    RECT client{};
-    GetClientRect(dialog, &client);
-    HWND editor =
-        CreateWindowExW(WS_EX_CONTROLPARENT, kEditorClass, u"", WS_CHILD | WS_VISIBLE, 0, 0,
-                        client.right, client.bottom, dialog, nullptr, nullptr, nullptr);
+    HWND editor = CreatePageWindow(dialog, kEditorClass, u"", EditorProc);
     if (!editor) return nullptr;
     CreateFields(editor);
     FillFixedLists(editor);
@@ -494,8 +466,9 @@ void ShowContentInEditor(HWND editor, const FormContent& content) {
     ShowTimes(editor, content);
     ShowReminder(editor, f);
     ShowCategories(editor, f.categories);
-    SelectEntry(Item(editor, IDC_STATUS), f.busyStatus);
-    SelectEntry(Item(editor, IDC_SENSITIVITY), f.sensitivity == olNormal ? olNormal : olPrivate);
+    SelectListEntry(Item(editor, IDC_STATUS), f.busyStatus);
+    SelectListEntry(Item(editor, IDC_SENSITIVITY),
+                    f.sensitivity == olNormal ? olNormal : olPrivate);
     SetFocus(Item(editor, IDC_SUBJECT));
 }
 
@@ -506,11 +479,8 @@ FormContent ContentOfEditor(HWND editor, const FormContent& content) {
     f.location = TextOf(editor, IDC_LOCATION);
     f.body = TextOf(editor, IDC_NOTES);
     if (f.reminderSet) {
-        int count = 0;
-        for (char16_t c : TextOf(editor, IDC_REMINDER_COUNT))
-            if (c >= u'0' && c <= u'9')
-                count = std::min(kMaxReminderCount, count * 10 + (c - u'0'));
-        const LPARAM unit = SelectedEntry(Item(editor, IDC_REMINDER_UNIT));
+        const int count = NumberInField(Item(editor, IDC_REMINDER_COUNT), kMaxReminderCount);
+        const LPARAM unit = SelectedListEntry(Item(editor, IDC_REMINDER_UNIT));
         f.reminderMinutes = count * ReminderUnitMinutes(unit < 0 ? 0 : static_cast<int>(unit));
     }
     return read;
@@ -522,7 +492,9 @@ void FocusEditorField(HWND editor, int field) {
 }
 
 void ScrollEditorToFocus(HWND editor) {
-    const EditorState& state = *StateOf(editor);
+    const EditorState* found = StateOf(editor);
+    if (!found) return;  // the page is going
+    const EditorState& state = *found;
     RECT client{};
     GetClientRect(editor, &client);
     int scroll = state.scroll;

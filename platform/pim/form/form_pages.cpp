@@ -47,22 +47,12 @@ constexpr DialogItemTemplate kDateItems[] = {
 };
 constexpr DialogTemplate kDateBox = {kBoxStyle, 0, 0, 0, 150, 128, kPageTitle, kDateItems, 2};
 
-SYSTEMTIME DayToSystemTime(LocalSeconds day) {
-    const CivilTime civil = ToCivil(day);
-    SYSTEMTIME time{};
-    time.wYear = static_cast<WORD>(civil.year);
-    time.wMonth = static_cast<WORD>(civil.month);
-    time.wDay = static_cast<WORD>(civil.day);
-    time.wDayOfWeek = static_cast<WORD>(WeekdayOf(day));
-    return time;
-}
-
 INT_PTR CALLBACK DateProc(HWND box, UINT message, WPARAM wParam, LPARAM lParam) {
     auto* day = reinterpret_cast<LocalSeconds*>(GetWindowLongW(box, DWL_USER));
     switch (message) {
         case WM_INITDIALOG: {
             SetWindowLongW(box, DWL_USER, lParam);
-            SYSTEMTIME shown = DayToSystemTime(*reinterpret_cast<LocalSeconds*>(lParam));
+            SYSTEMTIME shown = SystemTimeOfDay(*reinterpret_cast<LocalSeconds*>(lParam));
             SendDlgItemMessageW(box, IDC_CALENDAR, MCM_SETCURSEL, 0,
                                 reinterpret_cast<LPARAM>(&shown));
             return TRUE;

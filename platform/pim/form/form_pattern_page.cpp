@@ -52,35 +52,14 @@ HWND Add(HWND page, LPCWSTR className, const std::u16string& text, DWORD style, 
                            nullptr);
 }
 
-void AddEntry(HWND list, const std::u16string& text, LPARAM data) {
-    const LRESULT index =
-        SendMessageW(list, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
-    SendMessageW(list, CB_SETITEMDATA, static_cast<WPARAM>(index), data);
-}
-
 LPARAM Selected(HWND page, int id) {
-    const LRESULT index = SendDlgItemMessageW(page, id, CB_GETCURSEL, 0, 0);
-    return index < 0 ? 0
-                     : SendDlgItemMessageW(page, id, CB_GETITEMDATA, static_cast<WPARAM>(index), 0);
+    return std::max<LPARAM>(0, SelectedListEntry(GetDlgItem(page, id)));
 }
 
-void Select(HWND page, int id, LPARAM data) {
-    const LRESULT count = SendDlgItemMessageW(page, id, CB_GETCOUNT, 0, 0);
-    for (LRESULT i = 0; i < count; ++i)
-        if (SendDlgItemMessageW(page, id, CB_GETITEMDATA, static_cast<WPARAM>(i), 0) == data)
-            SendDlgItemMessageW(page, id, CB_SETCURSEL, static_cast<WPARAM>(i), 0);
-}
+void Select(HWND page, int id, LPARAM value) { SelectListEntry(GetDlgItem(page, id), value); }
 
 int NumberIn(HWND page, int id, int most) {
-    int value = 0;
-    for (char16_t c : WindowText(GetDlgItem(page, id)))
-        if (c >= u'0' && c <= u'9') value = std::min(most, value * 10 + (c - u'0'));
-    return std::max(1, value);
-}
-
-std::u16string Number(int value) {
-    const std::string digits = std::to_string(value);
-    return {digits.begin(), digits.end()};
+    return std::max(1, NumberInField(GetDlgItem(page, id), most));
 }
 
 // The n-th weekday of the start's month that the start is (5: the last).
@@ -97,14 +76,15 @@ void FillOnDay(HWND page, LocalSeconds start, bool yearly) {
     const CivilTime day = ToCivil(start);
     const std::u16string month = yearly ? u" of " + MonthName(day.month) : u"";
     const std::u16string weekday = WeekdayName(WeekdayOf(start), false);
-    AddEntry(list,
-             yearly ? u"On " + DayAndMonthText(day.day, day.month) : u"Day " + Number(day.day),
-             kDayOfMonth);
+    AddListEntry(
+        list, yearly ? u"On " + DayAndMonthText(day.day, day.month) : u"Day " + NumberText(day.day),
+        kDayOfMonth);
     const int instance = InstanceOf(start);
     if (instance <= 4)
-        AddEntry(list, u"The " + std::u16string(kOrdinals[instance - 1]) + u" " + weekday + month,
-                 kNthWeekday);
-    if (IsLastWeekday(start)) AddEntry(list, u"The last " + weekday + month, kLastWeekday);
+        AddListEntry(list,
+                     u"The " + std::u16string(kOrdinals[instance - 1]) + u" " + weekday + month,
+                     kNthWeekday);
+    if (IsLastWeekday(start)) AddListEntry(list, u"The last " + weekday + month, kLastWeekday);
 }
 
 void ShowRepeats(HWND page) {
@@ -143,7 +123,7 @@ void CreateControls(HWND page) {
     for (const auto& [text, value] :
          {std::pair{u"Daily", kDaily}, std::pair{u"Weekly", kWeekly},
           std::pair{u"Monthly", kMonthly}, std::pair{u"Yearly", kYearly}})
-        AddEntry(repeats, text, value);
+        AddListEntry(repeats, text, value);
     y += kRowHeight;
     label(u"Every");
     Add(page, u"EDIT", u"1", WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, IDC_INTERVAL, kFieldLeft, y,
@@ -163,7 +143,7 @@ void CreateControls(HWND page) {
                     172, kListHeight);
     for (const auto& [text, value] : {std::pair{u"Never", kNever}, std::pair{u"After", kAfterCount},
                                       std::pair{u"On date", kOnDate}})
-        AddEntry(ends, text, value);
+        AddListEntry(ends, text, value);
     y += kRowHeight;
     Add(page, u"EDIT", u"10", WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, IDC_END_COUNT, kFieldLeft, y,
         40, 18);
@@ -178,7 +158,7 @@ void ShowPattern(HWND page, const FormContent& content) {
     static constexpr std::array<LPARAM, 7> kRepeatsOfType = {kDaily,  kWeekly, kMonthly, kMonthly,
                                                              kYearly, kYearly, kYearly};
     Select(page, IDC_REPEATS, kRepeatsOfType[static_cast<std::size_t>(std::clamp(p.type, 0, 6))]);
-    SetDlgItemTextW(page, IDC_INTERVAL, Number(p.interval).c_str());
+    SetDlgItemTextW(page, IDC_INTERVAL, NumberText(p.interval).c_str());
     ShowRepeats(page);
     const bool nth = p.type == olRecursMonthNth || p.type == olRecursYearNth;
     Select(page, IDC_ON_DAY, !nth ? kDayOfMonth : p.instance >= 5 ? kLastWeekday : kNthWeekday);
@@ -186,7 +166,7 @@ void ShowPattern(HWND page, const FormContent& content) {
         SendDlgItemMessageW(page, IDC_WEEKDAY_FIRST + weekday, BM_SETCHECK,
                             (p.dayOfWeekMask & (1 << weekday)) ? BST_CHECKED : BST_UNCHECKED, 0);
     Select(page, IDC_ENDS, p.occurrences > 0 ? kAfterCount : p.endDate > 0 ? kOnDate : kNever);
-    if (p.occurrences > 0) SetDlgItemTextW(page, IDC_END_COUNT, Number(p.occurrences).c_str());
+    if (p.occurrences > 0) SetDlgItemTextW(page, IDC_END_COUNT, NumberText(p.occurrences).c_str());
     PageOf(page)->endDay = p.endDate > 0 ? p.endDate : DayOf(content.fields.start) * kSecondsPerDay;
     ShowEnds(page);
 }

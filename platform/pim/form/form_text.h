@@ -10,6 +10,8 @@
 
 namespace device::pim {
 
+std::u16string NumberText(long long value);
+SYSTEMTIME SystemTimeOfDay(LocalSeconds time);              // the date with its weekday, no time
 std::u16string TimeText(LocalSeconds time);                 // "9:30 AM" or "09:30"
 std::u16string ShortDateText(LocalSeconds time);            // the locale's short date
 std::u16string LongDateText(LocalSeconds time);             // with the weekday

@@ -46,6 +46,16 @@ void FocusEditorField(HWND editor, int field);
 // Keeps the focused field in view (after the input panel came or went).
 void ScrollEditorToFocus(HWND editor);
 
+// Drop-down list entries with a value each; -1 when none is selected.
+void AddListEntry(HWND list, const std::u16string& text, LPARAM value);
+void SelectListEntry(HWND list, LPARAM value);
+LPARAM SelectedListEntry(HWND list);
+// The number the digits of a box's text make, at most `most`.
+int NumberInField(HWND field, int most);
+// A child window of the class (registered on first use) covering the
+// dialog's client area: the card or the editor.
+HWND CreatePageWindow(HWND dialog, LPCWSTR className, LPCWSTR title, WNDPROC procedure);
+
 // A menu bar with "Cancel", which sends IDCANCEL to the page.
 HWND CreateCancelMenuBar(HWND page);
 

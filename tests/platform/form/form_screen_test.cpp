@@ -67,6 +67,12 @@ protected:
         text << file.rdbuf();
         return text.str();
     }
+    // A plain appointment: 12 March 2024, 9:00-10:00 Berlin time.
+    std::filesystem::path PutDentist() {
+        return Put("dentist.ics", Event("dentist",
+                                        "DTSTART:20240312T080000Z\r\n"
+                                        "DTEND:20240312T090000Z\r\nSUMMARY:Dentist\r\n"));
+    }
     void LogOn() {
         ASSERT_EQ(CoCreateInstance(CLSID_Application, nullptr, CLSCTX_INPROC_SERVER,
                                    IID_IPOutlookApp, reinterpret_cast<void**>(&app_)),
@@ -235,10 +241,7 @@ TEST_F(FormScreenTest, AnEmptySubjectIsSavedAsNoSubjectHoweverTheFormCloses) {
 }
 
 TEST_F(FormScreenTest, TypedNotesAndSubjectReachTheFile) {
-    const auto path = Put("dentist.ics", Event("dentist",
-                                               "DTSTART:20240312T080000Z\r\n"
-                                               "DTEND:20240312T090000Z\r\n"
-                                               "SUMMARY:Dentist\r\n"));
+    const auto path = PutDentist();
     LogOn();
     Display(Item(), [&](HWND form) {
         Edit(form);
@@ -253,10 +256,7 @@ TEST_F(FormScreenTest, TypedNotesAndSubjectReachTheFile) {
 }
 
 TEST_F(FormScreenTest, ChosenCategoriesAndANewOneReachTheFileAndTheDatabase) {
-    const auto path = Put("dentist.ics", Event("dentist",
-                                               "DTSTART:20240312T080000Z\r\n"
-                                               "DTEND:20240312T090000Z\r\n"
-                                               "SUMMARY:Dentist\r\n"));
+    const auto path = PutDentist();
     LogOn();
     Display(Item(), [&](HWND form) {
         Edit(form);
