@@ -294,6 +294,20 @@ constexpr TimerHandler kMainWindowTimers[] = {
 
 }  // namespace
 
+LRESULT OnShowDay(HWND, UINT, WPARAM wParam, LPARAM) {
+    SYSTEMTIME day{};
+    const DATE date = static_cast<LONG>(wParam);
+    if (AppState.viewMode == DayList || !VariantTimeToSystemTime(date, &day)) return 0;
+    AppState.month = day.wMonth;
+    if (AppState.viewMode == YearView) {
+        StepYearView(day.wYear - AppState.year);
+        return 0;
+    }
+    AppState.year = day.wYear;
+    RepaintWithWaitCursor();
+    return 0;
+}
+
 InputScreens inputScreens = {OpenNothing, OpenNothing, NudgeAppointmentForm};
 
 RECT ZoomFrame(LONG left, LONG top, LONG width, LONG height, int percent) {

@@ -12,6 +12,7 @@ void RegisterControlClasses() {
     RegisterButtonClass();
     RegisterListViewClass();
     RegisterEditClass();
+    RegisterComboBoxClass();
 }
 
 namespace {

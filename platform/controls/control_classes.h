@@ -12,6 +12,7 @@ void RegisterControlClasses();
 void RegisterStaticClass();
 void RegisterButtonClass();
 void RegisterListViewClass();
+void RegisterComboBoxClass();
 
 // Byte offset of a control's extra slot, for GetWindowLongW.
 constexpr int SlotOffset(int slot) { return slot * static_cast<int>(sizeof(LONG_PTR)); }

@@ -171,7 +171,9 @@ bool IsLowSurrogate(WCHAR unit) { return unit >= 0xDC00 && unit < 0xE000; }
 void OnCharacter(HWND edit, EditState& state, WCHAR unit) {
     const WCHAR high = state.pendingHigh;
     state.pendingHigh = 0;
-    if (IsReadOnly(edit)) return;
+    // Ctrl with a letter is a command (Ctrl+C), even where the desktop
+    // types the letter too.
+    if (IsReadOnly(edit) || (KeyIsDown(VK_CONTROL) && unit >= 0x20 && unit < 0x7F)) return;
     if (IsHighSurrogate(unit)) {
         state.pendingHigh = unit;
     } else if (IsLowSurrogate(unit)) {
@@ -187,6 +189,7 @@ void OnCharacter(HWND edit, EditState& state, WCHAR unit) {
 
 void OnPenDown(HWND edit, EditState& state, POINT point) {
     SetFocus(edit);
+    if (!IsWindow(edit)) return;  // the parent closed it when told of the focus
     SetCapture(edit);
     if (PenDownOnScrollBar(edit, state, point)) return;
     state.dragging = true;
@@ -325,6 +328,12 @@ bool HandleEditMessage(HWND edit, EditState& state, UINT message, WPARAM wParam,
             return true;
         case EM_GETLIMITTEXT:
             result = static_cast<LRESULT>(state.text.limit());
+            return true;
+        case EM_GETLINECOUNT:
+            result = static_cast<LRESULT>(LayoutOf(edit, state).lines().size());
+            return true;
+        case EM_GETFIRSTVISIBLELINE:
+            result = static_cast<LRESULT>(state.topLine);
             return true;
         case EM_GETMODIFY:
             result = state.modified;

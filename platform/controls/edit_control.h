@@ -28,6 +28,9 @@ constexpr UINT EM_GETSEL = 0x00B0;
 // positions are clamped to the text and kept off the inside of a surrogate
 // pair or a line break.
 constexpr UINT EM_SETSEL = 0x00B1;
+// Multi-line: the number of lines shown wrapped, and the first one shown.
+constexpr UINT EM_GETLINECOUNT = 0x00BA;
+constexpr UINT EM_GETFIRSTVISIBLELINE = 0x00CE;
 // Answers whether the user changed the text since WM_SETTEXT or
 // EM_SETMODIFY; wParam of EM_SETMODIFY: the new flag.
 constexpr UINT EM_GETMODIFY = 0x00B8;

@@ -6,8 +6,6 @@
 namespace device::pim {
 namespace {
 
-constexpr std::string_view kBusyStatusName = "X-MICROSOFT-CDO-BUSYSTATUS";
-
 bool TimesDiffer(const Fields& a, const Fields& b) {
     return a.start != b.start || a.end != b.end || a.allDay != b.allDay;
 }

@@ -94,6 +94,11 @@ struct IException;
 struct IFolder;
 struct IPOutlookItemCollection;
 
+// Posted to the Logon window after a calendar file was imported (dropped on
+// the presenter, or opened with the device): wParam is the day (a DATE's
+// whole part) of the file's first appointment, for the window to show.
+constexpr UINT PIM_WM_SHOWDAY = 0x8001;  // WM_APP + 1
+
 struct IPOutlookApp : IDispatch {
     // Opens the calendar (creating its directory when missing); `window`
     // receives WM_DBNOTIFICATION when another program changes the calendar.

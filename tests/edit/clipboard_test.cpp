@@ -120,7 +120,7 @@ TEST_F(ClipboardTest, PastedCutOfAnOccurrenceLeavesTheRestOfTheSeries) {
 // series of two days on its second day too: both are what is pasted.
 TEST_F(ClipboardTest, PasteFindsMovedAndEarlierBegunOccurrences) {
     SKIP_WITHOUT_KHAL();
-    AddEvent("moved", std::string(kWeekly) +
+    AddEvent("moved", std::string("SUMMARY:moved\r\n") + kWeekly +
                           "END:VEVENT\r\nBEGIN:VEVENT\r\nUID:{uid}\r\nDTSTAMP:20240101T000000Z\r\n"
                           "SUMMARY:moved later\r\nRECURRENCE-ID:20240319T090000\r\n"
                           "DTSTART:20240319T150000\r\nDTEND:20240319T160000\r\n");

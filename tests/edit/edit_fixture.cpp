@@ -14,6 +14,7 @@
 #include "options/settings.h"
 #include "platform/controls/controls.h"
 #include "platform/pim/pim.h"
+#include "platform/window/idle.h"
 #include "platform/window/window.h"
 #include "resources/program_resources.h"
 #include "store/store_connection.h"
@@ -24,6 +25,7 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int kMessageBoxTextId = 100;
+constexpr DWORD kIdlePollMs = 20;
 constexpr const char16_t* kMainWindowClass = u"EditTestMain";
 
 std::atomic<int> refreshCount{0};
@@ -88,7 +90,8 @@ void EditTest::TearDown() {
 void EditTest::AddEvent(const std::string& uid, const std::string& lines) {
     std::ofstream(device_.calendar() / (uid + ".ics"), std::ios::binary)
         << "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//editing test//EN\r\nBEGIN:VEVENT\r\nUID:"
-        << uid << "\r\nDTSTAMP:20240101T000000Z\r\nSUMMARY:" << uid << "\r\n"
+        << uid << "\r\nDTSTAMP:20240101T000000Z\r\n"
+        << (lines.find("SUMMARY:") == std::string::npos ? "SUMMARY:" + uid + "\r\n" : "")
         << WithUid(lines, uid) << "END:VEVENT\r\nEND:VCALENDAR\r\n";
 }
 
@@ -117,8 +120,15 @@ void EditTest::RunAsUser(const std::function<void()>& action,
             HWND handled = nullptr;
             while (!done) {
                 HWND active = GetActiveWindow();
-                if (active != nullptr && active != handled && active != mainWindow_ &&
-                    testdevice::WaitUntilIdle() && GetActiveWindow() == active) {
+                // A window of the action is ready for the user once the device
+                // is idle, unless the action has ended meanwhile.
+                const auto ready = [&] {
+                    while (!done)
+                        if (device::WaitUntilIdle(kIdlePollMs)) return true;
+                    return false;
+                };
+                if (active != nullptr && active != handled && active != mainWindow_ && ready() &&
+                    GetActiveWindow() == active) {
                     handled = active;
                     if (IsMessageBox(active)) {
                         boxes_.push_back({TextOf(active),

@@ -27,7 +27,8 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    // One event file "<uid>.ics" with SUMMARY:<uid>; `lines` holds its
+    // One event file "<uid>.ics", with SUMMARY:<uid> unless `lines` has a
+    // SUMMARY of its own; `lines` holds its
     // DTSTART, DTEND and any further properties, each ending in CRLF, and
     // may go on with changed occurrences, whose UID is written "{uid}".
     void AddEvent(const std::string& uid, const std::string& lines);

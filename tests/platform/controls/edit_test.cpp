@@ -263,5 +263,104 @@ TEST_F(EditTest, LongSingleLineScrollsToKeepTheCaretShown) {
     EXPECT_EQ(homeLeft, 13) << "the caret at the start, after the frame and the margin";
 }
 
+// The appointment form's notes: several lines, Return, and a scroll bar.
+class NotesTest : public EditTest {
+protected:
+    static constexpr RECT kPlace{10, 10, 230, 70};  // four lines of 13 pixels
+    static constexpr DWORD kStyle = ES_MULTILINE | ES_WANTRETURN | ES_AUTOVSCROLL | WS_VSCROLL;
+
+    HWND MakeNotes(LPCWSTR text) {
+        HWND notes = MakeEdit(kStyle, kPlace, 100, text);
+        SetFocus(notes);
+        return notes;
+    }
+
+    static LRESULT FirstShown(HWND notes) {
+        return SendMessageW(notes, EM_GETFIRSTVISIBLELINE, 0, 0);
+    }
+};
+
+TEST_F(NotesTest, ReturnStartsLinesAndUpDownKeepTheColumn) {
+    HWND notes = MakeNotes(u"");
+    Type("first line");
+    Key(VK_RETURN);
+    Type("ab");
+    Key(VK_RETURN);
+    Type("third line");
+    ASSERT_TRUE(Settle());
+    EXPECT_EQ(TextOf(notes), u"first line\r\nab\r\nthird line");
+    Key(VK_UP);
+    ASSERT_TRUE(Settle());
+    EXPECT_EQ(SelectionOf(notes).first, 14u) << "the end of the short line";
+    Key(VK_UP);
+    ASSERT_TRUE(Settle());
+    const DWORD column = SelectionOf(notes).first;
+    EXPECT_GT(column, 5u) << "back near the column Up started from";
+    Key(VK_DOWN);
+    Key(VK_DOWN);
+    ASSERT_TRUE(Settle());
+    EXPECT_EQ(SelectionOf(notes).first, 16u + column) << "the same column two lines down";
+    Key(VK_HOME);
+    Key(VK_BACK);
+    ASSERT_TRUE(Settle());
+    EXPECT_EQ(TextOf(notes), u"first line\r\nabthird line") << "the line break goes whole";
+    Key(VK_DOWN);
+    ASSERT_TRUE(Settle());
+    EXPECT_EQ(SelectionOf(notes).first, 24u) << "Down on the last line goes to the end";
+
+    // Without ES_WANTRETURN Return types nothing, nor in a single line.
+    HWND subject = MakeEdit(ES_AUTOHSCROLL, {10, 100, 230, 120}, 101, u"x");
+    SetFocus(subject);
+    Key(VK_RETURN);
+    ASSERT_TRUE(Settle());
+    EXPECT_EQ(TextOf(subject), u"x");
+}
+
+TEST_F(NotesTest, LongTextWrapsScrollsWithTheCaretAndByTheScrollBar) {
+    std::u16string text;
+    for (int line = 1; line <= 12; ++line)
+        text += u"line " + device::FromUtf8(std::to_string(line)) + u"\r\n";
+    text += u"a long last paragraph that wraps over lines";
+    HWND notes = MakeNotes(text.c_str());
+    ASSERT_TRUE(Settle());
+    const LRESULT lines = SendMessageW(notes, EM_GETLINECOUNT, 0, 0);
+    EXPECT_GT(lines, 13) << "the last paragraph wraps";
+    const int barX = kPlace.right - 1 - 6;  // the middle of the scroll bar
+    const RECT track{barX, kPlace.top + 1 + kTop + 11, barX + 1, kPlace.bottom - 1 + kTop - 11};
+    EXPECT_GT(CountPixels(track, RGB(255, 255, 255)), 0) << "a thumb shows that there is more";
+    EXPECT_EQ(ScreenPixel(barX, track.bottom - 2), RGB(222, 222, 222)) << "the track below it";
+
+    Chord(VK_CONTROL, VK_END);
+    ASSERT_TRUE(Settle());
+    const LRESULT lastTop = lines - 4;  // 57 pixels below the top margin show four lines
+    EXPECT_EQ(FirstShown(notes), lastTop) << "scrolled to the caret at the end";
+    EXPECT_EQ(ScreenPixel(barX, track.bottom - 2), RGB(255, 255, 255)) << "the thumb at the end";
+
+    // The up arrow steps back a line; a tap on the track above the thumb a page.
+    Tap(barX, kPlace.top + 1 + kTop + 3);
+    ASSERT_TRUE(Settle());
+    EXPECT_EQ(FirstShown(notes), lastTop - 1);
+    Tap(barX, track.top + 1);
+    ASSERT_TRUE(Settle());
+    EXPECT_EQ(FirstShown(notes), lastTop - 1 - 4);
+    for (int page = 0; page < 6; ++page) Tap(barX, track.top + 1);
+    ASSERT_TRUE(Settle());
+    EXPECT_EQ(FirstShown(notes), 0) << "paged back to the top";
+    EXPECT_EQ(SelectionOf(notes).first, static_cast<DWORD>(text.size()))
+        << "the scroll bar leaves the caret";
+
+    // Dragging the thumb past the bottom shows the end again; typing brings
+    // the caret back into view.
+    Press(barX, track.top + 1);
+    Move(barX, track.top + 20);
+    Release(barX, kPlace.bottom + kTop + 40);
+    ASSERT_TRUE(Settle());
+    EXPECT_EQ(FirstShown(notes), lastTop);
+    for (int page = 0; page < 6; ++page) Tap(barX, track.top + 1);
+    Type("!");
+    ASSERT_TRUE(Settle());
+    EXPECT_EQ(FirstShown(notes), lastTop);
+}
+
 }  // namespace
 }  // namespace control_test

@@ -16,6 +16,7 @@
 #include "platform/base/text.h"
 #include "platform/locale/locale.h"
 #include "platform/pim/pim.h"
+#include "tests/support/temporary_folder.h"
 
 struct Listed {
     std::u16string subject;
@@ -25,17 +26,13 @@ struct Listed {
 class PimTest : public ::testing::Test {
 public:
     void SetUp() override {
-        char pattern[] = "/tmp/pimtestXXXXXX";
-        home_ = mkdtemp(pattern);
+        home_ = deviceFolder_.path();
         calendar_ = home_ / "calendar";
         std::filesystem::create_directories(calendar_);
         setenv("PELLUCAN_HOME", home_.c_str(), 1);
         setenv("PELLUCAN_CALENDAR", calendar_.c_str(), 1);
     }
-    void TearDown() override {
-        LogOff();
-        std::filesystem::remove_all(home_);
-    }
+    void TearDown() override { LogOff(); }
 
     void Write(const std::string& name, const std::string& text) {
         std::ofstream(calendar_ / name, std::ios::binary) << text;
@@ -143,6 +140,7 @@ public:
         return oid;
     }
 
+    testdevice::TemporaryFolder deviceFolder_{"pellucan-pim"};
     std::filesystem::path home_, calendar_;
     IPOutlookApp* app_ = nullptr;
     IFolder* folder_ = nullptr;
