@@ -4,19 +4,7 @@
 
 #include "platform/controls/controls.h"
 #include "platform/controls/edit_control.h"
-#if __has_include("platform/controls/combo_box.h")
 #include "platform/controls/combo_box.h"
-#else
-constexpr DWORD CBS_DROPDOWNLIST = 0x0003;
-constexpr UINT CB_ADDSTRING = 0x0143;
-constexpr UINT CB_GETCURSEL = 0x0147;
-constexpr UINT CB_RESETCONTENT = 0x014B;
-constexpr UINT CB_SETCURSEL = 0x014E;
-constexpr UINT CB_GETITEMDATA = 0x0150;
-constexpr UINT CB_SETITEMDATA = 0x0151;
-constexpr UINT CB_GETCOUNT = 0x0146;
-constexpr WORD CBN_SELCHANGE = 1;
-#endif
 #if __has_include("platform/controls/month_calendar.h")
 #include "platform/controls/month_calendar.h"
 #else

@@ -6,7 +6,7 @@
 #include <array>
 
 #include "platform/controls/control_paint.h"
-#include "platform/controls/scroll_bar.h"
+#include "platform/controls/drop_list_scroll_bar.h"
 #include "platform/pim/form/control_values.h"
 #include "platform/pim/form/form_text.h"
 #include "platform/pim/form/form_ui.h"
@@ -207,14 +207,14 @@ void ShowReminder(HWND editor, const Fields& f) {
     EnableWindow(Item(editor, IDC_REMINDER_UNIT), f.reminderSet);
 }
 
-VerticalScrollBar ScrollBarOf(HWND editor) {
+DropListScrollBar ScrollBarOf(HWND editor) {
     const EditorState& state = *StateOf(editor);
     RECT client{};
     GetClientRect(editor, &client);
     const RECT bar{client.right - kScrollBarWidth, 0, client.right, client.bottom};
-    return VerticalScrollBar(
-        bar, {(state.height + kScrollUnit - 1) / kScrollUnit,
-              static_cast<int>(client.bottom) / kScrollUnit, state.scroll / kScrollUnit});
+    return DropListScrollBar(bar, (state.height + kScrollUnit - 1) / kScrollUnit,
+                             static_cast<int>(client.bottom) / kScrollUnit,
+                             state.scroll / kScrollUnit);
 }
 
 bool NeedsScrollBar(HWND editor) {
@@ -238,26 +238,43 @@ void ScrollTo(HWND editor, int scroll) {
 void OnPaint(HWND editor) {
     PAINTSTRUCT paint{};
     HDC dc = BeginPaint(editor, &paint);
-    if (NeedsScrollBar(editor)) ScrollBarOf(editor).Draw(dc);
+    if (NeedsScrollBar(editor)) ScrollBarOf(editor).paint(dc);
     EndPaint(editor, &paint);
 }
 
 void OnPenDown(HWND editor, int x, int y) {
     if (!NeedsScrollBar(editor)) return;
-    const VerticalScrollBar bar = ScrollBarOf(editor);
-    const ScrollPart part = bar.PartAt(x, y);
-    if (part == ScrollPart::Thumb) {
-        StateOf(editor)->thumbGrip = y - bar.thumb().top;
-        SetCapture(editor);
-    } else if (part != ScrollPart::None) {
-        ScrollTo(editor, bar.PositionAfter(part) * kScrollUnit);
+    using Part = DropListScrollBar::Part;
+    const DropListScrollBar bar = ScrollBarOf(editor);
+    RECT client{};
+    GetClientRect(editor, &client);
+    const int page = static_cast<int>(client.bottom) - kScrollUnit;
+    const int scroll = StateOf(editor)->scroll;
+    switch (bar.partAt(x, y)) {
+        case Part::Thumb:
+            StateOf(editor)->thumbGrip = y - bar.thumb().top;
+            SetCapture(editor);
+            break;
+        case Part::LineUp:
+            ScrollTo(editor, scroll - kScrollUnit);
+            break;
+        case Part::LineDown:
+            ScrollTo(editor, scroll + kScrollUnit);
+            break;
+        case Part::PageUp:
+            ScrollTo(editor, scroll - page);
+            break;
+        case Part::PageDown:
+            ScrollTo(editor, scroll + page);
+            break;
+        case Part::None:
+            break;
     }
 }
 
 void OnPenMove(HWND editor, int y) {
     const int grip = StateOf(editor)->thumbGrip;
-    if (grip >= 0)
-        ScrollTo(editor, ScrollBarOf(editor).PositionForThumbTop(y - grip) * kScrollUnit);
+    if (grip >= 0) ScrollTo(editor, ScrollBarOf(editor).firstForThumbTop(y - grip) * kScrollUnit);
 }
 
 void OnPenUp(HWND editor) {
