@@ -1,11 +1,14 @@
 // The appointment form on the headless device, opened through the store's
 // Display and driven as a user drives it: taps on the card, the editor's
 // fields, the navigation bar's "ok" and the menu bar, and typing.
+#include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
 #include "platform/base/text.h"
+#include "platform/controls/control_paint.h"
 #include "platform/controls/controls.h"
 #include "platform/pim/categories.h"
 #include "platform/pim/pim.h"
@@ -23,7 +26,15 @@ constexpr POINT kOk{225, 13};          // the navigation bar's "ok"
 constexpr POINT kMenuButton{20, 307};  // the menu bar's first button: Edit, or Cancel
 constexpr int kTop = 26;               // the form's client area begins below the navigation bar
 constexpr POINT kSubjectField{150, kTop + 10};
+constexpr POINT kStartTime{190, kTop + 51};
+constexpr POINT kEndTime{190, kTop + 71};
+constexpr POINT kAllDay{70, kTop + 91};
+constexpr POINT kOccurs{150, kTop + 111};
+constexpr POINT kReminderBox{70, kTop + 131};
 constexpr POINT kCategoriesButton{150, kTop + 151};
+// The notes while the whole page shows (the input panel down).
+constexpr POINT kNotesField{120, kTop + 244};
+constexpr int kMessageBoxTextId = 100;
 // On the categories page: the first name's box, the new name and its Add.
 constexpr POINT kFirstCategory{10, kTop + 32};
 constexpr POINT kNewCategory{80, kTop + 12};
@@ -147,6 +158,28 @@ protected:
         Type(text);
         WaitUntilIdle();
     }
+    // Opens a drop-down list, moves its highlight `steps` down (up when
+    // negative) and chooses the entry.
+    static void Choose(POINT list, int steps) {
+        TapAt(list);
+        for (int i = 0; i < std::abs(steps); ++i) testdevice::PressKey(steps > 0 ? VK_DOWN : VK_UP);
+        testdevice::PressKey(VK_RETURN);
+        WaitUntilIdle();
+    }
+    // The new appointment of the New command: saved unnamed, 12:00-12:30 on
+    // Tuesday 12 March 2024, then shown.
+    IAppointment* NewAppointment() {
+        IDispatch* created = nullptr;
+        EXPECT_EQ(app_->CreateItem(olAppointmentItem, &created), S_OK);
+        auto* item = static_cast<IAppointment*>(created);
+        BSTR empty = SysAllocString(u"");
+        item->put_Subject(empty);
+        SysFreeString(empty);
+        item->put_Start(PimTest::Date(2024, 3, 12, 12));
+        item->put_End(PimTest::Date(2024, 3, 12, 12, 30));
+        EXPECT_EQ(item->Save(), S_OK);
+        return item;
+    }
     std::vector<std::string> Khal(const std::string& format = "{start}|{title}|{location}") {
         return KhalList(device_.folder(), calendar() / "home", "2024-03-01", "2024-03-31", format);
     }
@@ -202,7 +235,7 @@ TEST_F(FormScreenTest, ThisOccurrenceOnlyChangesOneRehearsal) {
     EXPECT_NE(Read(path).find("X-UNKNOWN;X-A=\"b:c\":kept as is\r\n"), std::string::npos);
 }
 
-TEST_F(FormScreenTest, EveryOccurrenceChangesTheSeriesAndKeepsItsChangedOccurrence) {
+TEST_F(FormScreenTest, EveryOccurrenceMovesTheSeriesAndKeepsItsChangedOccurrence) {
     Put("choir.ics", kChoir);
     LogOn();
     Display(Item(PimTest::Date(2024, 3, 12, 19)), [&](HWND form) {
@@ -214,13 +247,76 @@ TEST_F(FormScreenTest, EveryOccurrenceChangesTheSeriesAndKeepsItsChangedOccurren
     Display(Item(PimTest::Date(2024, 3, 19, 19)), [&](HWND form) {
         Edit(form);
         TypeInto(kSubjectField, "Choir rehearsal");
+        Choose(kStartTime, 2);  // 20:00
         TapAt(kOk);
         SendMessageW(GetActiveWindow(), WM_COMMAND, MAKEWPARAM(7, BN_CLICKED), 0);
     });
     EXPECT_EQ(Khal(),
               (std::vector<std::string>{
-                  "2024-03-05 18:00|Choir rehearsal|", "2024-03-12 18:00|Choir|Crypt",
-                  "2024-03-19 18:00|Choir rehearsal|", "2024-03-26 18:00|Choir rehearsal|"}));
+                  "2024-03-05 19:00|Choir rehearsal|", "2024-03-12 18:00|Choir|Crypt",
+                  "2024-03-19 19:00|Choir rehearsal|", "2024-03-26 19:00|Choir rehearsal|"}));
+}
+
+TEST_F(FormScreenTest, ANewWeeklyAppointmentWithEveryFieldIsWhatKhalLists) {
+    LogOn();
+    Display(NewAppointment(), [&](HWND form) {
+        Edit(form);
+        TypeInto(kSubjectField, "Band practice");
+        TypeInto(kLocationField, "Garage");
+        Choose(kStartTime, 2);  // 13:00, the end follows to 13:30
+        Choose(kEndTime, 1);    // 14:00
+        Choose(kOccurs, 1);     // Every Tuesday
+        TapAt(kReminderBox);    // 15 minutes before
+        TapAt(kCategoriesButton);
+        TapAt(kFirstCategory);  // Business
+        TapAt(kNewCategory);
+        Type("Band");
+        TapAt(kOk);  // the page takes the typed name too
+        TapAt(kNotesField);
+        Type("Bring the amplifier");
+        WaitUntilIdle();
+        Close(kOk);
+    });
+    // khal lists in UTC, an hour behind Berlin in March.
+    const std::string line = "|Band practice|Garage|Business,Band| ⏰|Bring the amplifier";
+    EXPECT_EQ(Khal("{start}|{end}|{title}|{location}|{categories}|{alarm-symbol}|{description}"),
+              (std::vector<std::string>{"2024-03-12 12:00|2024-03-12 13:00" + line,
+                                        "2024-03-19 12:00|2024-03-19 13:00" + line,
+                                        "2024-03-26 12:00|2024-03-26 13:00" + line}));
+    const std::vector<std::u16string> names = device::pim::CategoryDatabaseNames();
+    EXPECT_NE(std::find(names.begin(), names.end(), u"Band"), names.end());
+}
+
+TEST_F(FormScreenTest, AllDayMakesTheAppointmentCoverItsDay) {
+    PutDentist();
+    LogOn();
+    Display(Item(), [&](HWND form) {
+        Edit(form);
+        TapAt(kAllDay);
+        Close(kOk);
+    });
+    EXPECT_EQ(Khal("{start}|{end}|{title}"),
+              (std::vector<std::string>{"2024-03-12|2024-03-12|Dentist"}));
+}
+
+TEST_F(FormScreenTest, AnEndBeforeTheStartIsRefusedAndWritesNothing) {
+    const auto path = PutDentist();
+    const std::string before = Read(path);
+    LogOn();
+    Display(Item(), [&](HWND form) {
+        Edit(form);
+        Choose(kEndTime, -4);  // 8:00, an hour before the start
+        TapAt(kOk);
+        HWND box = GetActiveWindow();
+        ASSERT_NE(box, form);
+        EXPECT_EQ(device::WindowText(GetDlgItem(box, kMessageBoxTextId)),
+                  u"Ends: the end is before the start.");
+        testdevice::PressKey(VK_RETURN);
+        WaitUntilIdle();
+        EXPECT_TRUE(IsWindow(form)) << "the editor stays open";
+        Close(kMenuButton);  // Cancel
+    });
+    EXPECT_EQ(Read(path), before);
 }
 
 TEST_F(FormScreenTest, AnEmptySubjectIsSavedAsNoSubjectHoweverTheFormCloses) {
