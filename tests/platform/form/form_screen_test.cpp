@@ -35,6 +35,11 @@ constexpr POINT kCategoriesButton{150, kTop + 151};
 // The notes while the whole page shows (the input panel down).
 constexpr POINT kNotesField{120, kTop + 244};
 constexpr int kMessageBoxTextId = 100;
+// On the Edit pattern page.
+constexpr POINT kInterval{80, kTop + 33};
+constexpr POINT kThursday{185, kTop + 52};
+constexpr POINT kEnds{150, kTop + 93};
+constexpr POINT kEndCount{80, kTop + 113};
 // On the categories page: the first name's box, the new name and its Add.
 constexpr POINT kFirstCategory{10, kTop + 32};
 constexpr POINT kNewCategory{80, kTop + 12};
@@ -206,6 +211,36 @@ TEST_F(FormScreenTest, OpensOnTheSummaryCardAndCommand105OpensTheEditor) {
     });
 }
 
+// A checksum of the card's part of the screen.
+std::uint64_t CardPicture() {
+    std::uint64_t sum = 0;
+    for (int y = kTop; y < 294; ++y)
+        for (int x = 0; x < 240; ++x) sum = sum * 31 + testdevice::PixelAt(x, y);
+    return sum;
+}
+
+TEST_F(FormScreenTest, ALongCardScrollsUnderTheStylusAndWithTheKeys) {
+    std::string notes;
+    for (int line = 1; line <= 40; ++line) notes += "Line " + std::to_string(line) + "\\n";
+    Put("long.ics", Event("long",
+                          "DTSTART:20240312T080000Z\r\nDTEND:20240312T090000Z\r\n"
+                          "SUMMARY:Long\r\nDESCRIPTION:" +
+                              notes + "\r\n"));
+    LogOn();
+    Display(Item(), [&](HWND) {
+        const std::uint64_t top = CardPicture();
+        testdevice::PenDown(120, 250);
+        testdevice::PenMove(120, 150);
+        testdevice::PenUp(120, 150);
+        WaitUntilIdle();
+        EXPECT_NE(CardPicture(), top);
+        for (int i = 0; i < 10; ++i) testdevice::PressKey(VK_UP);
+        WaitUntilIdle();
+        EXPECT_EQ(CardPicture(), top) << "back at the top";
+        Close(kOk);
+    });
+}
+
 TEST_F(FormScreenTest, EditOnTheCardsMenuBarOpensTheEditorAndCancelWritesNothing) {
     const auto path = Put("choir.ics", kChoir);
     LogOn();
@@ -285,6 +320,24 @@ TEST_F(FormScreenTest, ANewWeeklyAppointmentWithEveryFieldIsWhatKhalLists) {
                                         "2024-03-26 12:00|2024-03-26 13:00" + line}));
     const std::vector<std::u16string> names = device::pim::CategoryDatabaseNames();
     EXPECT_NE(std::find(names.begin(), names.end(), u"Band"), names.end());
+}
+
+TEST_F(FormScreenTest, TheEditPatternPageMakesAFortnightlyRepetitionOfThreeTimes) {
+    PutDentist();  // Tuesday 12 March
+    LogOn();
+    Display(Item(), [&](HWND form) {
+        Edit(form);
+        Choose(kOccurs, 5);  // Edit pattern...: weekly on Tuesdays to begin with
+        TypeInto(kInterval, "2");
+        TapAt(kThursday);
+        Choose(kEnds, 1);  // After
+        TypeInto(kEndCount, "3");
+        TapAt(kOk);  // the page
+        Close(kOk);
+    });
+    EXPECT_EQ(Khal("{start}|{title}"),
+              (std::vector<std::string>{"2024-03-12 08:00|Dentist", "2024-03-14 08:00|Dentist",
+                                        "2024-03-26 08:00|Dentist"}));
 }
 
 TEST_F(FormScreenTest, AllDayMakesTheAppointmentCoverItsDay) {
