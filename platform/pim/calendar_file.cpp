@@ -446,7 +446,7 @@ std::string NewCalendarText(const std::string& uid, const Fields& fields, const 
     text += TimeProperty("DTSTART", fields.start, form);
     text += TimeProperty("DTEND", fields.end, form);
     if (pattern) text += RuleProperty(*pattern, form, fields.start);
-    text += TextProperty("SUMMARY", fields.subject);
+    if (!fields.subject.empty()) text += TextProperty("SUMMARY", fields.subject);
     if (!fields.location.empty()) text += TextProperty("LOCATION", fields.location);
     if (!fields.body.empty()) text += TextProperty("DESCRIPTION", fields.body);
     text += CategoriesProperty(fields.categories);
