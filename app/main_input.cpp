@@ -5,6 +5,7 @@
 #include "app/main_window.h"
 #include "app/month_geometry.h"
 #include "app/render_thread.h"
+#include "edit/form_handoff.h"
 #include "platform/base/text.h"
 #include "platform/controls/controls.h"
 #include "platform/gdi/gdi.h"
@@ -37,7 +38,6 @@ constexpr COLORREF kZoomFrameColor = RGB(255, 0, 0);
 constexpr WORD kKeyDownThreshold = 1;
 
 void OpenNothing(HWND, DayCode) {}
-void NudgeNothing() {}
 
 int PenX(LPARAM position) { return static_cast<short>(LOWORD(position)); }
 int PenY(LPARAM position) { return static_cast<short>(HIWORD(position)); }
@@ -294,7 +294,21 @@ constexpr TimerHandler kMainWindowTimers[] = {
 
 }  // namespace
 
-InputScreens inputScreens = {OpenNothing, OpenNothing, NudgeNothing};
+LRESULT OnShowDay(HWND, UINT, WPARAM wParam, LPARAM) {
+    SYSTEMTIME day{};
+    const DATE date = static_cast<LONG>(wParam);
+    if (AppState.viewMode == DayList || !VariantTimeToSystemTime(date, &day)) return 0;
+    AppState.month = day.wMonth;
+    if (AppState.viewMode == YearView) {
+        StepYearView(day.wYear - AppState.year);
+        return 0;
+    }
+    AppState.year = day.wYear;
+    RepaintWithWaitCursor();
+    return 0;
+}
+
+InputScreens inputScreens = {OpenNothing, OpenNothing, NudgeAppointmentForm};
 
 RECT ZoomFrame(LONG left, LONG top, LONG width, LONG height, int percent) {
     return {left + (kZoomTarget.left - left) * percent / 100,

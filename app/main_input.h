@@ -22,6 +22,10 @@ LRESULT OnPenMove(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT OnKeyDown(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT OnKeyUp(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT OnViewSwitch(HWND window, WORD command, LPARAM control, WORD notifyCode);
+// A calendar file was imported: the month view moves to the month of its
+// first appointment (wParam: that day as a DATE's whole part), the year
+// view to its year; an open daily view stays where it is.
+LRESULT OnShowDay(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
 // The zoom rectangle of one frame: from the start rectangle (left, top,
 // width, height) at 0 percent to (4, 9, 237, 264) at 100.

@@ -4,6 +4,7 @@
 #include "app/app_state.h"
 #include "app/main_input.h"
 #include "app/render_thread.h"
+#include "edit/new_appointment.h"
 #include "options/category_props.h"
 #include "options/settings.h"
 #include "platform/controls/controls.h"
@@ -86,8 +87,7 @@ LRESULT OnSettings(HWND, WORD, LPARAM, WORD) {
     return 0;
 }
 
-// Creating and editing appointments is not there yet.
-LRESULT OnNew(HWND, WORD, LPARAM, WORD) { return 0; }
+LRESULT OnNew(HWND window, WORD, LPARAM, WORD) { return NewAppointmentCommand(window); }
 
 constexpr CommandHandler kMainWindowCommands[] = {
     {IDM_ABOUT, OnAbout},
@@ -145,6 +145,7 @@ constexpr MessageHandler kMainWindowMessages[] = {
     {DB_CEOID_CREATED, OnAppointmentsChanged},
     {WM_DBNOTIFICATION, OnAppointmentsChanged},
     {WM_CTLCOLORSTATIC, OnControlColor},
+    {PIM_WM_SHOWDAY, OnShowDay},
 };
 
 }  // namespace

@@ -10,6 +10,8 @@ namespace device {
 
 std::string ToUtf8(std::u16string_view text);
 std::u16string FromUtf8(std::string_view text);
+// Whether the text is well-formed UTF-8 (no stray, overlong or surrogate bytes).
+bool IsValidUtf8(std::string_view text);
 
 // Length of a zero-terminated device text (0 for null).
 std::size_t TextLength(LPCWSTR text);

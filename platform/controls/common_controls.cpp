@@ -10,6 +10,9 @@ namespace device {
 void RegisterControlClasses() {
     RegisterStaticClass();
     RegisterButtonClass();
+    RegisterListViewClass();
+    RegisterEditClass();
+    RegisterComboBoxClass();
 }
 
 namespace {

@@ -11,6 +11,8 @@ namespace device {
 void RegisterControlClasses();
 void RegisterStaticClass();
 void RegisterButtonClass();
+void RegisterListViewClass();
+void RegisterComboBoxClass();
 
 // Byte offset of a control's extra slot, for GetWindowLongW.
 constexpr int SlotOffset(int slot) { return slot * static_cast<int>(sizeof(LONG_PTR)); }

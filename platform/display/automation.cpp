@@ -1,9 +1,13 @@
 #include "platform/display/automation.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <iostream>
 #include <mutex>
 
@@ -18,12 +22,29 @@ namespace {
 using std::chrono::milliseconds;
 
 // A script is a short text that a user writes; anything larger is not one.
-constexpr std::streamsize kLargestScript = 1 << 20;
+constexpr std::size_t kLargestScript = 1 << 20;
 // How long one device wait lasts before the player looks whether it should stop.
 constexpr DWORD kIdleSliceMs = 100;
 constexpr milliseconds kWindowPollInterval{2};
 
-void Report(const std::string& text) { std::cerr << "pellucan: " << text << std::endl; }
+// Control characters of a script or a path (escape sequences among them)
+// are written as \xNN, so that a message never drives the terminal.
+std::string Printable(std::string_view text) {
+    std::string printable;
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 0x20 && byte != 0x7F) {
+            printable += c;
+            continue;
+        }
+        char escaped[5];
+        std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
+        printable += escaped;
+    }
+    return printable;
+}
+
+void Report(const std::string& text) { std::cerr << "pellucan: " << Printable(text) << std::endl; }
 
 std::optional<std::string> Variable(const char* name) {
     const char* value = std::getenv(name);
@@ -31,20 +52,31 @@ std::optional<std::string> Variable(const char* name) {
     return std::string(value);
 }
 
-// The script's commands; a script that cannot be read plays nothing.
+// The script's commands; a script that cannot be read plays nothing. Only a
+// regular file is read, and opening it never waits (a FIFO in its place).
 Script ReadScript(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    struct stat status {};
+    if (fd < 0 || ::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+        if (fd >= 0) ::close(fd);
+        Report("cannot read the script " + path + (fd >= 0 ? ": it is not a regular file" : ""));
+        return {};
+    }
     std::string text(kLargestScript + 1, '\0');
-    if (file) file.read(text.data(), kLargestScript + 1);
-    if (!file.is_open() || file.bad()) {
+    std::size_t size = 0;
+    ssize_t count = 0;
+    while (size < text.size() && (count = ::read(fd, text.data() + size, text.size() - size)) > 0)
+        size += static_cast<std::size_t>(count);
+    ::close(fd);
+    if (count < 0) {
         Report("cannot read the script " + path);
         return {};
     }
-    text.resize(static_cast<std::size_t>(file.gcount()));
-    if (std::ssize(text) > kLargestScript) {
+    if (size > kLargestScript) {
         Report("the script " + path + " is larger than 1 MiB; it is not played");
         return {};
     }
+    text.resize(size);
     return ParseScript(text);
 }
 

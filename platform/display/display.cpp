@@ -8,6 +8,7 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/base/text.h"
 #include "platform/display/presenter.h"
 
 namespace device {
@@ -36,6 +37,8 @@ struct DisplayState {
     std::atomic<int> pendingTones{0};
     std::atomic<int> cursorWish{kNoCursorWish};
     std::atomic<bool> raiseWish{false};
+    std::mutex clipboardLock;
+    std::u16string clipboard;  // the headless device's clipboard
 };
 
 DisplayState& State() {
@@ -82,6 +85,10 @@ void StartDisplay(bool headless) {
     state.pendingTones = 0;
     state.cursorWish = kNoCursorWish;
     state.raiseWish = false;
+    {
+        std::lock_guard hold(state.clipboardLock);
+        state.clipboard.clear();
+    }
     state.displayThread = std::this_thread::get_id();
     const bool presenterWanted = !headless && !HeadlessAsked();
     if (presenterWanted) state.presenter = Presenter::Open();
@@ -173,5 +180,22 @@ void Beep() {
 }
 
 int BeepCount() { return State().beeps; }
+
+std::u16string ClipboardText() {
+    DisplayState& state = State();
+    if (OnDisplayThread() && state.presenter) return FromUtf8(state.presenter->clipboardText());
+    std::lock_guard hold(state.clipboardLock);
+    return state.clipboard;
+}
+
+void SetClipboardText(std::u16string_view text) {
+    DisplayState& state = State();
+    if (OnDisplayThread() && state.presenter) {
+        state.presenter->setClipboardText(ToUtf8(text));
+        return;
+    }
+    std::lock_guard hold(state.clipboardLock);
+    state.clipboard = text;
+}
 
 }  // namespace device

@@ -8,6 +8,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "platform/base/types.h"
 #include "platform/gdi/surface.h"
@@ -86,6 +87,12 @@ void RaisePresenter();
 // A short tone where audio exists; the headless device counts them.
 void Beep();
 int BeepCount();
+
+// The desktop clipboard's text: SDL's clipboard while the presenter shows
+// the screen and the caller is the display's thread, the device's own
+// in-process clipboard otherwise (headless, or another thread).
+std::u16string ClipboardText();
+void SetClipboardText(std::u16string_view text);
 
 // Writes the screen as a PNG file; false when it cannot be written.
 bool SaveScreenPng(const std::string& path);

@@ -18,6 +18,7 @@ constexpr KeyMapping kKeys[] = {
     {SDLK_ESCAPE, VK_ESCAPE}, {SDLK_BACKSPACE, VK_BACK}, {SDLK_TAB, VK_TAB},
     {SDLK_SPACE, VK_SPACE},   {SDLK_DELETE, VK_DELETE},  {SDLK_LSHIFT, VK_SHIFT},
     {SDLK_RSHIFT, VK_SHIFT},  {SDLK_LCTRL, VK_CONTROL},  {SDLK_RCTRL, VK_CONTROL},
+    {SDLK_HOME, VK_HOME},     {SDLK_END, VK_END},
 };
 
 // A finger's position is a fraction of the window's size.

@@ -86,6 +86,9 @@ std::unique_ptr<Presenter> Presenter::Open() {
     // The window's close button is the program's WM_CLOSE, not SDL's quit.
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    // An input method composing text (Chinese, Japanese, Korean) shows its
+    // own candidates; the composed text arrives as typed text.
+    SDL_SetHint(SDL_HINT_IME_SHOW_UI, "1");
     std::unique_ptr<SdlSubsystem> video = InitSubsystem(SDL_INIT_VIDEO);
     if (!video || !ShowsAnything(SDL_GetCurrentVideoDriver())) return nullptr;
 
@@ -101,6 +104,8 @@ std::unique_ptr<Presenter> Presenter::Open() {
                           kScreenWidth, kScreenHeight));
     if (!texture) return nullptr;
     SDL_SetTextureScaleMode(texture.get(), SDL_ScaleModeNearest);
+    // Typed text of every language, composed by the desktop's input method.
+    SDL_StartTextInput();
     return std::make_unique<Presenter>(std::move(video), std::move(window), std::move(renderer),
                                        std::move(texture));
 }
@@ -178,6 +183,15 @@ void Presenter::raise() {
     if (SDL_GetWindowFlags(window_.get()) & SDL_WINDOW_MINIMIZED) SDL_RestoreWindow(window_.get());
     SDL_RaiseWindow(window_.get());
 }
+
+std::string Presenter::clipboardText() const {
+    char* text = SDL_GetClipboardText();
+    std::string copied = text ? text : "";
+    SDL_free(text);
+    return copied;
+}
+
+void Presenter::setClipboardText(const std::string& text) { SDL_SetClipboardText(text.c_str()); }
 
 void Presenter::beep() {
     if (!toneTried_) {

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/display/display.h"
@@ -62,6 +63,9 @@ public:
     void raise();
     // Plays the tone where audio exists (opened on the first beep).
     void beep();
+    // The desktop's clipboard, as UTF-8 text.
+    std::string clipboardText() const;
+    void setClipboardText(const std::string& text);
 
     struct SdlFree {
         void operator()(SDL_Window* window) const { SDL_DestroyWindow(window); }

@@ -197,7 +197,8 @@ Script ParseScript(std::string_view text) {
         ++number;
         if (line.ends_with('\r')) line.remove_suffix(1);
         if (IsComment(line)) continue;
-        auto read = ReadCommand(line);
+        auto read = IsValidUtf8(line) ? ReadCommand(line)
+                                      : std::variant<ScriptCommand, std::string>("not UTF-8 text");
         if (auto* reason = std::get_if<std::string>(&read)) {
             script.error = ScriptError{number, std::string(line), *reason};
             break;

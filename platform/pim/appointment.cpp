@@ -51,6 +51,7 @@ public:
           texts_(&FieldsOf(*series_, item)),
           read_(BareStateOf(*series_, item)) {}
 
+    const std::shared_ptr<Store>& store() const { return store_; }
     AppointmentState state() const {
         std::lock_guard guard(lock_);
         return own_ ? state_ : readState();
@@ -193,6 +194,8 @@ public:
     HRESULT Save() override {
         if (!store_) return E_FAIL;
         AppointmentState s = state();
+        // No file ever holds an end before its start: the caller must fix it.
+        if (s.fields.end < s.fields.start) return E_INVALIDARG;
         if (s.oid == 0) {
             const bool recurs = s.pattern && s.patternChanged && !s.clearPattern;
             const std::optional<std::uint32_t> oid =
@@ -334,6 +337,11 @@ std::optional<AppointmentState> StateOfItem(IDispatch* item) {
     const Appointment* appointment = item ? AsAppointment(item) : nullptr;
     if (!appointment) return std::nullopt;
     return appointment->state();
+}
+
+std::shared_ptr<Store> StoreOfItem(IDispatch* item) {
+    const Appointment* appointment = item ? AsAppointment(item) : nullptr;
+    return appointment ? appointment->store() : nullptr;
 }
 
 Pattern PatternOfItem(IAppointment* appointment) { return AsAppointment(appointment)->pattern(); }

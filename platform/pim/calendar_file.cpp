@@ -12,7 +12,6 @@
 namespace device::pim {
 namespace {
 
-constexpr std::string_view kBusyStatusName = "X-MICROSOFT-CDO-BUSYSTATUS";
 constexpr const char* kBusyStatusValues[] = {"FREE", "TENTATIVE", "BUSY", "OOF"};
 constexpr const char* kWeekdayCodes[] = {"SU", "MO", "TU", "WE", "TH", "FR", "SA"};
 

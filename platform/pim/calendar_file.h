@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/pim/ical.h"
@@ -43,6 +44,9 @@ struct TimeForm {
 // for a text without one.
 TimeForm StartFormOf(const std::string& text, const std::string& uid);
 TimeForm SystemTimeForm(bool allDay);
+
+// Outlook's busy status, beside TRANSP for the states that TRANSP cannot tell.
+constexpr std::string_view kBusyStatusName = "X-MICROSOFT-CDO-BUSYSTATUS";
 
 // Content lines, folded and ending in CRLF.
 std::string TextProperty(std::string_view name, std::u16string_view value);

@@ -82,6 +82,8 @@ IAppointment* ReadAppointment(std::shared_ptr<Store> store, std::shared_ptr<cons
                               const Occurrence& item);
 // The state of one of the store's appointment objects; nullopt for others.
 std::optional<AppointmentState> StateOfItem(IDispatch* item);
+// The store an appointment object writes to; null for others.
+std::shared_ptr<Store> StoreOfItem(IDispatch* item);
 // The pattern object of an appointment (which it keeps alive).
 IRecurrencePattern* NewRecurrencePattern(std::shared_ptr<Store> store, IAppointment* appointment);
 // Reads and changes the pattern of the store's own appointment object.

@@ -6,8 +6,6 @@
 namespace device::pim {
 namespace {
 
-constexpr std::string_view kBusyStatusName = "X-MICROSOFT-CDO-BUSYSTATUS";
-
 bool TimesDiffer(const Fields& a, const Fields& b) {
     return a.start != b.start || a.end != b.end || a.allDay != b.allDay;
 }
@@ -69,9 +67,10 @@ void ApplyPattern(CalendarText& file, std::size_t event, const Series& base, con
         for (const Override& change : base.overrides)
             if (auto occurrence = file.changedOccurrence(base.uid, change.originalStart))
                 file.removeEvent(*occurrence);
-        return;
+        // With a pattern as well, the series starts afresh under the new rule.
+        if (!edit.pattern) return;
     }
-    if (edit.pattern && (!base.recurring || *edit.pattern != base.pattern)) {
+    if (edit.pattern && (!base.recurring || edit.clearPattern || *edit.pattern != base.pattern)) {
         const TimeForm ruleForm =
             edit.fields.allDay == base.master.allDay ? form : SystemTimeForm(edit.fields.allDay);
         file.setProperty(event, "RRULE", RuleProperty(*edit.pattern, ruleForm, edit.fields.start));

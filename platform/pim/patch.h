@@ -29,6 +29,8 @@ struct Edit {
     Fields fields;
     std::uint32_t changed = 0;  // FieldMask bits
     std::optional<Pattern> pattern;
+    // Removes the repetition with its changed and deleted occurrences; with
+    // a pattern, that pattern then replaces it.
     bool clearPattern = false;
 };
 

@@ -94,6 +94,11 @@ struct IException;
 struct IFolder;
 struct IPOutlookItemCollection;
 
+// Posted to the Logon window after a calendar file was imported (dropped on
+// the presenter, or opened with the device): wParam is the day (a DATE's
+// whole part) of the file's first appointment, for the window to show.
+constexpr UINT PIM_WM_SHOWDAY = 0x8001;  // WM_APP + 1
+
 struct IPOutlookApp : IDispatch {
     // Opens the calendar (creating its directory when missing); `window`
     // receives WM_DBNOTIFICATION when another program changes the calendar.
@@ -183,6 +188,7 @@ struct IAppointment : IDispatch {
     virtual HRESULT GetRecurrencePattern(IRecurrencePattern** pattern) = 0;
     virtual HRESULT ClearRecurrencePattern() = 0;
     // An occurrence saved becomes a changed occurrence of its series.
+    // E_INVALIDARG, with nothing written, when the end lies before the start.
     virtual HRESULT Save() = 0;
     // An occurrence deletes only itself; a series deletes all of it.
     virtual HRESULT Delete() = 0;

@@ -10,6 +10,7 @@
 #include "platform/base/text.h"
 #include "platform/pim/calendar_file.h"
 #include "platform/pim/categories.h"
+#include "platform/pim/pim.h"
 #include "platform/pim/vdir.h"
 #include "platform/pim/watcher.h"
 #include "platform/window/window.h"
@@ -269,16 +270,25 @@ bool Store::importFile(const fs::path& path) {
     std::lock_guard guard(writeLock_);
     const fs::path collection = NewItemCollection(root_);
     bool imported = false;
-    for (const SeriesText& series : calendar.seriesTexts())
-        imported = addSeries(collection, series) || imported;
+    LocalSeconds firstStart = kNoDate;
+    for (const SeriesText& series : calendar.seriesTexts()) {
+        if (const std::optional<LocalSeconds> start = addSeries(collection, series)) {
+            imported = true;
+            firstStart = std::min(firstStart, *start);
+        }
+    }
     if (!imported) return false;
     JoinCalendarCategories(*snapshot(), categories_);
     // The store's own writes do not notify: the views learn of the import here.
-    if (window_) PostMessageW(window_, kChangeNotification, 0, 0);
+    if (window_) {
+        PostMessageW(window_, kChangeNotification, 0, 0);
+        if (firstStart != kNoDate)
+            PostMessageW(window_, ::PIM_WM_SHOWDAY, static_cast<WPARAM>(DayOf(firstStart)), 0);
+    }
     return true;
 }
 
-bool Store::addSeries(const fs::path& collection, const SeriesText& series) {
+std::optional<LocalSeconds> Store::addSeries(const fs::path& collection, const SeriesText& series) {
     std::string uid = series.uid;
     std::string text = series.text;
     if (uid.empty() || HasUid(*snapshot(), uid)) {
@@ -290,10 +300,12 @@ bool Store::addSeries(const fs::path& collection, const SeriesText& series) {
         const fs::path file = collection / (name + ".ics");
         const std::optional<FileStamp> stamp = CreateFile(file, text);
         if (!stamp) continue;
-        replace(file, seriesOfFile(file, text, *stamp));
-        return true;
+        std::shared_ptr<const Series> added = seriesOfFile(file, text, *stamp);
+        const LocalSeconds start = added ? added->master.start : kNoDate;
+        replace(file, std::move(added));
+        return start;
     }
-    return false;
+    return std::nullopt;
 }
 
 std::optional<std::string> Store::fileText(std::uint32_t oid) const {

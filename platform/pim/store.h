@@ -64,7 +64,10 @@ private:
     void replace(const std::filesystem::path& path, std::shared_ptr<const Series> series);
     std::shared_ptr<const Series> seriesOfFile(const std::filesystem::path& path,
                                                const std::string& text, FileStamp stamp);
-    bool addSeries(const std::filesystem::path& collection, const SeriesText& series);
+    // Writes one series of an imported file as a new file; its start, or
+    // nothing when no file could be written.
+    std::optional<LocalSeconds> addSeries(const std::filesystem::path& collection,
+                                          const SeriesText& series);
     bool rewrite(const Series& base, const std::string& before, const std::string& after);
 
     const std::filesystem::path root_;

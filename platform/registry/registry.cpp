@@ -1,6 +1,7 @@
 // The registry calls over the hive in memory and its file.
 #include "platform/registry/registry.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -61,8 +62,12 @@ RegistryState& State() {
 
 std::filesystem::path RegistryFile() { return DeviceFolder() / "registry.reg"; }
 
-// Moves an unreadable file out of the way, keeping it for the user.
-void SetAside(const std::filesystem::path& file) {
+// Bigger than any registry of settings: a file past it is not read.
+constexpr off_t kRegistryFileLimit = 16 << 20;
+
+// Moves an unreadable file out of the way, keeping it for the user, and
+// says where it went.
+void SetAside(const std::filesystem::path& file, const char* problem) {
     const std::time_t now = std::time(nullptr);
     std::tm local{};
     localtime_r(&now, &local);
@@ -70,12 +75,51 @@ void SetAside(const std::filesystem::path& file) {
     std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
     std::filesystem::path target = file;
     target += std::string(".corrupt-") + stamp;
-    for (int n = 1; std::filesystem::exists(target); ++n) {
+    for (int n = 1; std::filesystem::exists(std::filesystem::symlink_status(target)); ++n) {
         target = file;
         target += std::string(".corrupt-") + stamp + "-" + std::to_string(n);
     }
-    std::error_code ignored;
-    std::filesystem::rename(file, target, ignored);
+    std::error_code error;
+    std::filesystem::rename(file, target, error);
+    if (error)
+        std::fprintf(stderr, "pellucan: the registry %s %s and cannot be set aside (%s)\n",
+                     file.c_str(), problem, error.message().c_str());
+    else
+        std::fprintf(stderr,
+                     "pellucan: the registry %s %s; it was set aside as %s and every setting "
+                     "starts from its default\n",
+                     file.c_str(), problem, target.c_str());
+}
+
+// The file's text, or why it cannot be read: only a regular file within the
+// size limit is read, and opening never waits (a FIFO in its place).
+std::optional<std::string> ReadRegistryFile(const std::filesystem::path& file,
+                                            const char*& problem) {
+    const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        problem = "cannot be opened";
+        return std::nullopt;
+    }
+    struct stat status {};
+    std::optional<std::string> text;
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+        problem = "is not a regular file";
+    } else if (status.st_size > kRegistryFileLimit) {
+        problem = "is too large";
+    } else {
+        text.emplace();
+        char buffer[65536];
+        ssize_t count;
+        while ((count = ::read(fd, buffer, sizeof buffer)) > 0 &&
+               text->size() <= static_cast<std::size_t>(kRegistryFileLimit))
+            text->append(buffer, static_cast<std::size_t>(count));
+        if (count < 0 || text->size() > static_cast<std::size_t>(kRegistryFileLimit)) {
+            problem = count < 0 ? "cannot be read" : "is too large";
+            text.reset();
+        }
+    }
+    ::close(fd);
+    return text;
 }
 
 // Reads the file when this process has not seen its current version.
@@ -86,14 +130,16 @@ void Refresh(RegistryState& state) {
     state.loaded = true;
     state.stamp = stamp;
     state.hive.clear();
-    if (stamp.size < 0) return;  // no file yet: an empty registry
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    if (auto hive = ParseRegistryText(text.str())) {
+    std::error_code ignored;
+    if (!std::filesystem::exists(std::filesystem::symlink_status(file, ignored)))
+        return;  // no file yet: an empty registry
+    const char* problem = "is no registry file";
+    const std::optional<std::string> text = ReadRegistryFile(file, problem);
+    std::optional<Hive> hive = text ? ParseRegistryText(*text) : std::nullopt;
+    if (hive) {
         state.hive = std::move(*hive);
     } else {
-        SetAside(file);
+        SetAside(file, problem);
         state.stamp = {};
     }
 }
@@ -174,13 +220,6 @@ HKEY HandleFor(HKEY key, const std::u16string& base, const std::u16string& path)
     return reinterpret_cast<HKEY>(RegisterHandle(std::make_shared<OpenKey>(Folded(path))));
 }
 
-Value* FindValue(Key& key, LPCWSTR name) {
-    const std::u16string folded = Folded(name ? name : u"");
-    for (Value& value : key.values)
-        if (Folded(value.name) == folded) return &value;
-    return nullptr;
-}
-
 // The file keeps each key and value name on one line: a name with a
 // control character would make the whole file unreadable.
 bool IsStorableName(LPCWSTR name) {
@@ -223,11 +262,16 @@ LONG RegCreateKeyExW(HKEY key, LPCWSTR subKey, DWORD, LPWSTR, DWORD, REGSAM, LPS
     const auto base = reg::PathOf(state, key, error);
     if (!base) return error;
     const std::vector<std::u16string> paths = reg::SubkeyPaths(*base, subKey);
-    reg::Hive changed = state.hive;
-    bool created = false;
-    for (const std::u16string& path : paths)
-        created |= changed.try_emplace(reg::Folded(path), reg::Key{path, {}}).second;
-    if (created && (error = reg::Save(state, changed)) != ERROR_SUCCESS) return error;
+    // A key the file holds is opened without writing; its parents are
+    // implied by it even when the file does not list them.
+    const bool created = !state.hive.contains(reg::Folded(paths.back())) &&
+                         !(paths.back() == *base && reg::RootName(key));
+    if (created) {
+        reg::Hive changed = state.hive;
+        for (const std::u16string& path : paths)
+            changed.try_emplace(reg::Folded(path), reg::Key{path, {}, {}});
+        if ((error = reg::Save(state, changed)) != ERROR_SUCCESS) return error;
+    }
     *result = reg::HandleFor(key, *base, paths.back());
     if (disposition) *disposition = created ? REG_CREATED_NEW_KEY : REG_OPENED_EXISTING_KEY;
     return ERROR_SUCCESS;
@@ -257,7 +301,7 @@ LONG RegQueryValueExW(HKEY key, LPCWSTR name, LPDWORD, LPDWORD type, LPBYTE data
     if (!path) return error;
     const auto found = state.hive.find(reg::Folded(*path));
     const reg::Value* value =
-        found == state.hive.end() ? nullptr : reg::FindValue(found->second, name);
+        found == state.hive.end() ? nullptr : reg::FindValue(found->second, name ? name : u"");
     if (!value) return ERROR_FILE_NOT_FOUND;
     if (type) *type = value->type;
     const DWORD needed = static_cast<DWORD>(value->data.size());
@@ -275,15 +319,12 @@ LONG RegSetValueExW(HKEY key, LPCWSTR name, DWORD, DWORD type, const BYTE* data,
     LONG error = ERROR_SUCCESS;
     const auto path = reg::PathOf(state, key, error);
     if (!path) return error;
+    // The file is written only when the value really changes.
     reg::Hive changed = state.hive;
-    reg::Key& target = changed.try_emplace(reg::Folded(*path), reg::Key{*path, {}}).first->second;
-    std::vector<BYTE> stored = reg::StoredData(type, data, size);
-    if (reg::Value* value = reg::FindValue(target, name)) {
-        value->type = type;
-        value->data = std::move(stored);
-    } else {
-        target.values.push_back({name ? name : u"", type, std::move(stored)});
-    }
+    reg::Key& target =
+        changed.try_emplace(reg::Folded(*path), reg::Key{*path, {}, {}}).first->second;
+    if (!reg::SetValue(target, {name ? name : u"", type, reg::StoredData(type, data, size)}))
+        return ERROR_SUCCESS;
     return reg::Save(state, changed);
 }
 

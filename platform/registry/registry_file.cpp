@@ -153,17 +153,6 @@ bool HasKnownRoot(std::u16string_view folded) {
     return false;
 }
 
-void SetValue(Key& key, Value value) {
-    for (Value& existing : key.values) {
-        if (Folded(existing.name) == Folded(value.name)) {
-            existing.type = value.type;
-            existing.data = std::move(value.data);
-            return;
-        }
-    }
-    key.values.push_back(std::move(value));
-}
-
 // A REG_SZ value that reads back unchanged from a quoted text.
 bool IsPlainText(const Value& value, std::u16string& text) {
     if (value.type != REG_SZ || value.data.size() < 2 || value.data.size() % 2 != 0) return false;
@@ -214,6 +203,23 @@ std::u16string Folded(std::u16string_view name) {
     return folded;
 }
 
+Value* FindValue(Key& key, std::u16string_view name) {
+    const auto found = key.byName.find(Folded(name));
+    return found == key.byName.end() ? nullptr : &key.values[found->second];
+}
+
+bool SetValue(Key& key, Value value) {
+    if (Value* existing = FindValue(key, value.name)) {
+        if (existing->type == value.type && existing->data == value.data) return false;
+        existing->type = value.type;
+        existing->data = std::move(value.data);
+        return true;
+    }
+    key.byName.emplace(Folded(value.name), key.values.size());
+    key.values.push_back(std::move(value));
+    return true;
+}
+
 std::optional<Hive> ParseRegistryText(std::string_view text) {
     if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
     Hive hive;
@@ -229,7 +235,7 @@ std::optional<Hive> ParseRegistryText(std::string_view text) {
             const std::u16string path = FromUtf8(std::string_view(line).substr(1, line.size() - 2));
             const std::u16string folded = Folded(path);
             if (!HasKnownRoot(folded)) return std::nullopt;
-            current = &hive.try_emplace(folded, Key{path, {}}).first->second;
+            current = &hive.try_emplace(folded, Key{path, {}, {}}).first->second;
         } else {
             auto value = current ? ParseValue(line) : std::nullopt;
             if (!value) return std::nullopt;

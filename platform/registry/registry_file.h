@@ -15,6 +15,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/base/types.h"
@@ -28,8 +29,9 @@ struct Value {
 };
 
 struct Key {
-    std::u16string path;  // "HKEY_CLASSES_ROOT\Hollowmere\Pellucan", as first spelled
-    std::vector<Value> values;
+    std::u16string path;        // "HKEY_CLASSES_ROOT\Hollowmere\Pellucan", as first spelled
+    std::vector<Value> values;  // in the file's order
+    std::unordered_map<std::u16string, std::size_t> byName;  // folded name -> index
 };
 
 // Keys by their path in lower case (ASCII), so that names compare as the
@@ -37,6 +39,12 @@ struct Key {
 using Hive = std::map<std::u16string, Key>;
 
 std::u16string Folded(std::u16string_view name);
+
+// The key's value of that name (compared as the platform compares names).
+Value* FindValue(Key& key, std::u16string_view name);
+// Sets a value, replacing the one of the same name; false when it was
+// already there with the same type and data.
+bool SetValue(Key& key, Value value);
 
 // Null when the text is not a registry file.
 std::optional<Hive> ParseRegistryText(std::string_view text);

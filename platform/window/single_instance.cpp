@@ -1,13 +1,20 @@
-// One running program per user and device folder: the first process with a
-// top-level window serves its windows on a Unix-domain socket in the runtime
-// folder, so that another instance's FindWindowW finds them and
-// SetForegroundWindow raises them. The socket's name carries the user and a
-// hash of the device folder, so that devices with folders of their own (tests
-// running in parallel) never meet.
+// One running program per user and device folder. The first process that
+// looks for another instance's window or makes a top-level window claims the
+// instance: it takes an exclusive lock on a file beside the socket (held
+// until the process ends, however it ends, so a crash never leaves a stale
+// claim) and, in the same step, serves its windows on a Unix-domain socket,
+// so that another instance's FindWindowW finds them and SetForegroundWindow
+// raises them. Both live in a folder only the user can enter: the runtime
+// folder, or a private folder of the user's when that cannot be used. The
+// names carry the user and a hash of the device folder, so that devices with
+// folders of their own (tests running in parallel) never meet.
 // Requests are one line each, answered with one line:
 //   "find <class or -> <title or ->" (UTF-8, '\t'-separated) -> handle in hex, 0 for none
 //   "is <handle>" -> 1 or 0;  "raise <handle>" -> 1 or 0 (activating a window
 //   also brings the windows it owns forward)
+//   "open <path>" -> 1: imports the file (an absolute path) as a dropped one
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -15,8 +22,12 @@
 
 #include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <mutex>
 #include <optional>
 #include <sstream>
@@ -34,6 +45,10 @@ namespace {
 
 constexpr UINT_PTR kRemoteTag = UINT_PTR{1} << 48;
 constexpr int kTimeoutSeconds = 2;
+// How long a starting instance may take from its claim to its first window,
+// and how long another one waits for its socket to answer.
+constexpr auto kStartAllowance = std::chrono::seconds(2);
+constexpr std::size_t kSocketPathLimit = sizeof(sockaddr_un::sun_path);
 
 class Socket {
 public:
@@ -52,8 +67,13 @@ private:
     int fd_;
 };
 
+enum class Role { Unclaimed, Serving, Secondary };
+
 struct RemoteState {
     std::mutex lock;
+    std::condition_variable windowMade;  // a top-level window was made
+    bool madeTopLevelWindow = false;
+    Role role = Role::Unclaimed;
     std::vector<UINT_PTR> handles;  // the other instance's handle values
     std::string servedPath;         // the socket this process serves, if any
 };
@@ -62,6 +82,8 @@ RemoteState& Remote() {
     static RemoteState state;
     return state;
 }
+
+Role ClaimInstance();
 
 sockaddr_un AddressOf(const std::string& path) {
     sockaddr_un address{};
@@ -103,6 +125,15 @@ std::optional<std::u16string> NameField(std::istream& in) {
     return FromUtf8(field.substr(1));
 }
 
+// A request that arrives between this instance's claim and its first window
+// waits for the window, so that an instance started at the same moment finds
+// it instead of starting too.
+void WaitForFirstWindow() {
+    std::unique_lock guard(Remote().lock);
+    Remote().windowMade.wait_for(guard, kStartAllowance,
+                                 [] { return Remote().madeTopLevelWindow; });
+}
+
 // The server's answer to one request line.
 std::string Answer(const std::string& request) {
     std::istringstream in(request);
@@ -111,11 +142,19 @@ std::string Answer(const std::string& request) {
     if (verb == "find") {
         const std::optional<std::u16string> className = NameField(in);
         const std::optional<std::u16string> title = NameField(in);
+        WaitForFirstWindow();
         HWND found = FindLocalWindow(className ? className->c_str() : nullptr,
                                      title ? title->c_str() : nullptr);
         std::ostringstream out;
         out << std::hex << reinterpret_cast<UINT_PTR>(found);
         return out.str();
+    }
+    if (verb == "open") {
+        InputEvent drop{InputKind::DropFile};
+        std::getline(in, drop.path);
+        if (!drop.path.starts_with('/')) return "0";
+        PostInput(std::move(drop));
+        return "1";
     }
     UINT_PTR value = 0;
     in >> std::hex >> value;
@@ -153,32 +192,33 @@ Socket Connect(const std::string& path) {
     return socket;
 }
 
-std::string Ask(const std::string& request) {
-    const std::string path = SocketPath();
-    {
-        std::lock_guard guard(Remote().lock);
-        if (Remote().servedPath == path) return {};  // this process is the one serving
+// Connects to the instance that holds the claim; it may still be between
+// its claim and its listening, so a refused connection is tried again.
+Socket ConnectToClaimant(const std::string& path) {
+    const auto deadline = std::chrono::steady_clock::now() + kStartAllowance;
+    for (;;) {
+        Socket socket = Connect(path);
+        if (socket.valid() || std::chrono::steady_clock::now() >= deadline) return socket;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    Socket socket = Connect(path);
+}
+
+std::string Ask(const std::string& request) {
+    if (ClaimInstance() != Role::Secondary) return {};  // this process is the instance
+    Socket socket = ConnectToClaimant(SocketPath());
     if (!socket.valid() || !SendLine(socket.fd(), request)) return {};
     return ReceiveLine(socket.fd());
 }
 
-// Binds the socket, replacing a stale one that no process listens on.
+// Binds the socket in place of whatever a former claimant left there: only
+// the lock's holder gets here, so nobody else serves on it.
 bool Bind(const Socket& socket, const std::string& path) {
+    struct stat existing {};
+    if (::lstat(path.c_str(), &existing) == 0 &&
+        (S_ISSOCK(existing.st_mode) || S_ISLNK(existing.st_mode)))
+        ::unlink(path.c_str());
     const sockaddr_un address = AddressOf(path);
-    auto bind = [&] {
-        return ::bind(socket.fd(), reinterpret_cast<const sockaddr*>(&address), sizeof address) ==
-               0;
-    };
-    if (bind()) return true;
-    if (errno != EADDRINUSE) return false;
-    Socket probe;
-    if (::connect(probe.fd(), reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 ||
-        errno != ECONNREFUSED)
-        return false;  // another instance serves
-    ::unlink(path.c_str());
-    return bind();
+    return ::bind(socket.fd(), reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
 }
 
 void RemoveServedSocket() {
@@ -199,30 +239,126 @@ std::string HandleText(UINT_PTR value) {
     return out.str();
 }
 
+std::string InstanceFileName(const char* extension) {
+    std::ostringstream name;
+    name << "pellucan-" << ::getuid() << "-" << std::hex
+         << std::hash<std::string>{}(DeviceFolder().string()) << extension;
+    return name.str();
+}
+
+// Why the folder cannot hold the instance's socket, or nothing when it can:
+// it must be a folder of this user's that no one else may enter, with room
+// for the socket's name.
+std::optional<std::string> UnusableFolder(const std::filesystem::path& folder) {
+    struct stat status {};
+    if (folder.empty()) return "it is not set";
+    if (::stat(folder.c_str(), &status) != 0) return std::strerror(errno);
+    if (!S_ISDIR(status.st_mode)) return "it is not a folder";
+    if (status.st_uid != ::getuid()) return "it belongs to another user";
+    if (status.st_mode & (S_IRWXG | S_IRWXO)) return "others may enter it";
+    if (::access(folder.c_str(), W_OK | X_OK) != 0) return "it is not writable";
+    const std::filesystem::path socket = folder / InstanceFileName(".socket");
+    if (socket.string().size() >= kSocketPathLimit) return "its path is too long for a socket";
+    if (::lstat(socket.c_str(), &status) == 0 && !S_ISSOCK(status.st_mode) &&
+        !S_ISLNK(status.st_mode))
+        return "something that is no socket stands at the socket's place";
+    return std::nullopt;
+}
+
+// A private folder of the user's in the temporary folder, made when missing.
+std::filesystem::path PrivateFolder(const std::filesystem::path& parent) {
+    const std::filesystem::path folder = parent / ("pellucan-" + std::to_string(::getuid()));
+    ::mkdir(folder.c_str(), 0700);
+    return folder;
+}
+
+// The runtime folder when it can be used, else a private folder of the
+// user's (said once on standard error).
+std::filesystem::path ChooseInstanceFolder() {
+    const std::filesystem::path runtime = RuntimeFolder();
+    const std::optional<std::string> problem = UnusableFolder(runtime);
+    if (!problem) return runtime;
+    std::error_code error;
+    for (const std::filesystem::path& parent :
+         {std::filesystem::temp_directory_path(error), std::filesystem::path("/tmp")}) {
+        const std::filesystem::path folder = PrivateFolder(parent);
+        if (!UnusableFolder(folder)) {
+            std::fprintf(stderr, "pellucan: %s cannot hold the instance socket (%s); using %s\n",
+                         runtime.c_str(), problem->c_str(), folder.c_str());
+            return folder;
+        }
+    }
+    std::fprintf(stderr, "pellucan: no private folder can hold the instance socket (%s: %s)\n",
+                 runtime.c_str(), problem->c_str());
+    return runtime;
+}
+
+std::filesystem::path InstanceFolder() {
+    static const std::filesystem::path folder = ChooseInstanceFolder();
+    return folder;
+}
+
+// Takes the instance's lock; true when this process holds it (or no lock
+// can be had at all, when it runs alone rather than not at all).
+bool TakeInstanceLock() {
+    const std::string path = (InstanceFolder() / InstanceFileName(".lock")).string();
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0) {
+        std::fprintf(stderr, "pellucan: cannot open the instance lock %s: %s\n", path.c_str(),
+                     std::strerror(errno));
+        return true;
+    }
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return true;  // kept open: the lock lasts
+    ::close(fd);
+    return false;
+}
+
+// Starts serving on the instance's socket; only the lock's holder calls it.
+void Serve() {
+    const std::string path = SocketPath();
+    auto listener = std::make_shared<Socket>();
+    if (!listener->valid() || !Bind(*listener, path) || ::chmod(path.c_str(), 0600) != 0 ||
+        ::listen(listener->fd(), 8) != 0) {
+        std::fprintf(stderr, "pellucan: cannot serve the instance socket %s: %s\n", path.c_str(),
+                     std::strerror(errno));
+        return;
+    }
+    {
+        std::lock_guard guard(Remote().lock);
+        Remote().servedPath = path;
+    }
+    std::atexit(RemoveServedSocket);
+    std::thread([listener] { Listen(listener->fd()); }).detach();
+}
+
+// Claims the instance for this process, or finds that another holds it: one
+// step, before this process makes any window.
+Role ClaimInstance() {
+    static std::once_flag claimed;
+    std::call_once(claimed, [] {
+        const bool holder = TakeInstanceLock();
+        if (holder) Serve();
+        std::lock_guard guard(Remote().lock);
+        Remote().role = holder ? Role::Serving : Role::Secondary;
+    });
+    std::lock_guard guard(Remote().lock);
+    return Remote().role;
+}
+
 }  // namespace
 
 std::string SocketPath() {
-    std::ostringstream name;
-    name << "pellucan-" << ::getuid() << "-" << std::hex
-         << std::hash<std::string>{}(DeviceFolder().string()) << ".socket";
-    return (RuntimeFolder() / name.str()).string();
+    static const std::string path = (InstanceFolder() / InstanceFileName(".socket")).string();
+    return path;
 }
 
 void ServeTopLevelWindows() {
-    static std::once_flag served;
-    std::call_once(served, [] {
-        const std::string path = SocketPath();
-        auto listener = std::make_shared<Socket>();
-        if (!listener->valid() || !Bind(*listener, path)) return;
-        ::chmod(path.c_str(), 0600);
-        if (::listen(listener->fd(), 8) != 0) return;
-        {
-            std::lock_guard guard(Remote().lock);
-            Remote().servedPath = path;
-        }
-        std::atexit(RemoveServedSocket);
-        std::thread([listener] { Listen(listener->fd()); }).detach();
-    });
+    ClaimInstance();
+    {
+        std::lock_guard guard(Remote().lock);
+        Remote().madeTopLevelWindow = true;
+    }
+    Remote().windowMade.notify_all();
 }
 
 HWND FindRemoteWindow(LPCWSTR className, LPCWSTR windowName) {
@@ -254,9 +390,21 @@ bool IsRemoteWindow(HWND window) {
     return value && Ask("is\t" + HandleText(*value)) == "1";
 }
 
+// Hands the file this device was started with to the running instance; a
+// path the one-line request cannot carry is refused with a message.
+void HandOnFileOpenedAtStart() {
+    const std::optional<std::string> path = TakeFileOpenedAtStart();
+    if (!path) return;
+    if (path->find_first_of("\t\n") != std::string::npos || Ask("open\t" + *path) != "1")
+        std::fprintf(stderr, "pellucan: %s could not be handed to the running instance\n",
+                     path->c_str());
+}
+
 bool RaiseRemoteWindow(HWND window) {
     auto value = RemoteValue(window);
-    return value && Ask("raise\t" + HandleText(*value)) == "1";
+    if (!value) return false;
+    HandOnFileOpenedAtStart();
+    return Ask("raise\t" + HandleText(*value)) == "1";
 }
 
 }  // namespace device::window

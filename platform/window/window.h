@@ -40,7 +40,9 @@ constexpr UINT WM_CLOSE = 0x0010;       // default: DestroyWindow
 constexpr UINT WM_QUIT = 0x0012;        // wParam: exit code; ends GetMessageW
 constexpr UINT WM_ERASEBKGND = 0x0014;  // wParam: HDC; default fills with the class brush
 constexpr UINT WM_SHOWWINDOW = 0x0018;  // wParam: TRUE when shown
-constexpr UINT WM_SETFONT = 0x0030;     // wParam: HFONT; LOWORD(lParam): redraw
+// wParam: what changed (SPI_*); lParam: 0.
+constexpr UINT WM_SETTINGCHANGE = 0x001A;
+constexpr UINT WM_SETFONT = 0x0030;  // wParam: HFONT; LOWORD(lParam): redraw
 constexpr UINT WM_GETFONT = 0x0031;
 constexpr UINT WM_NOTIFY = 0x004E;     // wParam: control id; lParam: NMHDR*
 constexpr UINT WM_NCCREATE = 0x0081;   // lParam: CREATESTRUCTW*; FALSE fails the creation
@@ -86,11 +88,25 @@ constexpr UINT VK_SHIFT = 0x10;
 constexpr UINT VK_CONTROL = 0x11;
 constexpr UINT VK_ESCAPE = 0x1B;
 constexpr UINT VK_SPACE = 0x20;
+constexpr UINT VK_END = 0x23;
+constexpr UINT VK_HOME = 0x24;
 constexpr UINT VK_LEFT = 0x25;
 constexpr UINT VK_UP = 0x26;
 constexpr UINT VK_RIGHT = 0x27;
 constexpr UINT VK_DOWN = 0x28;
 constexpr UINT VK_DELETE = 0x2E;
+// The punctuation keys of a US keyboard, unshifted and shifted.
+constexpr UINT VK_OEM_1 = 0xBA;       // ; :
+constexpr UINT VK_OEM_PLUS = 0xBB;    // = +
+constexpr UINT VK_OEM_COMMA = 0xBC;   // , <
+constexpr UINT VK_OEM_MINUS = 0xBD;   // - _
+constexpr UINT VK_OEM_PERIOD = 0xBE;  // . >
+constexpr UINT VK_OEM_2 = 0xBF;       // / ?
+constexpr UINT VK_OEM_3 = 0xC0;       // ` ~
+constexpr UINT VK_OEM_4 = 0xDB;       // [ {
+constexpr UINT VK_OEM_5 = 0xDC;       // \ |
+constexpr UINT VK_OEM_6 = 0xDD;       // ] }
+constexpr UINT VK_OEM_7 = 0xDE;       // ' "
 
 // WM_KEYDOWN/WM_KEYUP lParam flags above the repeat count.
 constexpr LPARAM KF_PREVIOUS_DOWN = 1 << 30;  // the key was down before this message

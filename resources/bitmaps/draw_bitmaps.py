@@ -617,6 +617,28 @@ def logo():
     return image
 
 
+def warning():
+    """The delete dialog's caution sign: a yellow triangle, black rim, black exclamation mark."""
+    width, height = 31, 32
+    white, black, yellow, shade = (255, 255, 255), (0, 0, 0), (255, 216, 0), (216, 160, 0)
+    image = blank(width, height, white)
+    apex, base = 1, 29  # rows of the tip and of the base line
+    for y in range(apex, base + 1):
+        half = (y - apex) * 15 / (base - apex)  # half width of the triangle on this row
+        left, right = round(15 - half), round(15 + half)
+        for x in range(left, right + 1):
+            rim = x <= left + 1 or x >= right - 1 or y >= base - 1
+            image[y][x] = black if rim else yellow
+        if y < base - 1 and right - left > 5:
+            image[y][right - 2] = shade  # the lit face darkens towards the right edge
+    rect(image, 14, 10, 3, 11, black)  # the bar
+    rect(image, 14, 23, 3, 3, black)  # the dot
+    # A soft shadow under the base.
+    for x in range(2, 30):
+        image[base + 1][x] = (200, 200, 200)
+    return image
+
+
 def write_xpm(path, name, image):
     colours = sorted({colour for row in image for colour in row})
     symbols = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789#$%&*+-=@^_~:;<>?/|"
@@ -649,6 +671,7 @@ BITMAPS = [
     ("year_marker", 130, lambda: grid(MARKER)),
     ("alarm_icon", 131, lambda: grid(ALARM)),
     ("about_logo", 133, logo),
+    ("delete_warning", 122, warning),
 ]
 
 if __name__ == "__main__":

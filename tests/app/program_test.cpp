@@ -114,10 +114,6 @@ protected:
         EXPECT_EQ(AppState.renderStatus, RenderDone);
     }
 
-    static void SaveScreen(const char* name) {
-        device::SaveScreenPng((fs::temp_directory_path() / name).string());
-    }
-
     fs::path folder_;
 };
 
@@ -135,7 +131,6 @@ TEST_F(ProgramTest, ShowsTheMonthStripOfTodayWithSettingsLoadedFirst) {
         EXPECT_EQ(painterLog.firstShowWeekNumber, 1u);
         EXPECT_EQ(painterLog.firstMonth, 5);
         EXPECT_NE(AppState.menuBar, nullptr);
-        SaveScreen("pellucan-month-strip.png");
         device::Surface& screen = device::Screen();
         std::lock_guard lock(screen.lock());
         const int top = device::kNavigationBarHeight;
@@ -206,7 +201,6 @@ TEST_F(ProgramTest, AboutOpensAndCloses) {
         EXPECT_EQ(std::u16string(title), u"Pellucan");
         GetDlgItemTextW(about, IDC_ABOUT_VERSION, title, 32);
         EXPECT_EQ(std::u16string(title), u"2.4");
-        SaveScreen("pellucan-about.png");
         PostMessageW(about, WM_COMMAND, MAKEWPARAM(IDOK, 0), 0);
         ASSERT_TRUE(device::WaitUntilIdle(kIdleTimeoutMs));
         EXPECT_FALSE(IsWindow(about));

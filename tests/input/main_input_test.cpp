@@ -317,7 +317,6 @@ TEST_F(MainInput, ViewSwitchShowsTheYearAndRestoresTheMonthShownBefore) {
         EXPECT_EQ(static_cast<DWORD>(GetWindowLongW(dayNumber, GWL_STYLE)) & ~WS_VISIBLE,
                   0x90800001u & ~WS_VISIBLE);
         EXPECT_FALSE(IsWindowVisible(dayNumber));
-        testdevice::SaveScreenPicture(*testing::UnitTest::GetInstance()->current_test_info());
 
         // The next-year arrow, then the stylus over the small months.
         Tap(225, 5);
@@ -335,7 +334,6 @@ TEST_F(MainInput, ViewSwitchShowsTheYearAndRestoresTheMonthShownBefore) {
         EXPECT_EQ(place.left, 67);
         EXPECT_EQ(place.top, 27 + 14);
         EXPECT_EQ(place.right - place.left, 20);
-        device::SaveScreenPng("year-view-day-number.png");
         PenMove(20, 25);  // January's title: no day
         WaitUntilIdle();
         EXPECT_FALSE(IsWindowVisible(dayNumber));
@@ -468,7 +466,6 @@ TEST_F(MainInput, ZoomFramesLeaveNoTrails) {
                           kZoomRed)
                     << frame;
             }
-            device::SaveScreenPng("zoom-frame-" + std::to_string(frame) + ".png");
             previous = drawn;
         }
         SendMessageW(AppState.mainWindow, WM_TIMER, kZoomTimer, 0);  // the end

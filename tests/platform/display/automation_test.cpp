@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <png.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -83,10 +84,10 @@ protected:
 #ifndef PELLUCAN_EXECUTABLE
         GTEST_SKIP() << "the program is not built yet";
 #endif
-        folder_ = fs::temp_directory_path() /
-                  ("pellucan-automation-" + std::to_string(getpid()) + "-" +
-                   testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(folder_);
+        // Private (it is the runtime folder too) and short enough for the socket's name.
+        std::string pattern = (fs::temp_directory_path() / "pellucan-automation-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        folder_ = pattern;
         fs::create_directories(folder_ / "calendar");
     }
     void TearDown() override { fs::remove_all(folder_); }
@@ -100,7 +101,8 @@ protected:
 
     // Starts the program headless on the test's device folder with the
     // automation variables given as "NAME=value"; its stderr goes to `errors`.
-    pid_t startProgram(const std::vector<std::string>& variables, const fs::path& errors) {
+    pid_t startProgram(const std::vector<std::string>& variables, const fs::path& errors,
+                       const std::vector<std::string>& arguments = {}) {
         std::vector<std::string> environment = {
             "PELLUCAN_HOME=" + folder_.string(),
             "PELLUCAN_CALENDAR=" + (folder_ / "calendar").string(),
@@ -122,20 +124,24 @@ protected:
         posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errors.c_str(),
                                          O_WRONLY | O_CREAT | O_TRUNC, 0600);
         std::string program = PELLUCAN_EXECUTABLE;
-        char* argv[] = {program.data(), nullptr};
+        std::vector<std::string> words = arguments;
+        std::vector<char*> argv = {program.data()};
+        for (std::string& word : words) argv.push_back(word.data());
+        argv.push_back(nullptr);
         pid_t child = 0;
         const int spawned =
-            posix_spawn(&child, program.c_str(), &actions, nullptr, argv, envp.data());
+            posix_spawn(&child, program.c_str(), &actions, nullptr, argv.data(), envp.data());
         posix_spawn_file_actions_destroy(&actions);
         if (spawned != 0) ADD_FAILURE() << "cannot start " << program;
         return spawned == 0 ? child : -1;
     }
 
     // Runs the program to its end.
-    Outcome runProgram(const std::vector<std::string>& variables) {
+    Outcome runProgram(const std::vector<std::string>& variables,
+                       const std::vector<std::string>& arguments = {}) {
         Outcome result;
         const fs::path errorFile = folder_ / "stderr.txt";
-        const pid_t child = startProgram(variables, errorFile);
+        const pid_t child = startProgram(variables, errorFile, arguments);
         if (child < 0) return result;
         result.exitCode = awaitExit(child);
         std::ostringstream errors;
@@ -146,7 +152,6 @@ protected:
 
     fs::path folder_;
 
-private:
     static int awaitExit(pid_t child) {
         const auto deadline = std::chrono::steady_clock::now() + kLongestRun;
         int status = 0;
@@ -215,6 +220,28 @@ TEST_F(AutomationTest, MalformedLineEndsTheScriptButNotTheProgram) {
     EXPECT_EQ(UnderlinedMonths(ReadPicture(shot)), std::vector<int>{0});
 }
 
+// A malformed line's control characters reach the terminal escaped, so an
+// escape sequence in a script cannot drive it.
+TEST_F(AutomationTest, MessagesShowControlCharactersEscaped) {
+    const fs::path script = writeScript({"tap \x1b[2J\x07 1"});
+    const Outcome run =
+        runProgram({"PELLUCAN_SCRIPT=" + script.string(), "PELLUCAN_EXIT_WHEN_IDLE=1"});
+    EXPECT_EQ(run.exitCode, 0) << run.errors;
+    EXPECT_EQ(run.errors, "pellucan: script " + script.string() +
+                              ": line 1: x is not a number: tap \\x1B[2J\\x07 1\n");
+}
+
+// A FIFO in the script's place is not waited on: the program runs on.
+TEST_F(AutomationTest, AScriptThatIsNoRegularFileIsNotRead) {
+    const fs::path script = folder_ / "fifo";
+    ASSERT_EQ(mkfifo(script.c_str(), 0600), 0);
+    const Outcome run =
+        runProgram({"PELLUCAN_SCRIPT=" + script.string(), "PELLUCAN_EXIT_WHEN_IDLE=1"});
+    EXPECT_EQ(run.exitCode, 0) << run.errors;
+    EXPECT_EQ(run.errors, "pellucan: cannot read the script " + script.string() +
+                              ": it is not a regular file\n");
+}
+
 // A file that the automation cannot use, given in a folder that does not exist.
 struct UnusableFileCase {
     const char* script;  // the script's text, or null for a script file that is missing
@@ -270,3 +297,89 @@ TEST_F(AutomationTest, ExitCodeStaysTheProgramsWhenItNeverShowsAWindow) {
 }
 
 }  // namespace
+
+// A termination signal closes the program as the close button does: the
+// exit code is 0, the screenshot is taken and the instance socket removed.
+TEST_F(AutomationTest, TerminationSignalsCloseTheProgramAsTheCloseButtonDoes) {
+    for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        const fs::path shown = folder_ / "shown.png";
+        const fs::path closed = folder_ / "closed.png";
+        fs::remove(shown);
+        fs::remove(closed);
+        const fs::path script = writeScript({"shot " + shown.string(), "wait 60000"});
+        const pid_t child = startProgram(
+            {"PELLUCAN_SCRIPT=" + script.string(), "PELLUCAN_SCREENSHOT=" + closed.string()},
+            folder_ / "stderr.txt");
+        ASSERT_GT(child, 0);
+        for (int i = 0; i < 2000 && !fs::exists(shown); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        ASSERT_TRUE(fs::exists(shown));
+        kill(child, signal);
+        EXPECT_EQ(awaitExit(child), 0) << strsignal(signal);
+        EXPECT_TRUE(fs::exists(closed)) << strsignal(signal);
+        for (const fs::directory_entry& entry : fs::directory_iterator(folder_))
+            EXPECT_NE(entry.path().extension(), ".socket") << strsignal(signal);
+    }
+}
+
+namespace {
+
+// An invitation for 9 March 2027, as a desktop hands it to "Open with".
+const char kInvitation[] =
+    "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Elsewhere//EN\r\nBEGIN:VEVENT\r\n"
+    "UID:invitation-1\r\nDTSTAMP:20261201T000000Z\r\nDTSTART:20270309T100000\r\n"
+    "DTEND:20270309T110000\r\nSUMMARY:Review\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n";
+
+std::vector<fs::path> CalendarFiles(const fs::path& calendar) {
+    std::vector<fs::path> files;
+    for (const auto& entry : fs::recursive_directory_iterator(calendar))
+        if (entry.path().extension() == ".ics") files.push_back(entry.path());
+    return files;
+}
+
+}  // namespace
+
+TEST_F(AutomationTest, AFileGivenAtStartIsImportedAndItsMonthShown) {
+    const fs::path invitation = folder_ / "invitation.ics";
+    std::ofstream(invitation, std::ios::binary) << kInvitation;
+    const fs::path shot = folder_ / "month.png";
+    const Outcome run =
+        runProgram({"PELLUCAN_EXIT_WHEN_IDLE=1", "PELLUCAN_SCREENSHOT=" + shot.string()},
+                   {invitation.string()});
+    EXPECT_EQ(run.exitCode, 0) << run.errors;
+    EXPECT_EQ(run.errors, "");
+    EXPECT_EQ(CalendarFiles(folder_ / "calendar").size(), 1u);
+    EXPECT_EQ(UnderlinedMonths(ReadPicture(shot)), std::vector<int>{2});
+}
+
+// "Open with" while the program runs: the second start hands the file to
+// the running instance, which imports it and shows its month.
+TEST_F(AutomationTest, AFileOpenedWhileRunningGoesToTheRunningInstance) {
+    const fs::path ready = folder_ / "ready.png";
+    const fs::path after = folder_ / "after.png";
+    // The second start comes during the wait.
+    const fs::path script = writeScript(
+        {"shot " + ready.string(), "wait 2000", "idle", "shot " + after.string(), "quit"});
+    const pid_t first =
+        startProgram({"PELLUCAN_SCRIPT=" + script.string()}, folder_ / "first-stderr.txt");
+    ASSERT_GT(first, 0);
+    for (int i = 0; i < 2000 && !fs::exists(ready); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    const fs::path invitation = folder_ / "invitation.ics";
+    std::ofstream(invitation, std::ios::binary) << kInvitation;
+    const Outcome second = runProgram({}, {invitation.string()});
+    EXPECT_EQ(second.exitCode, 16) << second.errors;
+    EXPECT_EQ(awaitExit(first), 0);
+    EXPECT_EQ(CalendarFiles(folder_ / "calendar").size(), 1u);
+    EXPECT_EQ(UnderlinedMonths(ReadPicture(after)), std::vector<int>{2});
+}
+
+TEST_F(AutomationTest, AFileThatIsNoCalendarIsNotImported) {
+    const fs::path notes = folder_ / "notes.ics";
+    std::ofstream(notes, std::ios::binary) << "shopping: milk, bread\n";
+    const Outcome run = runProgram({"PELLUCAN_EXIT_WHEN_IDLE=1"}, {notes.string()});
+    EXPECT_EQ(run.exitCode, 0) << run.errors;
+    EXPECT_EQ(run.errors, "pellucan: " + notes.string() +
+                              " was not imported: it is no calendar file that reads cleanly\n");
+    EXPECT_TRUE(CalendarFiles(folder_ / "calendar").empty());
+}

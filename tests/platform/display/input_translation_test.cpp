@@ -174,7 +174,8 @@ constexpr KeyCase kKeys[] = {
     {SDLK_LEFT, 37},     {SDLK_UP, 38},     {SDLK_RIGHT, 39},    {SDLK_DOWN, 40}, {SDLK_RETURN, 13},
     {SDLK_KP_ENTER, 13}, {SDLK_ESCAPE, 27}, {SDLK_BACKSPACE, 8}, {SDLK_TAB, 9},   {SDLK_SPACE, 32},
     {SDLK_DELETE, 46},   {SDLK_LSHIFT, 16}, {SDLK_RCTRL, 17},    {SDLK_a, 'A'},   {SDLK_z, 'Z'},
-    {SDLK_0, '0'},       {SDLK_9, '9'},     {SDLK_F1, 0},        {SDLK_KP_1, 0},
+    {SDLK_0, '0'},       {SDLK_9, '9'},     {SDLK_HOME, 36},     {SDLK_END, 35},  {SDLK_F1, 0},
+    {SDLK_KP_1, 0},
 };
 
 TEST(VirtualKeyOf, GivesThePlatformsCodes) {

@@ -140,6 +140,10 @@ constexpr ErrorCase kErrors[] = {
     {"Tap 10 20", "unknown command"},
     {"tap10 20", "unknown command"},
     {"!tap 10 20", "unknown command"},
+    {"key \xC3", "not UTF-8 text"},           // a sequence cut short
+    {"key \xC0\xAF", "not UTF-8 text"},       // an overlong '/'
+    {"type caf\xE9", "not UTF-8 text"},       // Latin-1, not UTF-8
+    {"type \xED\xA0\x80", "not UTF-8 text"},  // a surrogate
 };
 
 TEST(ScriptErrors, NameTheReasonTheLineAndItsNumber) {

@@ -1,47 +1,11 @@
 // A real peer reads what the store writes: khal lists the files that the
 // store created and changed, and finds the same occurrences, titles and
 // categories as the store's own walk.
-#include <cstdio>
-#include <memory>
-
 #include "tests/platform/pim/pim_fixture.h"
 
 namespace {
 
 using PeerTest = PimTest;
-
-struct PipeClose {
-    void operator()(FILE* pipe) const { pclose(pipe); }
-};
-
-// One "start|end|title|categories" line per occurrence, as khal lists them.
-std::vector<std::string> KhalList(const std::filesystem::path& home,
-                                  const std::filesystem::path& collection) {
-    const std::filesystem::path config = home / "khal.conf";
-    std::ofstream(config) << "[calendars]\n[[test]]\npath = " << collection.string()
-                          << "\n[locale]\ntimeformat = %H:%M\ndateformat = %Y-%m-%d\n"
-                             "longdateformat = %Y-%m-%d\ndatetimeformat = %Y-%m-%d %H:%M\n"
-                             "longdatetimeformat = %Y-%m-%d %H:%M\n"
-                             "local_timezone = UTC\ndefault_timezone = UTC\n"
-                             "[sqlite]\npath = "
-                          << (home / "khal.db").string() << "\n";
-    // Its own home and XDG folders, so that khal writes nothing elsewhere.
-    const std::string command = "env LC_ALL=C.UTF-8 HOME=" + home.string() +
-                                " XDG_CONFIG_HOME=" + home.string() +
-                                " XDG_DATA_HOME=" + home.string() +
-                                " XDG_CACHE_HOME=" + home.string() + " khal -c " + config.string() +
-                                " list --day-format '' --format "
-                                "'{start}|{end}|{title}|{categories}' 2024-03-01 2024-03-31 2>&1";
-    std::unique_ptr<FILE, PipeClose> pipe(popen(command.c_str(), "r"));
-    std::vector<std::string> lines;
-    char line[512];
-    while (pipe && std::fgets(line, sizeof line, pipe.get())) {
-        std::string text = line;
-        while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
-        if (!text.empty()) lines.push_back(text);
-    }
-    return lines;
-}
 
 // khal shows UTC, so that it must read the files' zones to list the
 // store's Berlin times: in March 2024 before the 31st, one hour earlier.

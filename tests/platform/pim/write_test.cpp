@@ -429,3 +429,37 @@ TEST_F(WriteTest, CalendarCategoriesJoinTheDeviceDatabaseOnce) {
 }
 
 }  // namespace
+
+namespace {
+
+// No file ever gets an end before its start, neither a new item nor an edit
+// of a saved one, its series or one of its occurrences.
+TEST_F(WriteTest, AnEndBeforeTheStartIsRefusedUnwritten) {
+    WriteWeekly(*this);
+    LogOn();
+    IDispatch* created = nullptr;
+    app_->CreateItem(olAppointmentItem, &created);
+    auto* fresh = static_cast<IAppointment*>(created);
+    fresh->put_Start(Date(2024, 3, 8, 12));
+    fresh->put_End(Date(2024, 3, 8, 11, 30));
+    EXPECT_EQ(fresh->Save(), E_INVALIDARG);
+    LONG oid = -2;
+    fresh->get_Oid(&oid);
+    EXPECT_EQ(oid, 0);
+    fresh->Release();
+    EXPECT_EQ(Files().size(), 1u);
+
+    const std::string before = Read(Files()[0]);
+    IAppointment* series = ItemFromOid(OidOf(u"Weekly", Between(2024, 3, 5, 2024, 3, 5)));
+    IAppointment* occurrence = Occurrence(*this, series, Date(2024, 3, 19, 11));
+    for (IAppointment* item : {series, occurrence}) {
+        DATE start = 0;
+        item->get_Start(&start);
+        item->put_End(start - 1.0 / 24);
+        EXPECT_EQ(item->Save(), E_INVALIDARG);
+    }
+    EXPECT_EQ(Read(Files()[0]), before);
+    for (IAppointment* item : {series, occurrence}) item->Release();
+}
+
+}  // namespace

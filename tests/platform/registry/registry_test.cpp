@@ -1,3 +1,5 @@
+#include <sys/stat.h>
+
 #include <cstring>
 #include <string>
 #include <vector>
@@ -265,3 +267,81 @@ TEST_F(RegistryTest, NamesSurviveTheFileOrAreRefused) {
 }
 
 }  // namespace
+
+namespace {
+
+// Only the entries of the device folder besides the registry's set-aside copies.
+std::vector<std::filesystem::path> SetAsideCopies(const std::filesystem::path& folder) {
+    std::vector<std::filesystem::path> copies;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        if (entry.path().filename().string().starts_with("registry.reg.corrupt-"))
+            copies.push_back(entry.path());
+    return copies;
+}
+
+}  // namespace
+
+// What is no readable registry file is neither waited on nor read whole: a
+// FIFO, a link to an endless device, a file past the size limit. It is set
+// aside, the registry starts empty, and standard error says where it went.
+TEST_F(RegistryTest, SetsAsideWhatIsNoRegularFileOrTooLarge) {
+    struct Case {
+        const char* what;
+        void (*make)(const std::filesystem::path& file);
+    };
+    const Case kCases[] = {
+        {"a FIFO", [](const std::filesystem::path& file) { mkfifo(file.c_str(), 0600); }},
+        {"a link to /dev/zero",
+         [](const std::filesystem::path& file) {
+             std::filesystem::create_symlink("/dev/zero", file);
+         }},
+        {"a 17 MiB file",
+         [](const std::filesystem::path& file) {
+             std::ofstream(file) << "REGEDIT4\n";
+             std::filesystem::resize_file(file, 17 << 20);
+         }},
+    };
+    for (const Case& c : kCases) {
+        std::filesystem::remove_all(folder_);
+        std::filesystem::create_directories(folder_);
+        device::ReloadRegistry();
+        c.make(file());
+        testing::internal::CaptureStderr();
+        HKEY key = nullptr;
+        EXPECT_EQ(RegOpenKeyExW(HKEY_CLASSES_ROOT, u"A", 0, 0, &key), ERROR_FILE_NOT_FOUND)
+            << c.what;
+        const std::string errors = testing::internal::GetCapturedStderr();
+        const std::vector<std::filesystem::path> copies = SetAsideCopies(folder_);
+        ASSERT_EQ(copies.size(), 1u) << c.what;
+        EXPECT_NE(errors.find("set aside as " + copies[0].string()), std::string::npos)
+            << c.what << ": " << errors;
+        EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(file()))) << c.what;
+    }
+}
+
+// A key of 100 000 values reads in linear time, and each is found.
+TEST_F(RegistryTest, ReadsAKeyOfManyValues) {
+    std::string text = "REGEDIT4\n[HKEY_CLASSES_ROOT\\Hollowmere\\Pellucan]\n";
+    for (int i = 0; i < 100000; ++i) text += "\"v" + std::to_string(i) + "\"=dword:00000007\n";
+    writeFile(text);
+    HKEY key = OpenProgramKey();
+    EXPECT_EQ(ReadDword(key, u"v0"), 7u);
+    EXPECT_EQ(ReadDword(key, u"V99999"), 7u);
+    RegCloseKey(key);
+}
+
+// Setting a value to what it already is leaves the file alone: its comments
+// and line ends stay as the user wrote them.
+TEST_F(RegistryTest, WritesTheFileOnlyWhenAValueChanges) {
+    const std::string handWritten =
+        "REGEDIT4\r\n; my settings\r\n[HKEY_CLASSES_ROOT\\Hollowmere\\Pellucan]\r\n"
+        "\"showdays\"=dword:00000001\r\n\"title\"=\"Mine\"\r\n";
+    writeFile(handWritten);
+    HKEY key = OpenProgramKey();
+    EXPECT_EQ(SetDword(key, u"ShowDays", 1), ERROR_SUCCESS);
+    EXPECT_EQ(SetText(key, u"title", u"Mine"), ERROR_SUCCESS);
+    EXPECT_EQ(fileText(), handWritten);
+    EXPECT_EQ(SetDword(key, u"showdays", 0), ERROR_SUCCESS);
+    EXPECT_NE(fileText().find("\"showdays\"=dword:00000000"), std::string::npos);
+    RegCloseKey(key);
+}

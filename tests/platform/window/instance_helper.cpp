@@ -3,6 +3,8 @@
 //     and exits with <code> once another instance activates it;
 //   instance_helper find: exits 16 after raising a running instance's window
 //     (the program's rule), 1 when there is none;
+//   instance_helper start <code>: the program's start: raises a running
+//     instance and exits 16, or else serves as `serve` does;
 //   instance_helper socket: prints the path of the instance socket.
 #include <cstdio>
 #include <cstdlib>
@@ -17,8 +19,12 @@ namespace {
 int exitCode = 0;
 bool ready = false;
 
+// Once activated by another instance it ends, a moment later, so that the
+// answer to the other instance's request still goes out.
 LRESULT CALLBACK ServeProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_ACTIVATE && LOWORD(wParam) != WA_INACTIVE && ready) PostQuitMessage(exitCode);
+    if (message == WM_ACTIVATE && LOWORD(wParam) != WA_INACTIVE && ready)
+        SetTimer(window, 1, 100, nullptr);
+    if (message == WM_TIMER) PostQuitMessage(exitCode);
     return DefWindowProcW(window, message, wParam, lParam);
 }
 
@@ -56,6 +62,10 @@ int main(int argc, char** argv) {
         result = Serve();
     } else if (argc == 2 && std::strcmp(argv[1], "find") == 0) {
         result = Find();
+    } else if (argc == 3 && std::strcmp(argv[1], "start") == 0) {
+        exitCode = std::atoi(argv[2]);
+        result = Find();
+        if (result == 1) result = Serve();
     } else if (argc == 2 && std::strcmp(argv[1], "socket") == 0) {
         std::puts(device::window::SocketPath().c_str());
         result = 0;

@@ -4,14 +4,18 @@
 #include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <thread>
+
+#include "tests/support/temporary_folder.h"
 
 extern char** environ;
 
@@ -20,13 +24,9 @@ namespace {
 class InstanceTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char folder[] = "/tmp/pellucan-instance-XXXXXX";
-        ASSERT_NE(mkdtemp(folder), nullptr);
-        folder_ = folder;
-        setenv("XDG_RUNTIME_DIR", folder, 1);
-        setenv("PELLUCAN_HOME", folder, 1);
+        setenv("XDG_RUNTIME_DIR", folder_.path().c_str(), 1);
+        setenv("PELLUCAN_HOME", folder_.path().c_str(), 1);
     }
-    void TearDown() override { std::system(("rm -rf " + folder_).c_str()); }
 
     // Starts the helper; with `readyPipe`, its output comes to that pipe.
     pid_t Start(std::vector<std::string> arguments, int* output = nullptr) {
@@ -87,11 +87,11 @@ protected:
         const std::string path = ReadLine(output);
         close(output);
         EXPECT_EQ(Finish(helper), 0);
-        EXPECT_EQ(path.rfind(folder_, 0), 0u) << "in the runtime folder";
+        EXPECT_EQ(path.rfind(folder_.path().string(), 0), 0u) << "in the runtime folder";
         return path;
     }
 
-    std::string folder_;
+    testdevice::TemporaryFolder folder_{"pellucan-instance"};
 };
 
 TEST_F(InstanceTest, WithoutAnInstanceNothingIsFound) { EXPECT_EQ(Finish(Start({"find"})), 1); }
@@ -109,6 +109,56 @@ TEST_F(InstanceTest, StaleSocketOfACrashedInstanceIsReplaced) {
     ASSERT_EQ(bind(stale, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
     close(stale);
     EXPECT_EQ(Finish(Start({"find"})), 1);
+    ExpectSecondInstanceRaisesTheFirst();
+}
+
+// Two programs started at the same moment: exactly one runs, and the other
+// raises it (which ends it with its code) and ends with 16. Were both to
+// run, neither would end. Tried many times, since the two race for the claim.
+TEST_F(InstanceTest, OfTwoStartedAtOnceExactlyOneRuns) {
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        pid_t first = Start({"start", "7"});
+        pid_t second = Start({"start", "7"});
+        const int codes[] = {Finish(first), Finish(second)};
+        EXPECT_TRUE((codes[0] == 16 && codes[1] == 7) || (codes[0] == 7 && codes[1] == 16))
+            << "attempt " << attempt << ": " << codes[0] << ", " << codes[1];
+    }
+}
+
+// Runtime folders that cannot hold the socket safely: the instance moves to
+// a private folder of the user's, and the rule still holds.
+TEST_F(InstanceTest, AnUnusableRuntimeFolderGivesWayToAPrivateOne) {
+    namespace fs = std::filesystem;
+    const std::string open = folder_.path().string() + "/open";
+    fs::create_directory(open);
+    chmod(open.c_str(), 0755);
+    const std::string deep = folder_.path().string() + "/" + std::string(100, 'd');
+    fs::create_directory(deep);
+    chmod(deep.c_str(), 0700);
+    for (const std::string& runtime : {folder_.path().string() + "/missing", open, deep}) {
+        setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+        int output;
+        pid_t helper = Start({"socket"}, &output);
+        const std::string path = ReadLine(output);
+        close(output);
+        EXPECT_EQ(Finish(helper), 0);
+        EXPECT_NE(path.rfind(folder_.path().string(), 0), 0u) << runtime << ": " << path;
+        struct stat folder {};
+        ASSERT_EQ(stat(fs::path(path).parent_path().c_str(), &folder), 0) << path;
+        EXPECT_EQ(folder.st_mode & 0777, 0700u) << path;
+        ExpectSecondInstanceRaisesTheFirst();
+    }
+}
+
+// Something that is no socket at the socket's place (a folder, a link to
+// nowhere) neither stops the instance nor lets a second one run.
+TEST_F(InstanceTest, WhatStandsAtTheSocketsPlaceDoesNotBreakTheRule) {
+    namespace fs = std::filesystem;
+    const fs::path path = SocketPath();
+    fs::create_directory(path);
+    ExpectSecondInstanceRaisesTheFirst();
+    fs::remove(path);
+    fs::create_symlink(folder_.path().string() + "/nowhere", path);
     ExpectSecondInstanceRaisesTheFirst();
 }
 

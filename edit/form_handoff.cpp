@@ -1,0 +1,83 @@
+#include "edit/form_handoff.h"
+
+#include <string_view>
+
+#include "app/app_state.h"
+#include "app/main_input.h"
+#include "app/main_window.h"
+#include "edit/store_items.h"
+#include "platform/shell/shell.h"
+#include "platform/window/window.h"
+
+namespace {
+
+constexpr WPARAM kFormAppointmentCommand = 105;
+constexpr int kFormTitleLength = 80;
+
+void ShowEditError(LPCWSTR text) { MessageBoxW(AppState.mainWindow, text, u"Error", MB_OK); }
+
+// A recurring appointment opens as its occurrence on the selected day.
+void EditOccurrence(IAppointment* series) {
+    const DATE lookup = SeriesTimeOnDay(series, static_cast<WORD>(AppState.selectedYear),
+                                        static_cast<WORD>(AppState.selectedMonth),
+                                        static_cast<WORD>(AppState.selectedDay));
+    IRecurrencePattern* pattern = nullptr;
+    if (series->GetRecurrencePattern(&pattern) != S_OK || pattern == nullptr) {
+        ShowEditError(u"Failed to GetRecurrencePattern");
+        return;
+    }
+    IAppointment* occurrence = nullptr;
+    const HRESULT found = FindOccurrenceOnDay(series, pattern, lookup, &occurrence);
+    if (found == S_OK) {
+        ShowAppointmentForm(occurrence);
+        occurrence->Release();
+    } else if (found == E_INVALIDARG) {
+        ShowEditError(u"Failed getOccurrence: Invalid Arg");
+    } else {
+        ShowEditError(u"Failed to GetOccurrance");
+    }
+    pattern->Release();
+}
+
+}  // namespace
+
+BOOL EditAppointment(LONG oid) {
+    IAppointment* appointment = AppointmentFromOid(oid);
+    if (appointment == nullptr) {
+        ShowEditError(u"Error in getting appointment handle");
+        return FALSE;
+    }
+    VARIANT_BOOL recurring = VARIANT_FALSE;
+    // Unknown whether it recurs: open the appointment itself.
+    if (appointment->get_IsRecurring(&recurring) != S_OK) {
+        ShowEditError(u"Failed to get_IsRecurring");
+        recurring = VARIANT_FALSE;
+    }
+    ShowWaitCursor(1);
+    if (recurring != VARIANT_FALSE)
+        EditOccurrence(appointment);
+    else
+        ShowAppointmentForm(appointment);
+    appointment->Release();
+    SendMessageW(AppState.mainWindow, DB_CEOID_CHANGED, 0, 0);
+    ShowWaitCursor(0);
+    return TRUE;
+}
+
+void ShowAppointmentForm(IAppointment* appointment) {
+    SetTimer(AppState.mainWindow, kNudgeFormTimer, kNudgeFormPeriodMs, nullptr);
+    appointment->Display();
+}
+
+void NudgeAppointmentForm() {
+    HWND form = FindWindowW(u"Dialog", u"Calendar");
+    if (form == nullptr) return;
+    for (HWND child = GetWindow(form, GW_CHILD); child != nullptr;
+         child = GetWindow(child, GW_HWNDNEXT)) {
+        WCHAR text[kFormTitleLength] = {};
+        GetWindowTextW(child, text, kFormTitleLength);
+        if (std::u16string_view(text) != u"Appointment") continue;
+        SendMessageW(child, WM_COMMAND, kFormAppointmentCommand, 0);
+        return;
+    }
+}

@@ -1,0 +1,87 @@
+#include "edit/new_appointment.h"
+
+#include <string_view>
+
+#include "app/app_state.h"
+#include "app/main_window.h"
+#include "edit/form_handoff.h"
+#include "options/settings.h"
+#include "platform/pim/pim.h"
+#include "platform/shell/shell.h"
+#include "platform/window/window.h"
+#include "store/store_connection.h"
+
+namespace {
+
+// What the form saves an appointment under that the user gave no subject.
+constexpr std::u16string_view kNoSubject = u"No subject";
+
+struct Times {
+    DATE start;
+    DATE end;
+};
+
+Times TimesOf(IAppointment* appointment) {
+    Times times{};
+    appointment->get_Start(&times.start);
+    appointment->get_End(&times.end);
+    return times;
+}
+
+DATE SelectedDayAt(WORD hour, WORD minute) {
+    SYSTEMTIME time{};
+    time.wYear = static_cast<WORD>(AppState.selectedYear);
+    time.wMonth = static_cast<WORD>(AppState.selectedMonth);
+    time.wDay = static_cast<WORD>(AppState.selectedDay);
+    time.wHour = hour;
+    time.wMinute = minute;
+    DATE date = 0;
+    StoreConnection.application->SystemTimeToVariantTime(&time, &date);
+    return date;
+}
+
+// The user closed the form on the new appointment without naming or moving it.
+bool LeftUntouched(IAppointment* appointment, const Times& before) {
+    BSTR subject = nullptr;
+    appointment->get_Subject(&subject);
+    const Times after = TimesOf(appointment);
+    const std::u16string_view text = subject ? std::u16string_view(subject) : u"";
+    const bool unnamed = text.substr(0, kNoSubject.size()) == kNoSubject;
+    StoreConnection.application->SysFreeString(subject);
+    return unnamed && after.start == before.start && after.end == before.end;
+}
+
+}  // namespace
+
+LRESULT NewAppointmentCommand(HWND window) {
+    if (AppState.appointmentToEdit != 0) {
+        if (!EditAppointment(static_cast<LONG>(AppState.appointmentToEdit)))
+            MessageBoxW(window, u"Error in editing appointment!", u"Error", MB_OK);
+    } else if (!CreateAppointment()) {
+        MessageBoxW(window, u"Error in creating appointment!", u"Error", MB_OK);
+    }
+    AppState.appointmentToEdit = 0;
+    SipShowIM(SIPF_OFF);
+    return 0;
+}
+
+BOOL CreateAppointment() {
+    IDispatch* item = nullptr;
+    if (StoreConnection.isOpen != 1 ||
+        StoreConnection.application->CreateItem(olAppointmentItem, &item) != S_OK ||
+        item == nullptr)
+        return FALSE;
+    auto* appointment = static_cast<IAppointment*>(item);
+    BSTR empty = SysAllocString(u"");
+    appointment->put_Subject(empty);
+    SysFreeString(empty);
+    appointment->put_Start(SelectedDayAt(Settings.defaultStartHour, Settings.defaultStartMinute));
+    appointment->put_End(SelectedDayAt(Settings.defaultEndHour, Settings.defaultEndMinute));
+    appointment->Save();
+    const Times before = TimesOf(appointment);
+    ShowAppointmentForm(appointment);
+    if (LeftUntouched(appointment, before)) appointment->Delete();
+    appointment->Release();
+    SendMessageW(AppState.mainWindow, DB_CEOID_CHANGED, 0, 0);
+    return TRUE;
+}

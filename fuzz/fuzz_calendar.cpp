@@ -1,0 +1,23 @@
+// A calendar file as the store reads it: parsed, its series built and its
+// occurrences expanded over the year around its start, as the views ask.
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/pim/calendar_file.h"
+#include "platform/pim/index.h"
+
+using namespace device::pim;
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string text(reinterpret_cast<const char*>(data), size);
+    CleanCalendarEvents(text);
+    std::optional<Series> series = ReadSeries(text);
+    if (!series) return 0;
+    const std::int64_t firstDay = DayOf(series->master.start);
+    const Snapshot snapshot({std::make_shared<const Series>(std::move(*series))});
+    snapshot.occurrencesFrom(firstDay, firstDay + 366);
+    snapshot.seriesItems();
+    return 0;
+}

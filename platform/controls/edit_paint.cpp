@@ -1,0 +1,133 @@
+// Painting of the edit box: the lines with the selection highlighted while
+// the box has the focus, the caret, and the scroll bar.
+#include <algorithm>
+
+#include "platform/controls/control_classes.h"
+#include "platform/controls/edit_control.h"
+#include "platform/controls/edit_view.h"
+#include "platform/window/window_device.h"
+
+namespace device {
+namespace {
+
+constexpr COLORREF kSelection = kShellBlue;
+constexpr COLORREF kTrack = RGB(222, 222, 222);
+
+// A run of one line's text, drawn from x.
+struct Run {
+    std::size_t begin;
+    std::size_t end;
+    int x;
+};
+
+void DrawRun(HDC dc, const std::u16string& text, const Run& run, int width, int top, int height,
+             bool selected) {
+    if (run.end <= run.begin) return;
+    RECT box{run.x, top, run.x + width, top + height};
+    COLORREF ink = 0;
+    if (selected) {
+        FillSolid(dc, box, kSelection);
+        ink = SetTextColor(dc, kPaper);
+    }
+    DrawTextW(dc, text.data() + run.begin, static_cast<int>(run.end - run.begin), &box,
+              DT_SINGLELINE | DT_NOPREFIX | DT_NOCLIP | DT_LEFT | DT_TOP);
+    if (selected) SetTextColor(dc, ink);
+}
+
+void DrawLine(HDC dc, const EditState& state, const EditLayout& layout, std::size_t line, int left,
+              int top, int height, bool showSelection) {
+    const EditLine& shown = layout.lines()[line];
+    const std::size_t start =
+        showSelection ? std::clamp(state.text.selectionStart(), shown.begin, shown.end) : shown.end;
+    const std::size_t end =
+        showSelection ? std::clamp(state.text.selectionEnd(), shown.begin, shown.end) : shown.end;
+    const std::u16string& text = state.text.text();
+    const int startX = left + layout.xOf(start);
+    const int endX = left + layout.xOf(end);
+    DrawRun(dc, text, {shown.begin, start, left}, startX - left, top, height, false);
+    DrawRun(dc, text, {start, end, startX}, endX - startX, top, height, true);
+    DrawRun(dc, text, {end, shown.end, endX}, left + layout.lineWidth(line) - endX, top, height,
+            false);
+}
+
+void DrawArrow(HDC dc, const RECT& box, bool up, COLORREF colour) {
+    const int middle = (box.left + box.right) / 2;
+    const int tip = (box.top + box.bottom) / 2 + (up ? -2 : 2);
+    for (int row = 0; row < 3; ++row) {
+        const int y = up ? tip + row : tip - row;
+        FillSolid(dc, {middle - row, y, middle + row + 1, y + 1}, colour);
+    }
+}
+
+void PaintScrollBar(HDC dc, const EditGeometry& geometry, const EditState& state,
+                    std::size_t lineCount) {
+    const RECT& bar = geometry.bar;
+    if (bar.right <= bar.left) return;
+    const int width = bar.right - bar.left;
+    const RECT up{bar.left, bar.top, bar.right, bar.top + width};
+    const RECT down{bar.left, bar.bottom - width, bar.right, bar.bottom};
+    const RECT thumb = ThumbOf(geometry, lineCount, state.topLine);
+    const bool scrolls = thumb.bottom > thumb.top;
+    FillSolid(dc, {bar.left, up.bottom, bar.right, down.top}, kTrack);
+    for (const RECT& arrow : {up, down}) {
+        FillSolid(dc, arrow, kPaper);
+        FrameSolid(dc, arrow, 1, kInk);
+    }
+    DrawArrow(dc, up, true, scrolls ? kInk : kGreyedInk);
+    DrawArrow(dc, down, false, scrolls ? kInk : kGreyedInk);
+    FillSolid(dc, {bar.left, bar.top, bar.left + 1, bar.bottom}, kInk);
+    if (!scrolls) return;
+    FillSolid(dc, thumb, kPaper);
+    FrameSolid(dc, thumb, 1, kInk);
+}
+
+void PaintText(HWND edit, HDC dc, EditState& state, const EditGeometry& geometry) {
+    const EditLayout& layout = LayoutOf(edit, state);
+    const bool focused = GetFocus() == edit;
+    const RECT& area = geometry.text;
+    const bool multiLine = GetWindowLongW(edit, GWL_STYLE) & ES_MULTILINE;
+    // Text scrolled sideways or wrapped past the edge stays off the margins
+    // and the scroll bar.
+    HRGN clip = CreateRectRgn(area.left, 0, area.right, area.bottom + area.top);
+    SelectClipRgn(dc, clip);
+    DeleteObject(clip);
+    SetBkMode(dc, TRANSPARENT);
+    const int left = area.left - (multiLine ? 0 : state.scrollX);
+    const std::size_t lineCount = layout.lines().size();
+    const auto shown = static_cast<std::size_t>(geometry.visibleLines + 1);  // a part line too
+    for (std::size_t line = state.topLine; line < lineCount && line < state.topLine + shown;
+         ++line) {
+        const int top = area.top + static_cast<int>(line - state.topLine) * geometry.lineHeight;
+        DrawLine(dc, state, layout, line, left, top, geometry.lineHeight, focused);
+    }
+    const std::size_t caretLine = layout.lineOf(state.text.caret());
+    if (focused && caretLine >= state.topLine && caretLine < state.topLine + shown) {
+        const int x = left + layout.xOf(state.text.caret());
+        const int top =
+            area.top + static_cast<int>(caretLine - state.topLine) * geometry.lineHeight;
+        FillSolid(dc, {x, top, x + 1, top + geometry.lineHeight}, kInk);
+    }
+    SelectClipRgn(dc, nullptr);
+}
+
+}  // namespace
+
+void PaintEdit(HWND edit, EditState& state) {
+    PAINTSTRUCT paint;
+    HDC dc = BeginPaint(edit, &paint);
+    RECT client;
+    GetClientRect(edit, &client);
+    {
+        ControlFont font(dc, FontOf(edit));
+        const DWORD style = static_cast<DWORD>(GetWindowLongW(edit, GWL_STYLE));
+        const bool quiet = (style & ES_READONLY) || !IsWindowEnabled(edit);
+        FillRect(dc, &client, ControlColors(edit, dc, quiet ? WM_CTLCOLORSTATIC : WM_CTLCOLOREDIT));
+        if (!IsWindowEnabled(edit)) SetTextColor(dc, kGreyedInk);
+        const EditGeometry geometry = GeometryOf(edit);
+        PaintText(edit, dc, state, geometry);
+        PaintScrollBar(dc, geometry, state, LayoutOf(edit, state).lines().size());
+    }
+    EndPaint(edit, &paint);
+}
+
+}  // namespace device

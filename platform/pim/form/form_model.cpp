@@ -1,0 +1,198 @@
+#include "platform/pim/form/form_model.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "platform/base/text.h"
+#include "platform/pim/calendar_file.h"
+#include "platform/pim/com_objects.h"
+#include "platform/pim/form/form_pattern.h"
+
+namespace device::pim {
+namespace {
+
+// Content lines of a text with their folds undone.
+std::vector<std::string> Unfolded(const std::string& text) {
+    std::vector<std::string> lines;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        std::size_t end = text.find('\n', at);
+        if (end == std::string::npos) end = text.size();
+        std::string line = text.substr(at, end - at);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (!lines.empty() && !line.empty() && (line[0] == ' ' || line[0] == '\t'))
+            lines.back() += line.substr(1);
+        else
+            lines.push_back(std::move(line));
+        at = end + 1;
+    }
+    return lines;
+}
+
+bool StartsWith(const std::string& line, std::string_view prefix) {
+    return line.size() >= prefix.size() &&
+           std::equal(prefix.begin(), prefix.end(), line.begin(), [](char wanted, char seen) {
+               return std::toupper(static_cast<unsigned char>(seen)) == wanted;
+           });
+}
+
+// An attendee's common name, else the address without "mailto:".
+std::u16string AttendeeName(const std::string& line) {
+    std::size_t colon = std::string::npos;
+    bool quoted = false;
+    for (std::size_t i = 0; i < line.size() && colon == std::string::npos; ++i) {
+        if (line[i] == '"') quoted = !quoted;
+        if (line[i] == ':' && !quoted) colon = i;
+    }
+    if (colon == std::string::npos) return {};
+    const std::string parameters = line.substr(0, colon);
+    std::size_t cn = 0;
+    while ((cn = parameters.find(';', cn)) != std::string::npos) {
+        ++cn;
+        if (!StartsWith(parameters.substr(cn), "CN=")) continue;
+        std::string name = parameters.substr(cn + 3);
+        if (!name.empty() && name[0] == '"') {
+            const std::size_t close = name.find('"', 1);
+            name = name.substr(1, close == std::string::npos ? std::string::npos : close - 1);
+        } else {
+            name = name.substr(0, name.find(';'));
+        }
+        if (!name.empty()) return FromUtf8(name);
+    }
+    std::string address = line.substr(colon + 1);
+    if (StartsWith(address, "MAILTO:")) address = address.substr(7);
+    return FromUtf8(address);
+}
+
+// The attendees of the series' own event (not of its changed occurrences).
+std::vector<std::u16string> AttendeesOf(const std::string& text) {
+    std::vector<std::u16string> master, event;
+    int depth = 0;
+    bool changed = false;
+    for (const std::string& line : Unfolded(text)) {
+        if (StartsWith(line, "BEGIN:")) {
+            if (line.substr(6) == "VEVENT") event.clear(), changed = false;
+            ++depth;
+        } else if (StartsWith(line, "END:")) {
+            --depth;
+            if (line.substr(4) == "VEVENT" && !changed && master.empty()) master = event;
+        } else if (StartsWith(line, "RECURRENCE-ID")) {
+            changed = true;
+        } else if (StartsWith(line, "ATTENDEE") && (line[8] == ';' || line[8] == ':')) {
+            if (std::u16string name = AttendeeName(line); !name.empty()) event.push_back(name);
+        }
+    }
+    return master;
+}
+
+}  // namespace
+
+FormSource ReadFormSource(IAppointment* item) {
+    FormSource source;
+    source.item = item;
+    const std::optional<AppointmentState> state = StateOfItem(item);
+    if (!state) return source;
+    source.store = StoreOfItem(item);
+    source.oid = state->oid;
+    source.occurrence = state->occurrence;
+    source.originalStart = state->originalStart;
+    source.content.fields = state->fields;
+    source.content.recurring =
+        !state->clearPattern && state->pattern && (state->recurring || state->patternChanged);
+    if (source.content.recurring) source.content.pattern = *state->pattern;
+    source.series = state->fields;
+    if (!source.store || source.oid == 0) return source;
+    const std::shared_ptr<const Snapshot> snapshot = source.store->snapshot();
+    const std::int64_t index = snapshot->find(source.oid);
+    if (index < 0) return source;
+    const Series& series = *snapshot->series()[static_cast<std::size_t>(index)];
+    source.series = series.master;
+    source.exceptions = series.overrides.size() + series.deleted.size();
+    if (const std::optional<std::string> text = source.store->fileText(source.oid)) {
+        const std::string zone = StartFormOf(*text, series.uid).tzid;
+        if (!zone.empty() && zone != SystemTimeForm(false).tzid) source.timeZone = zone;
+        source.attendees = AttendeesOf(*text);
+    }
+    return source;
+}
+
+Occurs OccursOf(const FormContent& content) {
+    if (!content.recurring) return Occurs::Once;
+    for (Occurs preset : {Occurs::Weekly, Occurs::Monthly, Occurs::Yearly, Occurs::Weekdays})
+        if (SameRepetition(WithOccurs(content, preset).pattern, content.pattern)) return preset;
+    return Occurs::Custom;
+}
+
+FormContent WithOccurs(FormContent content, Occurs occurs) {
+    if (occurs == Occurs::Custom) return content;
+    if (occurs == Occurs::Once) {
+        content.recurring = false;
+        return content;
+    }
+    const CivilTime start = ToCivil(content.fields.start);
+    Pattern pattern;
+    // A preset keeps the end the repetition has.
+    if (content.recurring) {
+        pattern.occurrences = content.pattern.occurrences;
+        pattern.endDate = content.pattern.endDate;
+    }
+    switch (occurs) {
+        case Occurs::Weekly:
+            pattern.type = olRecursWeekly;
+            pattern.dayOfWeekMask = 1 << WeekdayOf(content.fields.start);
+            break;
+        case Occurs::Weekdays:
+            pattern.type = olRecursWeekly;
+            pattern.dayOfWeekMask = kWeekdaysMask;
+            break;
+        case Occurs::Monthly:
+            pattern.type = olRecursMonthly;
+            pattern.dayOfMonth = start.day;
+            break;
+        default:
+            pattern.type = olRecursYearly;
+            pattern.dayOfMonth = start.day;
+            pattern.monthOfYear = start.month;
+            break;
+    }
+    content.recurring = true;
+    content.pattern = pattern;
+    return content;
+}
+
+FormContent WithStart(FormContent content, LocalSeconds start) {
+    const Occurs occurs = OccursOf(content);
+    Fields& fields = content.fields;
+    fields.end = start + (fields.end - fields.start);
+    fields.start = start;
+    return WithOccurs(std::move(content), occurs);
+}
+
+std::optional<FormProblem> CheckForm(const FormContent& content) {
+    const Fields& fields = content.fields;
+    if (fields.allDay && fields.end <= fields.start)
+        return FormProblem{kTimesField, u"Ends: the end date is before the start date."};
+    if (!fields.allDay && fields.end < fields.start)
+        return FormProblem{kTimesField, u"Ends: the end is before the start."};
+    if (content.recurring && !FirstOccurrenceDay(content.pattern, DayOf(fields.start)))
+        return FormProblem{0, u"Occurs: this repetition never occurs."};
+    return std::nullopt;
+}
+
+std::uint32_t ChangedFields(const Fields& before, const Fields& after) {
+    std::uint32_t changed = 0;
+    if (before.subject != after.subject) changed |= kSubjectField;
+    if (before.location != after.location) changed |= kLocationField;
+    if (before.body != after.body) changed |= kBodyField;
+    if (before.categories != after.categories) changed |= kCategoriesField;
+    if (before.start != after.start || before.end != after.end || before.allDay != after.allDay)
+        changed |= kTimesField;
+    if (before.reminderSet != after.reminderSet ||
+        (after.reminderSet && before.reminderMinutes != after.reminderMinutes))
+        changed |= kReminderField;
+    if (before.busyStatus != after.busyStatus) changed |= kBusyField;
+    if (before.sensitivity != after.sensitivity) changed |= kSensitivityField;
+    return changed;
+}
+
+}  // namespace device::pim

@@ -1,0 +1,69 @@
+// What the appointment form shows and edits of one appointment, read from
+// the store's appointment object, and the checks it makes before writing.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/pim/pim.h"
+#include "platform/pim/series.h"
+
+namespace device::pim {
+
+class Store;
+
+// The editable content. Times are local; an all-day item's end is the
+// midnight after its last day, as the store keeps it.
+struct FormContent {
+    Fields fields;
+    bool recurring = false;
+    Pattern pattern;  // meaningful when recurring
+    bool operator==(const FormContent&) const = default;
+};
+
+// The appointment the form was opened on, and what it shows beside the
+// editable content.
+struct FormSource {
+    IAppointment* item = nullptr;  // borrowed from Display's caller
+    std::shared_ptr<Store> store;
+    std::uint32_t oid = 0;  // 0: never saved
+    bool occurrence = false;
+    LocalSeconds originalStart = 0;
+    Fields series;               // the series' own fields (for an occurrence)
+    std::size_t exceptions = 0;  // the series' changed and deleted occurrences
+    std::string timeZone;        // the event's zone when it is not the system's
+    std::vector<std::u16string> attendees;
+    FormContent content;
+};
+
+FormSource ReadFormSource(IAppointment* item);
+
+// The repetitions the Occurs list offers besides its own pattern page,
+// each made from the start.
+enum class Occurs { Once, Weekly, Monthly, Yearly, Weekdays, Custom };
+Occurs OccursOf(const FormContent& content);
+// The content with that preset applied to its start (Custom keeps it).
+FormContent WithOccurs(FormContent content, Occurs occurs);
+// A preset that follows the start when the start moves (Every Tuesday
+// becomes Every Wednesday); custom patterns stay.
+FormContent WithStart(FormContent content, LocalSeconds start);
+
+constexpr int kWeekdaysMask = olMonday | olTuesday | olWednesday | olThursday | olFriday;
+
+// A check that refuses the content: the field it names and the text to show.
+struct FormProblem {
+    int field;  // FieldMask bit, or 0 for the repetition
+    std::u16string message;
+};
+std::optional<FormProblem> CheckForm(const FormContent& content);
+
+// The fields (FieldMask bits) that differ.
+std::uint32_t ChangedFields(const Fields& before, const Fields& after);
+
+// The subject that an appointment closed without one is saved under.
+inline constexpr char16_t kNoSubject[] = u"No subject";
+
+}  // namespace device::pim

@@ -1,0 +1,142 @@
+#include "platform/pim/form/form_save.h"
+
+#include "platform/pim/com_objects.h"
+#include "platform/pim/form/form_pattern.h"
+
+namespace device::pim {
+namespace {
+
+// A repetition starts on the first day its pattern names.
+Fields AlignedToPattern(Fields fields, const Pattern& pattern) {
+    const std::int64_t day = DayOf(fields.start);
+    const std::optional<std::int64_t> first = FirstOccurrenceDay(pattern, day);
+    if (!first || *first == day) return fields;
+    const LocalSeconds shift = (*first - day) * kSecondsPerDay;
+    fields.start += shift;
+    fields.end += shift;
+    return fields;
+}
+
+bool PatternChanged(const FormSource& source, const FormContent& after) {
+    const FormContent& before = source.content;
+    return before.recurring != after.recurring ||
+           (after.recurring && !SameRepetition(before.pattern, after.pattern));
+}
+
+HRESULT PutText(IAppointment* item, HRESULT (IAppointment::*put)(BSTR),
+                const std::u16string& text) {
+    BSTR value = ToBstr(text);
+    const HRESULT result = (item->*put)(value);
+    SysFreeString(value);
+    return result;
+}
+
+// The changed fields onto the appointment object, then its Save.
+bool SaveItem(const FormSource& source, const FormContent& after) {
+    IAppointment* item = source.item;
+    const bool patternChanged = !source.occurrence && PatternChanged(source, after);
+    const Fields f = patternChanged && after.recurring
+                         ? AlignedToPattern(after.fields, after.pattern)
+                         : after.fields;
+    const std::uint32_t changed = ChangedFields(source.content.fields, f);
+    if (changed & kSubjectField) PutText(item, &IAppointment::put_Subject, f.subject);
+    if (changed & kLocationField) PutText(item, &IAppointment::put_Location, f.location);
+    if (changed & kBodyField) PutText(item, &IAppointment::put_Body, f.body);
+    if (changed & kCategoriesField) PutText(item, &IAppointment::put_Categories, f.categories);
+    if (changed & kTimesField) {
+        item->put_AllDayEvent(f.allDay ? VARIANT_TRUE : VARIANT_FALSE);
+        item->put_Start(ToDate(f.start));
+        item->put_End(ToDate(ReportedEnd(f.end, f.allDay)));
+    }
+    if (changed & kReminderField) {
+        item->put_ReminderSet(f.reminderSet ? VARIANT_TRUE : VARIANT_FALSE);
+        item->put_ReminderMinutesBeforeStart(f.reminderMinutes);
+    }
+    if (changed & kBusyField) item->put_BusyStatus(f.busyStatus);
+    if (changed & kSensitivityField) item->put_Sensitivity(f.sensitivity);
+    if (patternChanged) {
+        if (after.recurring)
+            SetPatternOfItem(item, after.pattern);
+        else
+            item->ClearRecurrencePattern();
+    }
+    return item->Save() == S_OK;
+}
+
+// The series' own fields with the form's changes: texts and settings as
+// the form has them, times moved by as much as the occurrence moved.
+Fields SeriesFields(const FormSource& source, const Fields& after, std::uint32_t changed) {
+    Fields series = source.series;
+    if (changed & kSubjectField) series.subject = after.subject;
+    if (changed & kLocationField) series.location = after.location;
+    if (changed & kBodyField) series.body = after.body;
+    if (changed & kCategoriesField) series.categories = after.categories;
+    if (changed & kTimesField) {
+        const Fields& before = source.content.fields;
+        series.start += after.start - before.start;
+        if (after.allDay) series.start = DayOf(series.start) * kSecondsPerDay;
+        series.end = series.start + (after.end - after.start);
+        series.allDay = after.allDay;
+    }
+    if (changed & kReminderField) {
+        series.reminderSet = after.reminderSet;
+        series.reminderMinutes = after.reminderMinutes;
+    }
+    if (changed & kBusyField) series.busyStatus = after.busyStatus;
+    if (changed & kSensitivityField) series.sensitivity = after.sensitivity;
+    return series;
+}
+
+bool SaveSeries(const FormSource& source, const FormContent& after) {
+    if (!source.store) return false;
+    Edit edit;
+    edit.changed = ChangedFields(source.content.fields, after.fields);
+    edit.fields = SeriesFields(source, after.fields, edit.changed);
+    if (PatternChanged(source, after)) {
+        edit.clearPattern = !after.recurring || source.exceptions > 0;
+        if (after.recurring) {
+            edit.pattern = after.pattern;
+            edit.fields = AlignedToPattern(edit.fields, after.pattern);
+            edit.changed |= kTimesField;
+        }
+    }
+    if (!source.store->save(source.oid, edit)) return false;
+    // The caller reads the subject back from its object (a new item left
+    // unnamed is taken out again).
+    if (edit.changed & kSubjectField)
+        PutText(source.item, &IAppointment::put_Subject, after.fields.subject);
+    return true;
+}
+
+}  // namespace
+
+FormContent SavedContent(FormContent content) {
+    if (content.fields.subject.empty()) content.fields.subject = kNoSubject;
+    return content;
+}
+
+bool DropsExceptions(const FormSource& source, const FormContent& after) {
+    return source.exceptions > 0 && (source.occurrence || source.content.recurring) &&
+           PatternChanged(source, after);
+}
+
+bool ContentChanged(const FormSource& source, const FormContent& after) {
+    return ChangedFields(source.content.fields, after.fields) != 0 || PatternChanged(source, after);
+}
+
+bool SaveForm(const FormSource& source, const FormContent& after, bool wholeSeries) {
+    if (!ContentChanged(source, after)) return true;
+    const bool patternChanged = PatternChanged(source, after);
+    const bool series = source.occurrence ? wholeSeries || patternChanged
+                                          : source.content.recurring && source.oid != 0;
+    return series ? SaveSeries(source, after) : SaveItem(source, after);
+}
+
+bool SaveNoSubject(const FormSource& source) {
+    if (!source.content.fields.subject.empty()) return true;
+    FormContent named = source.content;
+    named.fields.subject = kNoSubject;
+    return SaveForm(source, named, source.occurrence && source.series.subject.empty());
+}
+
+}  // namespace device::pim

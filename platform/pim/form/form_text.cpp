@@ -1,0 +1,199 @@
+#include "platform/pim/form/form_text.h"
+
+#include <algorithm>
+#include <array>
+
+#include "platform/locale/locale.h"
+#include "platform/pim/index.h"
+
+namespace device::pim {
+namespace {
+
+std::u16string Number(long long value) {
+    const std::string digits = std::to_string(value);
+    return {digits.begin(), digits.end()};
+}
+
+std::u16string LocaleText(LCTYPE item) {
+    WCHAR buffer[80] = {};
+    GetLocaleInfoW(LOCALE_USER_DEFAULT, item, buffer, 80);
+    return buffer;
+}
+
+SYSTEMTIME SystemTimeOf(LocalSeconds time) {
+    const CivilTime civil = ToCivil(time);
+    SYSTEMTIME value{};
+    value.wYear = static_cast<WORD>(civil.year);
+    value.wMonth = static_cast<WORD>(civil.month);
+    value.wDay = static_cast<WORD>(civil.day);
+    value.wDayOfWeek = static_cast<WORD>(WeekdayOf(time));
+    return value;
+}
+
+std::u16string MonthName(int month) {
+    return LocaleText(LOCALE_SMONTHNAME1 + static_cast<LCTYPE>(month - 1));
+}
+
+std::u16string Plural(int count, std::u16string_view unit) {
+    return Number(count) + u" " + std::u16string(unit) + (count == 1 ? u"" : u"s");
+}
+
+// "Mon", "Mon and Thu", "Mon, Wed and Fri".
+std::u16string DayList(int mask, std::u16string_view last) {
+    std::vector<std::u16string> names;
+    for (int i = 1; i <= 7; ++i)  // from Monday
+        if (mask & (1 << (i % 7))) names.push_back(WeekdayName(i % 7, true));
+    std::u16string text;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (i > 0) text += i + 1 == names.size() ? u" " + std::u16string(last) + u" " : u", ";
+        text += names[i];
+    }
+    return text;
+}
+
+// The weekday (0 = Sunday) of a mask of one day; -1 for others.
+int SingleWeekday(int mask) {
+    for (int weekday = 0; weekday < 7; ++weekday)
+        if (mask == 1 << weekday) return weekday;
+    return -1;
+}
+
+std::u16string Every(int interval, std::u16string_view unit) {
+    return interval == 1 ? u"every " + std::u16string(unit) : u"every " + Plural(interval, unit);
+}
+
+std::u16string NthText(const Pattern& pattern) {
+    static constexpr std::array<const char16_t*, 5> kOrdinals = {u"first", u"second", u"third",
+                                                                 u"fourth", u"last"};
+    const int instance = std::clamp(pattern.instance, 1, 5);
+    const int weekday = SingleWeekday(pattern.dayOfWeekMask);
+    return u"The " + std::u16string(kOrdinals[static_cast<std::size_t>(instance - 1)]) + u" " +
+           (weekday >= 0 ? WeekdayName(weekday, false) : DayList(pattern.dayOfWeekMask, u"or"));
+}
+
+std::u16string PatternWords(const Pattern& p) {
+    switch (p.type) {
+        case olRecursDaily:
+            return p.interval == 1 ? u"Every day" : u"Every " + Plural(p.interval, u"day");
+        case olRecursWeekly: {
+            const int mask = p.dayOfWeekMask;
+            if (p.interval == 1 && mask == kWeekdaysMask) return u"Every weekday";
+            if (p.interval == 1 && SingleWeekday(mask) >= 0)
+                return u"Every " + WeekdayName(SingleWeekday(mask), false);
+            return u"Every " + (p.interval == 1 ? u"week" : Plural(p.interval, u"week")) + u" on " +
+                   DayList(mask, u"and");
+        }
+        case olRecursMonthly:
+            return u"Day " + Number(p.dayOfMonth) + u" of " + Every(p.interval, u"month");
+        case olRecursMonthNth:
+            return NthText(p) + u" of " + Every(p.interval, u"month");
+        case olRecursYearly:
+            return u"Every " + DayAndMonthText(p.dayOfMonth, p.monthOfYear) + u" of " +
+                   Every(p.interval, u"year");
+        case olRecursYearNth:
+            return NthText(p) + u" of " + MonthName(p.monthOfYear) +
+                   (p.interval == 1 ? u"" : u", " + Every(p.interval, u"year"));
+        default:
+            return {};
+    }
+}
+
+}  // namespace
+
+std::u16string TimeText(LocalSeconds time) {
+    const CivilTime civil = ToCivil(time);
+    const std::u16string minutes = (civil.minute < 10 ? u"0" : u"") + Number(civil.minute);
+    if (LocaleText(LOCALE_ITIME) == u"1")
+        return (civil.hour < 10 ? u"0" : u"") + Number(civil.hour) + u":" + minutes;
+    const int hour = civil.hour % 12 == 0 ? 12 : civil.hour % 12;
+    return Number(hour) + u":" + minutes + (civil.hour < 12 ? u" AM" : u" PM");
+}
+
+std::u16string ShortDateText(LocalSeconds time) { return FormatShortDate(SystemTimeOf(time)); }
+
+std::u16string LongDateText(LocalSeconds time) {
+    const SYSTEMTIME date = SystemTimeOf(time);
+    WCHAR buffer[80] = {};
+    GetDateFormatW(LOCALE_USER_DEFAULT, DATE_LONGDATE, &date, nullptr, buffer, 80);
+    return buffer;
+}
+
+std::u16string WeekdayName(int weekday, bool abbreviated) {
+    const LCTYPE first = abbreviated ? LOCALE_SABBREVDAYNAME1 : LOCALE_SDAYNAME1;
+    return LocaleText(first + static_cast<LCTYPE>((weekday + 6) % 7));
+}
+
+std::u16string DayAndMonthText(int day, int month) {
+    if (month < 1 || month > 12) return Number(day);
+    if (LocaleText(LOCALE_ILDATE) == u"0") return MonthName(month) + u" " + Number(day);
+    return Number(day) + u" " + MonthName(month);
+}
+
+std::u16string SpanText(const Fields& fields) {
+    const LocalSeconds last = ReportedEnd(fields.end, fields.allDay);
+    const bool oneDay = DayOf(last) <= DayOf(fields.start);
+    if (fields.allDay)
+        return (oneDay ? LongDateText(fields.start)
+                       : ShortDateText(fields.start) + u" - " + ShortDateText(last)) +
+               u"\nAll day";
+    if (oneDay)
+        return LongDateText(fields.start) + u"\n" + TimeText(fields.start) + u" - " +
+               TimeText(fields.end);
+    return ShortDateText(fields.start) + u" " + TimeText(fields.start) + u" -\n" +
+           ShortDateText(fields.end) + u" " + TimeText(fields.end);
+}
+
+std::u16string RepetitionText(const FormContent& content) {
+    if (!content.recurring) return u"Once";
+    const Pattern& p = content.pattern;
+    std::u16string text = PatternWords(p);
+    if (p.occurrences > 0)
+        text += u", " + Plural(p.occurrences, u"time");
+    else if (p.endDate > 0)
+        text += u" until " + ShortDateText(p.endDate);
+    return text;
+}
+
+std::u16string OccursText(Occurs occurs, LocalSeconds start) {
+    if (occurs == Occurs::Once) return u"Once";
+    if (occurs == Occurs::Custom) return u"Edit pattern...";
+    FormContent content;
+    content.fields.start = start;
+    return RepetitionText(WithOccurs(content, occurs));
+}
+
+const std::vector<std::u16string>& ReminderUnits() {
+    static const std::vector<std::u16string> units = {u"minute", u"hour", u"day", u"week"};
+    return units;
+}
+
+int ReminderUnitMinutes(int unit) {
+    static constexpr std::array<int, 4> kMinutes = {1, 60, 1440, 10080};
+    return kMinutes[static_cast<std::size_t>(std::clamp(unit, 0, 3))];
+}
+
+ReminderLength ReminderLengthOf(int minutes) {
+    for (int unit = 3; unit > 0; --unit)
+        if (minutes > 0 && minutes % ReminderUnitMinutes(unit) == 0)
+            return {minutes / ReminderUnitMinutes(unit), unit};
+    return {minutes, 0};
+}
+
+std::u16string ReminderText(const Fields& fields) {
+    if (!fields.reminderSet) return u"None";
+    const ReminderLength length = ReminderLengthOf(fields.reminderMinutes);
+    return Plural(length.count, ReminderUnits()[static_cast<std::size_t>(length.unit)]) +
+           u" before";
+}
+
+std::u16string BusyStatusText(int status) {
+    static constexpr std::array<const char16_t*, 4> kNames = {u"Free", u"Tentative", u"Busy",
+                                                              u"Out of Office"};
+    return kNames[static_cast<std::size_t>(std::clamp(status, 0, 3))];
+}
+
+std::u16string SensitivityText(int sensitivity) {
+    return sensitivity == olNormal ? u"Normal" : u"Private";
+}
+
+}  // namespace device::pim

@@ -1,0 +1,224 @@
+#include "tests/edit/edit_fixture.h"
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <thread>
+
+#include "app/app_state.h"
+#include "app/main_input.h"
+#include "app/main_window.h"
+#include "options/settings.h"
+#include "platform/controls/controls.h"
+#include "platform/pim/pim.h"
+#include "platform/window/idle.h"
+#include "platform/window/window.h"
+#include "resources/program_resources.h"
+#include "store/store_connection.h"
+
+namespace edittest {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kMessageBoxTextId = 100;
+constexpr DWORD kIdlePollMs = 20;
+constexpr const char16_t* kMainWindowClass = u"EditTestMain";
+
+std::atomic<int> refreshCount{0};
+
+// The main window as editing sees it: it counts the refresh requests and
+// hands its timers to the program's timer handler (timer 5: the nudge).
+LRESULT CALLBACK RecordingMainWindow(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == DB_CEOID_CHANGED) {
+        ++refreshCount;
+        return 1;
+    }
+    if (message == WM_TIMER) return OnTimer(window, message, wParam, lParam);
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+std::u16string TextOf(HWND window) {
+    WCHAR text[256] = {};
+    GetWindowTextW(window, text, 256);
+    return text;
+}
+
+// "{uid}" in the lines stands for the event's UID (in its changed occurrences).
+std::string WithUid(std::string lines, const std::string& uid) {
+    for (std::size_t at = lines.find("{uid}"); at != std::string::npos; at = lines.find("{uid}"))
+        lines.replace(at, 5, uid);
+    return lines;
+}
+
+bool IsMessageBox(HWND window) { return GetDlgItem(window, kMessageBoxTextId) != nullptr; }
+
+struct PipeClose {
+    void operator()(FILE* pipe) const { pclose(pipe); }
+};
+
+}  // namespace
+
+void EditTest::SetUp() {
+    const INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_DATE_CLASSES};
+    InitCommonControlsEx(&controls);
+    RegisterProgramResources();
+    WNDCLASSW windowClass{};
+    windowClass.lpfnWndProc = RecordingMainWindow;
+    windowClass.lpszClassName = kMainWindowClass;
+    RegisterClassW(&windowClass);
+    mainWindow_ =
+        CreateWindowExW(0, kMainWindowClass, u"Pellucan", WS_VISIBLE, CW_USEDEFAULT, CW_USEDEFAULT,
+                        CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, nullptr, nullptr);
+    AppState.mainWindow = mainWindow_;
+    refreshCount = 0;
+}
+
+void EditTest::TearDown() {
+    if (StoreConnection.isOpen == 1) CloseStoreConnection();
+    DeleteSettingsBitmaps();
+    DestroyWindow(mainWindow_);
+    AppState.mainWindow = nullptr;
+    AppState.appointmentToEdit = 0;
+    AppState.clipboardCopied = AppState.clipboardCut = 0;
+    ScreenTest::TearDown();
+}
+
+void EditTest::AddEvent(const std::string& uid, const std::string& lines) {
+    std::ofstream(device_.calendar() / (uid + ".ics"), std::ios::binary)
+        << "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//editing test//EN\r\nBEGIN:VEVENT\r\nUID:"
+        << uid << "\r\nDTSTAMP:20240101T000000Z\r\n"
+        << (lines.find("SUMMARY:") == std::string::npos ? "SUMMARY:" + uid + "\r\n" : "")
+        << WithUid(lines, uid) << "END:VEVENT\r\nEND:VCALENDAR\r\n";
+}
+
+void EditTest::Start() {
+    CreateSettingsKey();
+    LoadSettings();
+    ASSERT_EQ(OpenStoreConnection(mainWindow_), 1);
+}
+
+void EditTest::SelectDay(int year, int month, int day) {
+    AppState.selectedYear = year;
+    AppState.selectedMonth = month;
+    AppState.selectedDay = day;
+}
+
+void EditTest::RunAsUser(const std::function<void()>& action,
+                         const std::function<void(HWND)>& onWindow) {
+    std::atomic<bool> done{false};
+    testdevice::RunWithUser(
+        [&] {
+            action();
+            done = true;
+            return 0;
+        },
+        [&] {
+            HWND handled = nullptr;
+            while (!done) {
+                HWND active = GetActiveWindow();
+                // A window of the action is ready for the user once the device
+                // is idle, unless the action has ended meanwhile.
+                const auto ready = [&] {
+                    while (!done)
+                        if (device::WaitUntilIdle(kIdlePollMs)) return true;
+                    return false;
+                };
+                if (active != nullptr && active != handled && active != mainWindow_ && ready() &&
+                    GetActiveWindow() == active) {
+                    handled = active;
+                    if (IsMessageBox(active)) {
+                        boxes_.push_back({TextOf(active),
+                                          TextOf(GetDlgItem(active, kMessageBoxTextId)),
+                                          GetParent(active)});
+                        testdevice::PressKey(VK_RETURN);
+                    } else if (onWindow) {
+                        onWindow(active);
+                    }
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        });
+}
+
+int EditTest::Refreshes() { return refreshCount; }
+
+LONG EditTest::OidOf(const std::u16string& subject) {
+    IPOutlookItemCollection* items = nullptr;
+    StoreConnection.calendarFolder->get_Items(&items);
+    int count = 0;
+    items->get_Count(&count);
+    LONG oid = 0;
+    for (int index = 1; index <= count && oid == 0; ++index) {
+        IDispatch* item = nullptr;
+        items->Item(index, &item);
+        auto* appointment = static_cast<IAppointment*>(item);
+        BSTR text = nullptr;
+        appointment->get_Subject(&text);
+        if (std::u16string_view(text) == subject) appointment->get_Oid(&oid);
+        SysFreeString(text);
+        appointment->Release();
+    }
+    items->Release();
+    return oid;
+}
+
+std::vector<fs::path> EditTest::Files() const {
+    std::vector<fs::path> files;
+    for (const auto& entry : fs::recursive_directory_iterator(device_.calendar()))
+        if (entry.is_regular_file() && entry.path().extension() == ".ics")
+            files.push_back(entry.path());
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+std::string EditTest::Text(const fs::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+bool EditTest::HaveKhal() { return std::system("command -v khal > /dev/null 2>&1") == 0; }
+
+std::vector<std::string> EditTest::Khal(const std::string& from, const std::string& to,
+                                        const fs::path& folder) const {
+    const fs::path home = device_.folder() / "khal";
+    fs::remove_all(home);
+    fs::create_directories(home);
+    const fs::path config = home / "khal.conf";
+    std::ofstream(config) << "[calendars]\n[[test]]\npath = "
+                          << (folder.empty() ? device_.calendar() : folder).string()
+                          << "\n[locale]\ntimeformat = %H:%M\ndateformat = %Y-%m-%d\n"
+                             "longdateformat = %Y-%m-%d\ndatetimeformat = %Y-%m-%d %H:%M\n"
+                             "longdatetimeformat = %Y-%m-%d %H:%M\n"
+                             "local_timezone = Europe/Berlin\ndefault_timezone = Europe/Berlin\n"
+                             "[sqlite]\npath = "
+                          << (home / "khal.db").string() << "\n";
+    // Its own home and XDG folders, so that khal writes nothing elsewhere.
+    const std::string command =
+        "env LC_ALL=C.UTF-8 HOME=" + home.string() + " XDG_CONFIG_HOME=" + home.string() +
+        " XDG_DATA_HOME=" + home.string() + " XDG_CACHE_HOME=" + home.string() + " khal -c " +
+        config.string() + " list --day-format '' --format '{start}|{end}|{title}' " + from + " " +
+        to + " 2>&1";
+    std::unique_ptr<FILE, PipeClose> pipe(popen(command.c_str(), "r"));
+    std::vector<std::string> lines;
+    char line[512];
+    while (pipe && std::fgets(line, sizeof line, pipe.get())) {
+        std::string text = line;
+        while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
+        if (!text.empty()) lines.push_back(text);
+    }
+    return lines;
+}
+
+void EditTest::TapControl(HWND dialog, int id) {
+    RECT rect{};
+    GetWindowRect(GetDlgItem(dialog, id), &rect);
+    testdevice::Tap((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2);
+}
+
+}  // namespace edittest

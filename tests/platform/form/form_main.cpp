@@ -1,0 +1,12 @@
+// Every test runs in Berlin time (with its summer time); the locale is
+// British (24-hour clock, d/m/yyyy dates) unless a test switches it.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+int main(int argc, char** argv) {
+    setenv("TZ", "Europe/Berlin", 1);
+    setenv("LC_ALL", "en_GB.UTF-8", 1);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

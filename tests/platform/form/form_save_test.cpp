@@ -1,0 +1,242 @@
+// What closing the form writes: a changed occurrence or a changed series,
+// a reminder as an alarm, "No subject", and every line it did not mean to
+// change kept as it was; khal reads the results.
+#include "platform/pim/form/form_save.h"
+
+#include "platform/base/text.h"
+#include "tests/platform/pim/pim_fixture.h"
+
+namespace {
+
+using namespace device::pim;
+
+// Tuesday rehearsals in March 2024, 19:00-21:00 Berlin time; the one of
+// the 19th moved to Wednesday 18:00, the one of the 26th cancelled.
+const std::string kRehearsals =
+    "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//test//EN\r\n"
+    "BEGIN:VEVENT\r\nUID:choir\r\nDTSTAMP:20240101T000000Z\r\n"
+    "DTSTART;TZID=Europe/Berlin:20240305T190000\r\nDTEND;TZID=Europe/Berlin:20240305T210000\r\n"
+    "RRULE:FREQ=WEEKLY;BYDAY=TU;COUNT=4\r\nEXDATE;TZID=Europe/Berlin:20240326T190000\r\n"
+    "SUMMARY:Choir\r\nX-ROOM-COLOUR:teal\r\n"
+    "ATTENDEE;CN=\"Ann Lee\";ROLE=CHAIR:mailto:ann@example.org\r\n"
+    "ATTENDEE:mailto:bo@example.org\r\nEND:VEVENT\r\n"
+    "BEGIN:VEVENT\r\nUID:choir\r\nDTSTAMP:20240101T000000Z\r\n"
+    "RECURRENCE-ID;TZID=Europe/Berlin:20240319T190000\r\n"
+    "DTSTART;TZID=Europe/Berlin:20240320T180000\r\nDTEND;TZID=Europe/Berlin:20240320T200000\r\n"
+    "SUMMARY:Choir (moved)\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n";
+
+class FormSaveTest : public PimTest {
+public:
+    void SetUp() override {
+        PimTest::SetUp();
+        std::filesystem::create_directories(calendar_ / "home");
+    }
+    void TearDown() override {
+        if (item_) item_->Release();
+        PimTest::TearDown();
+    }
+
+    std::filesystem::path Put(const std::string& name, const std::string& text) {
+        Write("home/" + name, text);
+        LogOn();
+        return calendar_ / "home" / name;
+    }
+    // The form's source for the occurrence of the series starting then.
+    FormSource Occurrence(const std::u16string& subject, DATE start) {
+        IAppointment* series = ItemFromOid(OidOf(subject, Between(2024, 3, 1, 2024, 3, 31)));
+        EXPECT_TRUE(series);
+        IRecurrencePattern* pattern = nullptr;
+        series->GetRecurrencePattern(&pattern);
+        EXPECT_EQ(pattern->GetOccurrence(start, &item_), S_OK);
+        pattern->Release();
+        series->Release();
+        return ReadFormSource(item_);
+    }
+    FormSource Single(const std::u16string& subject) {
+        item_ = ItemFromOid(OidOf(subject, Between(2024, 3, 1, 2024, 3, 31)));
+        return ReadFormSource(item_);
+    }
+    std::vector<std::string> Khal(const std::string& format = "{start}|{title}") {
+        return KhalList(home_, calendar_ / "home", "2024-03-01", "2024-03-31", format);
+    }
+
+    IAppointment* item_ = nullptr;
+};
+
+LocalSeconds At(int year, int month, int day, int hour = 0, int minute = 0) {
+    return FromCivil({year, month, day, hour, minute, 0});
+}
+
+TEST_F(FormSaveTest, ReadsAnOccurrenceWithItsSeriesAttendeesAndExceptions) {
+    Put("choir.ics", kRehearsals);
+    const FormSource source = Occurrence(u"Choir", Date(2024, 3, 12, 19));
+    EXPECT_TRUE(source.occurrence);
+    EXPECT_EQ(source.originalStart, At(2024, 3, 12, 19));
+    EXPECT_EQ(source.content.fields.start, At(2024, 3, 12, 19));
+    EXPECT_EQ(source.series.start, At(2024, 3, 5, 19));
+    EXPECT_TRUE(source.content.recurring);
+    EXPECT_EQ(source.content.pattern.occurrences, 4);
+    EXPECT_EQ(OccursOf(source.content), Occurs::Weekly);
+    EXPECT_EQ(source.exceptions, 2u);
+    EXPECT_EQ(source.attendees, (std::vector<std::u16string>{u"Ann Lee", u"bo@example.org"}));
+    EXPECT_TRUE(source.timeZone.empty());  // Berlin is the system's zone
+}
+
+TEST_F(FormSaveTest, ShowsAForeignTimeZone) {
+    Put("call.ics", Event("call",
+                          "DTSTART;TZID=America/New_York:20240312T090000\r\n"
+                          "DTEND;TZID=America/New_York:20240312T100000\r\nSUMMARY:Call\r\n"));
+    EXPECT_EQ(Single(u"Call").timeZone, "America/New_York");
+}
+
+TEST_F(FormSaveTest, ThisOccurrenceOnlyChangesThatOccurrence) {
+    const auto path = Put("choir.ics", kRehearsals);
+    const FormSource source = Occurrence(u"Choir", Date(2024, 3, 12, 19));
+    FormContent after = WithStart(source.content, At(2024, 3, 12, 20));
+    after.fields.subject = u"Choir (late)";
+    ASSERT_TRUE(SaveForm(source, after, false));
+    // khal lists in UTC: Berlin is an hour ahead in March.
+    EXPECT_EQ(Khal(),
+              (std::vector<std::string>{"2024-03-05 18:00|Choir", "2024-03-12 19:00|Choir (late)",
+                                        "2024-03-20 17:00|Choir (moved)"}));
+    const std::string text = Read(path);
+    EXPECT_NE(text.find("RECURRENCE-ID;TZID=Europe/Berlin:20240312T190000"), std::string::npos);
+    EXPECT_NE(text.find("DTSTART;TZID=Europe/Berlin:20240305T190000"), std::string::npos);
+}
+
+TEST_F(FormSaveTest, EveryOccurrenceMovesTheSeriesAndKeepsItsExceptions) {
+    Put("choir.ics", kRehearsals);
+    const FormSource source = Occurrence(u"Choir", Date(2024, 3, 12, 19));
+    FormContent after = WithStart(source.content, At(2024, 3, 12, 18, 30));
+    after.fields.location = u"Hall";
+    EXPECT_FALSE(DropsExceptions(source, after));
+    ASSERT_TRUE(SaveForm(source, after, true));
+    EXPECT_EQ(
+        Khal("{start}|{title}|{location}"),
+        (std::vector<std::string>{"2024-03-05 17:30|Choir|Hall", "2024-03-12 17:30|Choir|Hall",
+                                  "2024-03-20 17:00|Choir (moved)|"}));
+}
+
+TEST_F(FormSaveTest, ANewRepetitionReplacesTheExceptionsAndStartsOnItsFirstDay) {
+    const auto path = Put("choir.ics", kRehearsals);
+    const FormSource source = Occurrence(u"Choir", Date(2024, 3, 12, 19));
+    FormContent after = source.content;
+    after.pattern.dayOfWeekMask = olThursday;
+    ASSERT_TRUE(DropsExceptions(source, after));
+    ASSERT_TRUE(SaveForm(source, after, false));
+    EXPECT_EQ(Khal(),
+              (std::vector<std::string>{"2024-03-07 18:00|Choir", "2024-03-14 18:00|Choir",
+                                        "2024-03-21 18:00|Choir", "2024-03-28 18:00|Choir"}));
+    const std::string text = Read(path);
+    EXPECT_EQ(text.find("RECURRENCE-ID"), std::string::npos);
+    EXPECT_EQ(text.find("EXDATE"), std::string::npos);
+    EXPECT_NE(text.find("X-ROOM-COLOUR:teal"), std::string::npos);
+}
+
+TEST_F(FormSaveTest, AReminderIsAnAlarmBeforeTheStart) {
+    const auto path = Put("dentist.ics", Event("dentist",
+                                               "DTSTART:20240312T080000Z\r\n"
+                                               "DTEND:20240312T090000Z\r\n"
+                                               "SUMMARY:Dentist\r\n"));
+    const FormSource source = Single(u"Dentist");
+    FormContent after = source.content;
+    after.fields.reminderSet = true;
+    after.fields.reminderMinutes = 2 * 60;
+    ASSERT_TRUE(SaveForm(source, after, false));
+    const std::string text = Read(path);
+    const std::size_t alarm = text.find("BEGIN:VALARM\r\n");
+    ASSERT_NE(alarm, std::string::npos);
+    EXPECT_NE(text.find("TRIGGER:-PT120M\r\n", alarm), std::string::npos);
+    EXPECT_EQ(Khal("{title}|{alarm-symbol}"), (std::vector<std::string>{"Dentist| ⏰"}));
+}
+
+// Every line the form did not mean to change stays byte for byte.
+TEST_F(FormSaveTest, OnlyTheChangedLinesChange) {
+    const std::string before =
+        Event("odd",
+              "DTSTART;TZID=Europe/Berlin:20240312T090000\r\n"
+              "DTEND;TZID=Europe/Berlin:20240312T100000\r\nSUMMARY:Review\r\n"
+              "X-UNKNOWN;X-P=\"a:b\":keep  me \r\nattendee;cn=Zoe:MAILTO:zoe@example.org\r\n"
+              "DESCRIPTION:first line that is long enough to be folded by any writer at th\r\n"
+              " e seventy-fifth octet\r\n"
+              "BEGIN:VALARM\r\nACTION:AUDIO\r\nTRIGGER:-PT5M\r\nEND:VALARM\r\n");
+    const auto path = Put("odd.ics", before);
+    const FormSource source = Single(u"Review");
+    FormContent after = source.content;
+    after.fields.location = u"Room 4";
+    after.fields.subject = u"Review, final";
+    ASSERT_TRUE(SaveForm(source, after, false));
+    std::string expected = before;
+    expected.replace(expected.find("SUMMARY:Review\r\n"), 16,
+                     "SUMMARY:Review\\, final\r\nLOCATION:Room 4\r\n");
+    const std::string text = Read(path);
+    // The location may join the event anywhere among its properties.
+    std::string withoutLocation = text;
+    withoutLocation.erase(withoutLocation.find("LOCATION:Room 4\r\n"), 17);
+    std::string expectedWithout = expected;
+    expectedWithout.erase(expectedWithout.find("LOCATION:Room 4\r\n"), 17);
+    EXPECT_EQ(withoutLocation, expectedWithout);
+}
+
+TEST_F(FormSaveTest, AnUnnamedAppointmentIsSavedAsNoSubject) {
+    const auto path = Put("blank.ics", Event("blank",
+                                             "DTSTART:20240312T080000Z\r\n"
+                                             "DTEND:20240312T090000Z\r\n"));
+    const FormSource source = Single(u"");
+    EXPECT_EQ(SavedContent(source.content).fields.subject, u"No subject");
+    ASSERT_TRUE(SaveNoSubject(source));
+    EXPECT_NE(Read(path).find("SUMMARY:No subject\r\n"), std::string::npos);
+    EXPECT_EQ(Khal("{title}"), (std::vector<std::string>{"No subject"}));
+    BSTR subject = nullptr;
+    item_->get_Subject(&subject);
+    EXPECT_EQ(std::u16string(subject), u"No subject");  // the caller reads it back
+    SysFreeString(subject);
+}
+
+TEST_F(FormSaveTest, NothingChangedWritesNothing) {
+    const auto path = Put("choir.ics", kRehearsals);
+    const FormSource source = Occurrence(u"Choir", Date(2024, 3, 12, 19));
+    const auto stamp = std::filesystem::last_write_time(path);
+    FormContent after = WithOccurs(source.content, Occurs::Weekly);  // the same repetition again
+    EXPECT_FALSE(ContentChanged(source, after));
+    ASSERT_TRUE(SaveForm(source, after, true));
+    EXPECT_EQ(Read(path), kRehearsals);
+    EXPECT_EQ(std::filesystem::last_write_time(path), stamp);
+}
+
+struct CheckCase {
+    LocalSeconds start, end;
+    bool allDay;
+    const char* problem;  // null: accepted
+};
+
+TEST(FormChecks, RefuseEndsBeforeStartsNamingTheField) {
+    const CheckCase cases[] = {
+        {At(2024, 3, 12, 9), At(2024, 3, 12, 8), false, "Ends: the end is before the start."},
+        {At(2024, 3, 12, 9), At(2024, 3, 12, 9), false, nullptr},
+        {At(2024, 3, 12), At(2024, 3, 12), true, "Ends: the end date is before the start date."},
+        {At(2024, 3, 12), At(2024, 3, 13), true, nullptr},
+    };
+    for (const CheckCase& c : cases) {
+        FormContent content;
+        content.fields.start = c.start;
+        content.fields.end = c.end;
+        content.fields.allDay = c.allDay;
+        const std::optional<FormProblem> problem = CheckForm(content);
+        EXPECT_EQ(problem ? device::ToUtf8(problem->message) : "", c.problem ? c.problem : "");
+    }
+}
+
+TEST(FormChecks, RefuseARepetitionThatNeverOccurs) {
+    FormContent content;
+    content.fields.start = At(2024, 3, 12, 9);
+    content.fields.end = At(2024, 3, 12, 10);
+    content = WithOccurs(content, Occurs::Yearly);
+    EXPECT_FALSE(CheckForm(content));
+    content.pattern.dayOfMonth = 30;
+    content.pattern.monthOfYear = 2;
+    ASSERT_TRUE(CheckForm(content));
+    EXPECT_EQ(device::ToUtf8(CheckForm(content)->message), "Occurs: this repetition never occurs.");
+}
+
+}  // namespace
