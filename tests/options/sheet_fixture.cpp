@@ -12,9 +12,9 @@
 #include "platform/controls/combo_box.h"
 #include "platform/locale/locale.h"
 #include "platform/registry/registry.h"
-#include "platform/shell/property_sheet.h"
 #include "resources/program_resources.h"
 #include "store/store_connection.h"
+#include "tests/options/sheet_tabs.h"
 
 namespace options_test {
 
@@ -135,7 +135,7 @@ INT_PTR SheetTest::RunSheet(int page, const std::function<void()>& user, SheetEn
                     if (end == SheetEnd::Ok)
                         testdevice::Tap(kOkButton.x, kOkButton.y);
                     else
-                        PostMessageW(sheet, WM_COMMAND, IDCANCEL, 0);
+                        testdevice::PressKey(VK_ESCAPE);
                     testdevice::WaitFor([] { return SheetWindow() == nullptr; });
                 }
             } ending{end};
@@ -148,7 +148,9 @@ INT_PTR SheetTest::RunSheet(int page, const std::function<void()>& user, SheetEn
 }
 
 void SheetTest::ShowPage(int page) {
-    SendMessageW(SheetWindow(), PSM_SETCURSEL, static_cast<WPARAM>(page), 0);
+    POINT tab = SheetTabCentre(SheetWindow(), page);
+    ClientToScreen(SheetWindow(), &tab);
+    testdevice::Tap(tab.x, tab.y);
     Idle();
 }
 
