@@ -88,10 +88,10 @@ TEST_F(CategoryPageTest, ARowsColourOpensThePickerOnItAndItsNameDoesNothing) {
             << "a tap selects no row";
         TapCell(2, 1);
         ASSERT_NE(Picker(), nullptr);
-        // (159, 255, 159) has a lightness of 0.81
-        EXPECT_EQ(SendDlgItemMessageW(Picker(), IDC_LIGHTNESS, TBM_GETPOS, 0, 0), 194);
+        // The third palette colour, (255, 255, 128), has a lightness of 0.75.
+        EXPECT_EQ(SendDlgItemMessageW(Picker(), IDC_LIGHTNESS, TBM_GETPOS, 0, 0), 180);
         PressInPicker(IDC_PICKER_CANCEL);
-        EXPECT_EQ(Swatch(2), RGB(159, 255, 159));
+        EXPECT_EQ(Swatch(2), RGB(255, 255, 128));
         TapCell(2, 1);
         ASSERT_NE(Picker(), nullptr);
         POINT red = {8 + 22 * 4 + 8, 16};  // swatch 4

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 #include "platform/controls/trackbar.h"
 #include "resources/options_resources.h"
 #include "tests/options/sheet_fixture.h"
@@ -25,19 +27,32 @@ TEST(PickerSwatchAt, FindsTheFillOfEachSwatchButNotItsOutlineOrTheGaps) {
 class ColorPickerTest : public options_test::SheetTest {
 protected:
     // Shows the picker on `initial` while `user` works it; answers its colour.
+    // The thread goes on answering messages after the picker until the user
+    // is done, as the page under the picker would.
     COLORREF RunPicker(COLORREF initial, const std::function<void()>& user) {
         COLORREF chosen = initial;
+        std::atomic<DWORD> uiThread{0};
         testdevice::RunWithUser(
             [&] {
-                chosen = ColorPicker(nullptr, initial);
+                uiThread = GetCurrentThreadId();
+                // A window of the program to own it, as a page does.
+                HWND owner = CreateWindowExW(0, u"STATIC", u"owner", WS_POPUP | WS_VISIBLE, 0, 26,
+                                             240, 268, nullptr, nullptr, nullptr, nullptr);
+                chosen = ColorPicker(owner, initial);
+                MSG message;
+                while (GetMessageW(&message, nullptr, 0, 0)) DispatchMessageW(&message);
+                DestroyWindow(owner);
                 return 0;
             },
             [&] {
                 struct Closing {
+                    std::atomic<DWORD>& uiThread;
                     ~Closing() {
                         if (HWND picker = Picker()) PostMessageW(picker, WM_COMMAND, IDCANCEL, 0);
+                        testdevice::WaitFor([this] { return uiThread != 0; });
+                        PostThreadMessageW(uiThread, WM_QUIT, 0, 0);
                     }
-                } closing;
+                } closing{uiThread};
                 if (!testdevice::WaitFor([] { return Picker() != nullptr; })) return;
                 Idle();
                 user();
