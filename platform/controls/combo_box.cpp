@@ -106,21 +106,15 @@ std::u16string SelectedText(const Combo& combo) {
 
 bool HasScrollBar(const Combo& combo) { return Count(combo) > combo.rows; }
 
-RECT ListClient(HWND list) {
-    RECT client;
-    GetClientRect(list, &client);
-    return client;
-}
-
 DropListScrollBar ScrollBarOf(HWND list, const Combo& combo) {
-    const RECT client = ListClient(list);
+    const RECT client = ClientRectOf(list);
     return DropListScrollBar(
         {client.right - 1 - kScrollBarWidth, 1, client.right - 1, client.bottom - 1}, Count(combo),
         combo.rows, combo.first);
 }
 
 int RowsRight(HWND list, const Combo& combo) {
-    return ListClient(list).right - 1 - (HasScrollBar(combo) ? kScrollBarWidth : 0);
+    return ClientRectOf(list).right - 1 - (HasScrollBar(combo) ? kScrollBarWidth : 0);
 }
 
 // The entry under a point of the list, -1 when none.
@@ -156,7 +150,7 @@ void PaintRow(HDC dc, const Combo& combo, int index, const RECT& row) {
 void PaintList(HWND list, const Combo& combo, HWND box) {
     PAINTSTRUCT paint;
     HDC dc = BeginPaint(list, &paint);
-    const RECT client = ListClient(list);
+    const RECT client = ClientRectOf(list);
     FillSolid(dc, client, kPaper);
     FrameSolid(dc, client, 1, kInk);
     {
@@ -190,11 +184,6 @@ RECT ListPlace(HWND box, Combo& combo) {
     }
     const int top = down ? boxRect.bottom : boxRect.top - height;
     return {boxRect.left, top, boxRect.right, top + height};
-}
-
-HWND TopLevelOf(HWND window) {
-    while (window && (GetWindowLongW(window, GWL_STYLE) & WS_CHILD)) window = GetParent(window);
-    return window;
 }
 
 void InvalidateBox(HWND box) { InvalidateRect(box, nullptr, FALSE); }
@@ -261,7 +250,7 @@ void OnScrollBarDown(HWND list, Combo& combo, int y) {
 
 void OnListPenDown(HWND list, Combo& combo, int x, int y) {
     combo.openingPen = false;
-    const RECT client = ListClient(list);
+    const RECT client = ClientRectOf(list);
     if (!Contains(client, x, y)) {
         combo.dismissing = true;  // the rest of this tap belongs to the list
         ShowWindow(list, SW_HIDE);
@@ -500,12 +489,7 @@ bool HandleComboMessage(HWND box, Combo& combo, UINT message, WPARAM wParam, LPA
 }
 
 LRESULT CALLBACK ComboProc(HWND box, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_NCCREATE)
-        SetWindowLongW(box, kStateSlot,
-                       reinterpret_cast<LONG_PTR>(std::make_unique<Combo>().release()));
-    if (message == WM_NCDESTROY)
-        std::unique_ptr<Combo>(reinterpret_cast<Combo*>(SetWindowLongW(box, kStateSlot, 0)));
-    Combo* combo = ComboOf(box);
+    Combo* combo = ControlState<Combo>(box, message, kStateSlot);
     if (!combo) return DefWindowProcW(box, message, wParam, lParam);
     LRESULT result = 0;
     if (HandleComboMessage(box, *combo, message, wParam, lParam, result)) return result;
@@ -556,11 +540,7 @@ LRESULT CALLBACK ComboProc(HWND box, UINT message, WPARAM wParam, LPARAM lParam)
 }  // namespace
 
 void RegisterComboBoxClass() {
-    WNDCLASSW windowClass{};
-    windowClass.lpfnWndProc = ComboProc;
-    windowClass.cbWndExtra = SlotOffset(kSlotCount);
-    windowClass.lpszClassName = u"COMBOBOX";
-    RegisterClassW(&windowClass);
+    RegisterControlClass(u"COMBOBOX", ComboProc, kSlotCount);
     WNDCLASSW listClass{};
     listClass.lpfnWndProc = ListProc;
     listClass.lpszClassName = kListClass;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/base/resources.h"
+#include "platform/controls/control_classes.h"
 #include "platform/shell/shell_internal.h"
 
 namespace device {
@@ -34,20 +35,14 @@ struct Sheet {
 
 Sheet* SheetOf(HWND sheet) { return reinterpret_cast<Sheet*>(GetWindowLongW(sheet, DWL_USER)); }
 
-RECT SheetClient(HWND sheet) {
-    RECT client;
-    GetClientRect(sheet, &client);
-    return client;
-}
-
 RECT TabStrip(HWND sheet, const Sheet& state) {
-    const RECT client = SheetClient(sheet);
+    const RECT client = ClientRectOf(sheet);
     if (state.tabsAtBottom) return {0, client.bottom - kTabHeight, client.right, client.bottom};
     return {0, 0, client.right, kTabHeight};
 }
 
 RECT PageArea(HWND sheet, const Sheet& state) {
-    RECT area = SheetClient(sheet);
+    RECT area = ClientRectOf(sheet);
     if (state.tabsAtBottom)
         area.bottom -= kTabHeight;
     else
@@ -300,11 +295,6 @@ bool IsUsable(const PROPSHEETHEADERW* header) {
            (header->dwFlags & PSH_PROPSHEETPAGE) && header->nPages > 0 && header->ppsp;
 }
 
-HWND TopLevelOwner(HWND window) {
-    while (window && (GetWindowLongW(window, GWL_STYLE) & WS_CHILD)) window = GetParent(window);
-    return window;
-}
-
 }  // namespace
 }  // namespace device
 
@@ -326,7 +316,7 @@ INT_PTR PropertySheetW(LPCPROPSHEETHEADERW header) {
     state.tabsAtBottom = callback && static_cast<UINT>(header->pfnCallback(nullptr, PSCB_GETVERSION,
                                                                            0)) >= COMCTL32_VERSION;
 
-    HWND owner = TopLevelOwner(header->hwndParent);
+    HWND owner = TopLevelOf(header->hwndParent);
     const bool disabledOwner = owner && !EnableWindow(owner, FALSE);
     DialogTemplate sheetTemplate = kSheetTemplate;
     sheetTemplate.title = header->pszCaption;
