@@ -274,19 +274,23 @@ void OnPenMove(HWND window, Calendar& calendar, int x, int y) {
         Select(window, calendar, day, false);
 }
 
+// Selects the day, showing its month, and tells the parent it was picked
+// (unless the parent destroyed the calendar on hearing of the selection).
+void Pick(HWND window, Calendar& calendar, const Day& day) {
+    Select(window, calendar, day, true);
+    if (IsWindow(window)) Notify(window, calendar, MCN_SELECT);
+}
+
 void OnPenUp(HWND window, Calendar& calendar, int x, int y) {
     const bool tracking = std::exchange(calendar.tracking, false);
     const bool todayPressed = std::exchange(calendar.todayPressed, false);
     if (!tracking && !todayPressed) return;
     ReleaseCapture();
     Day day{};
-    if (tracking && DayAt(window, calendar, x, y, day)) {
-        Select(window, calendar, day, true);
-        Notify(window, calendar, MCN_SELECT);
-    } else if (todayPressed && Contains(Offset(kTodayLine, BlockLeft(window)), x, y)) {
-        Select(window, calendar, Today(), true);
-        Notify(window, calendar, MCN_SELECT);
-    }
+    if (tracking && DayAt(window, calendar, x, y, day))
+        Pick(window, calendar, day);
+    else if (todayPressed && Contains(Offset(kTodayLine, BlockLeft(window)), x, y))
+        Pick(window, calendar, Today());
 }
 
 void OnKeyDown(HWND window, Calendar& calendar, WPARAM key) {
