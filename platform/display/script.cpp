@@ -41,7 +41,9 @@ struct NamedKey {
     UINT key;
 };
 constexpr NamedKey kNamedKeys[] = {
-    {"Left", VK_LEFT}, {"Right", VK_RIGHT}, {"Up", VK_UP}, {"Down", VK_DOWN}, {"Return", VK_RETURN},
+    {"Left", VK_LEFT},     {"Right", VK_RIGHT},   {"Up", VK_UP},
+    {"Down", VK_DOWN},     {"Return", VK_RETURN}, {"Back", VK_BACK},
+    {"Delete", VK_DELETE}, {"Home", VK_HOME},     {"End", VK_END},
 };
 
 constexpr std::string_view kBlanks = " \t";

@@ -69,7 +69,14 @@ constexpr UINT WM_LBUTTONDOWN = 0x0201;
 constexpr UINT WM_LBUTTONUP = 0x0202;
 constexpr UINT WM_LBUTTONDBLCLK = 0x0203;   // classes with CS_DBLCLKS only
 constexpr UINT WM_CAPTURECHANGED = 0x0215;  // lParam: the window gaining the capture
-constexpr UINT WM_HIBERNATE = 0x03FF;       // the system is low on memory
+// To an edit box: the selection to the clipboard (WM_COPY), and away
+// (WM_CUT); the clipboard's text over the selection (WM_PASTE); the
+// selection erased (WM_CLEAR).
+constexpr UINT WM_CUT = 0x0300;
+constexpr UINT WM_COPY = 0x0301;
+constexpr UINT WM_PASTE = 0x0302;
+constexpr UINT WM_CLEAR = 0x0303;
+constexpr UINT WM_HIBERNATE = 0x03FF;  // the system is low on memory
 constexpr UINT WM_USER = 0x0400;
 
 // WM_ACTIVATE states.
