@@ -164,11 +164,16 @@ bool ShowPage(HWND sheet, Sheet& state, int index) {
     if (!state.windows[at]) state.windows[at] = CreatePage(sheet, state, at);
     HWND page = state.windows[at];
     if (!page) return false;
-    if (state.current >= 0 && state.current != index)
-        ShowWindow(state.windows[static_cast<std::size_t>(state.current)], SW_HIDE);
+    // A page hands the focus on as a dialog does when it is deactivated and
+    // activated: it keeps the control that had it, else its first tab stop.
+    if (state.current >= 0 && state.current != index) {
+        HWND previous = state.windows[static_cast<std::size_t>(state.current)];
+        SendMessageW(previous, WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, 0), 0);
+        ShowWindow(previous, SW_HIDE);
+    }
     state.current = index;
     ShowWindow(page, SW_SHOW);
-    SetFocus(page);
+    SendMessageW(page, WM_ACTIVATE, MAKEWPARAM(WA_ACTIVE, 0), 0);
     InvalidateRect(sheet, nullptr, FALSE);
     NotifyPage(sheet, page, PSN_SETACTIVE);
     return true;
