@@ -385,12 +385,30 @@ void OnKeyDown(HWND box, Combo& combo, WPARAM key) {
         if (step != 0) SelectByUser(box, combo, combo.selection < 0 ? 0 : combo.selection + step);
         return;
     }
-    if (step != 0) {
+    if (step != 0 && Count(combo) > 0) {
         const int from = combo.highlighted < 0 ? (step > 0 ? -1 : Count(combo)) : combo.highlighted;
         Highlight(combo.list, combo, std::clamp(from + step, 0, Count(combo) - 1));
     }
     if (key == VK_RETURN) Close(box, combo, combo.highlighted);
     if (key == VK_ESCAPE) Close(box, combo, -1);
+}
+
+// A typed character moves to the next entry that starts with it, ignoring
+// letter case: the selection of the closed box, the highlight of the open list.
+void OnCharacter(HWND box, Combo& combo, WPARAM character) {
+    if (character < u' ') return;
+    const int count = Count(combo);
+    const int from = combo.list ? combo.highlighted : combo.selection;
+    for (int step = 1; step <= count; ++step) {
+        const int index = (std::max(from, -1) + step) % count;
+        const std::u16string& text = combo.entries[static_cast<std::size_t>(index)].text;
+        if (text.empty() || Folded(text[0]) != Folded(static_cast<char16_t>(character))) continue;
+        if (combo.list)
+            Highlight(combo.list, combo, index);
+        else
+            SelectByUser(box, combo, index);
+        return;
+    }
 }
 
 LRESULT Insert(Combo& combo, WPARAM at, LPCWSTR text) {
@@ -521,6 +539,9 @@ LRESULT CALLBACK ComboProc(HWND box, UINT message, WPARAM wParam, LPARAM lParam)
             return 0;
         case WM_KEYDOWN:
             OnKeyDown(box, *combo, wParam);
+            return 0;
+        case WM_CHAR:
+            OnCharacter(box, *combo, wParam);
             return 0;
         case WM_KILLFOCUS:
             Close(box, *combo, -1);

@@ -166,6 +166,21 @@ TEST_F(ComboBoxTest, KeysChangeTheSelectionOfTheBoxAndChooseInTheOpenList) {
     Settle();
     EXPECT_EQ(OpenList(), nullptr);
     EXPECT_EQ(SendMessageW(box, CB_GETCURSEL, 0, 0), 3);
+    TakeCodes();
+
+    // A typed character: the next entry that starts with it, round to the first.
+    const struct {
+        const char* typed;
+        LRESULT selection;
+    } typing[] = {{"1", 4}, {"8", 0}, {"8", 1}, {"9", 2}, {"x", 2}};
+    for (const auto& t : typing) {
+        device::InputEvent character{device::InputKind::Character};
+        character.character = static_cast<WCHAR>(t.typed[0]);
+        device::PostInput(character);
+        Settle();
+        EXPECT_EQ(SendMessageW(box, CB_GETCURSEL, 0, 0), t.selection) << t.typed;
+    }
+    EXPECT_EQ(TakeCodes().size(), 4u) << "one CBN_SELCHANGE for each move";
 }
 
 TEST_F(ComboBoxTest, OpensAboveTheBoxWhenTheScreenHasNoRoomBelow) {
