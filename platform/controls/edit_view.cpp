@@ -1,6 +1,7 @@
 #include "platform/controls/edit_view.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "platform/controls/control_classes.h"
 #include "platform/controls/drop_list_scroll_bar.h"
@@ -15,11 +16,17 @@ constexpr int kSpacesPerTab = 4;
 DWORD StyleOf(HWND edit) { return static_cast<DWORD>(GetWindowLongW(edit, GWL_STYLE)); }
 bool IsMultiLine(HWND edit) { return StyleOf(edit) & ES_MULTILINE; }
 
-// A DC of the box with its font selected, for measuring.
+// A DC of the box with its font selected, for measuring. The font goes
+// before the DC does.
 class MeasuringDC {
 public:
-    explicit MeasuringDC(HWND edit) : edit_(edit), dc_(GetDC(edit)), font_(dc_, FontOf(edit)) {}
-    ~MeasuringDC() { ReleaseDC(edit_, dc_); }
+    explicit MeasuringDC(HWND edit) : edit_(edit), dc_(GetDC(edit)) {
+        font_.emplace(dc_, FontOf(edit));
+    }
+    ~MeasuringDC() {
+        font_.reset();
+        ReleaseDC(edit_, dc_);
+    }
     MeasuringDC(const MeasuringDC&) = delete;
     MeasuringDC& operator=(const MeasuringDC&) = delete;
     HDC get() const { return dc_; }
@@ -27,7 +34,7 @@ public:
 private:
     HWND edit_;
     HDC dc_;
-    ControlFont font_;
+    std::optional<ControlFont> font_;
 };
 
 int LineHeight(HDC dc) {
