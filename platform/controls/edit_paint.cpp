@@ -5,6 +5,7 @@
 #include "platform/controls/control_classes.h"
 #include "platform/controls/edit_control.h"
 #include "platform/controls/edit_view.h"
+#include "platform/display/display.h"
 #include "platform/window/window_device.h"
 
 namespace device {
@@ -55,6 +56,12 @@ void DrawLine(HDC dc, const EditState& state, const EditLayout& layout, std::siz
         FillSolid(dc, {lineRight, top, lineRight + kBreakWidth, top + height}, kSelection);
 }
 
+// An input method composing text shows its candidates beside the caret.
+void TellInputMethod(HWND edit, RECT caret) {
+    MapWindowPoints(edit, nullptr, reinterpret_cast<POINT*>(&caret), 2);
+    SetTextInputPlace(caret);
+}
+
 void PaintText(HWND edit, HDC dc, EditState& state, const EditGeometry& geometry) {
     const EditLayout& layout = LayoutOf(edit, state);
     const bool focused = GetFocus() == edit;
@@ -80,6 +87,7 @@ void PaintText(HWND edit, HDC dc, EditState& state, const EditGeometry& geometry
         const int top =
             area.top + static_cast<int>(caretLine - state.topLine) * geometry.lineHeight;
         FillSolid(dc, {x, top, x + 1, top + geometry.lineHeight}, kInk);
+        TellInputMethod(edit, {x, top, x + 1, top + geometry.lineHeight});
     }
     SelectClipRgn(dc, nullptr);
 }
