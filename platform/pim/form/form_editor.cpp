@@ -298,7 +298,7 @@ std::u16string TextOf(HWND editor, int id) { return WindowText(Item(editor, id))
 
 void OnStartChanged(HWND editor, LocalSeconds start) {
     FormContent& content = ContentOf(editor);
-    content = WithStart(content, start);
+    content = WithStart(content, start, !FormOf(GetParent(editor))->source.occurrence);
     ShowTimes(editor, content);
 }
 

@@ -160,12 +160,12 @@ FormContent WithOccurs(FormContent content, Occurs occurs) {
     return content;
 }
 
-FormContent WithStart(FormContent content, LocalSeconds start) {
+FormContent WithStart(FormContent content, LocalSeconds start, bool followPreset) {
     const Occurs occurs = OccursOf(content);
     Fields& fields = content.fields;
     fields.end = start + (fields.end - fields.start);
     fields.start = start;
-    return WithOccurs(std::move(content), occurs);
+    return followPreset ? WithOccurs(std::move(content), occurs) : content;
 }
 
 std::optional<FormProblem> CheckForm(const FormContent& content) {

@@ -47,9 +47,11 @@ enum class Occurs { Once, Weekly, Monthly, Yearly, Weekdays, Custom };
 Occurs OccursOf(const FormContent& content);
 // The content with that preset applied to its start (Custom keeps it).
 FormContent WithOccurs(FormContent content, Occurs occurs);
-// A preset that follows the start when the start moves (Every Tuesday
-// becomes Every Wednesday); custom patterns stay.
-FormContent WithStart(FormContent content, LocalSeconds start);
+// The content moved to a new start, keeping its length. With
+// `followPreset`, a preset repetition follows the start (Every Tuesday
+// becomes Every Wednesday); an occurrence moved on its own keeps its
+// series' repetition.
+FormContent WithStart(FormContent content, LocalSeconds start, bool followPreset);
 
 constexpr int kWeekdaysMask = olMonday | olTuesday | olWednesday | olThursday | olFriday;
 

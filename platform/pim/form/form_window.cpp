@@ -92,12 +92,12 @@ void CloseWithChanges(AppointmentForm& form) {
     }
     bool wholeSeries = false;
     if (form.source.occurrence && ContentChanged(form.source, content) &&
-        !DropsExceptions(form.source, content)) {
+        !RepetitionChanged(form.source, content)) {
         const int scope = AskOccurrenceScope(form.dialog);
         if (scope == IDCANCEL) return;
         wholeSeries = scope == kEveryOccurrence;
     }
-    if (DropsExceptions(form.source, content))
+    if (DropsExceptions(form.source, content, wholeSeries))
         MessageBoxW(form.dialog,
                     u"The repetition has changed: the changed and deleted occurrences of this "
                     u"series are replaced by the new repetition.",
