@@ -137,6 +137,10 @@ INT_PTR CALLBACK FormProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPara
         case WM_SIZE:
             if (form) FitPages(*form);
             return FALSE;
+        case WM_SETTINGCHANGE:
+            // The input panel came or went: the form keeps clear of it.
+            if (form && wParam == SPI_SETSIPINFO) FitToScreen(dialog);
+            return FALSE;
         default:
             return FALSE;
     }
