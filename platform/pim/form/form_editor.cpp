@@ -172,7 +172,7 @@ void FillOccurs(HWND list, const FormContent& content) {
 
 void FillFixedLists(HWND editor) {
     for (int unit = 0; unit < static_cast<int>(ReminderUnits().size()); ++unit)
-        AddListEntry(Item(editor, IDC_REMINDER_UNIT), ReminderUnits()[unit] + u"s before", unit);
+        AddListEntry(Item(editor, IDC_REMINDER_UNIT), ReminderUnits()[unit] + u"(s) before", unit);
     for (int status = olFree; status <= olOutOfOffice; ++status)
         AddListEntry(Item(editor, IDC_STATUS), BusyStatusText(status), status);
     for (int sensitivity : {olNormal, olPrivate})
