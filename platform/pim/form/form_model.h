@@ -32,9 +32,10 @@ struct FormSource {
     std::uint32_t oid = 0;  // 0: never saved
     bool occurrence = false;
     LocalSeconds originalStart = 0;
-    Fields series;               // the series' own fields (for an occurrence)
-    std::size_t exceptions = 0;  // the series' changed and deleted occurrences
-    std::string timeZone;        // the event's zone when it is not the system's
+    Fields series;                            // the series' own fields (for an occurrence)
+    std::size_t exceptions = 0;               // the series' changed and deleted occurrences
+    std::string timeZone;                     // the event's zone when it is not the system's
+    LocalSeconds zoneStart = 0, zoneEnd = 0;  // the times on that zone's clock
     std::vector<std::u16string> attendees;
     FormContent content;
 };

@@ -103,7 +103,12 @@ TEST_F(FormSaveTest, ShowsAForeignTimeZone) {
     Put("call.ics", Event("call",
                           "DTSTART;TZID=America/New_York:20240312T090000\r\n"
                           "DTEND;TZID=America/New_York:20240312T100000\r\nSUMMARY:Call\r\n"));
-    EXPECT_EQ(Single(u"Call").timeZone, "America/New_York");
+    const FormSource source = Single(u"Call");
+    EXPECT_EQ(source.timeZone, "America/New_York");
+    EXPECT_EQ(source.content.fields.start, At(2024, 3, 12, 14));  // New York is 5 hours behind
+    EXPECT_EQ(source.zoneStart, At(2024, 3, 12, 9));
+    EXPECT_EQ(device::ToUtf8(CardLines(source, source.content)[2].text),
+              "America/New_York: 09:00 - 10:00");
 }
 
 TEST_F(FormSaveTest, ThisOccurrenceOnlyChangesThatOccurrence) {
