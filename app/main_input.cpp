@@ -5,6 +5,7 @@
 #include "app/main_window.h"
 #include "app/month_geometry.h"
 #include "app/render_thread.h"
+#include "day/daily_view.h"
 #include "edit/form_handoff.h"
 #include "platform/base/text.h"
 #include "platform/controls/controls.h"
@@ -147,8 +148,8 @@ void ShowDayNumberAt(int x, int y) {
         return;
     }
     SetWindowTextW(dayNumber, device::FromUtf8(std::to_string(day)).c_str());
-    MoveWindow(dayNumber, cellLeft, cellTop + kDayNumberDrop, kDayNumberSize, kDayNumberSize,
-               FALSE);
+    // Repainted as it moves: the view repaints the place it leaves.
+    MoveWindow(dayNumber, cellLeft, cellTop + kDayNumberDrop, kDayNumberSize, kDayNumberSize, TRUE);
     ShowWindow(dayNumber, SW_SHOW);
 }
 
@@ -308,7 +309,7 @@ LRESULT OnShowDay(HWND, UINT, WPARAM wParam, LPARAM) {
     return 0;
 }
 
-InputScreens inputScreens = {OpenNothing, OpenNothing, NudgeAppointmentForm};
+InputScreens inputScreens = {OpenDailyView, OpenNothing, NudgeAppointmentForm};
 
 RECT ZoomFrame(LONG left, LONG top, LONG width, LONG height, int percent) {
     return {left + (kZoomTarget.left - left) * percent / 100,

@@ -5,13 +5,13 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 
 #include "platform/base/text.h"
 #include "platform/controls/control_paint.h"
 #include "platform/controls/controls.h"
 #include "platform/display/display.h"
+#include "tests/support/temporary_folder.h"
 
 namespace {
 
@@ -102,15 +102,12 @@ void RegisterParentClass() {
 
 // The device in a temporary folder, removed at exit, and the parent window.
 struct Device {
-    std::filesystem::path folder;
+    testdevice::TemporaryFolder folder{"pellucan-controls-bench"};
     HWND parent = nullptr;
     HFONT listFont = nullptr;
     Device() {
-        folder = std::filesystem::temp_directory_path() /
-                 ("pellucan-controls-bench-" + std::to_string(getpid()));
-        std::filesystem::create_directories(folder);
-        setenv("PELLUCAN_HOME", folder.c_str(), 1);
-        setenv("XDG_RUNTIME_DIR", folder.c_str(), 1);
+        setenv("PELLUCAN_HOME", folder.path().c_str(), 1);
+        setenv("XDG_RUNTIME_DIR", folder.path().c_str(), 1);
         device::StartDisplay(true);
         const INITCOMMONCONTROLSEX classes{sizeof(INITCOMMONCONTROLSEX), ICC_DATE_CLASSES};
         InitCommonControlsEx(&classes);
@@ -125,8 +122,6 @@ struct Device {
         DeleteObject(listFont);
         DeleteObject(boldFont);
         device::StopDisplay();
-        std::error_code ignored;
-        std::filesystem::remove_all(folder, ignored);
     }
 
     // A list like the daily view's, filled with `rows` rows.

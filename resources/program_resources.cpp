@@ -6,6 +6,7 @@
 #include "platform/controls/controls.h"
 #include "platform/shell/shell.h"
 #include "platform/window/window.h"
+#include "resources/day_resources.h"
 #include "resources/edit_resources.h"
 #include "resources/resource_ids.h"
 
@@ -71,4 +72,5 @@ void RegisterProgramResources() {
     device::RegisterResource(device::ResourceType::Dialog, IDD_ABOUT, &kAboutDialog);
     device::RegisterResource(device::ResourceType::MenuBar, IDR_MAIN_MENU_BAR, &kMainMenuBar);
     RegisterEditResources();
+    RegisterDayResources();
 }

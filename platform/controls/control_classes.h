@@ -13,6 +13,8 @@ void RegisterStaticClass();
 void RegisterButtonClass();
 void RegisterListViewClass();
 void RegisterComboBoxClass();
+void RegisterMonthCalendarClass();
+void RegisterTrackbarClass();
 
 // Byte offset of a control's extra slot, for GetWindowLongW.
 constexpr int SlotOffset(int slot) { return slot * static_cast<int>(sizeof(LONG_PTR)); }

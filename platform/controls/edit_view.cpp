@@ -11,6 +11,7 @@ namespace {
 constexpr int kMargin = 2;           // between the frame and the text, left and right
 constexpr int kScrollBarWidth = 11;  // the arrows are square
 constexpr int kMinimumThumb = 8;
+constexpr int kSpacesPerTab = 4;
 
 DWORD StyleOf(HWND edit) { return static_cast<DWORD>(GetWindowLongW(edit, GWL_STYLE)); }
 bool IsMultiLine(HWND edit) { return StyleOf(edit) & ES_MULTILINE; }
@@ -38,12 +39,18 @@ int LineHeight(HDC dc) {
 
 bool IsHighSurrogate(char16_t unit) { return unit >= 0xD800 && unit < 0xDC00; }
 
+// A tab is blank, as wide as a few spaces; painting leaves it out.
 std::vector<int> AdvancesOf(HDC dc, const std::u16string& text) {
     std::vector<int> advances(text.size(), 0);
     for (std::size_t at = 0; at < text.size();) {
         const int length = IsHighSurrogate(text[at]) && at + 1 < text.size() ? 2 : 1;
         SIZE size{};
-        GetTextExtentPoint32W(dc, text.data() + at, length, &size);
+        if (text[at] == u'\t') {
+            GetTextExtentPoint32W(dc, u" ", 1, &size);
+            size.cx *= kSpacesPerTab;
+        } else {
+            GetTextExtentPoint32W(dc, text.data() + at, length, &size);
+        }
         advances[at] = size.cx;
         at += static_cast<std::size_t>(length);
     }

@@ -9,6 +9,8 @@
 namespace device {
 namespace {
 
+using Part = DropListScrollBar::Part;
+
 constexpr LPCWSTR kScrollBarClass = u"ListViewScrollBar";
 constexpr UINT_PTR kRepeatTimer = 1;
 constexpr UINT kFirstRepeatDelay = 400;  // ms the stylus rests before steps repeat
@@ -38,25 +40,45 @@ void OnKeyDown(HWND list, ListView& view, WPARAM key) {
 
 // The stylus on the scroll bar window, at a point of the list's client area.
 
-VerticalScrollBar CurrentScrollBar(HWND list, const ListView& view) {
+DropListScrollBar CurrentScrollBar(HWND list, const ListView& view) {
     return ScrollBarOf(LayoutOf(list, view), view);
 }
 
+// The rows one step of an arrow or the track moves.
+int StepOf(Part part, int page) {
+    page = std::max(1, page);
+    switch (part) {
+        case Part::LineUp:
+            return -1;
+        case Part::LineDown:
+            return 1;
+        case Part::PageUp:
+            return -page;
+        case Part::PageDown:
+            return page;
+        default:
+            return 0;
+    }
+}
+
 // One step of the held arrow or track; the track stops stepping once the
-// thumb has come under the stylus, an arrow once the stylus left it.
-void StepHeldPart(HWND list, ListView& view) {
-    const VerticalScrollBar bar = CurrentScrollBar(list, view);
-    if (bar.PartAt(view.heldAt.x, view.heldAt.y) != view.held) return;
-    ScrollTo(list, view, bar.PositionAfter(view.held));
+// thumb has come under the stylus, an arrow once the stylus left it or the
+// end is reached. False when it did not move.
+bool StepHeldPart(HWND list, ListView& view) {
+    const ListLayout layout = LayoutOf(list, view);
+    if (ScrollBarOf(layout, view).partAt(view.heldAt.x, view.heldAt.y) != view.held) return false;
+    const int before = view.top;
+    ScrollTo(list, view, view.top + StepOf(view.held, layout.fullRows));
+    return view.top != before;
 }
 
 void PressScrollBar(HWND bar, HWND list, ListView& view, POINT point) {
-    const VerticalScrollBar geometry = CurrentScrollBar(list, view);
-    view.held = geometry.PartAt(point.x, point.y);
+    const DropListScrollBar geometry = CurrentScrollBar(list, view);
+    view.held = geometry.partAt(point.x, point.y);
     view.heldAt = point;
-    if (view.held == ScrollPart::None) return;
+    if (view.held == Part::None) return;
     SetCapture(bar);
-    if (view.held == ScrollPart::Thumb) {
+    if (view.held == Part::Thumb) {
         view.grab = point.y - geometry.thumb().top;
         return;
     }
@@ -65,24 +87,25 @@ void PressScrollBar(HWND bar, HWND list, ListView& view, POINT point) {
 }
 
 void DragScrollBar(HWND list, ListView& view, POINT point) {
-    if (view.held == ScrollPart::None) return;
+    if (view.held == Part::None) return;
     view.heldAt = point;
-    if (view.held == ScrollPart::Thumb)
-        ScrollTo(list, view, CurrentScrollBar(list, view).PositionForThumbTop(point.y - view.grab));
+    if (view.held == Part::Thumb)
+        ScrollTo(list, view, CurrentScrollBar(list, view).firstForThumbTop(point.y - view.grab));
 }
 
 void EndHold(HWND bar, ListView& view) {
-    view.held = ScrollPart::None;
+    view.held = Part::None;
     KillTimer(bar, kRepeatTimer);
 }
 
 void RepeatHeldPart(HWND bar, HWND list, ListView& view) {
-    if (view.held == ScrollPart::None || view.held == ScrollPart::Thumb) {
+    // Nothing left to step: the timer stops, so the device can rest while
+    // the stylus stays down.
+    if (view.held == Part::None || view.held == Part::Thumb || !StepHeldPart(list, view)) {
         KillTimer(bar, kRepeatTimer);
         return;
     }
     SetTimer(bar, kRepeatTimer, kRepeatDelay, nullptr);
-    StepHeldPart(list, view);
 }
 
 void PaintScrollBar(HWND bar, HWND list, const ListView& view) {
@@ -90,7 +113,7 @@ void PaintScrollBar(HWND bar, HWND list, const ListView& view) {
     HDC dc = BeginPaint(bar, &paint);
     RECT area;
     GetClientRect(bar, &area);
-    VerticalScrollBar(area, ScrollRangeOf(LayoutOf(list, view), view)).Draw(dc);
+    ScrollBarAt(area, LayoutOf(list, view), view).paint(dc);
     EndPaint(bar, &paint);
 }
 
@@ -117,7 +140,7 @@ LRESULT CALLBACK ScrollBarProc(HWND bar, UINT message, WPARAM wParam, LPARAM lPa
             DragScrollBar(list, *view, InList(*view, lParam));
             return 0;
         case WM_LBUTTONUP:
-            if (view->held != ScrollPart::None) ReleaseCapture();
+            if (view->held != Part::None) ReleaseCapture();
             EndHold(bar, *view);
             return 0;
         case WM_CAPTURECHANGED:

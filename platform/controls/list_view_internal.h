@@ -3,8 +3,8 @@
 // (list_view_paint.cpp).
 #pragma once
 
+#include "platform/controls/drop_list_scroll_bar.h"
 #include "platform/controls/list_view_model.h"
-#include "platform/controls/scroll_bar.h"
 
 namespace device {
 
@@ -26,7 +26,7 @@ struct ListView {
     bool scrollBarShown = false;
     // The stylus on the scroll bar: the part held, where (list coordinates),
     // and for a thumb drag the distance from the thumb's top to the stylus.
-    ScrollPart held = ScrollPart::None;
+    DropListScrollBar::Part held = DropListScrollBar::Part::None;
     POINT heldAt{};
     int grab = 0;
 };
@@ -46,9 +46,12 @@ struct ListLayout {
 ListLayout LayoutOf(HWND list, const ListView& view);
 // The top row brought within 0 .. rows - fullRows.
 int ClampedTop(const ListLayout& layout, const ListView& view, int top);
-ScrollRange ScrollRangeOf(const ListLayout& layout, const ListView& view);
-// The scroll bar in the list's client coordinates.
-VerticalScrollBar ScrollBarOf(const ListLayout& layout, const ListView& view);
+// Where the scroll bar lies in the list's client area.
+RECT ScrollBarPlace(const ListLayout& layout);
+// The scroll bar placed at `place` (its own window's client area, or its
+// place in the list's).
+DropListScrollBar ScrollBarAt(const RECT& place, const ListLayout& layout, const ListView& view);
+DropListScrollBar ScrollBarOf(const ListLayout& layout, const ListView& view);
 // The row across all columns, in client coordinates (it may lie outside).
 RECT RowBounds(const ListLayout& layout, const ListView& view, int row);
 RECT CellBounds(const ListLayout& layout, const ListView& view, int row, int column);

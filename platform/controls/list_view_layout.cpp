@@ -22,13 +22,16 @@ int ClampedTop(const ListLayout& layout, const ListView& view, int top) {
     return std::clamp(top, 0, std::max(0, view.model.rowCount() - layout.fullRows));
 }
 
-ScrollRange ScrollRangeOf(const ListLayout& layout, const ListView& view) {
-    return {view.model.rowCount(), layout.fullRows, view.top};
+RECT ScrollBarPlace(const ListLayout& layout) {
+    return {layout.rows.right, layout.client.top, layout.client.right, layout.client.bottom};
 }
 
-VerticalScrollBar ScrollBarOf(const ListLayout& layout, const ListView& view) {
-    const RECT bar{layout.rows.right, layout.client.top, layout.client.right, layout.client.bottom};
-    return VerticalScrollBar(bar, ScrollRangeOf(layout, view));
+DropListScrollBar ScrollBarAt(const RECT& place, const ListLayout& layout, const ListView& view) {
+    return DropListScrollBar(place, view.model.rowCount(), layout.fullRows, view.top);
+}
+
+DropListScrollBar ScrollBarOf(const ListLayout& layout, const ListView& view) {
+    return ScrollBarAt(ScrollBarPlace(layout), layout, view);
 }
 
 RECT RowBounds(const ListLayout& layout, const ListView& view, int row) {
@@ -83,7 +86,7 @@ void PlaceScrollBar(ListView& view, const ListLayout& layout) {
         view.scrollBarShown = false;
         return;
     }
-    const RECT place = ScrollBarOf(layout, view).bar();
+    const RECT place = ScrollBarPlace(layout);
     if (!view.scrollBarShown || !SamePlace(place, view.scrollBarPlace))
         SetWindowPos(view.scrollBar, nullptr, place.left, place.top, place.right - place.left,
                      place.bottom - place.top, SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);

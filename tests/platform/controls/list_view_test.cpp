@@ -220,7 +220,7 @@ TEST_F(ListViewTest, AutoSizeFitsTheTextsAndTheTitleOnlyWhenAsked) {
     const auto width = [&](const std::u16string& text) {
         SIZE size{};
         GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
-        return static_cast<int>(size.cx) + 2 * kListCellPadding;
+        return static_cast<int>(size.cx) + 2 * device::kListCellPadding;
     };
     struct FitCase {
         int column, request, expected;
@@ -620,6 +620,22 @@ TEST_F(CustomDrawTest, TheStylusScrollsByTrackArrowAndThumb) {
     EXPECT_EQ(
         CountPixels({kListX, kListY, kListX + kSubjectRight, kListY + 235}, device::kShellBlue), 0)
         << "scrolling selects nothing";
+}
+
+TEST_F(CustomDrawTest, HoldingAnArrowRepeatsItsStepUntilTheEnd) {
+    const int barX = kListX + kSubjectRight + 6;
+    Press(barX, kListY + 230);  // the down arrow
+    ASSERT_TRUE(Settle());
+    EXPECT_GE(Top(), 1);
+    for (int wait = 0; wait < 300 && Top() < kRows - 18; ++wait) {
+        Sleep(10);
+        Settle();
+    }
+    EXPECT_EQ(Top(), kRows - 18);
+    EXPECT_TRUE(Settle()) << "the repeating stops at the end while the stylus stays down";
+    Release(barX, kListY + 230);
+    ASSERT_TRUE(Settle());
+    EXPECT_EQ(GetCapture(), nullptr);
 }
 
 // The Category page's list: its procedure keeps every pen-down to itself.

@@ -4,6 +4,7 @@
 #include "platform/pim/form/form_save.h"
 
 #include "platform/base/text.h"
+#include "platform/pim/form/form_ui.h"
 #include "tests/platform/pim/pim_fixture.h"
 
 namespace {
@@ -80,6 +81,22 @@ TEST_F(FormSaveTest, ReadsAnOccurrenceWithItsSeriesAttendeesAndExceptions) {
     EXPECT_EQ(source.exceptions, 2u);
     EXPECT_EQ(source.attendees, (std::vector<std::u16string>{u"Ann Lee", u"bo@example.org"}));
     EXPECT_TRUE(source.timeZone.empty());  // Berlin is the system's zone
+}
+
+TEST_F(FormSaveTest, TheCardShowsTheOccurrenceWithItsSeriesDetails) {
+    Put("choir.ics", kRehearsals);
+    const FormSource source = Occurrence(u"Choir", Date(2024, 3, 12, 19));
+    FormContent content = source.content;
+    content.fields.body = u"Scores";
+    std::vector<std::string> texts;
+    for (const CardLine& line : CardLines(source, content))
+        texts.push_back(device::ToUtf8(line.text));
+    EXPECT_EQ(texts, (std::vector<std::string>{"Choir", "Tuesday, 12 March 2024\n19:00 - 21:00",
+                                               "Occurs: Every Tuesday, 4 times", "Reminder: None",
+                                               "Status: Busy", "Sensitivity: Normal",
+                                               "Attendees: Ann Lee, bo@example.org", "Scores"}));
+    EXPECT_TRUE(CardLines(source, content).front().heading);
+    EXPECT_TRUE(CardLines(source, content).back().ruleAbove);
 }
 
 TEST_F(FormSaveTest, ShowsAForeignTimeZone) {
@@ -237,6 +254,33 @@ TEST(FormChecks, RefuseARepetitionThatNeverOccurs) {
     content.pattern.monthOfYear = 2;
     ASSERT_TRUE(CheckForm(content));
     EXPECT_EQ(device::ToUtf8(CheckForm(content)->message), "Occurs: this repetition never occurs.");
+}
+
+}  // namespace
+
+namespace {
+
+// A new appointment is created and saved before the form opens on it, as
+// the program's New command does.
+TEST_F(FormSaveTest, ANewAppointmentSavedBeforeTheFormIsWrittenInTheSystemsZone) {
+    LogOn();
+    IDispatch* created = nullptr;
+    ASSERT_EQ(app_->CreateItem(olAppointmentItem, &created), S_OK);
+    item_ = static_cast<IAppointment*>(created);
+    BSTR empty = SysAllocString(u"");
+    item_->put_Subject(empty);
+    SysFreeString(empty);
+    item_->put_Start(Date(2024, 3, 12, 12));
+    item_->put_End(Date(2024, 3, 12, 12, 30));
+    ASSERT_EQ(item_->Save(), S_OK);
+    const FormSource source = ReadFormSource(item_);
+    FormContent after = source.content;
+    after.fields.subject = u"Band practice";
+    ASSERT_TRUE(SaveForm(source, after, false));
+    EXPECT_EQ(Khal("{start}|{title}"),
+              (std::vector<std::string>{"2024-03-12 11:00|Band practice"}));
+    const std::string text = Read(Files().at(0));
+    EXPECT_NE(text.find("DTSTART;TZID=Europe/Berlin:20240312T120000"), std::string::npos);
 }
 
 }  // namespace
