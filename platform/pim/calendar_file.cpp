@@ -447,7 +447,8 @@ std::string NewCalendarText(const std::string& uid, const Fields& fields, const 
     text += TimeProperty("DTSTART", fields.start, form);
     text += TimeProperty("DTEND", fields.end, form);
     if (pattern) text += RuleProperty(*pattern, form, fields.start);
-    text += TextProperty("SUMMARY", fields.subject);
+    // An empty SUMMARY is a libical error, which would make the file read-only.
+    if (!fields.subject.empty()) text += TextProperty("SUMMARY", fields.subject);
     if (!fields.location.empty()) text += TextProperty("LOCATION", fields.location);
     if (!fields.body.empty()) text += TextProperty("DESCRIPTION", fields.body);
     text += CategoriesProperty(fields.categories);

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <memory>
+#include <set>
 #include <sstream>
 #include <thread>
 
@@ -26,6 +27,7 @@ namespace fs = std::filesystem;
 
 constexpr int kMessageBoxTextId = 100;
 constexpr DWORD kIdlePollMs = 20;
+constexpr POINT kOk{225, 13};  // the navigation bar's "ok"
 constexpr const char16_t* kMainWindowClass = u"EditTestMain";
 
 std::atomic<int> refreshCount{0};
@@ -117,7 +119,9 @@ void EditTest::RunAsUser(const std::function<void()>& action,
             return 0;
         },
         [&] {
-            HWND handled = nullptr;
+            // Each window is handled once, even when it becomes active again
+            // (after a message box or the input panel).
+            std::set<HWND> handled;
             while (!done) {
                 HWND active = GetActiveWindow();
                 // A window of the action is ready for the user once the device
@@ -127,9 +131,9 @@ void EditTest::RunAsUser(const std::function<void()>& action,
                         if (device::WaitUntilIdle(kIdlePollMs)) return true;
                     return false;
                 };
-                if (active != nullptr && active != handled && active != mainWindow_ && ready() &&
+                if (active != nullptr && !handled.contains(active) && active != mainWindow_ && ready() &&
                     GetActiveWindow() == active) {
-                    handled = active;
+                    handled.insert(active);
                     if (IsMessageBox(active)) {
                         boxes_.push_back({TextOf(active),
                                           TextOf(GetDlgItem(active, kMessageBoxTextId)),
@@ -137,6 +141,8 @@ void EditTest::RunAsUser(const std::function<void()>& action,
                         testdevice::PressKey(VK_RETURN);
                     } else if (onWindow) {
                         onWindow(active);
+                    } else {
+                        testdevice::Tap(kOk.x, kOk.y);
                     }
                 }
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));

@@ -38,7 +38,8 @@ protected:
 
     // Runs `action` as the user-interface thread. Each message box is
     // recorded in boxes_ and closed with Return; any other window that
-    // becomes active goes to `onWindow` (after the device is idle).
+    // becomes active goes to `onWindow` (after the device is idle), or, when
+    // there is none, is closed with the navigation bar's "ok".
     void RunAsUser(const std::function<void()>& action,
                    const std::function<void(HWND)>& onWindow = {});
 
