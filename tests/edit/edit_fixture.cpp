@@ -103,6 +103,14 @@ void EditTest::Start() {
     ASSERT_EQ(OpenStoreConnection(mainWindow_), 1);
 }
 
+void EditTest::StartWithOnly(const std::string& uid, const std::string& lines) {
+    if (StoreConnection.isOpen == 1) CloseStoreConnection();
+    fs::remove_all(device_.calendar());
+    fs::create_directories(device_.calendar());
+    AddEvent(uid, lines);
+    Start();
+}
+
 void EditTest::SelectDay(int year, int month, int day) {
     AppState.selectedYear = year;
     AppState.selectedMonth = month;

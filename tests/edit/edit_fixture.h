@@ -34,6 +34,8 @@ protected:
     void AddEvent(const std::string& uid, const std::string& lines);
     // Loads the settings and opens the store, as the start-up does.
     void Start();
+    // Starts again on a calendar that holds only this event.
+    void StartWithOnly(const std::string& uid, const std::string& lines);
     void SelectDay(int year, int month, int day);
 
     // Runs `action` as the user-interface thread. Each message box is
