@@ -2,7 +2,8 @@
 # Sets up what is missing, builds everything and runs every test under
 # AddressSanitizer and UndefinedBehaviorSanitizer, and the threaded tests
 # (label "threads") under ThreadSanitizer. The benchmarks are built and run
-# once briefly, so a broken one fails here. Ends with CTest's summary.
+# once briefly, so a broken one fails here. Ends with CTest's summary, and
+# fails if the tests or benchmarks left anything in their temporary folder.
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/setup.sh --test
@@ -20,6 +21,19 @@ configure() {  # build folder, cmake options...
   fi
 }
 
+# Tests and benchmarks make their folders in a private temporary folder,
+# which they must leave empty.
+TMPDIR=$(mktemp -d)
+export TMPDIR
+trap 'rm -rf "$TMPDIR"' EXIT
+check_left_behind() {
+  if [ -n "$(ls -A "$TMPDIR")" ]; then
+    echo "Left behind in the temporary folder by $1:"
+    ls -A "$TMPDIR"
+    exit 1
+  fi
+}
+
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
@@ -34,6 +48,7 @@ cmake --build build-tsan -j "$jobs" --target pellucan "${thread_tests[@]}"
 (cd build-tsan && ctest --output-on-failure -j "$jobs" --timeout 300 -L threads) \
   >build-tsan/ctest.log 2>&1 || { cat build-tsan/ctest.log; echo "ThreadSanitizer tests failed"; exit 1; }
 grep -E 'tests passed|tests failed' build-tsan/ctest.log | sed 's/^/ThreadSanitizer: /'
+check_left_behind "the ThreadSanitizer tests"
 
 configure build-asan -DCMAKE_BUILD_TYPE=Debug -DPELLUCAN_SANITIZE=ON -DPELLUCAN_BENCH=ON
 cmake --build build-asan -j "$jobs"
@@ -41,4 +56,6 @@ for bench in build-asan/bench/*_bench; do
   [ -x "$bench" ] || continue
   "$bench" --benchmark_min_time=0.001 >/dev/null || { echo "Benchmark failed: $bench"; exit 1; }
 done
-cd build-asan && ctest --output-on-failure -j "$jobs" --timeout 300
+check_left_behind "the benchmarks"
+(cd build-asan && ctest --output-on-failure -j "$jobs" --timeout 300)
+check_left_behind "the tests"

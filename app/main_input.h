@@ -22,6 +22,10 @@ LRESULT OnPenMove(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT OnKeyDown(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT OnKeyUp(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT OnViewSwitch(HWND window, WORD command, LPARAM control, WORD notifyCode);
+// A calendar file was imported: the month view moves to the month of its
+// first appointment (wParam: that day as a DATE's whole part), the year
+// view to its year; an open daily view stays where it is.
+LRESULT OnShowDay(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
 // The zoom rectangle of one frame: from the start rectangle (left, top,
 // width, height) at 0 percent to (4, 9, 237, 264) at 100.
@@ -30,8 +34,8 @@ RECT ZoomFrame(LONG left, LONG top, LONG width, LONG height, int percent);
 // The screens that the input opens over the main window, each modal with
 // the main window as parent and a DayCode: the daily view at the end of the
 // zoom and on a tap in the year view, the day preview on a long press; and
-// the nudge of the store's appointment form. Until those screens exist they
-// open nothing; tests put their own here to see what is opened when.
+// the nudge of the store's appointment form. Tests put their own here to
+// see what is opened when.
 struct InputScreens {
     void (*dailyView)(HWND parent, DayCode day);
     void (*dayPreview)(HWND parent, DayCode day);

@@ -151,6 +151,7 @@ constexpr MessageHandler kMainWindowMessages[] = {
     {DB_CEOID_CREATED, OnAppointmentsChanged},
     {WM_DBNOTIFICATION, OnAppointmentsChanged},
     {WM_CTLCOLORSTATIC, OnControlColor},
+    {PIM_WM_SHOWDAY, OnShowDay},
 };
 
 }  // namespace

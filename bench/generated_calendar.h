@@ -2,7 +2,7 @@
 // of them recurring series (every third day, Mondays and Thursdays, the 12th
 // of each month), every second series with its first occurrence deleted and
 // every fourth with it moved an hour later; all in the category "Work".
-// Written once into a fresh temporary device folder, which becomes
+// Written once into a fresh temporary device folder (removed at the end), which becomes
 // PELLUCAN_HOME with the calendar as PELLUCAN_CALENDAR.
 #pragma once
 
@@ -11,6 +11,8 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+
+#include "tests/support/temporary_folder.h"
 
 namespace bench {
 
@@ -51,8 +53,9 @@ inline void WriteEvent(const std::filesystem::path& calendar, int i) {
 
 inline const std::filesystem::path& GeneratedCalendar() {
     static const std::filesystem::path folder = [] {
-        char pattern[] = "/tmp/pellucanbenchXXXXXX";
-        const std::filesystem::path home = mkdtemp(pattern);
+        // Removed when the benchmark program ends.
+        static const testdevice::TemporaryFolder device("pellucan-bench");
+        const std::filesystem::path& home = device.path();
         const std::filesystem::path calendar = home / "calendar";
         std::filesystem::create_directories(calendar);
         setenv("PELLUCAN_HOME", home.c_str(), 1);

@@ -1,7 +1,9 @@
 #include "edit/store_items.h"
 
 #include <cmath>
+#include <string>
 
+#include "app/month_paint.h"
 #include "platform/shell/shell.h"
 #include "store/store_connection.h"
 
@@ -25,6 +27,41 @@ bool ReachesDay(IAppointment* occurrence, DATE day) {
     DATE end = 0;
     occurrence->get_End(&end);
     return end > std::trunc(day);
+}
+
+// The series' occurrence among the appointments that touch the day, as the
+// daily view lists them: found whatever its time of day, as when the series
+// keeps the hours of another zone, whose summer time begins on another date.
+HRESULT OccurrenceInDayList(IAppointment* series, DATE day, IAppointment** occurrence) {
+    LONG oid = 0;
+    series->get_Oid(&oid);
+    SYSTEMTIME time{};
+    StoreConnection.application->VariantTimeToSystemTime(day, &time);
+    WCHAR date[kShortDateLength] = {};
+    FormatRestrictionDate(time, date);
+    const std::u16string restriction =
+        std::u16string(u"[End] >= ") + date + u" AND [Start] <= " + date;
+    IPOutlookItemCollection* items = nullptr;
+    if (StoreConnection.calendarFolder->get_Items(&items) != S_OK || items == nullptr)
+        return E_FAIL;
+    items->put_IncludeRecurrences(VARIANT_TRUE);
+    BSTR text = SysAllocString(restriction.c_str());
+    IDispatch* item = nullptr;
+    items->Find(text, &item);
+    while (item != nullptr) {
+        auto* candidate = static_cast<IAppointment*>(item);
+        LONG candidateOid = 0;
+        candidate->get_Oid(&candidateOid);
+        if (candidateOid == oid) {
+            *occurrence = candidate;
+            break;
+        }
+        candidate->Release();
+        items->FindNext(&item);
+    }
+    SysFreeString(text);
+    items->Release();
+    return *occurrence != nullptr ? S_OK : E_INVALIDARG;
 }
 
 }  // namespace
@@ -81,8 +118,7 @@ HRESULT FindOccurrenceOnDay(IAppointment* series, IRecurrencePattern* pattern, D
     if (result == S_OK) return S_OK;
     LONG duration = 0;
     series->get_Duration(&duration);
-    if (duration <= 0) return result;
-    for (LONG earlier = 0; earlier < duration / kMinutesPerDay + 1; ++earlier) {
+    for (LONG earlier = 0; duration > 0 && earlier < duration / kMinutesPerDay + 1; ++earlier) {
         date -= 1.0;
         result = pattern->GetOccurrence(date, occurrence);
         if (result != S_OK) continue;
@@ -91,5 +127,5 @@ HRESULT FindOccurrenceOnDay(IAppointment* series, IRecurrencePattern* pattern, D
         *occurrence = nullptr;
         result = E_INVALIDARG;
     }
-    return result;
+    return OccurrenceInDayList(series, lookupDate, occurrence) == S_OK ? S_OK : result;
 }

@@ -21,7 +21,8 @@ void ApplyExceptionStart(IRecurrencePattern* pattern, DATE* date);
 // The occurrence shown on the day of `lookupDate` (the series' time of day
 // on that day): the changed occurrence that starts that day, else the one at
 // that time, else one that began on one of the (duration div 1440) + 1 days
-// before and still runs into that day. S_OK with the occurrence (which the
-// caller releases), or the last failure of the store's lookup.
+// before and still runs into that day, else any occurrence of the series
+// that the day's appointment list holds. S_OK with the occurrence (which the
+// caller releases), or the last failure of the store's lookup by time.
 HRESULT FindOccurrenceOnDay(IAppointment* series, IRecurrencePattern* pattern, DATE lookupDate,
                             IAppointment** occurrence);

@@ -15,7 +15,6 @@ namespace {
 
 constexpr const WCHAR* kSettingsKey = u"Hollowmere\\Pellucan";
 constexpr int kSettingTextLength = kSettingTextBytes / 2;
-constexpr int kValueNameLength = 32;
 
 struct DwordOption {
     LPCWSTR name;
@@ -83,14 +82,6 @@ HKEY OpenSettingsKey() {
     return key;
 }
 
-void FormatSlotName(WCHAR* name, const char* pattern, int slot) {
-    char narrow[kValueNameLength];
-    std::snprintf(narrow, sizeof narrow, pattern, slot);
-    int i = 0;
-    for (; narrow[i] != 0; ++i) name[i] = static_cast<WCHAR>(narrow[i]);
-    name[i] = 0;
-}
-
 void CopyCut(LPWSTR destination, LPCWSTR source, int capacity) {
     int i = 0;
     for (; i < capacity - 1 && source[i] != 0; ++i) destination[i] = source[i];
@@ -123,7 +114,7 @@ void SetToday() {
 
 void LoadIconSlots() {
     for (int slot = 0; slot < kIconSlotCount; ++slot) {
-        WCHAR name[kValueNameLength];
+        WCHAR name[kSlotValueNameLength];
         FormatSlotName(name, "displayicon%d", slot);
         DWORD icon = static_cast<DWORD>(slot);
         ReadSettingDword(name, icon);
@@ -138,11 +129,7 @@ void LoadIconSlots() {
 void LoadDefaultTime(LPCWSTR name, DWORD defaultIndex, WORD& hour, WORD& minute) {
     DWORD index = defaultIndex;
     ReadSettingDword(name, index);
-    int hours = 0;
-    int minutes = 0;
-    TimeIndexToHourMinute(static_cast<int>(index), hours, minutes);
-    hour = static_cast<WORD>(hours);
-    minute = static_cast<WORD>(minutes);
+    SetDefaultTime(static_cast<int>(index), hour, minute);
 }
 
 }  // namespace
@@ -157,13 +144,7 @@ void CreateSettingsKey() {
 
 void LoadSettings() {
     LoadDwordOptions(kIndicatorOptions);
-    const auto boundaries = ComputeScheduleBoundaries(
-        static_cast<int>(Settings.timeA), static_cast<int>(Settings.timeB),
-        static_cast<int>(Settings.timeC), static_cast<int>(Settings.timeD));
-    Settings.timeAFraction = boundaries[0];
-    Settings.timeBFraction = boundaries[1];
-    Settings.timeCFraction = boundaries[2];
-    Settings.timeDFraction = boundaries[3];
+    UpdateScheduleFractions();
     LoadDwordOptions(kColorOptions);
     for (const auto& bitmap : kViewBitmaps)
         Settings.*bitmap.field = LoadBitmapW(AppState.instance, MAKEINTRESOURCE(bitmap.id));
@@ -176,6 +157,32 @@ void LoadSettings() {
     LoadDefaultTime(u"defaultEndTimeIndex", 25, Settings.defaultEndHour, Settings.defaultEndMinute);
     Settings.alarmflag = 1;
     ReadSettingDword(u"alarmflag", Settings.alarmflag);
+}
+
+void FormatSlotName(WCHAR name[kSlotValueNameLength], const char* pattern, int slot) {
+    char narrow[kSlotValueNameLength];
+    std::snprintf(narrow, sizeof narrow, pattern, slot);
+    int i = 0;
+    for (; narrow[i] != 0; ++i) name[i] = static_cast<WCHAR>(narrow[i]);
+    name[i] = 0;
+}
+
+void UpdateScheduleFractions() {
+    const auto boundaries = ComputeScheduleBoundaries(
+        static_cast<int>(Settings.timeA), static_cast<int>(Settings.timeB),
+        static_cast<int>(Settings.timeC), static_cast<int>(Settings.timeD));
+    Settings.timeAFraction = boundaries[0];
+    Settings.timeBFraction = boundaries[1];
+    Settings.timeCFraction = boundaries[2];
+    Settings.timeDFraction = boundaries[3];
+}
+
+void SetDefaultTime(int timeIndex, WORD& hour, WORD& minute) {
+    int hours = 0;
+    int minutes = 0;
+    TimeIndexToHourMinute(timeIndex, hours, minutes);
+    hour = static_cast<WORD>(hours);
+    minute = static_cast<WORD>(minutes);
 }
 
 void DeleteSettingsBitmaps() {

@@ -14,6 +14,7 @@ constexpr int kIconSize = 9;
 constexpr int kMissingIcon = 2;  // drawn in place of an icon that does not exist
 constexpr int kSettingTextBytes = 256;
 constexpr int kProgramFolderLength = 99;
+constexpr int kSlotValueNameLength = 32;
 
 struct SettingsRecord {
     // Options page.
@@ -81,6 +82,13 @@ void CreateSettingsKey();
 void LoadSettings();
 // Deletes the bitmaps LoadSettings loaded.
 void DeleteSettingsBitmaps();
+// The registry value of an icon slot: "displayicon%d" or
+// "displayiconstring%d" formatted with the slot number.
+void FormatSlotName(WCHAR name[kSlotValueNameLength], const char* pattern, int slot);
+// The day fractions of the schedule boundaries timeA to timeD.
+void UpdateScheduleFractions();
+// The hour and minute of a default appointment time from its time index.
+void SetDefaultTime(int timeIndex, WORD& hour, WORD& minute);
 
 // Each opens the key for the one access and closes it again. A failed read
 // leaves the field as it was (the text: empty).

@@ -12,6 +12,9 @@ void RegisterControlClasses() {
     RegisterButtonClass();
     RegisterListViewClass();
     RegisterEditClass();
+    RegisterComboBoxClass();
+    RegisterMonthCalendarClass();
+    RegisterTrackbarClass();
 }
 
 namespace {

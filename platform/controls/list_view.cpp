@@ -4,6 +4,7 @@
 // (list_view_paint.cpp).
 #include <algorithm>
 #include <memory>
+#include <optional>
 
 #include "platform/controls/control_classes.h"
 #include "platform/controls/controls.h"
@@ -61,14 +62,15 @@ bool OnSetColumnWidth(HWND list, ListView& view, WPARAM column, LPARAM lParam) {
     if (width == LVSCW_AUTOSIZE || width == LVSCW_AUTOSIZE_USEHEADER)
         width = FittingWidth(list, view, index, width == LVSCW_AUTOSIZE_USEHEADER);
     view.model.SetColumnWidth(index, width);
-    Refresh(list, view);
     return true;
 }
 
+// wParam -1 (or any negative count) asks for every row.
 LRESULT ApproximateViewRect(const ListView& view, WPARAM count) {
-    const int rows = static_cast<int>(count) < 0 ? view.model.rowCount() : static_cast<int>(count);
-    const int height = std::min(0xFFFF, rows * view.rowHeight);
-    return MAKELONG(std::min(0xFFFF, view.model.totalWidth()), height);
+    const auto asked = static_cast<LONG_PTR>(count);
+    const long long rows = asked < 0 ? view.model.rowCount() : std::min<LONG_PTR>(asked, 0xFFFF);
+    const long long height = std::min<long long>(0xFFFF, rows * view.rowHeight);
+    return MAKELONG(std::min(0xFFFF, view.model.totalWidth()), static_cast<WORD>(height));
 }
 
 bool ItemRect(HWND list, const ListView& view, int row, int column, RECT& rect, bool subItem) {
@@ -95,150 +97,127 @@ LVITEMW TextOnly(int row, const LVITEMW& given) {
     return item;
 }
 
-// Messages that change what the rows show.
-bool HandleRowMessage(HWND list, ListView& view, UINT message, WPARAM wParam, LPARAM lParam,
-                      LRESULT& result) {
-    ListModel& model = view.model;
-    auto* item = reinterpret_cast<LVITEMW*>(lParam);
-    const int row = static_cast<int>(wParam);
-    switch (message) {
-        case LVM_INSERTITEMW:
-            result = item ? model.InsertRow(*item) : -1;
-            break;
-        case LVM_SETITEMW:
-            result = item && model.SetItem(*item);
-            break;
-        case LVM_GETITEMW:
-            return (result = item && model.GetItem(*item)), true;
-        case LVM_SETITEMTEXTW:
-            if (!item) return (result = FALSE), true;
-            result = model.SetItem(TextOnly(row, *item));
-            break;
-        case LVM_GETITEMTEXTW:
-            result =
-                item ? model.CopyText(row, item->iSubItem, item->pszText, item->cchTextMax) : 0;
-            return true;
-        case LVM_DELETEITEM:
-            result = model.DeleteRow(row);
-            break;
-        case LVM_DELETEALLITEMS:
-            model.DeleteAllRows();
-            view.top = 0;
-            result = TRUE;
-            break;
-        case LVM_SETITEMSTATE:
-            result = item && model.SetState(row, item->state, item->stateMask);
-            break;
-        case LVM_GETITEMSTATE:
-            return (result = model.State(row, static_cast<UINT>(lParam))), true;
-        case LVM_GETNEXTITEM:
-            return (result = model.NextRow(row, static_cast<UINT>(lParam))), true;
-        case LVM_GETITEMCOUNT:
-            return (result = model.rowCount()), true;
-        default:
-            return false;
-    }
-    view.top = ClampedTop(LayoutOf(list, view), view, view.top);
-    Refresh(list, view);
-    return true;
-}
-
-bool HandleColumnMessage(HWND list, ListView& view, UINT message, WPARAM wParam, LPARAM lParam,
-                         LRESULT& result) {
-    auto* column = reinterpret_cast<LVCOLUMNW*>(lParam);
+// The messages that only read: their answer; none for other messages.
+std::optional<LRESULT> Query(HWND list, const ListView& view, UINT message, WPARAM wParam,
+                             LPARAM lParam) {
+    const ListModel& model = view.model;
     const int index = static_cast<int>(wParam);
-    switch (message) {
-        case LVM_INSERTCOLUMNW:
-            result = column ? view.model.InsertColumn(index, *column) : -1;
-            break;
-        case LVM_SETCOLUMNW:
-            result = column && view.model.SetColumn(index, *column);
-            break;
-        case LVM_GETCOLUMNW:
-            return (result = column && view.model.GetColumn(index, *column)), true;
-        case LVM_DELETECOLUMN:
-            result = view.model.DeleteColumn(index);
-            break;
-        case LVM_SETCOLUMNWIDTH:
-            return (result = OnSetColumnWidth(list, view, wParam, lParam)), true;
-        case LVM_GETCOLUMNWIDTH:
-            result =
-                index >= 0 && index < view.model.columnCount() ? view.model.column(index).width : 0;
-            return true;
-        default:
-            return false;
-    }
-    Refresh(list, view);
-    return true;
-}
-
-bool SetColour(HWND list, ListView& view, COLORREF& colour, LPARAM value) {
-    colour = static_cast<COLORREF>(value);
-    Refresh(list, view);
-    return true;
-}
-
-// Colours, styles, geometry and scrolling.
-bool HandleViewMessage(HWND list, ListView& view, UINT message, WPARAM wParam, LPARAM lParam,
-                       LRESULT& result) {
+    auto* item = reinterpret_cast<LVITEMW*>(lParam);
+    auto* column = reinterpret_cast<LVCOLUMNW*>(lParam);
     auto* rect = reinterpret_cast<RECT*>(lParam);
+    auto* hit = reinterpret_cast<LVHITTESTINFO*>(lParam);
     switch (message) {
-        case LVM_SETBKCOLOR:
-            return (result = SetColour(list, view, view.background, lParam)), true;
+        case LVM_GETITEMCOUNT:
+            return model.rowCount();
+        case LVM_GETITEMW:
+            return item && model.GetItem(*item);
+        case LVM_GETITEMTEXTW:
+            return item ? model.CopyText(index, item->iSubItem, item->pszText, item->cchTextMax)
+                        : 0;
+        case LVM_GETITEMSTATE:
+            return model.State(index, static_cast<UINT>(lParam));
+        case LVM_GETNEXTITEM:
+            return model.NextRow(index, static_cast<UINT>(lParam));
+        case LVM_GETCOLUMNW:
+            return column && model.GetColumn(index, *column);
+        case LVM_GETCOLUMNWIDTH:
+            return index >= 0 && index < model.columnCount() ? model.column(index).width : 0;
         case LVM_GETBKCOLOR:
-            return (result = view.background), true;
-        case LVM_SETTEXTBKCOLOR:
-            return (result = SetColour(list, view, view.textBackground, lParam)), true;
+            return view.background;
         case LVM_GETTEXTBKCOLOR:
-            return (result = view.textBackground), true;
-        case LVM_SETTEXTCOLOR:
-            return (result = SetColour(list, view, view.text, lParam)), true;
+            return view.textBackground;
         case LVM_GETTEXTCOLOR:
-            return (result = view.text), true;
-        case LVM_SETEXTENDEDLISTVIEWSTYLE: {
-            result = view.extendedStyle;
-            const DWORD mask = wParam ? static_cast<DWORD>(wParam) : ~DWORD{0};
-            view.extendedStyle = (view.extendedStyle & ~mask) | (static_cast<DWORD>(lParam) & mask);
-            Refresh(list, view);
-            return true;
-        }
+            return view.text;
         case LVM_GETEXTENDEDLISTVIEWSTYLE:
-            return (result = view.extendedStyle), true;
-        case CCM_SETVERSION:
-            result = view.version;
-            view.version = static_cast<int>(wParam);
-            return true;
+            return view.extendedStyle;
         case CCM_GETVERSION:
-            return (result = view.version), true;
+            return view.version;
         case LVM_HITTEST:
         case LVM_SUBITEMHITTEST:
-            result = lParam ? HitTest(list, view, *reinterpret_cast<LVHITTESTINFO*>(lParam)) : -1;
-            return true;
+            return hit ? HitTest(list, view, *hit) : -1;
         case LVM_GETITEMRECT:
-            result = rect && ItemRect(list, view, static_cast<int>(wParam), 0, *rect, false);
-            return true;
+            return rect && ItemRect(list, view, index, 0, *rect, false);
         case LVM_GETSUBITEMRECT:
-            result = rect && ItemRect(list, view, static_cast<int>(wParam), rect->top, *rect, true);
-            return true;
+            return rect && ItemRect(list, view, index, rect->top, *rect, true);
         case LVM_APPROXIMATEVIEWRECT:
-            return (result = ApproximateViewRect(view, wParam)), true;
-        case LVM_ENSUREVISIBLE:
-            EnsureVisible(list, view, static_cast<int>(wParam), lParam != 0);
-            result = view.model.HasRow(static_cast<int>(wParam));
-            return true;
+            return ApproximateViewRect(view, wParam);
         case LVM_GETTOPINDEX:
-            return (result = view.top), true;
+            return view.top;
         case LVM_GETCOUNTPERPAGE:
-            return (result = LayoutOf(list, view).fullRows), true;
-        default:
-            return false;
+            return LayoutOf(list, view).fullRows;
     }
+    return std::nullopt;
+}
+
+LRESULT SetExtendedStyle(ListView& view, WPARAM mask, LPARAM style) {
+    const DWORD previous = view.extendedStyle;
+    const DWORD changed = mask ? static_cast<DWORD>(mask) : ~DWORD{0};
+    view.extendedStyle = (previous & ~changed) | (static_cast<DWORD>(style) & changed);
+    return previous;
+}
+
+LRESULT SetVersion(ListView& view, WPARAM version) {
+    const int previous = view.version;
+    view.version = static_cast<int>(version);
+    return previous;
+}
+
+// The messages that change what the list shows: their answer (the list is
+// redrawn after); none for other messages.
+std::optional<LRESULT> Change(HWND list, ListView& view, UINT message, WPARAM wParam,
+                              LPARAM lParam) {
+    ListModel& model = view.model;
+    const int index = static_cast<int>(wParam);
+    auto* item = reinterpret_cast<LVITEMW*>(lParam);
+    auto* column = reinterpret_cast<LVCOLUMNW*>(lParam);
+    switch (message) {
+        case LVM_INSERTITEMW:
+            return item ? model.InsertRow(*item) : -1;
+        case LVM_SETITEMW:
+            return item && model.SetItem(*item);
+        case LVM_SETITEMTEXTW:
+            return item && model.SetItem(TextOnly(index, *item));
+        case LVM_DELETEITEM:
+            return model.DeleteRow(index);
+        case LVM_DELETEALLITEMS:
+            model.DeleteAllRows();
+            return TRUE;
+        case LVM_SETITEMSTATE:
+            return item && model.SetState(index, item->state, item->stateMask);
+        case LVM_INSERTCOLUMNW:
+            return column ? model.InsertColumn(index, *column) : -1;
+        case LVM_SETCOLUMNW:
+            return column && model.SetColumn(index, *column);
+        case LVM_DELETECOLUMN:
+            return model.DeleteColumn(index);
+        case LVM_SETCOLUMNWIDTH:
+            return OnSetColumnWidth(list, view, wParam, lParam);
+        case LVM_SETBKCOLOR:
+            view.background = static_cast<COLORREF>(lParam);
+            return TRUE;
+        case LVM_SETTEXTBKCOLOR:
+            view.textBackground = static_cast<COLORREF>(lParam);
+            return TRUE;
+        case LVM_SETTEXTCOLOR:
+            view.text = static_cast<COLORREF>(lParam);
+            return TRUE;
+        case LVM_SETEXTENDEDLISTVIEWSTYLE:
+            return SetExtendedStyle(view, wParam, lParam);
+        case CCM_SETVERSION:
+            return SetVersion(view, wParam);
+        case LVM_ENSUREVISIBLE:
+            EnsureVisible(list, view, index, lParam != 0);
+            return model.HasRow(index);
+    }
+    return std::nullopt;
 }
 
 LRESULT OnCreate(HWND list) {
     auto view = std::make_unique<ListView>();
     view->rowHeight = RowHeightFor(list);
-    SetWindowLongW(list, kStateSlot, reinterpret_cast<LONG_PTR>(view.release()));
+    ListView* created = view.release();
+    SetWindowLongW(list, kStateSlot, reinterpret_cast<LONG_PTR>(created));
+    created->scrollBar = CreateListScrollBar(list);
     return 0;
 }
 
@@ -252,11 +231,13 @@ LRESULT CALLBACK ListViewProc(HWND list, UINT message, WPARAM wParam, LPARAM lPa
     ListView* view = ListViewOf(list);
     if (!view) return DefWindowProcW(list, message, wParam, lParam);
     view->model.singleSelection = StyleOf(list) & LVS_SINGLESEL;  // the style may have changed
-    LRESULT result = 0;
-    if (HandleRowMessage(list, *view, message, wParam, lParam, result) ||
-        HandleColumnMessage(list, *view, message, wParam, lParam, result) ||
-        HandleViewMessage(list, *view, message, wParam, lParam, result))
-        return result;
+    if (const std::optional<LRESULT> answer = Query(list, *view, message, wParam, lParam))
+        return *answer;
+    if (const std::optional<LRESULT> answer = Change(list, *view, message, wParam, lParam)) {
+        view->top = ClampedTop(LayoutOf(list, *view), *view, view->top);
+        Refresh(list, *view);
+        return *answer;
+    }
     if (HandleListInput(list, *view, message, wParam, lParam)) return 0;
     switch (message) {
         case WM_PAINT:
@@ -271,7 +252,7 @@ LRESULT CALLBACK ListViewProc(HWND list, UINT message, WPARAM wParam, LPARAM lPa
             return GetWindowLongW(list, kFontSlot);
         case WM_SETREDRAW:
             view->redraw = wParam != 0;
-            if (view->redraw) InvalidateRect(list, nullptr, TRUE);
+            Refresh(list, *view);
             return 0;
         case WM_SIZE:
             view->top = ClampedTop(LayoutOf(list, *view), *view, view->top);
@@ -294,6 +275,7 @@ void RegisterListViewClass() {
     windowClass.cbWndExtra = SlotOffset(kSlotCount);
     windowClass.lpszClassName = WC_LISTVIEWW;
     RegisterClassW(&windowClass);
+    RegisterListScrollBarClass();
 }
 
 }  // namespace device

@@ -93,8 +93,10 @@ constexpr UINT LVM_SETCOLUMNWIDTH = LVM_FIRST + 30;
 constexpr int LVSCW_AUTOSIZE = -1;
 constexpr int LVSCW_AUTOSIZE_USEHEADER = -2;
 
+namespace device {
 // Pixels between a cell's edges and its text, on either side.
 constexpr int kListCellPadding = 6;
+}  // namespace device
 
 // ---------------------------------------------------------------------------
 // Rows

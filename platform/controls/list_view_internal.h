@@ -3,8 +3,8 @@
 // (list_view_paint.cpp).
 #pragma once
 
+#include "platform/controls/drop_list_scroll_bar.h"
 #include "platform/controls/list_view_model.h"
-#include "platform/controls/scroll_bar.h"
 
 namespace device {
 
@@ -18,9 +18,15 @@ struct ListView {
     bool redraw = true;
     int top = 0;  // the first row shown
     int rowHeight = kSystemFontHeight + 1;
-    // The stylus on the scroll bar: the part held, where, and for a thumb
-    // drag the distance from the thumb's top to the stylus.
-    ScrollPart held = ScrollPart::None;
+    // The scroll bar: a child window of its own along the right edge, so
+    // that its taps reach it even when a subclass procedure of the list
+    // keeps the list's taps to itself. Where it is while shown.
+    HWND scrollBar = nullptr;
+    RECT scrollBarPlace{};
+    bool scrollBarShown = false;
+    // The stylus on the scroll bar: the part held, where (list coordinates),
+    // and for a thumb drag the distance from the thumb's top to the stylus.
+    DropListScrollBar::Part held = DropListScrollBar::Part::None;
     POINT heldAt{};
     int grab = 0;
 };
@@ -40,7 +46,12 @@ struct ListLayout {
 ListLayout LayoutOf(HWND list, const ListView& view);
 // The top row brought within 0 .. rows - fullRows.
 int ClampedTop(const ListLayout& layout, const ListView& view, int top);
-VerticalScrollBar ScrollBarOf(const ListLayout& layout, const ListView& view);
+// Where the scroll bar lies in the list's client area.
+RECT ScrollBarPlace(const ListLayout& layout);
+// The scroll bar placed at `place` (its own window's client area, or its
+// place in the list's).
+DropListScrollBar ScrollBarAt(const RECT& place, const ListLayout& layout, const ListView& view);
+DropListScrollBar ScrollBarOf(const ListLayout& layout, const ListView& view);
 // The row across all columns, in client coordinates (it may lie outside).
 RECT RowBounds(const ListLayout& layout, const ListView& view, int row);
 RECT CellBounds(const ListLayout& layout, const ListView& view, int row, int column);
@@ -48,8 +59,9 @@ RECT CellBounds(const ListLayout& layout, const ListView& view, int row, int col
 // LVHT_* flags; answers the row.
 int HitTest(HWND list, const ListView& view, LVHITTESTINFO& hit);
 
-// Redraws the whole list unless redrawing is switched off.
-void Refresh(HWND list, const ListView& view);
+// Redraws the whole list, its scroll bar shown or hidden as the rows need,
+// unless redrawing is switched off.
+void Refresh(HWND list, ListView& view);
 // Moves the top row (clamped) and redraws when it changed.
 void ScrollTo(HWND list, ListView& view, int top);
 // Scrolls the least that shows the row (whole unless `partialOk`).
@@ -60,5 +72,9 @@ void PaintListView(HWND list);
 
 // Stylus and keys; true when the message was one of theirs.
 bool HandleListInput(HWND list, ListView& view, UINT message, WPARAM wParam, LPARAM lParam);
+
+// The scroll bar's window class, and its window for a new list.
+void RegisterListScrollBarClass();
+HWND CreateListScrollBar(HWND list);
 
 }  // namespace device

@@ -22,9 +22,16 @@ int ClampedTop(const ListLayout& layout, const ListView& view, int top) {
     return std::clamp(top, 0, std::max(0, view.model.rowCount() - layout.fullRows));
 }
 
-VerticalScrollBar ScrollBarOf(const ListLayout& layout, const ListView& view) {
-    const RECT bar{layout.rows.right, layout.client.top, layout.client.right, layout.client.bottom};
-    return VerticalScrollBar(bar, {view.model.rowCount(), layout.fullRows, view.top});
+RECT ScrollBarPlace(const ListLayout& layout) {
+    return {layout.rows.right, layout.client.top, layout.client.right, layout.client.bottom};
+}
+
+DropListScrollBar ScrollBarAt(const RECT& place, const ListLayout& layout, const ListView& view) {
+    return DropListScrollBar(place, view.model.rowCount(), layout.fullRows, view.top);
+}
+
+DropListScrollBar ScrollBarOf(const ListLayout& layout, const ListView& view) {
+    return ScrollBarAt(ScrollBarPlace(layout), layout, view);
 }
 
 RECT RowBounds(const ListLayout& layout, const ListView& view, int row) {
@@ -66,8 +73,34 @@ int HitTest(HWND list, const ListView& view, LVHITTESTINFO& hit) {
     return row;
 }
 
-void Refresh(HWND list, const ListView& view) {
-    if (view.redraw) InvalidateRect(list, nullptr, FALSE);
+namespace {
+
+bool SamePlace(const RECT& a, const RECT& b) {
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
+void PlaceScrollBar(ListView& view, const ListLayout& layout) {
+    if (!view.scrollBar) return;
+    if (!layout.scrollBar) {
+        if (view.scrollBarShown) ShowWindow(view.scrollBar, SW_HIDE);
+        view.scrollBarShown = false;
+        return;
+    }
+    const RECT place = ScrollBarPlace(layout);
+    if (!view.scrollBarShown || !SamePlace(place, view.scrollBarPlace))
+        SetWindowPos(view.scrollBar, nullptr, place.left, place.top, place.right - place.left,
+                     place.bottom - place.top, SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+    view.scrollBarPlace = place;
+    view.scrollBarShown = true;
+    InvalidateRect(view.scrollBar, nullptr, FALSE);
+}
+
+}  // namespace
+
+void Refresh(HWND list, ListView& view) {
+    if (!view.redraw) return;
+    PlaceScrollBar(view, LayoutOf(list, view));
+    InvalidateRect(list, nullptr, FALSE);
 }
 
 void ScrollTo(HWND list, ListView& view, int top) {

@@ -137,9 +137,7 @@ void PaintContents(HWND list, HDC dc, const RECT& area) {
     FillBackground(paint, *view);
     paint.itemNotifications = answer & CDRF_NOTIFYITEMDRAW;
     PaintRows(paint);
-    if (!(view = ListViewOf(list))) return;
-    SelectObject(dc, listFont);
-    if (paint.layout.scrollBar) ScrollBarOf(paint.layout, *view).Draw(dc);
+    if (!ListViewOf(list)) return;
     if (answer & CDRF_NOTIFYPOSTPAINT) {
         draw.nmcd.dwDrawStage = CDDS_POSTPAINT;
         Notify(list, draw);

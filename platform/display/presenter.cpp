@@ -86,6 +86,9 @@ std::unique_ptr<Presenter> Presenter::Open() {
     // The window's close button is the program's WM_CLOSE, not SDL's quit.
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    // An input method composing text (Chinese, Japanese, Korean) shows its
+    // own candidates; the composed text arrives as typed text.
+    SDL_SetHint(SDL_HINT_IME_SHOW_UI, "1");
     std::unique_ptr<SdlSubsystem> video = InitSubsystem(SDL_INIT_VIDEO);
     if (!video || !ShowsAnything(SDL_GetCurrentVideoDriver())) return nullptr;
 
@@ -179,6 +182,14 @@ void Presenter::showBusyCursor(bool busy) {
 void Presenter::raise() {
     if (SDL_GetWindowFlags(window_.get()) & SDL_WINDOW_MINIMIZED) SDL_RestoreWindow(window_.get());
     SDL_RaiseWindow(window_.get());
+}
+
+void Presenter::setTextInputPlace(const RECT& caret) {
+    const PictureRect& picture = translator_.picture();
+    SDL_Rect place{picture.x + caret.left * picture.factor, picture.y + caret.top * picture.factor,
+                   (caret.right - caret.left) * picture.factor,
+                   (caret.bottom - caret.top) * picture.factor};
+    SDL_SetTextInputRect(&place);
 }
 
 std::string Presenter::clipboardText() const {

@@ -1,5 +1,6 @@
 // IPOutlookApp: the log-on that opens the store, the folders, new items,
 // items by OID, and the date conversions the program asks of it.
+#include <cstdio>
 #include <ctime>
 
 #include "platform/locale/locale.h"
@@ -28,7 +29,11 @@ Fields NewItemFields() {
 std::function<void(const std::string&)> DropImporter(const std::shared_ptr<Store>& store) {
     return [weak = std::weak_ptr<Store>(store)](const std::string& path) {
         const std::shared_ptr<Store> current = weak.lock();
-        if (!current || !current->importFile(path)) MessageBeep(0);
+        if (current && current->importFile(path)) return;
+        std::fprintf(stderr,
+                     "pellucan: %s was not imported: it is no calendar file that reads cleanly\n",
+                     path.c_str());
+        MessageBeep(0);
     };
 }
 

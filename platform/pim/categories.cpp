@@ -1,5 +1,6 @@
 #include "platform/pim/categories.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "platform/cedb/cedb.h"
@@ -26,8 +27,8 @@ public:
     Database& operator=(const Database&) = delete;
     bool isOpen() const { return handle_ != INVALID_HANDLE_VALUE; }
 
-    std::set<std::u16string> names() const {
-        std::set<std::u16string> names;
+    std::vector<std::u16string> names() const {
+        std::vector<std::u16string> names;
         LPBYTE buffer = nullptr;
         DWORD size = 0;
         CEPROPID property = kCategoryNameProperty;
@@ -35,7 +36,7 @@ public:
         while (CeReadRecordProps(handle_, CEDB_ALLOWREALLOC, &count, &property, &buffer, &size)) {
             const auto* value = reinterpret_cast<const CEPROPVAL*>(buffer);
             if (!(value->wFlags & CEDB_PROPNOTFOUND) && value->val.lpwstr)
-                names.emplace(value->val.lpwstr);
+                names.emplace_back(value->val.lpwstr);
             count = 1;
         }
         LocalFree(buffer);
@@ -67,11 +68,24 @@ void JoinCalendarCategories(const Snapshot& snapshot, std::set<std::u16string>& 
     if (fresh.empty()) return;
     const Database database;
     if (!database.isOpen()) return;
-    const std::set<std::u16string> known = database.names();
+    const std::vector<std::u16string> listed = database.names();
+    const std::set<std::u16string> known(listed.begin(), listed.end());
     for (std::u16string& name : fresh) {
         if (!known.contains(name)) database.add(name);
         joined.insert(std::move(name));
     }
+}
+
+std::vector<std::u16string> CategoryDatabaseNames() {
+    const Database database;
+    return database.isOpen() ? database.names() : std::vector<std::u16string>{};
+}
+
+void AddCategoryName(const std::u16string& name) {
+    const Database database;
+    if (!database.isOpen()) return;
+    const std::vector<std::u16string> names = database.names();
+    if (std::find(names.begin(), names.end(), name) == names.end()) database.add(name);
 }
 
 }  // namespace device::pim

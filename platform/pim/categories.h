@@ -5,6 +5,7 @@
 
 #include <set>
 #include <string>
+#include <vector>
 
 #include "platform/pim/index.h"
 
@@ -15,5 +16,9 @@ namespace device::pim {
 // "work" and "Work" are two names. `joined` holds the names this store has
 // already seen, so that a refresh looks only at new ones.
 void JoinCalendarCategories(const Snapshot& snapshot, std::set<std::u16string>& joined);
+
+// The names of the database, in its order; and a name added to it (once).
+std::vector<std::u16string> CategoryDatabaseNames();
+void AddCategoryName(const std::u16string& name);
 
 }  // namespace device::pim

@@ -90,7 +90,7 @@ IRecurrencePattern* NewRecurrencePattern(std::shared_ptr<Store> store, IAppointm
 Pattern PatternOfItem(IAppointment* appointment);
 void SetPatternOfItem(IAppointment* appointment, const Pattern& pattern);
 
-// The form that Display shows (appointment_form.cpp).
+// The form that Display shows (form/form_window.cpp).
 HRESULT ShowAppointmentForm(IAppointment* appointment);
 
 }  // namespace device::pim

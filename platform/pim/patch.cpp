@@ -6,8 +6,6 @@
 namespace device::pim {
 namespace {
 
-constexpr std::string_view kBusyStatusName = "X-MICROSOFT-CDO-BUSYSTATUS";
-
 bool TimesDiffer(const Fields& a, const Fields& b) {
     return a.start != b.start || a.end != b.end || a.allDay != b.allDay;
 }
@@ -24,10 +22,11 @@ void WriteTimes(CalendarText& file, std::size_t event, const Fields& after, Time
     file.setProperty(event, "DURATION", {});
 }
 
+// An empty text is no line at all: libical refuses a property without a
+// value, and the file would then be read-only.
 void SetText(CalendarText& file, std::size_t event, std::string_view name,
-             const std::u16string& value, bool keepEmpty) {
-    file.setProperty(event, name,
-                     value.empty() && !keepEmpty ? std::string() : TextProperty(name, value));
+             const std::u16string& value) {
+    file.setProperty(event, name, value.empty() ? std::string() : TextProperty(name, value));
 }
 
 // Writes the fields that the edit changed and that differ from `before`.
@@ -36,11 +35,11 @@ void ApplyFields(CalendarText& file, std::size_t event, const Fields& before, co
     const Fields& after = edit.fields;
     const auto changed = [&](std::uint32_t field) { return (edit.changed & field) != 0; };
     if (changed(kSubjectField) && before.subject != after.subject)
-        SetText(file, event, "SUMMARY", after.subject, true);
+        SetText(file, event, "SUMMARY", after.subject);
     if (changed(kLocationField) && before.location != after.location)
-        SetText(file, event, "LOCATION", after.location, false);
+        SetText(file, event, "LOCATION", after.location);
     if (changed(kBodyField) && before.body != after.body)
-        SetText(file, event, "DESCRIPTION", after.body, false);
+        SetText(file, event, "DESCRIPTION", after.body);
     if (changed(kCategoriesField) && before.categories != after.categories)
         file.setProperty(event, "CATEGORIES", CategoriesProperty(after.categories));
     if (writeTimes || (changed(kTimesField) && TimesDiffer(before, after)))

@@ -94,6 +94,11 @@ struct IException;
 struct IFolder;
 struct IPOutlookItemCollection;
 
+// Posted to the Logon window after a calendar file was imported (dropped on
+// the presenter, or opened with the device): wParam is the day (a DATE's
+// whole part) of the file's first appointment, for the window to show.
+constexpr UINT PIM_WM_SHOWDAY = 0x8001;  // WM_APP + 1
+
 struct IPOutlookApp : IDispatch {
     // Opens the calendar (creating its directory when missing); `window`
     // receives WM_DBNOTIFICATION when another program changes the calendar.
@@ -243,3 +248,13 @@ struct IException : IDispatch {
 protected:
     ~IException() = default;
 };
+
+// ---------------------------------------------------------------------------
+// Days of an appointment
+
+// The whole day (DATE's whole part) on which an appointment with this start
+// and end, as it reports them, ends: the day of its last moment, by the rule
+// that the restrictions use. The end is exclusive, so an appointment ending
+// at midnight ends on the day before, one that starts and ends at the same
+// moment keeps its day, and an all-day appointment ends on its last day.
+LONG AppointmentLastDay(DATE start, DATE end);

@@ -5,11 +5,13 @@
 #include <algorithm>
 #include <atomic>
 #include <thread>
+#include <unordered_map>
 
 #include "platform/base/paths.h"
 #include "platform/base/text.h"
 #include "platform/pim/calendar_file.h"
 #include "platform/pim/categories.h"
+#include "platform/pim/pim.h"
 #include "platform/pim/vdir.h"
 #include "platform/pim/watcher.h"
 #include "platform/window/window.h"
@@ -40,10 +42,23 @@ std::size_t UsableCores() {
     return static_cast<std::size_t>(CPU_COUNT(&set));
 }
 
+// A file's content; what cannot be read is reported, unless it is gone.
+std::optional<FileContent> ReadReported(const fs::path& path) {
+    std::string problem;
+    std::optional<FileContent> content = ReadCalendarFile(path, &problem);
+    std::error_code error;
+    if (!content && fs::exists(fs::symlink_status(path, error)))
+        ReportFileProblem(path.string(), problem + "; it is not shown");
+    return content;
+}
+
 ParsedFile ParseFile(const fs::path& path) {
-    std::optional<FileContent> content = ReadCalendarFile(path);
+    std::optional<FileContent> content = ReadReported(path);
     if (!content) return {};
-    return {ParseCalendar(content->text), content->stamp};
+    std::string problem;
+    ParsedFile parsed{ParseCalendar(content->text, &problem), content->stamp};
+    if (!parsed.root) ReportFileProblem(path.string(), problem + "; it is not shown");
+    return parsed;
 }
 
 // Reads and parses the files on several threads, in batches whose zone
@@ -59,6 +74,7 @@ std::vector<std::optional<Series>> ReadAll(const std::vector<fs::path>& files) {
             for (std::size_t i = first; i < end; ++i) parsed.push_back(ParseFile(files[i]));
             auto libical = LockLibical();
             for (std::size_t i = first; i < end; ++i) {
+                const ReadingFile reading(files[i].string());
                 read[i] = SeriesOf(parsed[i - first].root);
                 if (!read[i]) continue;
                 read[i]->path = files[i];
@@ -123,17 +139,21 @@ std::shared_ptr<Store> Store::Open(HWND window) {
     if (!fs::is_directory(CalendarFolder(), error)) return nullptr;
     std::shared_ptr<Store> store(new Store(CalendarFolder()));
     store->window_ = window;
-    store->load();
-    std::vector<fs::path> directories = Collections(store->root_);
+    // Watching starts first, so that no change made while the files are
+    // read is missed; its refreshes wait for the reading.
     store->watcher_ = std::make_unique<Watcher>(
-        std::move(directories), [raw = store.get()](const std::vector<fs::path>& files) {
+        Collections(store->root_), [raw = store.get()](const std::vector<fs::path>& files) {
             if (raw->refresh(files) && raw->window_)
                 PostMessageW(raw->window_, kChangeNotification, 0, 0);
         });
+    store->loader_ = std::jthread([raw = store.get()] { raw->load(); });
     return store;
 }
 
-void Store::close() { watcher_.reset(); }
+void Store::close() {
+    if (loader_.joinable()) loader_.join();
+    watcher_.reset();
+}
 
 void Store::load() {
     std::vector<fs::path> files;
@@ -151,25 +171,39 @@ void Store::load() {
     }
     auto snapshot = std::make_shared<const Snapshot>(std::move(list));
     JoinCalendarCategories(*snapshot, categories_);
-    std::lock_guard guard(snapshotLock_);
-    current_ = std::move(snapshot);
+    {
+        std::lock_guard guard(snapshotLock_);
+        current_ = std::move(snapshot);
+    }
+    loaded_.notify_all();
 }
 
 std::shared_ptr<const Snapshot> Store::snapshot() const {
-    std::lock_guard guard(snapshotLock_);
+    std::unique_lock guard(snapshotLock_);
+    loaded_.wait(guard, [this] { return current_ != nullptr; });
     return current_;
 }
 
 void Store::replace(const fs::path& path, std::shared_ptr<const Series> series) {
+    replace({{path, std::move(series)}});
+}
+
+void Store::replace(std::vector<FileChange> changes) {
     const std::shared_ptr<const Snapshot> before = snapshot();
     Snapshot::SeriesList list = before->series();
-    const std::int64_t index = before->findPath(path);
-    if (index >= 0 && series)
-        list[static_cast<std::size_t>(index)] = std::move(series);
-    else if (index >= 0)
-        list.erase(list.begin() + index);
-    else if (series)
-        list.push_back(std::move(series));
+    std::unordered_map<std::string, std::size_t> byPath;
+    for (std::size_t i = 0; i < list.size(); ++i) byPath.emplace(list[i]->path.string(), i);
+    for (FileChange& change : changes) {
+        const auto found = byPath.find(change.path.string());
+        if (found != byPath.end()) {
+            list[found->second] = std::move(change.series);  // null: the file is gone
+        } else if (change.series) {
+            byPath.emplace(change.path.string(), list.size());
+            list.push_back(std::move(change.series));
+        }
+    }
+    std::erase(list, nullptr);
+    // One new snapshot for the whole batch.
     auto next = std::make_shared<const Snapshot>(std::move(list));
     std::lock_guard guard(snapshotLock_);
     current_ = std::move(next);
@@ -177,7 +211,10 @@ void Store::replace(const fs::path& path, std::shared_ptr<const Series> series) 
 
 std::shared_ptr<const Series> Store::seriesOfFile(const fs::path& path, const std::string& text,
                                                   FileStamp stamp) {
-    std::optional<Series> series = ReadSeries(text);
+    std::string problem;
+    const ReadingFile reading(path.string());
+    std::optional<Series> series = ReadSeries(text, &problem);
+    if (!problem.empty()) ReportFileProblem(path.string(), problem + "; it is not shown");
     if (!series) return nullptr;
     series->path = path;
     series->stamp = stamp;
@@ -269,16 +306,25 @@ bool Store::importFile(const fs::path& path) {
     std::lock_guard guard(writeLock_);
     const fs::path collection = NewItemCollection(root_);
     bool imported = false;
-    for (const SeriesText& series : calendar.seriesTexts())
-        imported = addSeries(collection, series) || imported;
+    LocalSeconds firstStart = kNoDate;
+    for (const SeriesText& series : calendar.seriesTexts()) {
+        if (const std::optional<LocalSeconds> start = addSeries(collection, series)) {
+            imported = true;
+            firstStart = std::min(firstStart, *start);
+        }
+    }
     if (!imported) return false;
     JoinCalendarCategories(*snapshot(), categories_);
     // The store's own writes do not notify: the views learn of the import here.
-    if (window_) PostMessageW(window_, kChangeNotification, 0, 0);
+    if (window_) {
+        PostMessageW(window_, kChangeNotification, 0, 0);
+        if (firstStart != kNoDate)
+            PostMessageW(window_, ::PIM_WM_SHOWDAY, static_cast<WPARAM>(DayOf(firstStart)), 0);
+    }
     return true;
 }
 
-bool Store::addSeries(const fs::path& collection, const SeriesText& series) {
+std::optional<LocalSeconds> Store::addSeries(const fs::path& collection, const SeriesText& series) {
     std::string uid = series.uid;
     std::string text = series.text;
     if (uid.empty() || HasUid(*snapshot(), uid)) {
@@ -290,10 +336,12 @@ bool Store::addSeries(const fs::path& collection, const SeriesText& series) {
         const fs::path file = collection / (name + ".ics");
         const std::optional<FileStamp> stamp = CreateFile(file, text);
         if (!stamp) continue;
-        replace(file, seriesOfFile(file, text, *stamp));
-        return true;
+        std::shared_ptr<const Series> added = seriesOfFile(file, text, *stamp);
+        const LocalSeconds start = added ? added->master.start : kNoDate;
+        replace(file, std::move(added));
+        return start;
     }
-    return false;
+    return std::nullopt;
 }
 
 std::optional<std::string> Store::fileText(std::uint32_t oid) const {
@@ -308,23 +356,25 @@ std::optional<std::string> Store::fileText(std::uint32_t oid) const {
 
 bool Store::refresh(const std::vector<fs::path>& reported) {
     std::lock_guard guard(writeLock_);
-    bool changed = false;
-    for (const fs::path& file : WithCollectionFiles(reported, *snapshot())) {
-        const std::shared_ptr<const Snapshot> now = snapshot();
-        const std::int64_t index = now->findPath(file);
-        const std::shared_ptr<const Series> known =
-            index >= 0 ? now->series()[static_cast<std::size_t>(index)] : nullptr;
-        std::optional<FileContent> content = ReadCalendarFile(file);
+    const std::shared_ptr<const Snapshot> now = snapshot();
+    std::unordered_map<std::string, std::shared_ptr<const Series>> known;
+    for (const auto& series : now->series()) known.emplace(series->path.string(), series);
+    std::vector<FileChange> changes;
+    for (const fs::path& file : WithCollectionFiles(reported, *now)) {
+        const auto found = known.find(file.string());
+        const std::shared_ptr<const Series> before = found != known.end() ? found->second : nullptr;
+        std::optional<FileContent> content = ReadReported(file);
         // The store's own writes are already in the index.
-        if (!content ? !known : (known && known->stamp == content->stamp)) continue;
+        if (!content ? !before : (before && before->stamp == content->stamp)) continue;
         std::shared_ptr<const Series> series =
             content ? seriesOfFile(file, content->text, content->stamp) : nullptr;
-        if (!series && !known) continue;
-        replace(file, series);
-        changed = true;
+        if (!series && !before) continue;
+        changes.push_back({file, std::move(series)});
     }
-    if (changed) JoinCalendarCategories(*snapshot(), categories_);
-    return changed;
+    if (changes.empty()) return false;
+    replace(std::move(changes));
+    JoinCalendarCategories(*snapshot(), categories_);
+    return true;
 }
 
 }  // namespace device::pim

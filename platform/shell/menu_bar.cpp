@@ -29,8 +29,10 @@ struct MenuBar {
     std::vector<BarButton> buttons;
     std::unique_ptr<GdiObject> images;  // the image buttons' bitmap
     int imageWidth = 0;
-    int pressed = -1;  // the button drawn pressed
-    int tracked = -1;  // the button the stylus went down on
+    int pressed = -1;                 // the button drawn pressed
+    int tracked = -1;                 // the button the stylus went down on
+    bool panelButtonTracked = false;  // ... or the input-panel button
+    bool panelButtonPressed = false;
 };
 
 // The bar's state lives as long as its window: created at WM_NCCREATE,
@@ -111,10 +113,12 @@ void Paint(HWND bar, const MenuBar& state) {
         for (std::size_t index = 0; index < state.buttons.size(); ++index)
             PaintButton(dc, state, index);
     }
+    PaintInputPanelButton(dc, InputPanelShown() || state.panelButtonPressed);
     EndPaint(bar, &paint);
 }
 
 int ButtonAt(const MenuBar& state, int x, int y) {
+    if (Contains(kInputPanelButton, x, y)) return -1;
     for (std::size_t index = 0; index < state.buttons.size(); ++index)
         if (Contains(state.buttons[index].place, x, y) && IsUsable(state.buttons[index]))
             return static_cast<int>(index);
@@ -140,7 +144,31 @@ void OpenDropDown(HWND bar, const MenuTemplate& menuTemplate, const RECT& place)
     if (MenuBar* state = IsWindow(bar) ? BarOf(bar) : nullptr) SetPressed(bar, *state, -1);
 }
 
+void SetPanelButtonPressed(HWND bar, MenuBar& state, bool pressed) {
+    if (state.panelButtonPressed == pressed) return;
+    state.panelButtonPressed = pressed;
+    InvalidateRect(bar, &kInputPanelButton, FALSE);
+}
+
+// The input-panel button serves whatever window has the focus, so it
+// works under a modal dialog too.
+bool PenDownOnPanelButton(HWND bar, MenuBar& state, int x, int y) {
+    if (!Contains(kInputPanelButton, x, y)) return false;
+    state.panelButtonTracked = true;
+    SetCapture(bar);
+    SetPanelButtonPressed(bar, state, true);
+    return true;
+}
+
+void PenUpOnPanelButton(HWND bar, MenuBar& state, int x, int y) {
+    state.panelButtonTracked = false;
+    ReleaseCapture();
+    SetPanelButtonPressed(bar, state, false);
+    if (Contains(kInputPanelButton, x, y)) SipShowIM(InputPanelShown() ? SIPF_OFF : SIPF_ON);
+}
+
 void OnPenDown(HWND bar, MenuBar& state, int x, int y) {
+    if (PenDownOnPanelButton(bar, state, x, y)) return;
     // A modal dialog over the bar's window has the input, not the bar.
     if (!IsWindowEnabled(GetParent(bar))) return;
     state.tracked = ButtonAt(state, x, y);
@@ -150,6 +178,10 @@ void OnPenDown(HWND bar, MenuBar& state, int x, int y) {
 }
 
 void OnPenUp(HWND bar, MenuBar& state, int x, int y) {
+    if (state.panelButtonTracked) {
+        PenUpOnPanelButton(bar, state, x, y);
+        return;
+    }
     const int tracked = state.tracked;
     state.tracked = -1;
     if (tracked < 0) return;
@@ -215,11 +247,15 @@ LRESULT SetButtonInfo(HWND bar, MenuBar& state, WPARAM command, const TBBUTTONIN
 }
 
 LRESULT CALLBACK MenuBarProc(HWND bar, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_NCCREATE)
+    if (message == WM_NCCREATE) {
         SetWindowLongW(bar, GWL_USERDATA,
                        reinterpret_cast<LONG_PTR>(std::make_unique<MenuBar>().release()));
-    if (message == WM_NCDESTROY)
+        Shell().menuBars.insert(bar);
+    }
+    if (message == WM_NCDESTROY) {
         std::unique_ptr<MenuBar>(reinterpret_cast<MenuBar*>(SetWindowLongW(bar, GWL_USERDATA, 0)));
+        Shell().menuBars.erase(bar);
+    }
     MenuBar* state = BarOf(bar);
     if (!state) return DefWindowProcW(bar, message, wParam, lParam);
     const int x = GET_X_LPARAM(lParam);
@@ -235,6 +271,8 @@ LRESULT CALLBACK MenuBarProc(HWND bar, UINT message, WPARAM wParam, LPARAM lPara
             OnPenDown(bar, *state, x, y);
             return 0;
         case WM_MOUSEMOVE:
+            if (state->panelButtonTracked)
+                SetPanelButtonPressed(bar, *state, Contains(kInputPanelButton, x, y));
             if (state->tracked >= 0)
                 SetPressed(bar, *state,
                            ButtonAt(*state, x, y) == state->tracked ? state->tracked : -1);
@@ -243,10 +281,13 @@ LRESULT CALLBACK MenuBarProc(HWND bar, UINT message, WPARAM wParam, LPARAM lPara
             OnPenUp(bar, *state, x, y);
             return 0;
         case WM_CAPTURECHANGED:
-            if (reinterpret_cast<HWND>(lParam) != bar && state->tracked >= 0) {
+            if (reinterpret_cast<HWND>(lParam) == bar) return 0;
+            if (state->tracked >= 0) {
                 state->tracked = -1;
                 SetPressed(bar, *state, -1);
             }
+            state->panelButtonTracked = false;
+            SetPanelButtonPressed(bar, *state, false);
             return 0;
         case TB_ADDBUTTONS:
             return AddButtons(bar, *state, wParam, reinterpret_cast<const TBBUTTON*>(lParam));

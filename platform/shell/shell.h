@@ -5,6 +5,7 @@
 #pragma once
 
 #include "platform/base/types.h"
+#include "platform/shell/property_sheet.h"
 #include "platform/window/window.h"
 
 // ---------------------------------------------------------------------------
@@ -195,9 +196,32 @@ BOOL SHInitDialog(PSHINITDLGINFO info);
 
 constexpr DWORD SIPF_OFF = 0x00000000;
 constexpr DWORD SIPF_ON = 0x00000001;
+constexpr DWORD SIPF_DOCKED = 0x00000002;
 
-// Raises (SIPF_ON) or lowers (SIPF_OFF) the software input panel.
+// Raises (SIPF_ON) or lowers (SIPF_OFF) the software input panel: an
+// on-screen keyboard above the menu bar, (0, 214)-(240, 294), whose keys
+// reach the window with the focus as WM_KEYDOWN, WM_CHAR and WM_KEYUP, just
+// as the computer's keyboard does (which works all along). The input-panel
+// button at the right end of every menu bar raises and lowers it too.
+// When the panel goes up or down, every top-level window is posted
+// WM_SETTINGCHANGE with SPI_SETSIPINFO, to make room with SipGetInfo. FALSE
+// (ERROR_INVALID_PARAMETER) for other flags.
 BOOL SipShowIM(DWORD flags);
+constexpr WPARAM SPI_SETSIPINFO = 224;
+
+struct SIPINFO {
+    DWORD cbSize;           // sizeof(SIPINFO)
+    DWORD fdwFlags;         // out: SIPF_DOCKED, and SIPF_ON while the panel is up
+    RECT rcVisibleDesktop;  // out: the screen between the bars that the panel leaves free
+    RECT rcSipRect;         // out: the panel's place
+    DWORD dwImDataSize;     // out: 0, the device's keyboard has no data
+    void* pvImData;
+};
+using PSIPINFO = SIPINFO*;
+
+// Fills in the panel's state; FALSE (ERROR_INVALID_PARAMETER) for a null or
+// undersized structure.
+BOOL SipGetInfo(SIPINFO* info);
 
 namespace device {
 

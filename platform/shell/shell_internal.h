@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,7 @@ namespace device {
 constexpr WCHAR kNavigationBarClass[] = u"NavigationBar";
 constexpr WCHAR kMenuBarClass[] = u"MenuBar";
 constexpr WCHAR kPopupMenuClass[] = u"PopupMenu";
+constexpr WCHAR kInputPanelClass[] = u"InputPanel";
 
 constexpr int kMenuBarTop = kScreenHeight - kMenuBarHeight;  // 294
 constexpr int kInputPanelHeight = 80;                        // the keyboard, above the menu bar
@@ -36,6 +38,12 @@ void EnsureShellClasses();
 void RegisterNavigationBarClass();
 void RegisterMenuBarClass();
 void RegisterPopupMenuClass();
+void RegisterInputPanelClass();
+
+// The input-panel button at the right end of a menu bar, in the bar's
+// client coordinates; lit while the panel is up or the button pressed.
+constexpr RECT kInputPanelButton{kScreenWidth - 24, 1, kScreenWidth, kMenuBarHeight};
+void PaintInputPanelButton(HDC dc, bool lit);
 
 // Creates the navigation bar if it does not exist yet, and repaints it.
 void RefreshNavigationBar();
@@ -61,6 +69,8 @@ struct ShellState {
     bool creatingNavigationBar = false;
     std::map<HWND, WNDPROC> doneDialogs;  // dialogs that own the "ok", with their own procedures
     std::atomic<bool> inputPanelShown{false};
+    HWND inputPanel = nullptr;  // the keyboard's window, made when first raised
+    std::set<HWND> menuBars;    // repainted when the panel goes up or down
 };
 ShellState& Shell();
 

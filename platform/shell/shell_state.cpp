@@ -20,6 +20,7 @@ void RegisterShellClasses() {
     RegisterNavigationBarClass();
     RegisterMenuBarClass();
     RegisterPopupMenuClass();
+    RegisterInputPanelClass();
     SetShellObserver(&RefreshNavigationBar);
 }
 

@@ -15,6 +15,7 @@ struct Registrars {
     std::mutex lock;
     std::vector<void (*)()> functions;
     bool ran = false;
+    std::once_flag once;
 };
 
 Registrars& TheRegistrars() {
@@ -52,15 +53,18 @@ std::shared_ptr<WindowClass> FindClass(LPCWSTR name) {
 
 void RunClassRegistrars() {
     Registrars& registrars = TheRegistrars();
-    std::vector<void (*)()> pending;
-    {
-        std::lock_guard guard(registrars.lock);
-        if (registrars.ran) return;
-        registrars.ran = true;
-        pending = registrars.functions;
-    }
-    RegisterDialogClass();
-    for (auto registerClasses : pending) registerClasses();
+    // Callers on other threads wait until the classes exist: one that looked
+    // a class up while the first caller registered them would miss it.
+    std::call_once(registrars.once, [&registrars] {
+        std::vector<void (*)()> pending;
+        {
+            std::lock_guard guard(registrars.lock);
+            registrars.ran = true;
+            pending = registrars.functions;
+        }
+        RegisterDialogClass();
+        for (auto registerClasses : pending) registerClasses();
+    });
 }
 
 void NotifyShell() {

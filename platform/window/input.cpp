@@ -4,6 +4,8 @@
 #include <array>
 #include <atomic>
 #include <cstdlib>
+#include <optional>
+#include <utility>
 
 #include "platform/display/display.h"
 #include "platform/window/internal.h"
@@ -32,10 +34,12 @@ InputState& Input() {
     return state;
 }
 
-// Who imports dropped files: set from any thread, called on the input thread.
+// Who imports dropped files: set from any thread, called on the input
+// thread; and the file the device was started with, until it is handed on.
 struct DropFileState {
     std::mutex lock;
     std::function<void(const std::string&)> handler;
+    std::optional<std::string> openAtStart;
 };
 
 DropFileState& DropFiles() {
@@ -332,6 +336,21 @@ void ReactivateForPresenter() {
 void device::SetDropFileHandler(std::function<void(const std::string&)> handler) {
     std::lock_guard guard(window::DropFiles().lock);
     window::DropFiles().handler = std::move(handler);
+}
+
+void device::OpenFileAtStart(const std::string& path) {
+    {
+        std::lock_guard guard(window::DropFiles().lock);
+        window::DropFiles().openAtStart = path;
+    }
+    InputEvent drop{InputKind::DropFile};
+    drop.path = path;
+    PostInput(std::move(drop));
+}
+
+std::optional<std::string> device::window::TakeFileOpenedAtStart() {
+    std::lock_guard guard(DropFiles().lock);
+    return std::exchange(DropFiles().openAtStart, std::nullopt);
 }
 
 using namespace device::window;

@@ -216,6 +216,9 @@ void ServeTopLevelWindows();
 HWND FindRemoteWindow(LPCWSTR className, LPCWSTR windowName);
 bool IsRemoteWindow(HWND window);
 bool RaiseRemoteWindow(HWND window);
+// The file the device was started with, taken to hand it to a running
+// instance (once).
+std::optional<std::string> TakeFileOpenedAtStart();
 // The socket of this user's and device folder's serving instance.
 std::string SocketPath();
 // The first top-level window of this process with that class and title.

@@ -1,13 +1,16 @@
 // The process entry: starts the device's display and the automation that
 // the environment asks for, runs the program's WinMain on the main thread
 // and exits with its result. SIGTERM, SIGINT and SIGHUP ask the program to
-// close, as the presenter's close button does.
+// close, as the presenter's close button does. A file given as the argument
+// (the desktop's "Open with") is imported as a dropped file is.
 #include <csignal>
+#include <filesystem>
 #include <thread>
 
 #include "platform/display/automation.h"
 #include "platform/display/display.h"
 #include "platform/window/window.h"
+#include "platform/window/window_device.h"
 
 namespace {
 
@@ -28,9 +31,14 @@ void CloseOnTerminationSignals() {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
     CloseOnTerminationSignals();
     device::StartDisplay(false);
+    if (argc > 1) {
+        std::error_code error;
+        const std::filesystem::path file = std::filesystem::absolute(argv[1], error);
+        device::OpenFileAtStart(error ? argv[1] : file.string());
+    }
     device::Automation automation(device::AutomationSettingsFromEnvironment());
     static WCHAR commandLine[] = u"";
     // The program's module: a token that only travels back to the device.

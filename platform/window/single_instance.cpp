@@ -12,6 +12,7 @@
 //   "find <class or -> <title or ->" (UTF-8, '\t'-separated) -> handle in hex, 0 for none
 //   "is <handle>" -> 1 or 0;  "raise <handle>" -> 1 or 0 (activating a window
 //   also brings the windows it owns forward)
+//   "open <path>" -> 1: imports the file (an absolute path) as a dropped one
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/socket.h>
@@ -147,6 +148,13 @@ std::string Answer(const std::string& request) {
         std::ostringstream out;
         out << std::hex << reinterpret_cast<UINT_PTR>(found);
         return out.str();
+    }
+    if (verb == "open") {
+        InputEvent drop{InputKind::DropFile};
+        std::getline(in, drop.path);
+        if (!drop.path.starts_with('/')) return "0";
+        PostInput(std::move(drop));
+        return "1";
     }
     UINT_PTR value = 0;
     in >> std::hex >> value;
@@ -382,9 +390,21 @@ bool IsRemoteWindow(HWND window) {
     return value && Ask("is\t" + HandleText(*value)) == "1";
 }
 
+// Hands the file this device was started with to the running instance; a
+// path the one-line request cannot carry is refused with a message.
+void HandOnFileOpenedAtStart() {
+    const std::optional<std::string> path = TakeFileOpenedAtStart();
+    if (!path) return;
+    if (path->find_first_of("\t\n") != std::string::npos || Ask("open\t" + *path) != "1")
+        std::fprintf(stderr, "pellucan: %s could not be handed to the running instance\n",
+                     path->c_str());
+}
+
 bool RaiseRemoteWindow(HWND window) {
     auto value = RemoteValue(window);
-    return value && Ask("raise\t" + HandleText(*value)) == "1";
+    if (!value) return false;
+    HandOnFileOpenedAtStart();
+    return Ask("raise\t" + HandleText(*value)) == "1";
 }
 
 }  // namespace device::window

@@ -40,7 +40,9 @@ constexpr UINT WM_CLOSE = 0x0010;       // default: DestroyWindow
 constexpr UINT WM_QUIT = 0x0012;        // wParam: exit code; ends GetMessageW
 constexpr UINT WM_ERASEBKGND = 0x0014;  // wParam: HDC; default fills with the class brush
 constexpr UINT WM_SHOWWINDOW = 0x0018;  // wParam: TRUE when shown
-constexpr UINT WM_SETFONT = 0x0030;     // wParam: HFONT; LOWORD(lParam): redraw
+// wParam: what changed (SPI_*); lParam: 0.
+constexpr UINT WM_SETTINGCHANGE = 0x001A;
+constexpr UINT WM_SETFONT = 0x0030;  // wParam: HFONT; LOWORD(lParam): redraw
 constexpr UINT WM_GETFONT = 0x0031;
 constexpr UINT WM_NOTIFY = 0x004E;     // wParam: control id; lParam: NMHDR*
 constexpr UINT WM_NCCREATE = 0x0081;   // lParam: CREATESTRUCTW*; FALSE fails the creation
@@ -52,6 +54,7 @@ constexpr UINT WM_CHAR = 0x0102;        // wParam: UTF-16 unit
 constexpr UINT WM_INITDIALOG = 0x0110;  // wParam: focus control; lParam: creation parameter
 constexpr UINT WM_COMMAND = 0x0111;     // wParam: MAKEWPARAM(id, code); lParam: control
 constexpr UINT WM_TIMER = 0x0113;       // wParam: timer id; lParam: TIMERPROC or 0
+constexpr UINT WM_HSCROLL = 0x0114;     // LOWORD(wParam): the action; lParam: the control
 // Asked of the parent by a control about to paint: wParam the control's HDC,
 // lParam the control; the answer is the background brush (0: defaults).
 constexpr UINT WM_CTLCOLORMSGBOX = 0x0132;
@@ -66,7 +69,14 @@ constexpr UINT WM_LBUTTONDOWN = 0x0201;
 constexpr UINT WM_LBUTTONUP = 0x0202;
 constexpr UINT WM_LBUTTONDBLCLK = 0x0203;   // classes with CS_DBLCLKS only
 constexpr UINT WM_CAPTURECHANGED = 0x0215;  // lParam: the window gaining the capture
-constexpr UINT WM_HIBERNATE = 0x03FF;       // the system is low on memory
+// To an edit box: the selection to the clipboard (WM_COPY), and away
+// (WM_CUT); the clipboard's text over the selection (WM_PASTE); the
+// selection erased (WM_CLEAR).
+constexpr UINT WM_CUT = 0x0300;
+constexpr UINT WM_COPY = 0x0301;
+constexpr UINT WM_PASTE = 0x0302;
+constexpr UINT WM_CLEAR = 0x0303;
+constexpr UINT WM_HIBERNATE = 0x03FF;  // the system is low on memory
 constexpr UINT WM_USER = 0x0400;
 
 // WM_ACTIVATE states.
@@ -93,6 +103,18 @@ constexpr UINT VK_UP = 0x26;
 constexpr UINT VK_RIGHT = 0x27;
 constexpr UINT VK_DOWN = 0x28;
 constexpr UINT VK_DELETE = 0x2E;
+// The punctuation keys of a US keyboard, unshifted and shifted.
+constexpr UINT VK_OEM_1 = 0xBA;       // ; :
+constexpr UINT VK_OEM_PLUS = 0xBB;    // = +
+constexpr UINT VK_OEM_COMMA = 0xBC;   // , <
+constexpr UINT VK_OEM_MINUS = 0xBD;   // - _
+constexpr UINT VK_OEM_PERIOD = 0xBE;  // . >
+constexpr UINT VK_OEM_2 = 0xBF;       // / ?
+constexpr UINT VK_OEM_3 = 0xC0;       // ` ~
+constexpr UINT VK_OEM_4 = 0xDB;       // [ {
+constexpr UINT VK_OEM_5 = 0xDC;       // \ |
+constexpr UINT VK_OEM_6 = 0xDD;       // ] }
+constexpr UINT VK_OEM_7 = 0xDE;       // ' "
 
 // WM_KEYDOWN/WM_KEYUP lParam flags above the repeat count.
 constexpr LPARAM KF_PREVIOUS_DOWN = 1 << 30;  // the key was down before this message
@@ -249,6 +271,7 @@ HWND GetParent(HWND window);
 HWND FindWindowW(LPCWSTR className, LPCWSTR windowName);
 
 int GetWindowTextW(HWND window, LPWSTR buffer, int size);  // characters copied
+int GetClassNameW(HWND window, LPWSTR buffer, int size);   // characters copied
 int GetWindowTextLengthW(HWND window);
 BOOL SetWindowTextW(HWND window, LPCWSTR text);  // through WM_SETTEXT
 

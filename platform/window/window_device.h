@@ -35,6 +35,12 @@ void SetShellObserver(std::function<void()> changed);
 // empty function drops such files.
 void SetDropFileHandler(std::function<void(const std::string&)> handler);
 
+// A file the device was started with ("Open with" on the desktop): it is
+// imported as a dropped file is, once the program's message loop runs; when
+// the program gives way to a running instance (SetForegroundWindow on that
+// instance's window), the running instance imports it instead.
+void OpenFileAtStart(const std::string& path);
+
 // Dialog units to pixels, as dialogs and MapDialogRect convert them.
 SIZE DialogUnitsToPixels(int cx, int cy);
 

@@ -93,14 +93,10 @@ TEST_F(ClipboardTest, PasteKeepsTheTimesOfDay) {
     };
     for (const MoveCase& c : cases) {
         SCOPED_TRACE(c.name);
-        std::filesystem::remove_all(device_.calendar());
-        std::filesystem::create_directories(device_.calendar());
-        AddEvent(c.name, c.lines);
-        Start();
+        StartWithOnly(c.name, c.lines);
         Paste(OidOf(device::FromUtf8(c.name)), 1, 15, 11);
         EXPECT_EQ(Files().size(), 1u);
         EXPECT_EQ(Khal("2024-03-15", "2024-03-15"), c.expected);
-        CloseStoreConnection();
     }
 }
 
@@ -120,7 +116,7 @@ TEST_F(ClipboardTest, PastedCutOfAnOccurrenceLeavesTheRestOfTheSeries) {
 // series of two days on its second day too: both are what is pasted.
 TEST_F(ClipboardTest, PasteFindsMovedAndEarlierBegunOccurrences) {
     SKIP_WITHOUT_KHAL();
-    AddEvent("moved", std::string(kWeekly) +
+    AddEvent("moved", std::string("SUMMARY:moved\r\n") + kWeekly +
                           "END:VEVENT\r\nBEGIN:VEVENT\r\nUID:{uid}\r\nDTSTAMP:20240101T000000Z\r\n"
                           "SUMMARY:moved later\r\nRECURRENCE-ID:20240319T090000\r\n"
                           "DTSTART:20240319T150000\r\nDTEND:20240319T160000\r\n");

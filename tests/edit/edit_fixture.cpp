@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <memory>
+#include <set>
 #include <sstream>
 #include <thread>
 
@@ -14,6 +15,7 @@
 #include "options/settings.h"
 #include "platform/controls/controls.h"
 #include "platform/pim/pim.h"
+#include "platform/window/idle.h"
 #include "platform/window/window.h"
 #include "resources/program_resources.h"
 #include "store/store_connection.h"
@@ -24,6 +26,8 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int kMessageBoxTextId = 100;
+constexpr DWORD kIdlePollMs = 20;
+constexpr POINT kOk{225, 13};  // the navigation bar's "ok"
 constexpr const char16_t* kMainWindowClass = u"EditTestMain";
 
 std::atomic<int> refreshCount{0};
@@ -88,7 +92,8 @@ void EditTest::TearDown() {
 void EditTest::AddEvent(const std::string& uid, const std::string& lines) {
     std::ofstream(device_.calendar() / (uid + ".ics"), std::ios::binary)
         << "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//editing test//EN\r\nBEGIN:VEVENT\r\nUID:"
-        << uid << "\r\nDTSTAMP:20240101T000000Z\r\nSUMMARY:" << uid << "\r\n"
+        << uid << "\r\nDTSTAMP:20240101T000000Z\r\n"
+        << (lines.find("SUMMARY:") == std::string::npos ? "SUMMARY:" + uid + "\r\n" : "")
         << WithUid(lines, uid) << "END:VEVENT\r\nEND:VCALENDAR\r\n";
 }
 
@@ -96,6 +101,14 @@ void EditTest::Start() {
     CreateSettingsKey();
     LoadSettings();
     ASSERT_EQ(OpenStoreConnection(mainWindow_), 1);
+}
+
+void EditTest::StartWithOnly(const std::string& uid, const std::string& lines) {
+    if (StoreConnection.isOpen == 1) CloseStoreConnection();
+    fs::remove_all(device_.calendar());
+    fs::create_directories(device_.calendar());
+    AddEvent(uid, lines);
+    Start();
 }
 
 void EditTest::SelectDay(int year, int month, int day) {
@@ -114,12 +127,21 @@ void EditTest::RunAsUser(const std::function<void()>& action,
             return 0;
         },
         [&] {
-            HWND handled = nullptr;
+            // Each window is handled once, even when it becomes active again
+            // (after a message box or the input panel).
+            std::set<HWND> handled;
             while (!done) {
                 HWND active = GetActiveWindow();
-                if (active != nullptr && active != handled && active != mainWindow_ &&
-                    testdevice::WaitUntilIdle() && GetActiveWindow() == active) {
-                    handled = active;
+                // A window of the action is ready for the user once the device
+                // is idle, unless the action has ended meanwhile.
+                const auto ready = [&] {
+                    while (!done)
+                        if (device::WaitUntilIdle(kIdlePollMs)) return true;
+                    return false;
+                };
+                if (active != nullptr && !handled.contains(active) && active != mainWindow_ && ready() &&
+                    GetActiveWindow() == active) {
+                    handled.insert(active);
                     if (IsMessageBox(active)) {
                         boxes_.push_back({TextOf(active),
                                           TextOf(GetDlgItem(active, kMessageBoxTextId)),
@@ -127,6 +149,8 @@ void EditTest::RunAsUser(const std::function<void()>& action,
                         testdevice::PressKey(VK_RETURN);
                     } else if (onWindow) {
                         onWindow(active);
+                    } else {
+                        testdevice::Tap(kOk.x, kOk.y);
                     }
                 }
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));

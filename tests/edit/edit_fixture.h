@@ -27,17 +27,21 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    // One event file "<uid>.ics" with SUMMARY:<uid>; `lines` holds its
+    // One event file "<uid>.ics", with SUMMARY:<uid> unless `lines` has a
+    // SUMMARY of its own; `lines` holds its
     // DTSTART, DTEND and any further properties, each ending in CRLF, and
     // may go on with changed occurrences, whose UID is written "{uid}".
     void AddEvent(const std::string& uid, const std::string& lines);
     // Loads the settings and opens the store, as the start-up does.
     void Start();
+    // Starts again on a calendar that holds only this event.
+    void StartWithOnly(const std::string& uid, const std::string& lines);
     void SelectDay(int year, int month, int day);
 
     // Runs `action` as the user-interface thread. Each message box is
     // recorded in boxes_ and closed with Return; any other window that
-    // becomes active goes to `onWindow` (after the device is idle).
+    // becomes active goes to `onWindow` (after the device is idle), or, when
+    // there is none, is closed with the navigation bar's "ok".
     void RunAsUser(const std::function<void()>& action,
                    const std::function<void(HWND)>& onWindow = {});
 

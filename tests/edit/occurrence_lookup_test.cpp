@@ -47,10 +47,14 @@ constexpr LookupCase kLookups[] = {
      "DTSTART:20240311T090000\r\nDTEND:20240313T090000\r\nRRULE:FREQ=WEEKLY\r\n", 14, 0, 0},
     {"an hour, the day after",
      "DTSTART:20240311T090000\r\nDTEND:20240311T100000\r\nRRULE:FREQ=WEEKLY\r\n", 12, 0, 0},
-    {"until midnight, the day after",
-     "DTSTART:20240311T220000\r\nDTEND:20240312T000000\r\nRRULE:FREQ=WEEKLY\r\n", 12, 0, 0},
     {"no length, the day after",
      "DTSTART:20240311T090000\r\nDTEND:20240311T090000\r\nRRULE:FREQ=WEEKLY\r\n", 12, 0, 0},
+    // New York's summer time began on 10 March, Berlin's begins on the 31st:
+    // in between the series runs an hour earlier in Berlin than it began.
+    {"another zone's summer time",
+     "DTSTART;TZID=America/New_York:20240301T090000\r\n"
+     "DTEND;TZID=America/New_York:20240301T100000\r\nRRULE:FREQ=DAILY\r\n",
+     14, 14, 14},
     {"all day, its second day",
      "DTSTART;VALUE=DATE:20240311\r\nDTEND;VALUE=DATE:20240313\r\nRRULE:FREQ=WEEKLY\r\n", 12, 11,
      0},

@@ -8,6 +8,7 @@
 #include "platform/base/paths.h"
 #include "platform/gdi/gdi.h"
 #include "platform/window/window.h"
+#include "tests/support/temporary_folder.h"
 
 namespace testdevice {
 namespace {
@@ -18,6 +19,30 @@ std::vector<device::InputEvent> TakeAll() {
     std::vector<device::InputEvent> events;
     while (std::optional<device::InputEvent> event = device::TakeInput()) events.push_back(*event);
     return events;
+}
+
+// A folder of TMPDIR, gone with what was written into it; TMPDIR is restored
+// even when a check fails.
+TEST(TemporaryFolder, LivesInTmpdirAndGoesWithItsContents) {
+    TemporaryFolder tmpdir("outer");
+    const char* saved = std::getenv("TMPDIR");
+    const std::string savedValue = saved ? saved : "";
+    setenv("TMPDIR", tmpdir.path().c_str(), 1);
+    fs::path inner;
+    {
+        TemporaryFolder folder("inner");
+        inner = folder.path();
+        fs::create_directories(inner / "calendar");
+        std::ofstream(inner / "calendar" / "a.ics") << "BEGIN:VCALENDAR";
+    }
+    if (saved)
+        setenv("TMPDIR", savedValue.c_str(), 1);
+    else
+        unsetenv("TMPDIR");
+    EXPECT_EQ(inner.parent_path(), tmpdir.path());
+    EXPECT_EQ(inner.filename().string().rfind("inner-", 0), 0u) << inner;
+    EXPECT_FALSE(fs::exists(inner));
+    EXPECT_TRUE(fs::is_empty(tmpdir.path()));
 }
 
 TEST(TestDevice, GivesEachTestItsOwnDeviceFolderAndCleansUp) {

@@ -9,33 +9,14 @@
 namespace device::pim {
 namespace {
 
-std::u16string Number(long long value) {
-    const std::string digits = std::to_string(value);
-    return {digits.begin(), digits.end()};
-}
-
 std::u16string LocaleText(LCTYPE item) {
     WCHAR buffer[80] = {};
     GetLocaleInfoW(LOCALE_USER_DEFAULT, item, buffer, 80);
     return buffer;
 }
 
-SYSTEMTIME SystemTimeOf(LocalSeconds time) {
-    const CivilTime civil = ToCivil(time);
-    SYSTEMTIME value{};
-    value.wYear = static_cast<WORD>(civil.year);
-    value.wMonth = static_cast<WORD>(civil.month);
-    value.wDay = static_cast<WORD>(civil.day);
-    value.wDayOfWeek = static_cast<WORD>(WeekdayOf(time));
-    return value;
-}
-
-std::u16string MonthName(int month) {
-    return LocaleText(LOCALE_SMONTHNAME1 + static_cast<LCTYPE>(month - 1));
-}
-
 std::u16string Plural(int count, std::u16string_view unit) {
-    return Number(count) + u" " + std::u16string(unit) + (count == 1 ? u"" : u"s");
+    return NumberText(count) + u" " + std::u16string(unit) + (count == 1 ? u"" : u"s");
 }
 
 // "Mon", "Mon and Thu", "Mon, Wed and Fri".
@@ -84,7 +65,7 @@ std::u16string PatternWords(const Pattern& p) {
                    DayList(mask, u"and");
         }
         case olRecursMonthly:
-            return u"Day " + Number(p.dayOfMonth) + u" of " + Every(p.interval, u"month");
+            return u"Day " + NumberText(p.dayOfMonth) + u" of " + Every(p.interval, u"month");
         case olRecursMonthNth:
             return NthText(p) + u" of " + Every(p.interval, u"month");
         case olRecursYearly:
@@ -100,19 +81,34 @@ std::u16string PatternWords(const Pattern& p) {
 
 }  // namespace
 
-std::u16string TimeText(LocalSeconds time) {
-    const CivilTime civil = ToCivil(time);
-    const std::u16string minutes = (civil.minute < 10 ? u"0" : u"") + Number(civil.minute);
-    if (LocaleText(LOCALE_ITIME) == u"1")
-        return (civil.hour < 10 ? u"0" : u"") + Number(civil.hour) + u":" + minutes;
-    const int hour = civil.hour % 12 == 0 ? 12 : civil.hour % 12;
-    return Number(hour) + u":" + minutes + (civil.hour < 12 ? u" AM" : u" PM");
+std::u16string NumberText(long long value) {
+    const std::string digits = std::to_string(value);
+    return {digits.begin(), digits.end()};
 }
 
-std::u16string ShortDateText(LocalSeconds time) { return FormatShortDate(SystemTimeOf(time)); }
+SYSTEMTIME SystemTimeOfDay(LocalSeconds time) {
+    const CivilTime civil = ToCivil(time);
+    SYSTEMTIME value{};
+    value.wYear = static_cast<WORD>(civil.year);
+    value.wMonth = static_cast<WORD>(civil.month);
+    value.wDay = static_cast<WORD>(civil.day);
+    value.wDayOfWeek = static_cast<WORD>(WeekdayOf(time));
+    return value;
+}
+
+std::u16string TimeText(LocalSeconds time) {
+    const CivilTime civil = ToCivil(time);
+    const std::u16string minutes = (civil.minute < 10 ? u"0" : u"") + NumberText(civil.minute);
+    if (LocaleText(LOCALE_ITIME) == u"1")
+        return (civil.hour < 10 ? u"0" : u"") + NumberText(civil.hour) + u":" + minutes;
+    const int hour = civil.hour % 12 == 0 ? 12 : civil.hour % 12;
+    return NumberText(hour) + u":" + minutes + (civil.hour < 12 ? u" AM" : u" PM");
+}
+
+std::u16string ShortDateText(LocalSeconds time) { return FormatShortDate(SystemTimeOfDay(time)); }
 
 std::u16string LongDateText(LocalSeconds time) {
-    const SYSTEMTIME date = SystemTimeOf(time);
+    const SYSTEMTIME date = SystemTimeOfDay(time);
     WCHAR buffer[80] = {};
     GetDateFormatW(LOCALE_USER_DEFAULT, DATE_LONGDATE, &date, nullptr, buffer, 80);
     return buffer;
@@ -123,10 +119,14 @@ std::u16string WeekdayName(int weekday, bool abbreviated) {
     return LocaleText(first + static_cast<LCTYPE>((weekday + 6) % 7));
 }
 
+std::u16string MonthName(int month) {
+    return LocaleText(LOCALE_SMONTHNAME1 + static_cast<LCTYPE>(month - 1));
+}
+
 std::u16string DayAndMonthText(int day, int month) {
-    if (month < 1 || month > 12) return Number(day);
-    if (LocaleText(LOCALE_ILDATE) == u"0") return MonthName(month) + u" " + Number(day);
-    return Number(day) + u" " + MonthName(month);
+    if (month < 1 || month > 12) return NumberText(day);
+    if (LocaleText(LOCALE_ILDATE) == u"0") return MonthName(month) + u" " + NumberText(day);
+    return NumberText(day) + u" " + MonthName(month);
 }
 
 std::u16string SpanText(const Fields& fields) {

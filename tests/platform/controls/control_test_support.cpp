@@ -45,10 +45,9 @@ std::function<HBRUSH(HDC, HWND)> ControlTest::colours;
     ::testing::AddGlobalTestEnvironment(new DeviceEnvironment);
 
 void DeviceEnvironment::SetUp() {
-    char folder[] = "/tmp/pellucan-controls-XXXXXX";
-    ASSERT_NE(mkdtemp(folder), nullptr);
-    setenv("PELLUCAN_HOME", folder, 1);
-    setenv("XDG_RUNTIME_DIR", folder, 1);
+    folder_.emplace("pellucan-controls");
+    setenv("PELLUCAN_HOME", folder_->path().c_str(), 1);
+    setenv("XDG_RUNTIME_DIR", folder_->path().c_str(), 1);
     device::StartDisplay(true);
     WNDCLASSW parentClass{};
     parentClass.lpfnWndProc = ParentProc;
@@ -140,6 +139,7 @@ std::pair<int, int> ControlTest::ColumnsWith(RECT area, COLORREF colour) {
 }
 
 void ControlTest::SaveScreenshot(const std::string& name) {
+    if (!HasFailure()) return;
     EXPECT_TRUE(device::SaveScreenPng(name + ".png")) << name;
 }
 

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "platform/gdi/gdi.h"
 #include "platform/window/idle.h"
 #include "platform/window/window.h"
+#include "tests/support/temporary_folder.h"
 
 namespace control_test {
 
@@ -22,6 +24,10 @@ namespace control_test {
 class DeviceEnvironment : public ::testing::Environment {
 public:
     void SetUp() override;
+    void TearDown() override { folder_.reset(); }
+
+private:
+    std::optional<testdevice::TemporaryFolder> folder_;
 };
 
 struct Command {
@@ -56,7 +62,8 @@ protected:
     static int CountPixels(RECT area, COLORREF colour);
     // The leftmost and rightmost columns of the area holding the colour; -1 when none.
     static std::pair<int, int> ColumnsWith(RECT area, COLORREF colour);
-    // Saves the screen as <name>.png in the test's working folder.
+    // Saves the screen as <name>.png in the test's working folder once the
+    // test has failed, to show what it saw.
     static void SaveScreenshot(const std::string& name);
 
     // Runs the action once, from whatever message loop is running a little

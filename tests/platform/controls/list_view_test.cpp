@@ -220,7 +220,7 @@ TEST_F(ListViewTest, AutoSizeFitsTheTextsAndTheTitleOnlyWhenAsked) {
     const auto width = [&](const std::u16string& text) {
         SIZE size{};
         GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
-        return static_cast<int>(size.cx) + 2 * kListCellPadding;
+        return static_cast<int>(size.cx) + 2 * device::kListCellPadding;
     };
     struct FitCase {
         int column, request, expected;
@@ -243,6 +243,29 @@ TEST_F(ListViewTest, AutoSizeFitsTheTextsAndTheTitleOnlyWhenAsked) {
     EXPECT_EQ(SendMessageW(list, LVM_GETCOLUMNWIDTH, 0, 0), cases[0].expected);
     DestroyWindow(list);
     DeleteObject(font);
+}
+
+TEST_F(ListViewTest, MessagesWithoutTheirStructureFail) {
+    MakeParent();
+    HWND list = MakeChild(WC_LISTVIEWW, u"", kReport, {0, 0, 200, 100}, 222);
+    InsertColumn(list, 0, u"Time", 75);
+    InsertRow(list, 0, u"9:00a");
+    struct NullCase {
+        UINT message;
+        LRESULT expected;
+    };
+    const NullCase cases[] = {
+        {LVM_INSERTCOLUMNW, -1},     {LVM_SETCOLUMNW, FALSE},  {LVM_GETCOLUMNW, FALSE},
+        {LVM_INSERTITEMW, -1},       {LVM_SETITEMW, FALSE},    {LVM_GETITEMW, FALSE},
+        {LVM_SETITEMTEXTW, FALSE},   {LVM_GETITEMTEXTW, 0},    {LVM_SETITEMSTATE, FALSE},
+        {LVM_HITTEST, -1},           {LVM_SUBITEMHITTEST, -1}, {LVM_GETITEMRECT, FALSE},
+        {LVM_GETSUBITEMRECT, FALSE},
+    };
+    for (const NullCase& c : cases)
+        EXPECT_EQ(SendMessageW(list, c.message, 0, 0), c.expected) << std::hex << c.message;
+    EXPECT_EQ(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0), 1);
+    // A count past any list: the height stops at what the answer holds.
+    EXPECT_EQ(HIWORD(SendMessageW(list, LVM_APPROXIMATEVIEWRECT, 0x7FFFFFFF, 0)), 0xFFFF);
 }
 
 // A list of 10 rows of a 12-pixel font (13-pixel rows) in columns 50, 30
@@ -599,6 +622,44 @@ TEST_F(CustomDrawTest, TheStylusScrollsByTrackArrowAndThumb) {
         << "scrolling selects nothing";
 }
 
+TEST_F(CustomDrawTest, HoldingAnArrowRepeatsItsStepUntilTheEnd) {
+    const int barX = kListX + kSubjectRight + 6;
+    Press(barX, kListY + 230);  // the down arrow
+    ASSERT_TRUE(Settle());
+    EXPECT_GE(Top(), 1);
+    for (int wait = 0; wait < 300 && Top() < kRows - 18; ++wait) {
+        Sleep(10);
+        Settle();
+    }
+    EXPECT_EQ(Top(), kRows - 18);
+    EXPECT_TRUE(Settle()) << "the repeating stops at the end while the stylus stays down";
+    Release(barX, kListY + 230);
+    ASSERT_TRUE(Settle());
+    EXPECT_EQ(GetCapture(), nullptr);
+}
+
+// The Category page's list: its procedure keeps every pen-down to itself.
+WNDPROC keptListProcedure = nullptr;
+int keptTaps = 0;
+
+LRESULT CALLBACK TapKeepingListProc(HWND list, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_LBUTTONDOWN) return ++keptTaps, 0;
+    return CallWindowProcW(keptListProcedure, list, message, wParam, lParam);
+}
+
+TEST_F(CustomDrawTest, TheScrollBarWorksUnderASubclassThatKeepsTheTaps) {
+    keptTaps = 0;
+    keptListProcedure = reinterpret_cast<WNDPROC>(
+        SetWindowLongW(list_, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(TapKeepingListProc)));
+    Tap(kListX + 20, MiddleOf(3));
+    Tap(kListX + kSubjectRight + 6, kListY + 200);
+    ASSERT_TRUE(Settle());
+    EXPECT_EQ(keptTaps, 1) << "only the tap on a row reaches the list";
+    EXPECT_EQ(State(list_, 3), 0u);
+    EXPECT_EQ(Top(), kRows - 18);
+    ExpectRowsPaintedFrom(kRows - 18);
+}
+
 TEST_F(CustomDrawTest, KeysMoveTheFocusedRowAndKeepItVisible) {
     SetFocus(list_);
     for (int step = 0; step < 20; ++step) Key(VK_DOWN);
@@ -616,5 +677,108 @@ TEST_F(CustomDrawTest, KeysMoveTheFocusedRowAndKeepItVisible) {
     EXPECT_EQ(Top(), 0);
     EXPECT_EQ(State(list_, 0), LVIS_SELECTED | LVIS_FOCUSED);
 }
+// A plain window parent answers custom draw with its procedure's result.
+std::function<LRESULT(NMLVCUSTOMDRAW&)> answerCustomDraw;
+
+LRESULT CALLBACK AnsweringParent(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_NOTIFY && answerCustomDraw &&
+        reinterpret_cast<NMHDR*>(lParam)->code == NM_CUSTOMDRAW)
+        return answerCustomDraw(*reinterpret_cast<NMLVCUSTOMDRAW*>(lParam));
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+class PlainParentTest : public ListViewTest {
+protected:
+    void SetUp() override {
+        ListViewTest::SetUp();
+        WNDCLASSW parentClass{};
+        parentClass.lpfnWndProc = AnsweringParent;
+        parentClass.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
+        parentClass.lpszClassName = u"ListParent";
+        RegisterClassW(&parentClass);
+        parent_ =
+            CreateWindowExW(0, u"ListParent", u"List", WS_VISIBLE, CW_USEDEFAULT, CW_USEDEFAULT,
+                            CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, nullptr, nullptr);
+        list_ = MakeChild(WC_LISTVIEWW, u"", kReport, {0, 0, 200, 100}, 1022);
+        InsertColumn(list_, 0, u"Category", 150);
+        InsertColumn(list_, 1, u"Color", 25);
+        for (int row = 0; row < 3; ++row) InsertRow(list_, row, u"Business");
+    }
+    void TearDown() override {
+        answerCustomDraw = nullptr;
+        ListViewTest::TearDown();
+    }
+    HWND list_ = nullptr;
+};
+
+TEST_F(PlainParentTest, ListColoursPaintRowsAndTheRestAndRedrawWaitsWhenSwitchedOff) {
+    constexpr COLORREF kBack = RGB(214, 222, 239), kTextBack = RGB(247, 255, 247);
+    constexpr COLORREF kInk = RGB(255, 0, 0);
+    SendMessageW(list_, LVM_SETBKCOLOR, 0, kBack);
+    SendMessageW(list_, LVM_SETTEXTBKCOLOR, 0, kTextBack);
+    SendMessageW(list_, LVM_SETTEXTCOLOR, 0, kInk);
+    EXPECT_EQ(static_cast<COLORREF>(SendMessageW(list_, LVM_GETTEXTBKCOLOR, 0, 0)), kTextBack);
+    ASSERT_TRUE(Settle());
+    EXPECT_EQ(ScreenPixel(170, kTop + 5), kTextBack) << "a row";
+    EXPECT_EQ(ScreenPixel(190, kTop + 5), kBack) << "right of the columns";
+    EXPECT_EQ(ScreenPixel(100, kTop + 80), kBack) << "below the rows";
+    EXPECT_GT(CountPixels({0, kTop, 150, kTop + 13}, kInk), 10);
+
+    SendMessageW(list_, WM_SETREDRAW, FALSE, 0);
+    for (int row = 3; row < 10; ++row) InsertRow(list_, row, u"Holiday");
+    ASSERT_TRUE(Settle());
+    EXPECT_EQ(ScreenPixel(170, kTop + 50), kBack) << "not painted while redrawing is off";
+    EXPECT_EQ(ScreenPixel(187, kTop + 50), kBack) << "no scroll bar yet";
+    SendMessageW(list_, WM_SETREDRAW, TRUE, 0);
+    ASSERT_TRUE(Settle());
+    EXPECT_EQ(ScreenPixel(170, kTop + 50), kTextBack);
+    EXPECT_EQ(ScreenPixel(187, kTop + 50), RGB(0, 0, 0)) << "the scroll bar for 10 rows";
+}
+
+TEST_F(PlainParentTest, SkipDefaultLeavesTheRowToTheParent) {
+    constexpr COLORREF kSwatch = RGB(0, 160, 0);
+    answerCustomDraw = [](NMLVCUSTOMDRAW& draw) -> LRESULT {
+        if (draw.nmcd.dwDrawStage == CDDS_PREPAINT) return CDRF_NOTIFYITEMDRAW;
+        if (draw.nmcd.dwDrawStage != CDDS_ITEMPREPAINT || draw.nmcd.dwItemSpec != 1)
+            return CDRF_DODEFAULT;
+        device::FillSolid(draw.nmcd.hdc, draw.nmcd.rc, kSwatch);
+        return CDRF_SKIPDEFAULT;
+    };
+    InvalidateRect(list_, nullptr, FALSE);
+    ASSERT_TRUE(Settle());
+    // Rows of the system font are 14 pixels high.
+    EXPECT_EQ(CountPixels({0, kTop + 14, 175, kTop + 28}, kSwatch), 175 * 14);
+    EXPECT_EQ(ScreenPixel(170, kTop + 5), RGB(255, 255, 255)) << "the other rows as usual";
+    EXPECT_GT(CountPixels({0, kTop + 28, 150, kTop + 42}, RGB(0, 0, 0)), 10);
+
+    answerCustomDraw = [](NMLVCUSTOMDRAW&) -> LRESULT { return CDRF_SKIPDEFAULT; };
+    SendMessageW(list_, LVM_SETBKCOLOR, 0, RGB(0, 0, 255));
+    ASSERT_TRUE(Settle());
+    EXPECT_EQ(CountPixels({0, kTop, 200, kTop + 100}, RGB(0, 0, 255)), 0) << "nothing painted";
+}
+
+// The daily view's and the Category page's lists: their own procedure in
+// front of the list's, which gets what they pass on.
+WNDPROC listProcedure = nullptr;
+int doubleTaps = 0;
+
+LRESULT CALLBACK CountingListProc(HWND list, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_LBUTTONDBLCLK) ++doubleTaps;
+    return CallWindowProcW(listProcedure, list, message, wParam, lParam);
+}
+
+TEST_F(PlainParentTest, ASubclassProcedureSeesDoubleTapsAndPassesTheRestOn) {
+    doubleTaps = 0;
+    listProcedure = reinterpret_cast<WNDPROC>(
+        SetWindowLongW(list_, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(CountingListProc)));
+    ASSERT_NE(listProcedure, nullptr);
+    Tap(40, kTop + 20);
+    Tap(40, kTop + 20);
+    ASSERT_TRUE(Settle());
+    EXPECT_EQ(doubleTaps, 1);
+    EXPECT_EQ(State(list_, 1), LVIS_SELECTED | LVIS_FOCUSED) << "passed on, the tap selects";
+    EXPECT_EQ(SendMessageW(list_, LVM_GETITEMCOUNT, 0, 0), 3);
+}
+
 }  // namespace
 }  // namespace control_test

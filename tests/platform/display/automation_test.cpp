@@ -1,13 +1,11 @@
 // The real program run from a shell as people who document or test it do:
 // headless, closed when idle, driven by a script, leaving screenshots.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <png.h>
-#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <ctime>
@@ -18,7 +16,7 @@
 #include <thread>
 #include <vector>
 
-extern char** environ;
+#include "tests/support/program_process.h"
 
 namespace {
 
@@ -28,35 +26,8 @@ namespace fs = std::filesystem;
 // underlined in yellow at client y 16, below the navigation bar.
 constexpr int kStripUnderlineY = 26 + 16;
 constexpr unsigned kUnderlineYellow = 0xFFFF00;
-// A run that has not ended by then hangs.
-constexpr auto kLongestRun = std::chrono::seconds(20);
-
-struct Picture {
-    int width = 0;
-    int height = 0;
-    std::vector<png_byte> rgb;
-
-    unsigned at(int x, int y) const {
-        const png_byte* p = &rgb[(static_cast<std::size_t>(y) * width + x) * 3];
-        return unsigned{p[0]} << 16 | unsigned{p[1]} << 8 | p[2];
-    }
-    bool operator==(const Picture&) const = default;
-};
-
-Picture ReadPicture(const fs::path& path) {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    Picture picture;
-    if (!png_image_begin_read_from_file(&image, path.c_str())) return picture;
-    image.format = PNG_FORMAT_RGB;
-    picture.rgb.resize(PNG_IMAGE_SIZE(image));
-    if (png_image_finish_read(&image, nullptr, picture.rgb.data(), 0, nullptr)) {
-        picture.width = static_cast<int>(image.width);
-        picture.height = static_cast<int>(image.height);
-    }
-    png_image_free(&image);
-    return picture;
-}
+using testdevice::Picture;
+using testdevice::ReadPicture;
 
 // The slots (0..11) of the month strip that are underlined.
 std::vector<int> UnderlinedMonths(const Picture& picture) {
@@ -72,11 +43,6 @@ int CurrentMonthSlot() {
     localtime_r(&now, &local);
     return local.tm_mon;
 }
-
-struct Outcome {
-    int exitCode = -1;
-    std::string errors;  // what the program wrote on stderr
-};
 
 class AutomationTest : public testing::Test {
 protected:
@@ -101,71 +67,26 @@ protected:
 
     // Starts the program headless on the test's device folder with the
     // automation variables given as "NAME=value"; its stderr goes to `errors`.
-    pid_t startProgram(const std::vector<std::string>& variables, const fs::path& errors) {
-        std::vector<std::string> environment = {
-            "PELLUCAN_HOME=" + folder_.string(),
-            "PELLUCAN_CALENDAR=" + (folder_ / "calendar").string(),
-            "XDG_RUNTIME_DIR=" + folder_.string(),
-            "PELLUCAN_HEADLESS=1",
-        };
-        for (char** variable = environ; *variable != nullptr; ++variable) {
-            const std::string entry = *variable;
-            if (!entry.starts_with("PELLUCAN_") && !entry.starts_with("XDG_RUNTIME_DIR="))
-                environment.push_back(entry);
-        }
-        environment.insert(environment.end(), variables.begin(), variables.end());
-        std::vector<char*> envp;
-        for (std::string& entry : environment) envp.push_back(entry.data());
-        envp.push_back(nullptr);
-
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errors.c_str(),
-                                         O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        std::string program = PELLUCAN_EXECUTABLE;
-        char* argv[] = {program.data(), nullptr};
-        pid_t child = 0;
-        const int spawned =
-            posix_spawn(&child, program.c_str(), &actions, nullptr, argv, envp.data());
-        posix_spawn_file_actions_destroy(&actions);
-        if (spawned != 0) ADD_FAILURE() << "cannot start " << program;
-        return spawned == 0 ? child : -1;
+    // The program on the test's device folder with the automation variables
+    // given as "NAME=value".
+    pid_t startProgram(const std::vector<std::string>& variables, const fs::path& errors,
+                       const std::vector<std::string>& arguments = {}) {
+        return testdevice::StartProgram(PELLUCAN_EXECUTABLE, folder_, folder_ / "calendar",
+                                        variables, errors, arguments);
     }
-
-    // Runs the program to its end.
-    Outcome runProgram(const std::vector<std::string>& variables) {
-        Outcome result;
-        const fs::path errorFile = folder_ / "stderr.txt";
-        const pid_t child = startProgram(variables, errorFile);
-        if (child < 0) return result;
-        result.exitCode = awaitExit(child);
-        std::ostringstream errors;
-        errors << std::ifstream(errorFile).rdbuf();
-        result.errors = errors.str();
-        return result;
+    testdevice::ProgramOutcome runProgram(const std::vector<std::string>& variables,
+                                          const std::vector<std::string>& arguments = {}) {
+        return testdevice::RunProgram(PELLUCAN_EXECUTABLE, folder_, folder_ / "calendar", variables,
+                                      arguments);
     }
+    static int awaitExit(pid_t child) { return testdevice::AwaitExit(child); }
 
     fs::path folder_;
-
-    static int awaitExit(pid_t child) {
-        const auto deadline = std::chrono::steady_clock::now() + kLongestRun;
-        int status = 0;
-        while (waitpid(child, &status, WNOHANG) == 0) {
-            if (std::chrono::steady_clock::now() > deadline) {
-                kill(child, SIGKILL);
-                waitpid(child, &status, 0);
-                ADD_FAILURE() << "the program did not end by itself";
-                return -1;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
 };
 
 TEST_F(AutomationTest, ExitWhenIdleLeavesTheCompleteMonthPicture) {
     const fs::path shot = folder_ / "month.png";
-    const Outcome run =
+    const testdevice::ProgramOutcome run =
         runProgram({"PELLUCAN_EXIT_WHEN_IDLE=1", "PELLUCAN_SCREENSHOT=" + shot.string()});
     EXPECT_EQ(run.exitCode, 0) << run.errors;
     EXPECT_EQ(run.errors, "");
@@ -189,7 +110,7 @@ TEST_F(AutomationTest, ScriptTapsAMonthStepsTheYearAndTakesShots) {
         "shot " + stepped.string(),
         "quit",
     });
-    const Outcome run = runProgram({"PELLUCAN_SCRIPT=" + script.string()});
+    const testdevice::ProgramOutcome run = runProgram({"PELLUCAN_SCRIPT=" + script.string()});
     EXPECT_EQ(run.exitCode, 0) << run.errors;
     EXPECT_EQ(run.errors, "");
     const Picture first = ReadPicture(start);
@@ -202,10 +123,29 @@ TEST_F(AutomationTest, ScriptTapsAMonthStepsTheYearAndTakesShots) {
     EXPECT_NE(first, last);
 }
 
+// The script's player asks the windows of the running program what they show.
+TEST_F(AutomationTest, ScriptWritesWhatTheScreenSays) {
+    const fs::path texts = folder_ / "texts.jsonl";
+    const fs::path script = writeScript({"idle", "texts " + texts.string(), "quit"});
+    const testdevice::ProgramOutcome run = runProgram({"PELLUCAN_SCRIPT=" + script.string()});
+    EXPECT_EQ(run.exitCode, 0) << run.errors;
+    std::ifstream file(texts);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(file, line);) lines.push_back(line);
+    const auto mainWindow = std::find_if(lines.begin(), lines.end(), [](const std::string& line) {
+        return line.starts_with(R"({"class":"Pellucan","id":0,"text":"Pellucan","rect":[0,26,)");
+    });
+    EXPECT_NE(mainWindow, lines.end()) << lines.size() << " lines";
+    for (const std::string& line : lines) {
+        EXPECT_TRUE(line.starts_with("{\"class\":")) << line;
+        EXPECT_TRUE(line.ends_with("}")) << line;
+    }
+}
+
 TEST_F(AutomationTest, MalformedLineEndsTheScriptButNotTheProgram) {
     const fs::path shot = folder_ / "closed.png";
     const fs::path script = writeScript({"tap 10 36", "idle", "tap 10 thirty-six", "key Right"});
-    const Outcome run =
+    const testdevice::ProgramOutcome run =
         runProgram({"PELLUCAN_SCRIPT=" + script.string(), "PELLUCAN_EXIT_WHEN_IDLE=1",
                     "PELLUCAN_SCREENSHOT=" + shot.string()});
     EXPECT_EQ(run.exitCode, 0) << run.errors;
@@ -219,7 +159,7 @@ TEST_F(AutomationTest, MalformedLineEndsTheScriptButNotTheProgram) {
 // escape sequence in a script cannot drive it.
 TEST_F(AutomationTest, MessagesShowControlCharactersEscaped) {
     const fs::path script = writeScript({"tap \x1b[2J\x07 1"});
-    const Outcome run =
+    const testdevice::ProgramOutcome run =
         runProgram({"PELLUCAN_SCRIPT=" + script.string(), "PELLUCAN_EXIT_WHEN_IDLE=1"});
     EXPECT_EQ(run.exitCode, 0) << run.errors;
     EXPECT_EQ(run.errors, "pellucan: script " + script.string() +
@@ -230,7 +170,7 @@ TEST_F(AutomationTest, MessagesShowControlCharactersEscaped) {
 TEST_F(AutomationTest, AScriptThatIsNoRegularFileIsNotRead) {
     const fs::path script = folder_ / "fifo";
     ASSERT_EQ(mkfifo(script.c_str(), 0600), 0);
-    const Outcome run =
+    const testdevice::ProgramOutcome run =
         runProgram({"PELLUCAN_SCRIPT=" + script.string(), "PELLUCAN_EXIT_WHEN_IDLE=1"});
     EXPECT_EQ(run.exitCode, 0) << run.errors;
     EXPECT_EQ(run.errors, "pellucan: cannot read the script " + script.string() +
@@ -246,6 +186,7 @@ struct UnusableFileCase {
 const UnusableFileCase kUnusableFiles[] = {
     {nullptr, nullptr, "cannot read the script $SCRIPT"},
     {"shot $MISSING/a.png", nullptr, "script $SCRIPT: line 1: cannot write $MISSING/a.png"},
+    {"texts $MISSING/a.jsonl", nullptr, "script $SCRIPT: line 1: cannot write $MISSING/a.jsonl"},
     {nullptr, "$MISSING/b.png",
      "cannot read the script $SCRIPT\npellucan: cannot write the screenshot $MISSING/b.png"},
 };
@@ -266,7 +207,7 @@ TEST_F(AutomationTest, UnusableFilesAreReportedAndTheProgramRunsOn) {
                                               "PELLUCAN_EXIT_WHEN_IDLE=1"};
         if (c.screenshot)
             variables.push_back("PELLUCAN_SCREENSHOT=" + WithPaths(c.screenshot, script, missing));
-        const Outcome run = runProgram(variables);
+        const testdevice::ProgramOutcome run = runProgram(variables);
         EXPECT_EQ(run.exitCode, 0) << run.errors;
         EXPECT_EQ(run.errors, "pellucan: " + WithPaths(c.message, script, missing) + "\n");
     }
@@ -280,10 +221,8 @@ TEST_F(AutomationTest, ExitCodeStaysTheProgramsWhenItNeverShowsAWindow) {
     const pid_t first =
         startProgram({"PELLUCAN_SCRIPT=" + script.string()}, folder_ / "first-stderr.txt");
     ASSERT_GT(first, 0);
-    const auto deadline = std::chrono::steady_clock::now() + kLongestRun;
-    while (!fs::exists(ready) && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    const Outcome second = runProgram({"PELLUCAN_EXIT_WHEN_IDLE=1"});
+    testdevice::AwaitFile(ready);
+    const testdevice::ProgramOutcome second = runProgram({"PELLUCAN_EXIT_WHEN_IDLE=1"});
     kill(first, SIGKILL);
     waitpid(first, nullptr, 0);
     ASSERT_TRUE(fs::exists(ready));
@@ -306,13 +245,73 @@ TEST_F(AutomationTest, TerminationSignalsCloseTheProgramAsTheCloseButtonDoes) {
             {"PELLUCAN_SCRIPT=" + script.string(), "PELLUCAN_SCREENSHOT=" + closed.string()},
             folder_ / "stderr.txt");
         ASSERT_GT(child, 0);
-        for (int i = 0; i < 2000 && !fs::exists(shown); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        ASSERT_TRUE(fs::exists(shown));
+        ASSERT_TRUE(testdevice::AwaitFile(shown));
         kill(child, signal);
         EXPECT_EQ(awaitExit(child), 0) << strsignal(signal);
         EXPECT_TRUE(fs::exists(closed)) << strsignal(signal);
         for (const fs::directory_entry& entry : fs::directory_iterator(folder_))
             EXPECT_NE(entry.path().extension(), ".socket") << strsignal(signal);
     }
+}
+
+namespace {
+
+// An invitation for 9 March 2027, as a desktop hands it to "Open with".
+const char kInvitation[] =
+    "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Elsewhere//EN\r\nBEGIN:VEVENT\r\n"
+    "UID:invitation-1\r\nDTSTAMP:20261201T000000Z\r\nDTSTART:20270309T100000\r\n"
+    "DTEND:20270309T110000\r\nSUMMARY:Review\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n";
+
+std::vector<fs::path> CalendarFiles(const fs::path& calendar) {
+    std::vector<fs::path> files;
+    for (const auto& entry : fs::recursive_directory_iterator(calendar))
+        if (entry.path().extension() == ".ics") files.push_back(entry.path());
+    return files;
+}
+
+}  // namespace
+
+TEST_F(AutomationTest, AFileGivenAtStartIsImportedAndItsMonthShown) {
+    const fs::path invitation = folder_ / "invitation.ics";
+    std::ofstream(invitation, std::ios::binary) << kInvitation;
+    const fs::path shot = folder_ / "month.png";
+    const testdevice::ProgramOutcome run =
+        runProgram({"PELLUCAN_EXIT_WHEN_IDLE=1", "PELLUCAN_SCREENSHOT=" + shot.string()},
+                   {invitation.string()});
+    EXPECT_EQ(run.exitCode, 0) << run.errors;
+    EXPECT_EQ(run.errors, "");
+    EXPECT_EQ(CalendarFiles(folder_ / "calendar").size(), 1u);
+    EXPECT_EQ(UnderlinedMonths(ReadPicture(shot)), std::vector<int>{2});
+}
+
+// "Open with" while the program runs: the second start hands the file to
+// the running instance, which imports it and shows its month.
+TEST_F(AutomationTest, AFileOpenedWhileRunningGoesToTheRunningInstance) {
+    const fs::path ready = folder_ / "ready.png";
+    const fs::path after = folder_ / "after.png";
+    // The second start comes during the wait.
+    const fs::path script = writeScript(
+        {"shot " + ready.string(), "wait 2000", "idle", "shot " + after.string(), "quit"});
+    const pid_t first =
+        startProgram({"PELLUCAN_SCRIPT=" + script.string()}, folder_ / "first-stderr.txt");
+    ASSERT_GT(first, 0);
+    ASSERT_TRUE(testdevice::AwaitFile(ready));
+    const fs::path invitation = folder_ / "invitation.ics";
+    std::ofstream(invitation, std::ios::binary) << kInvitation;
+    const testdevice::ProgramOutcome second = runProgram({}, {invitation.string()});
+    EXPECT_EQ(second.exitCode, 16) << second.errors;
+    EXPECT_EQ(awaitExit(first), 0);
+    EXPECT_EQ(CalendarFiles(folder_ / "calendar").size(), 1u);
+    EXPECT_EQ(UnderlinedMonths(ReadPicture(after)), std::vector<int>{2});
+}
+
+TEST_F(AutomationTest, AFileThatIsNoCalendarIsNotImported) {
+    const fs::path notes = folder_ / "notes.ics";
+    std::ofstream(notes, std::ios::binary) << "shopping: milk, bread\n";
+    const testdevice::ProgramOutcome run =
+        runProgram({"PELLUCAN_EXIT_WHEN_IDLE=1"}, {notes.string()});
+    EXPECT_EQ(run.exitCode, 0) << run.errors;
+    EXPECT_EQ(run.errors, "pellucan: " + notes.string() +
+                              " was not imported: it is no calendar file that reads cleanly\n");
+    EXPECT_TRUE(CalendarFiles(folder_ / "calendar").empty());
 }

@@ -8,22 +8,14 @@
 #include <vector>
 
 #include "platform/gdi/font_engine.h"
+#include "tests/support/temporary_folder.h"
 
 namespace device::testing {
 
 // Whether Tahoma is where the engine looks for it.
 bool TahomaInstalled();
 
-// A fresh empty folder, removed with the object.
-class TemporaryFolder {
-public:
-    TemporaryFolder();
-    ~TemporaryFolder();
-    const std::filesystem::path& path() const { return path_; }
-
-private:
-    std::filesystem::path path_;
-};
+using testdevice::TemporaryFolder;
 
 // Sets an environment variable for the object's lifetime.
 class ScopedEnvironment {

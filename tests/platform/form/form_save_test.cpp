@@ -4,6 +4,7 @@
 #include "platform/pim/form/form_save.h"
 
 #include "platform/base/text.h"
+#include "platform/pim/form/form_ui.h"
 #include "tests/platform/pim/pim_fixture.h"
 
 namespace {
@@ -82,17 +83,38 @@ TEST_F(FormSaveTest, ReadsAnOccurrenceWithItsSeriesAttendeesAndExceptions) {
     EXPECT_TRUE(source.timeZone.empty());  // Berlin is the system's zone
 }
 
+TEST_F(FormSaveTest, TheCardShowsTheOccurrenceWithItsSeriesDetails) {
+    Put("choir.ics", kRehearsals);
+    const FormSource source = Occurrence(u"Choir", Date(2024, 3, 12, 19));
+    FormContent content = source.content;
+    content.fields.body = u"Scores";
+    std::vector<std::string> texts;
+    for (const CardLine& line : CardLines(source, content))
+        texts.push_back(device::ToUtf8(line.text));
+    EXPECT_EQ(texts, (std::vector<std::string>{"Choir", "Tuesday, 12 March 2024\n19:00 - 21:00",
+                                               "Occurs: Every Tuesday, 4 times", "Reminder: None",
+                                               "Status: Busy", "Sensitivity: Normal",
+                                               "Attendees: Ann Lee, bo@example.org", "Scores"}));
+    EXPECT_TRUE(CardLines(source, content).front().heading);
+    EXPECT_TRUE(CardLines(source, content).back().ruleAbove);
+}
+
 TEST_F(FormSaveTest, ShowsAForeignTimeZone) {
     Put("call.ics", Event("call",
                           "DTSTART;TZID=America/New_York:20240312T090000\r\n"
                           "DTEND;TZID=America/New_York:20240312T100000\r\nSUMMARY:Call\r\n"));
-    EXPECT_EQ(Single(u"Call").timeZone, "America/New_York");
+    const FormSource source = Single(u"Call");
+    EXPECT_EQ(source.timeZone, "America/New_York");
+    EXPECT_EQ(source.content.fields.start, At(2024, 3, 12, 14));  // New York is 5 hours behind
+    EXPECT_EQ(source.zoneStart, At(2024, 3, 12, 9));
+    EXPECT_EQ(device::ToUtf8(CardLines(source, source.content)[2].text),
+              "America/New_York: 09:00 - 10:00");
 }
 
 TEST_F(FormSaveTest, ThisOccurrenceOnlyChangesThatOccurrence) {
     const auto path = Put("choir.ics", kRehearsals);
     const FormSource source = Occurrence(u"Choir", Date(2024, 3, 12, 19));
-    FormContent after = WithStart(source.content, At(2024, 3, 12, 20));
+    FormContent after = WithStart(source.content, At(2024, 3, 12, 20), false);
     after.fields.subject = u"Choir (late)";
     ASSERT_TRUE(SaveForm(source, after, false));
     // khal lists in UTC: Berlin is an hour ahead in March.
@@ -107,9 +129,9 @@ TEST_F(FormSaveTest, ThisOccurrenceOnlyChangesThatOccurrence) {
 TEST_F(FormSaveTest, EveryOccurrenceMovesTheSeriesAndKeepsItsExceptions) {
     Put("choir.ics", kRehearsals);
     const FormSource source = Occurrence(u"Choir", Date(2024, 3, 12, 19));
-    FormContent after = WithStart(source.content, At(2024, 3, 12, 18, 30));
+    FormContent after = WithStart(source.content, At(2024, 3, 12, 18, 30), false);
     after.fields.location = u"Hall";
-    EXPECT_FALSE(DropsExceptions(source, after));
+    EXPECT_FALSE(DropsExceptions(source, after, true));
     ASSERT_TRUE(SaveForm(source, after, true));
     EXPECT_EQ(
         Khal("{start}|{title}|{location}"),
@@ -122,7 +144,7 @@ TEST_F(FormSaveTest, ANewRepetitionReplacesTheExceptionsAndStartsOnItsFirstDay) 
     const FormSource source = Occurrence(u"Choir", Date(2024, 3, 12, 19));
     FormContent after = source.content;
     after.pattern.dayOfWeekMask = olThursday;
-    ASSERT_TRUE(DropsExceptions(source, after));
+    ASSERT_TRUE(DropsExceptions(source, after, true));
     ASSERT_TRUE(SaveForm(source, after, false));
     EXPECT_EQ(Khal(),
               (std::vector<std::string>{"2024-03-07 18:00|Choir", "2024-03-14 18:00|Choir",
@@ -131,6 +153,28 @@ TEST_F(FormSaveTest, ANewRepetitionReplacesTheExceptionsAndStartsOnItsFirstDay) 
     EXPECT_EQ(text.find("RECURRENCE-ID"), std::string::npos);
     EXPECT_EQ(text.find("EXDATE"), std::string::npos);
     EXPECT_NE(text.find("X-ROOM-COLOUR:teal"), std::string::npos);
+}
+
+// Moving an occurrence to Wednesday: alone it is a changed occurrence; for
+// every occurrence the series becomes Every Wednesday, which replaces its
+// exceptions.
+TEST_F(FormSaveTest, AnOccurrenceMovedToAnotherDayMovesTheSeriesRepetitionOnlyForAll) {
+    for (const bool wholeSeries : {false, true}) {
+        Put("choir.ics", kRehearsals);
+        const FormSource source = Occurrence(u"Choir", Date(2024, 3, 12, 19));
+        const FormContent after = WithStart(source.content, At(2024, 3, 13, 19), false);
+        EXPECT_FALSE(RepetitionChanged(source, after));
+        EXPECT_EQ(DropsExceptions(source, after, wholeSeries), wholeSeries);
+        ASSERT_TRUE(SaveForm(source, after, wholeSeries));
+        const std::vector<std::string> alone = {"2024-03-05 18:00|Choir", "2024-03-13 18:00|Choir",
+                                                "2024-03-20 17:00|Choir (moved)"};
+        const std::vector<std::string> all = {"2024-03-06 18:00|Choir", "2024-03-13 18:00|Choir",
+                                              "2024-03-20 18:00|Choir", "2024-03-27 18:00|Choir"};
+        EXPECT_EQ(Khal(), wholeSeries ? all : alone);
+        item_->Release();
+        item_ = nullptr;
+        LogOff();
+    }
 }
 
 TEST_F(FormSaveTest, AReminderIsAnAlarmBeforeTheStart) {
@@ -237,6 +281,33 @@ TEST(FormChecks, RefuseARepetitionThatNeverOccurs) {
     content.pattern.monthOfYear = 2;
     ASSERT_TRUE(CheckForm(content));
     EXPECT_EQ(device::ToUtf8(CheckForm(content)->message), "Occurs: this repetition never occurs.");
+}
+
+}  // namespace
+
+namespace {
+
+// A new appointment is created and saved before the form opens on it, as
+// the program's New command does.
+TEST_F(FormSaveTest, ANewAppointmentSavedBeforeTheFormIsWrittenInTheSystemsZone) {
+    LogOn();
+    IDispatch* created = nullptr;
+    ASSERT_EQ(app_->CreateItem(olAppointmentItem, &created), S_OK);
+    item_ = static_cast<IAppointment*>(created);
+    BSTR empty = SysAllocString(u"");
+    item_->put_Subject(empty);
+    SysFreeString(empty);
+    item_->put_Start(Date(2024, 3, 12, 12));
+    item_->put_End(Date(2024, 3, 12, 12, 30));
+    ASSERT_EQ(item_->Save(), S_OK);
+    const FormSource source = ReadFormSource(item_);
+    FormContent after = source.content;
+    after.fields.subject = u"Band practice";
+    ASSERT_TRUE(SaveForm(source, after, false));
+    EXPECT_EQ(Khal("{start}|{title}"),
+              (std::vector<std::string>{"2024-03-12 11:00|Band practice"}));
+    const std::string text = Read(Files().at(0));
+    EXPECT_NE(text.find("DTSTART;TZID=Europe/Berlin:20240312T120000"), std::string::npos);
 }
 
 }  // namespace

@@ -14,9 +14,11 @@ namespace {
 
 constexpr UINT kDbNotification = 0x3FD;
 int notifications = 0;
+LONG shownDay = 0;  // the day an import asked the window to show
 
 LRESULT CALLBACK CountNotifications(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == kDbNotification) ++notifications;
+    if (message == PIM_WM_SHOWDAY) shownDay = static_cast<LONG>(wParam);
     return DefWindowProcW(window, message, wParam, lParam);
 }
 
@@ -49,6 +51,7 @@ public:
         PimTest::SetUp();
         device::StartDisplay(true);
         notifications = 0;
+        shownDay = 0;
         WNDCLASSW windowClass{};
         windowClass.lpfnWndProc = CountNotifications;
         windowClass.lpszClassName = u"PimImport";
@@ -108,6 +111,8 @@ public:
 TEST_F(ImportTest, EachSeriesBecomesANewFileWithTheFilesOwnText) {
     Drop(Dropped(kDropped));
     EXPECT_EQ(notifications, 1);
+    // The window is asked to show the day of the file's first appointment.
+    EXPECT_EQ(shownDay, static_cast<LONG>(Date(2024, 6, 3, 0)));
 
     const std::vector<Listed> june = Query(Between(2024, 6, 2, 2024, 6, 30));
     const std::vector<std::pair<std::u16string, DATE>> expected = {

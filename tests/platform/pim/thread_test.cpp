@@ -1,7 +1,9 @@
 #include <atomic>
 #include <chrono>
+#include <optional>
 #include <thread>
 
+#include "platform/pim/ical.h"
 #include "platform/window/window.h"
 #include "tests/platform/pim/pim_fixture.h"
 
@@ -67,6 +69,7 @@ TEST_F(ThreadTest, CollectionsMadeOrRemovedAfterLogonAreFollowed) {
     HWND window = MakeWindow();
     if (!window) GTEST_SKIP() << "no window service";
     LogOn(window);
+    AwaitReading();
     // A sync tool makes a collection and fills it at once, before the store
     // can watch it, and then adds to it.
     const std::filesystem::path work = calendar_ / "work";
@@ -88,6 +91,69 @@ TEST_F(ThreadTest, CollectionsMadeOrRemovedAfterLogonAreFollowed) {
     EXPECT_TRUE(Query(Between(2024, 5, 2, 2024, 5, 2)).empty());
     LogOff();
     DestroyWindow(window);
+}
+
+// Another program that never pauses (a file every 45 ms) is still seen:
+// the notice comes within a second of its first change.
+TEST_F(ThreadTest, ChangesThatNeverPauseNotifyWithinASecond) {
+    HWND window = MakeWindow();
+    if (!window) GTEST_SKIP() << "no window service";
+    LogOn(window);
+    AwaitReading();
+    std::atomic<bool> writing = true;
+    std::thread other([&] {
+        for (int i = 0; writing && i < 200; ++i) {
+            std::ofstream(calendar_ / ("busy" + std::to_string(i) + ".ics"))
+                << Event("busy" + std::to_string(i), "DTSTART:20240502T090000\r\n");
+            std::this_thread::sleep_for(std::chrono::milliseconds(45));
+        }
+    });
+    EXPECT_TRUE(Notified(window, std::chrono::milliseconds(1000)));
+    EXPECT_FALSE(Query(Between(2024, 5, 2, 2024, 5, 2)).empty());
+    writing = false;
+    other.join();
+    LogOff();
+    DestroyWindow(window);
+}
+
+// The calendar folder replaced as a whole (moved away and made again, as
+// some sync tools and backups do): the new folder is followed.
+TEST_F(ThreadTest, AReplacedCalendarFolderIsFollowed) {
+    std::ofstream(calendar_ / "old.ics")
+        << Event("old", "DTSTART:20240502T090000\r\nSUMMARY:Old\r\n");
+    HWND window = MakeWindow();
+    if (!window) GTEST_SKIP() << "no window service";
+    LogOn(window);
+    AwaitReading();
+    std::filesystem::rename(calendar_, home_ / "calendar-backup");
+    std::filesystem::create_directories(calendar_);
+    std::ofstream(calendar_ / "new.ics")
+        << Event("new", "DTSTART:20240502T100000\r\nSUMMARY:New\r\n");
+    EXPECT_TRUE(Notified(window));
+    Notified(window, std::chrono::milliseconds(150));  // drops a late second notice
+    std::vector<std::u16string> subjects;
+    for (const Listed& row : Query(Between(2024, 5, 2, 2024, 5, 2)))
+        subjects.push_back(row.subject);
+    EXPECT_EQ(subjects, std::vector<std::u16string>{u"New"});
+    // And it is watched from then on.
+    std::ofstream(calendar_ / "later.ics")
+        << Event("later", "DTSTART:20240502T110000\r\nSUMMARY:Later\r\n");
+    EXPECT_TRUE(Notified(window));
+    EXPECT_EQ(Query(Between(2024, 5, 2, 2024, 5, 2)).size(), 2u);
+    LogOff();
+    DestroyWindow(window);
+}
+
+// The log-on never waits for the files: reading them (which needs the
+// libical lock, held here) is the store's own thread's work, and the first
+// query waits for it instead.
+TEST_F(ThreadTest, LogonReturnsBeforeTheFilesAreRead) {
+    std::ofstream(calendar_ / "plain.ics")
+        << Event("plain", "DTSTART:20240502T090000\r\nSUMMARY:Plain\r\n");
+    std::optional<std::unique_lock<std::mutex>> reading(device::pim::LockLibical());
+    LogOn();
+    reading.reset();
+    EXPECT_EQ(Query(Between(2024, 5, 2, 2024, 5, 2)).size(), 1u);
 }
 
 TEST_F(ThreadTest, WalksKeepTheirSnapshotWhileTheOtherThreadWrites) {

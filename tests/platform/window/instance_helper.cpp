@@ -19,8 +19,12 @@ namespace {
 int exitCode = 0;
 bool ready = false;
 
+// Once activated by another instance it ends, a moment later, so that the
+// answer to the other instance's request still goes out.
 LRESULT CALLBACK ServeProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_ACTIVATE && LOWORD(wParam) != WA_INACTIVE && ready) PostQuitMessage(exitCode);
+    if (message == WM_ACTIVATE && LOWORD(wParam) != WA_INACTIVE && ready)
+        SetTimer(window, 1, 100, nullptr);
+    if (message == WM_TIMER) PostQuitMessage(exitCode);
     return DefWindowProcW(window, message, wParam, lParam);
 }
 

@@ -12,8 +12,11 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <thread>
+
+#include "tests/support/temporary_folder.h"
 
 extern char** environ;
 
@@ -21,14 +24,22 @@ namespace {
 
 class InstanceTest : public ::testing::Test {
 protected:
+    // An instance that cannot use the runtime folder makes a private folder
+    // in the temporary folder: the test's own, so that nothing stays behind.
     void SetUp() override {
-        char folder[] = "/tmp/pellucan-instance-XXXXXX";
-        ASSERT_NE(mkdtemp(folder), nullptr);
-        folder_ = folder;
-        setenv("XDG_RUNTIME_DIR", folder, 1);
-        setenv("PELLUCAN_HOME", folder, 1);
+        setenv("XDG_RUNTIME_DIR", folder_.path().c_str(), 1);
+        setenv("PELLUCAN_HOME", folder_.path().c_str(), 1);
+        if (const char* tmpdir = std::getenv("TMPDIR")) savedTmpdir_ = tmpdir;
+        std::filesystem::create_directory(Temporary());
+        setenv("TMPDIR", Temporary().c_str(), 1);
     }
-    void TearDown() override { std::system(("rm -rf " + folder_).c_str()); }
+    void TearDown() override {
+        if (savedTmpdir_)
+            setenv("TMPDIR", savedTmpdir_->c_str(), 1);
+        else
+            unsetenv("TMPDIR");
+    }
+    std::string Temporary() const { return folder_.path().string() + "/tmp"; }
 
     // Starts the helper; with `readyPipe`, its output comes to that pipe.
     pid_t Start(std::vector<std::string> arguments, int* output = nullptr) {
@@ -89,11 +100,12 @@ protected:
         const std::string path = ReadLine(output);
         close(output);
         EXPECT_EQ(Finish(helper), 0);
-        EXPECT_EQ(path.rfind(folder_, 0), 0u) << "in the runtime folder";
+        EXPECT_EQ(path.rfind(folder_.path().string(), 0), 0u) << "in the runtime folder";
         return path;
     }
 
-    std::string folder_;
+    testdevice::TemporaryFolder folder_{"pellucan-instance"};
+    std::optional<std::string> savedTmpdir_;
 };
 
 TEST_F(InstanceTest, WithoutAnInstanceNothingIsFound) { EXPECT_EQ(Finish(Start({"find"})), 1); }
@@ -128,23 +140,24 @@ TEST_F(InstanceTest, OfTwoStartedAtOnceExactlyOneRuns) {
 }
 
 // Runtime folders that cannot hold the socket safely: the instance moves to
-// a private folder of the user's, and the rule still holds.
+// a private folder of the user's in the temporary folder, and the rule
+// still holds.
 TEST_F(InstanceTest, AnUnusableRuntimeFolderGivesWayToAPrivateOne) {
     namespace fs = std::filesystem;
-    const std::string open = folder_ + "/open";
+    const std::string open = folder_.path().string() + "/open";
     fs::create_directory(open);
     chmod(open.c_str(), 0755);
-    const std::string deep = folder_ + "/" + std::string(100, 'd');
+    const std::string deep = folder_.path().string() + "/" + std::string(100, 'd');
     fs::create_directory(deep);
     chmod(deep.c_str(), 0700);
-    for (const std::string& runtime : {folder_ + "/missing", open, deep}) {
+    for (const std::string& runtime : {folder_.path().string() + "/missing", open, deep}) {
         setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
         int output;
         pid_t helper = Start({"socket"}, &output);
         const std::string path = ReadLine(output);
         close(output);
         EXPECT_EQ(Finish(helper), 0);
-        EXPECT_NE(path.rfind(folder_, 0), 0u) << runtime << ": " << path;
+        EXPECT_EQ(path.rfind(Temporary(), 0), 0u) << runtime << ": " << path;
         struct stat folder {};
         ASSERT_EQ(stat(fs::path(path).parent_path().c_str(), &folder), 0) << path;
         EXPECT_EQ(folder.st_mode & 0777, 0700u) << path;
@@ -160,7 +173,7 @@ TEST_F(InstanceTest, WhatStandsAtTheSocketsPlaceDoesNotBreakTheRule) {
     fs::create_directory(path);
     ExpectSecondInstanceRaisesTheFirst();
     fs::remove(path);
-    fs::create_symlink(folder_ + "/nowhere", path);
+    fs::create_symlink(folder_.path().string() + "/nowhere", path);
     ExpectSecondInstanceRaisesTheFirst();
 }
 

@@ -31,10 +31,9 @@ LRESULT CALLBACK RecordingProc(HWND window, UINT message, WPARAM wParam, LPARAM 
 }
 
 void DeviceEnvironment::SetUp() {
-    char folder[] = "/tmp/pellucan-window-XXXXXX";
-    ASSERT_NE(mkdtemp(folder), nullptr);
-    setenv("PELLUCAN_HOME", folder, 1);
-    setenv("XDG_RUNTIME_DIR", folder, 1);
+    folder_.emplace("pellucan-window");
+    setenv("PELLUCAN_HOME", folder_->path().c_str(), 1);
+    setenv("XDG_RUNTIME_DIR", folder_->path().c_str(), 1);
     device::StartDisplay(true);
 }
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "platform/gdi/gdi.h"
 #include "platform/window/idle.h"
 #include "platform/window/window.h"
+#include "tests/support/temporary_folder.h"
 
 namespace window_test {
 
@@ -27,6 +29,10 @@ struct Received {
 class DeviceEnvironment : public ::testing::Environment {
 public:
     void SetUp() override;
+    void TearDown() override { folder_.reset(); }
+
+private:
+    std::optional<testdevice::TemporaryFolder> folder_;
 };
 
 // Each test gets a recording class of its own and destroys its windows.

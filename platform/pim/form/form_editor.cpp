@@ -1,0 +1,526 @@
+// The editor: a page of labelled fields over the form's content. Lists,
+// check boxes and the pages it opens change the content at once; the text
+// fields are read when the form closes. The page scrolls to keep the
+// focused field in view, and text fields raise the input panel.
+#include <algorithm>
+#include <array>
+
+#include "platform/controls/control_paint.h"
+#include "platform/controls/drop_list_scroll_bar.h"
+#include "platform/pim/form/control_values.h"
+#include "platform/pim/form/form_text.h"
+#include "platform/pim/form/form_ui.h"
+#include "platform/pim/index.h"
+#include "platform/pim/patch.h"
+#include "platform/shell/shell.h"
+
+namespace device::pim {
+namespace {
+
+constexpr WCHAR kEditorClass[] = u"AppointmentEditor";
+constexpr WCHAR kEditClass[] = u"EDIT";
+constexpr WCHAR kComboClass[] = u"COMBOBOX";
+constexpr WCHAR kButtonClass[] = u"BUTTON";
+constexpr WCHAR kStaticClass[] = u"STATIC";
+
+enum ControlId : int {
+    IDC_SUBJECT = 1101,
+    IDC_LOCATION,
+    IDC_START_DATE,
+    IDC_START_TIME,
+    IDC_END_DATE,
+    IDC_END_TIME,
+    IDC_ALL_DAY,
+    IDC_OCCURS,
+    IDC_REMINDER_SET,
+    IDC_REMINDER_COUNT,
+    IDC_REMINDER_UNIT,
+    IDC_CATEGORIES,
+    IDC_STATUS,
+    IDC_SENSITIVITY,
+    IDC_NOTES,
+};
+
+// The layout, in the page's pixels: a label column, then the fields.
+constexpr int kRowHeight = 20;
+constexpr int kFieldHeight = 18;
+constexpr int kListHeight = 120;  // a drop-down list's field with its list
+constexpr int kLabelLeft = 2;
+constexpr int kFieldLeft = 64;
+constexpr int kFieldRight = 238 - kScrollBarWidth - 2;  // room for the page's scroll bar
+constexpr int kScrollUnit = 10;                         // pixels per step of the bar
+constexpr int kLabelIdOffset = 100;                     // a label's id: its field's plus this
+constexpr int kNotesHeight = 46;
+constexpr int kMinutesPerHalfHour = 30;
+constexpr int kMaxReminderCount = 9999;
+// Occurs entries beyond the presets: the content's own pattern, the page.
+constexpr LPARAM kOwnPattern = 100;
+constexpr LPARAM kEditPatternEntry = 101;
+
+struct Placed {
+    HWND control;
+    RECT place;  // unscrolled
+};
+
+struct EditorState {
+    std::vector<Placed> controls;
+    int scroll = 0;
+    int height = 0;
+    int thumbGrip = -1;  // while the thumb is dragged: the stylus's offset in it
+    // What an all-day item goes back to when it gets times again.
+    LocalSeconds timedStart = 9 * 3600, timedLength = 3600;
+};
+
+EditorState* StateOf(HWND editor) {
+    return reinterpret_cast<EditorState*>(GetWindowLongW(editor, GWL_USERDATA));
+}
+
+FormContent& ContentOf(HWND editor) { return FormOf(GetParent(editor))->content; }
+
+HWND Item(HWND editor, int id) { return GetDlgItem(editor, id); }
+
+LocalSeconds TimeOfDay(LocalSeconds time) { return time - DayOf(time) * kSecondsPerDay; }
+
+HWND AddControl(HWND editor, LPCWSTR className, LPCWSTR text, DWORD style, int id, RECT place) {
+    HWND control =
+        CreateWindowExW(0, className, text, WS_CHILD | WS_VISIBLE | style, place.left, place.top,
+                        place.right - place.left, place.bottom - place.top, editor,
+                        reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), nullptr, nullptr);
+    if (control) StateOf(editor)->controls.push_back({control, place});
+    return control;
+}
+
+// A tap on a label focuses its field.
+void AddLabel(HWND editor, LPCWSTR text, int y, int field) {
+    AddControl(editor, kStaticClass, text, SS_LEFT | SS_NOPREFIX | SS_NOTIFY,
+               field + kLabelIdOffset, {kLabelLeft, y + 2, kFieldLeft - 2, y + kFieldHeight});
+}
+
+void AddEdit(HWND editor, int id, int y, int left = kFieldLeft, int right = kFieldRight) {
+    AddControl(editor, kEditClass, u"", WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, id,
+               {left, y, right, y + kFieldHeight});
+}
+
+void AddList(HWND editor, int id, int y, int left = kFieldLeft, int right = kFieldRight) {
+    AddControl(editor, kComboClass, u"", WS_TABSTOP | CBS_DROPDOWNLIST, id,
+               {left, y, right, y + kListHeight});
+}
+
+void AddButton(HWND editor, int id, DWORD style, int y, int left, int right) {
+    AddControl(editor, kButtonClass, u"", WS_TABSTOP | style, id,
+               {left, y, right, y + kFieldHeight});
+}
+
+void CreateFields(HWND editor) {
+    int y = 2;
+    const auto row = [&](LPCWSTR label, int field) {
+        AddLabel(editor, label, y, field);
+        const int top = y;
+        y += kRowHeight;
+        return top;
+    };
+    AddEdit(editor, IDC_SUBJECT, row(u"Subject", IDC_SUBJECT));
+    AddEdit(editor, IDC_LOCATION, row(u"Location", IDC_LOCATION));
+    for (const auto& [label, date, time] : {std::tuple{u"Starts", IDC_START_DATE, IDC_START_TIME},
+                                            std::tuple{u"Ends", IDC_END_DATE, IDC_END_TIME}}) {
+        const int top = row(label, date);
+        AddButton(editor, date, BS_PUSHBUTTON, top, kFieldLeft, kFieldLeft + 94);
+        AddList(editor, time, top, kFieldLeft + 96);
+    }
+    AddButton(editor, IDC_ALL_DAY, BS_AUTOCHECKBOX, row(u"All day", IDC_ALL_DAY), kFieldLeft,
+              kFieldLeft + 20);
+    AddList(editor, IDC_OCCURS, row(u"Occurs", IDC_OCCURS));
+    const int reminder = row(u"Reminder", IDC_REMINDER_SET);
+    AddButton(editor, IDC_REMINDER_SET, BS_AUTOCHECKBOX, reminder, kFieldLeft, kFieldLeft + 18);
+    AddEdit(editor, IDC_REMINDER_COUNT, reminder, kFieldLeft + 20, kFieldLeft + 56);
+    AddList(editor, IDC_REMINDER_UNIT, reminder, kFieldLeft + 58);
+    AddButton(editor, IDC_CATEGORIES, BS_PUSHBUTTON, row(u"Categories", IDC_CATEGORIES), kFieldLeft,
+              kFieldRight);
+    AddList(editor, IDC_STATUS, row(u"Status", IDC_STATUS));
+    AddList(editor, IDC_SENSITIVITY, row(u"Sensitivity", IDC_SENSITIVITY));
+    AddLabel(editor, u"Notes", y, IDC_NOTES);
+    y += kFieldHeight;
+    AddControl(editor, kEditClass, u"",
+               WS_BORDER | WS_TABSTOP | WS_VSCROLL | ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN,
+               IDC_NOTES, {kLabelLeft, y, kFieldRight, y + kNotesHeight});
+    StateOf(editor)->height = y + kNotesHeight + 2;
+}
+
+// The half hours of the day, and the time itself when it lies between them.
+void FillTimes(HWND list, LocalSeconds time) {
+    SendMessageW(list, CB_RESETCONTENT, 0, 0);
+    const int own = static_cast<int>(TimeOfDay(time) / 60);
+    for (int minutes = 0; minutes < 24 * 60; minutes += kMinutesPerHalfHour) {
+        if (own > minutes - kMinutesPerHalfHour && own < minutes)
+            AddListEntry(list, TimeText(DayOf(time) * kSecondsPerDay + own * 60), own);
+        AddListEntry(list, TimeText(minutes * 60), minutes);
+    }
+    if (own > 24 * 60 - kMinutesPerHalfHour) AddListEntry(list, TimeText(own * 60), own);
+    SelectListEntry(list, own);
+}
+
+void FillOccurs(HWND list, const FormContent& content) {
+    SendMessageW(list, CB_RESETCONTENT, 0, 0);
+    const Occurs occurs = OccursOf(content);
+    if (occurs == Occurs::Custom) AddListEntry(list, RepetitionText(content), kOwnPattern);
+    for (Occurs preset :
+         {Occurs::Once, Occurs::Weekly, Occurs::Monthly, Occurs::Yearly, Occurs::Weekdays})
+        AddListEntry(list, OccursText(preset, content.fields.start), static_cast<LPARAM>(preset));
+    AddListEntry(list, OccursText(Occurs::Custom, content.fields.start), kEditPatternEntry);
+    SelectListEntry(list, occurs == Occurs::Custom ? kOwnPattern : static_cast<LPARAM>(occurs));
+}
+
+void FillFixedLists(HWND editor) {
+    for (int unit = 0; unit < static_cast<int>(ReminderUnits().size()); ++unit)
+        AddListEntry(Item(editor, IDC_REMINDER_UNIT), ReminderUnits()[unit] + u"(s) before", unit);
+    for (int status = olFree; status <= olOutOfOffice; ++status)
+        AddListEntry(Item(editor, IDC_STATUS), BusyStatusText(status), status);
+    for (int sensitivity : {olNormal, olPrivate})
+        AddListEntry(Item(editor, IDC_SENSITIVITY), SensitivityText(sensitivity), sensitivity);
+}
+
+// The fields that follow the times: dates, time lists, the Occurs texts.
+void ShowTimes(HWND editor, const FormContent& content) {
+    const Fields& f = content.fields;
+    SetWindowTextW(Item(editor, IDC_START_DATE), ShortDateText(f.start).c_str());
+    SetWindowTextW(Item(editor, IDC_END_DATE), ShortDateText(ReportedEnd(f.end, f.allDay)).c_str());
+    FillTimes(Item(editor, IDC_START_TIME), f.start);
+    FillTimes(Item(editor, IDC_END_TIME), f.end);
+    EnableWindow(Item(editor, IDC_START_TIME), !f.allDay);
+    EnableWindow(Item(editor, IDC_END_TIME), !f.allDay);
+    SendMessageW(Item(editor, IDC_ALL_DAY), BM_SETCHECK, f.allDay ? BST_CHECKED : BST_UNCHECKED, 0);
+    FillOccurs(Item(editor, IDC_OCCURS), content);
+}
+
+void ShowCategories(HWND editor, const std::u16string& categories) {
+    SetWindowTextW(Item(editor, IDC_CATEGORIES),
+                   categories.empty() ? u"No categories" : categories.c_str());
+}
+
+void ShowReminder(HWND editor, const Fields& f) {
+    const ReminderLength length = ReminderLengthOf(f.reminderMinutes);
+    SetWindowTextW(Item(editor, IDC_REMINDER_COUNT), NumberText(length.count).c_str());
+    SelectListEntry(Item(editor, IDC_REMINDER_UNIT), length.unit);
+    SendMessageW(Item(editor, IDC_REMINDER_SET), BM_SETCHECK,
+                 f.reminderSet ? BST_CHECKED : BST_UNCHECKED, 0);
+    EnableWindow(Item(editor, IDC_REMINDER_COUNT), f.reminderSet);
+    EnableWindow(Item(editor, IDC_REMINDER_UNIT), f.reminderSet);
+}
+
+DropListScrollBar ScrollBarOf(HWND editor) {
+    const EditorState& state = *StateOf(editor);
+    RECT client{};
+    GetClientRect(editor, &client);
+    const RECT bar{client.right - kScrollBarWidth, 0, client.right, client.bottom};
+    return DropListScrollBar(bar, (state.height + kScrollUnit - 1) / kScrollUnit,
+                             static_cast<int>(client.bottom) / kScrollUnit,
+                             state.scroll / kScrollUnit);
+}
+
+bool NeedsScrollBar(HWND editor) {
+    RECT client{};
+    GetClientRect(editor, &client);
+    return StateOf(editor)->height > client.bottom;
+}
+
+void Layout(HWND editor);
+
+void ScrollTo(HWND editor, int scroll) {
+    EditorState& state = *StateOf(editor);
+    RECT client{};
+    GetClientRect(editor, &client);
+    scroll = std::clamp(scroll, 0, std::max(0, state.height - static_cast<int>(client.bottom)));
+    if (scroll == state.scroll) return;
+    state.scroll = scroll;
+    Layout(editor);
+}
+
+void OnPaint(HWND editor) {
+    PAINTSTRUCT paint{};
+    HDC dc = BeginPaint(editor, &paint);
+    if (NeedsScrollBar(editor)) ScrollBarOf(editor).paint(dc);
+    EndPaint(editor, &paint);
+}
+
+void OnPenDown(HWND editor, int x, int y) {
+    if (!NeedsScrollBar(editor)) return;
+    using Part = DropListScrollBar::Part;
+    const DropListScrollBar bar = ScrollBarOf(editor);
+    RECT client{};
+    GetClientRect(editor, &client);
+    const int page = static_cast<int>(client.bottom) - kScrollUnit;
+    const int scroll = StateOf(editor)->scroll;
+    switch (bar.partAt(x, y)) {
+        case Part::Thumb:
+            StateOf(editor)->thumbGrip = y - bar.thumb().top;
+            SetCapture(editor);
+            break;
+        case Part::LineUp:
+            ScrollTo(editor, scroll - kScrollUnit);
+            break;
+        case Part::LineDown:
+            ScrollTo(editor, scroll + kScrollUnit);
+            break;
+        case Part::PageUp:
+            ScrollTo(editor, scroll - page);
+            break;
+        case Part::PageDown:
+            ScrollTo(editor, scroll + page);
+            break;
+        case Part::None:
+            break;
+    }
+}
+
+void OnPenMove(HWND editor, int y) {
+    const int grip = StateOf(editor)->thumbGrip;
+    if (grip >= 0) ScrollTo(editor, ScrollBarOf(editor).firstForThumbTop(y - grip) * kScrollUnit);
+}
+
+void OnPenUp(HWND editor) {
+    if (StateOf(editor)->thumbGrip < 0) return;
+    StateOf(editor)->thumbGrip = -1;
+    ReleaseCapture();
+}
+
+void Layout(HWND editor) {
+    EditorState& state = *StateOf(editor);
+    for (const Placed& placed : state.controls)
+        MoveWindow(placed.control, placed.place.left, placed.place.top - state.scroll,
+                   placed.place.right - placed.place.left, placed.place.bottom - placed.place.top,
+                   TRUE);
+    InvalidateRect(editor, nullptr, TRUE);
+}
+
+std::u16string TextOf(HWND editor, int id) { return WindowText(Item(editor, id)); }
+
+// --- Changes made by the lists, boxes and pages ---------------------------
+
+void OnStartChanged(HWND editor, LocalSeconds start) {
+    FormContent& content = ContentOf(editor);
+    content = WithStart(content, start, !FormOf(GetParent(editor))->source.occurrence);
+    ShowTimes(editor, content);
+}
+
+void OnEndChanged(HWND editor, LocalSeconds end) {
+    FormContent& content = ContentOf(editor);
+    content.fields.end = end;
+    ShowTimes(editor, content);
+}
+
+void OnPickDate(HWND editor, int id) {
+    FormContent& content = ContentOf(editor);
+    Fields& f = content.fields;
+    const bool start = id == IDC_START_DATE;
+    const LocalSeconds shown = start ? f.start : ReportedEnd(f.end, f.allDay);
+    LocalSeconds day = DayOf(shown) * kSecondsPerDay;
+    if (!PickDate(GetParent(editor), day)) return;
+    if (start)
+        OnStartChanged(editor, day + TimeOfDay(f.start));
+    else
+        OnEndChanged(editor, f.allDay ? day + kSecondsPerDay : day + TimeOfDay(f.end));
+}
+
+void OnTimeChosen(HWND editor, int id) {
+    const LPARAM minutes = SelectedListEntry(Item(editor, id));
+    if (minutes < 0) return;
+    const Fields& f = ContentOf(editor).fields;
+    if (id == IDC_START_TIME)
+        OnStartChanged(editor, DayOf(f.start) * kSecondsPerDay + minutes * 60);
+    else
+        OnEndChanged(editor, DayOf(f.end) * kSecondsPerDay + minutes * 60);
+}
+
+void OnAllDay(HWND editor) {
+    EditorState& state = *StateOf(editor);
+    FormContent& content = ContentOf(editor);
+    Fields& f = content.fields;
+    const bool allDay = SendMessageW(Item(editor, IDC_ALL_DAY), BM_GETCHECK, 0, 0) == BST_CHECKED;
+    if (allDay == f.allDay) return;
+    if (allDay) {
+        state.timedStart = TimeOfDay(f.start);
+        state.timedLength = f.end - f.start;
+        const LocalSeconds lastMoment = f.end > f.start ? f.end - 1 : f.start;
+        f.start = DayOf(f.start) * kSecondsPerDay;
+        f.end = (DayOf(lastMoment) + 1) * kSecondsPerDay;
+    } else {
+        f.start += state.timedStart;
+        f.end = f.start + state.timedLength;
+    }
+    f.allDay = allDay;
+    ShowTimes(editor, content);
+}
+
+void OnOccursChosen(HWND editor) {
+    FormContent& content = ContentOf(editor);
+    const LPARAM entry = SelectedListEntry(Item(editor, IDC_OCCURS));
+    if (entry == kEditPatternEntry) {
+        FormContent edited = content;
+        if (EditPattern(GetParent(editor), edited)) content = edited;
+    } else if (entry >= 0 && entry != kOwnPattern) {
+        content = WithOccurs(content, static_cast<Occurs>(entry));
+    }
+    FillOccurs(Item(editor, IDC_OCCURS), content);
+}
+
+void OnReminderSet(HWND editor) {
+    Fields& f = ContentOf(editor).fields;
+    f.reminderSet = SendMessageW(Item(editor, IDC_REMINDER_SET), BM_GETCHECK, 0, 0) == BST_CHECKED;
+    EnableWindow(Item(editor, IDC_REMINDER_COUNT), f.reminderSet);
+    EnableWindow(Item(editor, IDC_REMINDER_UNIT), f.reminderSet);
+}
+
+void OnCategories(HWND editor) {
+    Fields& f = ContentOf(editor).fields;
+    if (EditCategories(GetParent(editor), f.categories)) ShowCategories(editor, f.categories);
+}
+
+bool IsTextField(int id) {
+    return id == IDC_SUBJECT || id == IDC_LOCATION || id == IDC_REMINDER_COUNT || id == IDC_NOTES;
+}
+
+// The input panel rises with the focus in a text field and goes with it.
+// (The form makes room when the panel tells it has come or gone.)
+void OnTextFocus(bool gained) {
+    if (gained != InputPanelShown()) SipShowIM(gained ? SIPF_ON : SIPF_OFF);
+}
+
+LRESULT OnCommand(HWND editor, int id, WORD code) {
+    if (id > kLabelIdOffset + IDC_SUBJECT - 1 && code == STN_CLICKED &&
+        Item(editor, id - kLabelIdOffset)) {
+        SetFocus(Item(editor, id - kLabelIdOffset));
+        ScrollEditorToFocus(editor);
+        return 0;
+    }
+    if (IsTextField(id) && (code == EN_SETFOCUS || code == EN_KILLFOCUS)) {
+        OnTextFocus(code == EN_SETFOCUS);
+        if (code == EN_SETFOCUS) ScrollEditorToFocus(editor);
+        return 0;
+    }
+    if (code == CBN_SELCHANGE) {
+        if (id == IDC_START_TIME || id == IDC_END_TIME) OnTimeChosen(editor, id);
+        if (id == IDC_OCCURS) OnOccursChosen(editor);
+        if (id == IDC_STATUS)
+            ContentOf(editor).fields.busyStatus =
+                static_cast<int>(SelectedListEntry(Item(editor, id)));
+        if (id == IDC_SENSITIVITY)
+            ContentOf(editor).fields.sensitivity =
+                static_cast<int>(SelectedListEntry(Item(editor, id)));
+        return 0;
+    }
+    if (code != BN_CLICKED) return 0;
+    switch (id) {
+        case IDC_START_DATE:
+        case IDC_END_DATE:
+            OnPickDate(editor, id);
+            break;
+        case IDC_ALL_DAY:
+            OnAllDay(editor);
+            break;
+        case IDC_REMINDER_SET:
+            OnReminderSet(editor);
+            break;
+        case IDC_CATEGORIES:
+            OnCategories(editor);
+            break;
+        default:
+            break;
+    }
+    return 0;
+}
+
+LRESULT CALLBACK EditorProc(HWND editor, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+        case WM_CREATE:
+            SetWindowLongW(editor, GWL_USERDATA, reinterpret_cast<LONG_PTR>(new EditorState));
+            return 0;
+        case WM_NCDESTROY:
+            delete StateOf(editor);
+            SetWindowLongW(editor, GWL_USERDATA, 0);
+            return 0;
+        case WM_COMMAND:
+            return OnCommand(editor, LOWORD(wParam), HIWORD(wParam));
+        case WM_PAINT:
+            OnPaint(editor);
+            return 0;
+        case WM_LBUTTONDOWN:
+            OnPenDown(editor, static_cast<short>(LOWORD(lParam)),
+                      static_cast<short>(HIWORD(lParam)));
+            return 0;
+        case WM_MOUSEMOVE:
+            OnPenMove(editor, static_cast<short>(HIWORD(lParam)));
+            return 0;
+        case WM_LBUTTONUP:
+            OnPenUp(editor);
+            return 0;
+        case WM_CTLCOLORSTATIC:
+        case WM_CTLCOLOREDIT:
+        case WM_CTLCOLORBTN:
+            // The dialog's own colours, for controls on this page too.
+            return SendMessageW(GetParent(editor), message, wParam, lParam);
+        default:
+            return DefWindowProcW(editor, message, wParam, lParam);
+    }
+}
+
+}  // namespace
+
+HWND CreateEditor(HWND dialog) {
+    HWND editor = CreatePageWindow(dialog, kEditorClass, u"", EditorProc);
+    if (!editor) return nullptr;
+    CreateFields(editor);
+    FillFixedLists(editor);
+    return editor;
+}
+
+void ShowContentInEditor(HWND editor, const FormContent& content) {
+    const Fields& f = content.fields;
+    SetWindowTextW(Item(editor, IDC_SUBJECT), f.subject.c_str());
+    SetWindowTextW(Item(editor, IDC_LOCATION), f.location.c_str());
+    SetWindowTextW(Item(editor, IDC_NOTES), f.body.c_str());
+    ShowTimes(editor, content);
+    ShowReminder(editor, f);
+    ShowCategories(editor, f.categories);
+    SelectListEntry(Item(editor, IDC_STATUS), f.busyStatus);
+    SelectListEntry(Item(editor, IDC_SENSITIVITY),
+                    f.sensitivity == olNormal ? olNormal : olPrivate);
+    SetFocus(Item(editor, IDC_SUBJECT));
+}
+
+FormContent ContentOfEditor(HWND editor, const FormContent& content) {
+    FormContent read = content;
+    Fields& f = read.fields;
+    f.subject = TextOf(editor, IDC_SUBJECT);
+    f.location = TextOf(editor, IDC_LOCATION);
+    f.body = TextOf(editor, IDC_NOTES);
+    if (f.reminderSet) {
+        const int count = NumberInField(Item(editor, IDC_REMINDER_COUNT), kMaxReminderCount);
+        const LPARAM unit = SelectedListEntry(Item(editor, IDC_REMINDER_UNIT));
+        f.reminderMinutes = count * ReminderUnitMinutes(unit < 0 ? 0 : static_cast<int>(unit));
+    }
+    return read;
+}
+
+void FocusEditorField(HWND editor, int field) {
+    SetFocus(Item(editor, field == kTimesField ? IDC_END_DATE : IDC_OCCURS));
+    ScrollEditorToFocus(editor);
+}
+
+void ScrollEditorToFocus(HWND editor) {
+    const EditorState* found = StateOf(editor);
+    if (!found) return;  // the page is going
+    const EditorState& state = *found;
+    RECT client{};
+    GetClientRect(editor, &client);
+    int scroll = state.scroll;
+    for (const Placed& placed : state.controls) {
+        if (placed.control != GetFocus()) continue;
+        const int bottom =
+            placed.place.top + std::min<int>(placed.place.bottom - placed.place.top, kNotesHeight);
+        if (placed.place.top - scroll < 0) scroll = placed.place.top - 2;
+        if (bottom - scroll > client.bottom) scroll = bottom - client.bottom + 2;
+    }
+    ScrollTo(editor, scroll);
+}
+
+}  // namespace device::pim

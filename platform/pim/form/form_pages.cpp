@@ -1,0 +1,219 @@
+// The small pages over the editor: the date picker with the month
+// calendar, the categories check list, and the question whether a change
+// is for one occurrence or for all of them.
+#include <algorithm>
+
+#include "platform/controls/control_paint.h"
+#include "platform/pim/calendar_file.h"
+#include "platform/pim/categories.h"
+#include "platform/pim/form/control_values.h"
+#include "platform/pim/form/form_text.h"
+#include "platform/pim/form/form_ui.h"
+#include "platform/shell/shell.h"
+
+namespace device::pim {
+namespace {
+
+constexpr WCHAR kPageTitle[] = u"Calendar";
+constexpr DWORD kBoxStyle = WS_POPUP | WS_VISIBLE | WS_BORDER | WS_CAPTION | DS_CENTER;
+constexpr DWORD kButtonStyle = WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON;
+
+// --- The occurrence question -----------------------------------------------
+
+constexpr int IDC_SCOPE_TEXT = 1201;
+constexpr DialogItemTemplate kScopeItems[] = {
+    {u"STATIC", u"Change this occurrence only, or every occurrence of the series?", IDC_SCOPE_TEXT,
+     WS_VISIBLE | SS_LEFT, 0, 4, 4, 142, 30},
+    {u"BUTTON", u"This occurrence", kThisOccurrence, kButtonStyle, 0, 4, 38, 142, 14},
+    {u"BUTTON", u"Every occurrence", kEveryOccurrence, kButtonStyle, 0, 4, 56, 142, 14},
+    {u"BUTTON", u"Cancel", IDCANCEL, kButtonStyle, 0, 4, 74, 142, 14},
+};
+constexpr DialogTemplate kScopeBox = {kBoxStyle, 0, 0, 0, 150, 92, kPageTitle, kScopeItems, 4};
+
+INT_PTR CALLBACK ScopeProc(HWND box, UINT message, WPARAM wParam, LPARAM) {
+    if (message != WM_COMMAND) return message == WM_INITDIALOG;
+    const int id = LOWORD(wParam);
+    if (id != kThisOccurrence && id != kEveryOccurrence && id != IDCANCEL) return FALSE;
+    EndDialog(box, id);
+    return TRUE;
+}
+
+// --- The date picker --------------------------------------------------------
+
+constexpr int IDC_CALENDAR = 1211;
+constexpr DialogItemTemplate kDateItems[] = {
+    {u"SysMonthCal32", u"", IDC_CALENDAR, WS_VISIBLE | WS_TABSTOP, 0, 2, 2, 146, 104},
+    {u"BUTTON", u"Cancel", IDCANCEL, kButtonStyle, 0, 96, 110, 52, 14},
+};
+constexpr DialogTemplate kDateBox = {kBoxStyle, 0, 0, 0, 150, 128, kPageTitle, kDateItems, 2};
+
+INT_PTR CALLBACK DateProc(HWND box, UINT message, WPARAM wParam, LPARAM lParam) {
+    auto* day = reinterpret_cast<LocalSeconds*>(GetWindowLongW(box, DWL_USER));
+    switch (message) {
+        case WM_INITDIALOG: {
+            SetWindowLongW(box, DWL_USER, lParam);
+            SYSTEMTIME shown = SystemTimeOfDay(*reinterpret_cast<LocalSeconds*>(lParam));
+            SendDlgItemMessageW(box, IDC_CALENDAR, MCM_SETCURSEL, 0,
+                                reinterpret_cast<LPARAM>(&shown));
+            return TRUE;
+        }
+        case WM_NOTIFY: {
+            const auto* header = reinterpret_cast<const NMHDR*>(lParam);
+            if (header->idFrom != IDC_CALENDAR || header->code != MCN_SELECT) return FALSE;
+            SYSTEMTIME chosen{};
+            SendDlgItemMessageW(box, IDC_CALENDAR, MCM_GETCURSEL, 0,
+                                reinterpret_cast<LPARAM>(&chosen));
+            *day = FromCivil({chosen.wYear, chosen.wMonth, chosen.wDay, 0, 0, 0});
+            EndDialog(box, IDOK);
+            return TRUE;
+        }
+        case WM_COMMAND:
+            if (LOWORD(wParam) != IDCANCEL) return FALSE;
+            EndDialog(box, IDCANCEL);
+            return TRUE;
+        default:
+            return FALSE;
+    }
+}
+
+// --- The categories ---------------------------------------------------------
+
+constexpr int IDC_NEW_CATEGORY = 1221;
+constexpr int IDC_ADD_CATEGORY = 1222;
+constexpr int IDC_FIRST_CATEGORY = 1230;
+constexpr int kCategoryColumns = 2;
+constexpr int kCategoryRowHeight = 18;
+constexpr int kCategoryColumnWidth = 118;
+constexpr int kCategoryTop = 24;
+
+struct CategoriesPage {
+    std::vector<std::u16string> names;
+    std::u16string* categories;
+};
+
+HWND CategoryBox(HWND page, std::size_t index) {
+    return GetDlgItem(page, IDC_FIRST_CATEGORY + static_cast<int>(index));
+}
+
+void AddCategoryBox(HWND page, const std::u16string& name, std::size_t index, bool checked) {
+    const int column = static_cast<int>(index) % kCategoryColumns;
+    const int row = static_cast<int>(index) / kCategoryColumns;
+    HWND box = CreateWindowExW(
+        0, u"BUTTON", name.c_str(), WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX,
+        2 + column * kCategoryColumnWidth, kCategoryTop + row * kCategoryRowHeight,
+        kCategoryColumnWidth - 4, kCategoryRowHeight - 2, page,
+        reinterpret_cast<HMENU>(static_cast<INT_PTR>(IDC_FIRST_CATEGORY + index)), nullptr,
+        nullptr);
+    SendMessageW(box, BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0);
+}
+
+// A typed name without the commas that separate names, and trimmed.
+std::u16string CleanName(std::u16string name) {
+    std::erase(name, u',');
+    const std::size_t first = name.find_first_not_of(u' ');
+    if (first == std::u16string::npos) return {};
+    return name.substr(first, name.find_last_not_of(u' ') - first + 1);
+}
+
+void OnAddCategory(HWND page, CategoriesPage& state) {
+    const std::u16string name = CleanName(WindowText(GetDlgItem(page, IDC_NEW_CATEGORY)));
+    if (name.empty()) return;
+    SetDlgItemTextW(page, IDC_NEW_CATEGORY, u"");
+    const auto known = std::find(state.names.begin(), state.names.end(), name);
+    if (known != state.names.end()) {
+        SendMessageW(CategoryBox(page, known - state.names.begin()), BM_SETCHECK, BST_CHECKED, 0);
+        return;
+    }
+    AddCategoryName(name);
+    state.names.push_back(name);
+    AddCategoryBox(page, name, state.names.size() - 1, true);
+}
+
+std::u16string CheckedNames(HWND page, const CategoriesPage& state) {
+    std::u16string joined;
+    for (std::size_t i = 0; i < state.names.size(); ++i)
+        if (SendMessageW(CategoryBox(page, i), BM_GETCHECK, 0, 0) == BST_CHECKED)
+            joined += (joined.empty() ? u"" : u", ") + state.names[i];
+    return joined;
+}
+
+void OnInitCategories(HWND page, CategoriesPage& state) {
+    SHINITDLGINFO info{SHIDIM_FLAGS, page, SHIDIF_DONEBUTTON | SHIDIF_SIZEDLGFULLSCREEN};
+    SHInitDialog(&info);
+    CreateCancelMenuBar(page);
+    std::vector<std::u16string> chosen;
+    for (std::u16string_view name : CategoryNames(*state.categories)) chosen.emplace_back(name);
+    state.names = CategoryDatabaseNames();
+    for (const std::u16string& name : chosen)
+        if (std::find(state.names.begin(), state.names.end(), name) == state.names.end())
+            state.names.push_back(name);
+    for (std::size_t i = 0; i < state.names.size(); ++i)
+        AddCategoryBox(page, state.names[i], i,
+                       std::find(chosen.begin(), chosen.end(), state.names[i]) != chosen.end());
+}
+
+constexpr DialogItemTemplate kCategoryItems[] = {
+    {u"EDIT", u"", IDC_NEW_CATEGORY, WS_VISIBLE | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, 0, 2, 2,
+     112, 11},
+    {u"BUTTON", u"Add", IDC_ADD_CATEGORY, kButtonStyle, 0, 118, 2, 38, 11},
+};
+constexpr DialogTemplate kCategoriesPage = {WS_POPUP | WS_VISIBLE, 0, 0, 0, 160, 165, kPageTitle,
+                                            kCategoryItems,        2};
+
+INT_PTR CALLBACK CategoriesProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
+    auto* state = reinterpret_cast<CategoriesPage*>(GetWindowLongW(page, DWL_USER));
+    switch (message) {
+        case WM_INITDIALOG:
+            SetWindowLongW(page, DWL_USER, lParam);
+            OnInitCategories(page, *reinterpret_cast<CategoriesPage*>(lParam));
+            return TRUE;
+        case WM_COMMAND:
+            switch (LOWORD(wParam)) {
+                case IDC_ADD_CATEGORY:
+                    OnAddCategory(page, *state);
+                    return TRUE;
+                case IDC_NEW_CATEGORY:
+                    if (HIWORD(wParam) == EN_SETFOCUS || HIWORD(wParam) == EN_KILLFOCUS)
+                        SipShowIM(HIWORD(wParam) == EN_SETFOCUS ? SIPF_ON : SIPF_OFF);
+                    return TRUE;
+                case IDOK:
+                    OnAddCategory(page, *state);  // a name typed and not yet added counts
+                    *state->categories = CheckedNames(page, *state);
+                    SipShowIM(SIPF_OFF);
+                    EndDialog(page, IDOK);
+                    return TRUE;
+                case IDCANCEL:
+                    SipShowIM(SIPF_OFF);
+                    EndDialog(page, IDCANCEL);
+                    return TRUE;
+                default:
+                    return FALSE;
+            }
+        default:
+            return FALSE;
+    }
+}
+
+}  // namespace
+
+int AskOccurrenceScope(HWND owner) {
+    const int answer = DialogBoxIndirectParamW(nullptr, &kScopeBox, owner, ScopeProc, 0);
+    return answer < 0 ? IDCANCEL : answer;
+}
+
+bool PickDate(HWND owner, LocalSeconds& day) {
+    LocalSeconds chosen = day;
+    if (DialogBoxIndirectParamW(nullptr, &kDateBox, owner, DateProc,
+                                reinterpret_cast<LPARAM>(&chosen)) != IDOK)
+        return false;
+    day = chosen;
+    return true;
+}
+
+bool EditCategories(HWND owner, std::u16string& categories) {
+    CategoriesPage state{{}, &categories};
+    return DialogBoxIndirectParamW(nullptr, &kCategoriesPage, owner, CategoriesProc,
+                                   reinterpret_cast<LPARAM>(&state)) == IDOK;
+}
+
+}  // namespace device::pim

@@ -1,0 +1,167 @@
+// The appointment form's dialog: a full-screen window of class "Dialog"
+// titled "Calendar", opening on the summary card, turning into the editor
+// on the edit command, and writing what the user confirmed when it closes.
+#include "platform/base/resources.h"
+#include "platform/pim/com_objects.h"
+#include "platform/pim/form/form_save.h"
+#include "platform/pim/form/form_ui.h"
+#include "platform/shell/shell.h"
+
+namespace device::pim {
+namespace {
+
+constexpr WCHAR kFormTitle[] = u"Calendar";
+// The form's own menu bars, registered under identifiers the program does
+// not use.
+constexpr UINT kCardMenuBarId = 32601;
+constexpr UINT kCancelMenuBarId = 32602;
+
+constexpr MenuBarButton kCardButtons[] = {{kEditCommand, u"Edit", -1, nullptr}};
+constexpr MenuBarTemplate kCardMenuBar = {kCardButtons, 1};
+constexpr MenuBarButton kCancelButtons[] = {{IDCANCEL, u"Cancel", -1, nullptr}};
+constexpr MenuBarTemplate kCancelMenuBar = {kCancelButtons, 1};
+
+constexpr DialogTemplate kFormTemplate = {
+    WS_POPUP | WS_VISIBLE, 0, 0, 0, 160, 165, kFormTitle, nullptr, 0};
+
+HWND CreateMenuBar(HWND owner, UINT id) {
+    RegisterResource(ResourceType::MenuBar, kCardMenuBarId, &kCardMenuBar);
+    RegisterResource(ResourceType::MenuBar, kCancelMenuBarId, &kCancelMenuBar);
+    SHMENUBARINFO bar{};
+    bar.cbSize = sizeof bar;
+    bar.hwndParent = owner;
+    bar.nToolBarId = id;
+    return SHCreateMenuBar(&bar) ? bar.hwndMB : nullptr;
+}
+
+void ShowMenuBar(AppointmentForm& form, UINT id) {
+    if (form.menuBar) DestroyWindow(form.menuBar);
+    form.menuBar = CreateMenuBar(form.dialog, id);
+}
+
+// The screen between the bars, above the input panel while it is up.
+void FitToScreen(HWND dialog) {
+    SHINITDLGINFO info{SHIDIM_FLAGS, dialog, SHIDIF_DONEBUTTON | SHIDIF_SIZEDLG};
+    SHInitDialog(&info);
+}
+
+void FitPages(const AppointmentForm& form) {
+    RECT client{};
+    GetClientRect(form.dialog, &client);
+    for (HWND page : {form.card, form.editor})
+        if (page) MoveWindow(page, 0, 0, client.right, client.bottom, TRUE);
+    if (form.editor) ScrollEditorToFocus(form.editor);
+}
+
+void OnInitDialog(HWND dialog, AppointmentForm* form) {
+    SetWindowLongW(dialog, DWL_USER, reinterpret_cast<LONG_PTR>(form));
+    form->dialog = dialog;
+    FitToScreen(dialog);
+    form->card = CreateSummaryCard(dialog);
+    ShowMenuBar(*form, kCardMenuBarId);
+    SetFocus(form->card);
+}
+
+void OpenEditor(AppointmentForm& form) {
+    if (form.editor) return;
+    form.editor = CreateEditor(form.dialog);
+    if (!form.editor) return;
+    ShowWindow(form.card, SW_HIDE);
+    ShowMenuBar(form, kCancelMenuBarId);
+    ShowContentInEditor(form.editor, form.content);
+    FitToScreen(form.dialog);
+}
+
+// Closing without the editor's changes: only an unnamed appointment is
+// written, as "No subject".
+void CloseUnchanged(AppointmentForm& form) {
+    SaveNoSubject(form.source);
+    SipShowIM(SIPF_OFF);
+    EndDialog(form.dialog, IDCANCEL);
+}
+
+// Checks and writes the editor's content; keeps the editor open when the
+// content is refused or cannot be written.
+void CloseWithChanges(AppointmentForm& form) {
+    const FormContent content = SavedContent(ContentOfEditor(form.editor, form.content));
+    if (const std::optional<FormProblem> problem = CheckForm(content)) {
+        MessageBoxW(form.dialog, problem->message.c_str(), kFormTitle, MB_OK);
+        FocusEditorField(form.editor, problem->field);
+        return;
+    }
+    bool wholeSeries = false;
+    if (form.source.occurrence && ContentChanged(form.source, content) &&
+        !RepetitionChanged(form.source, content)) {
+        const int scope = AskOccurrenceScope(form.dialog);
+        if (scope == IDCANCEL) return;
+        wholeSeries = scope == kEveryOccurrence;
+    }
+    if (DropsExceptions(form.source, content, wholeSeries))
+        MessageBoxW(form.dialog,
+                    u"The repetition has changed: the changed and deleted occurrences of this "
+                    u"series are replaced by the new repetition.",
+                    kFormTitle, MB_OK);
+    if (!SaveForm(form.source, content, wholeSeries)) {
+        MessageBoxW(form.dialog, u"The appointment could not be saved.", kFormTitle, MB_OK);
+        return;
+    }
+    SipShowIM(SIPF_OFF);
+    EndDialog(form.dialog, IDOK);
+}
+
+INT_PTR CALLBACK FormProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+    AppointmentForm* form = FormOf(dialog);
+    switch (message) {
+        case WM_INITDIALOG:
+            OnInitDialog(dialog, reinterpret_cast<AppointmentForm*>(lParam));
+            return FALSE;  // the card has the focus
+        case WM_COMMAND:
+            if (!form) return FALSE;
+            switch (LOWORD(wParam)) {
+                case kEditCommand:
+                    OpenEditor(*form);
+                    return TRUE;
+                case IDOK:
+                    if (form->editor)
+                        CloseWithChanges(*form);
+                    else
+                        CloseUnchanged(*form);
+                    return TRUE;
+                case IDCANCEL:
+                    CloseUnchanged(*form);
+                    return TRUE;
+                default:
+                    return FALSE;
+            }
+        case WM_SIZE:
+            if (form) FitPages(*form);
+            return FALSE;
+        case WM_SETTINGCHANGE:
+            // The input panel came or went: the form keeps clear of it.
+            if (form && wParam == SPI_SETSIPINFO) FitToScreen(dialog);
+            return FALSE;
+        default:
+            return FALSE;
+    }
+}
+
+}  // namespace
+
+HWND CreateCancelMenuBar(HWND page) { return CreateMenuBar(page, kCancelMenuBarId); }
+
+AppointmentForm* FormOf(HWND dialog) {
+    return reinterpret_cast<AppointmentForm*>(GetWindowLongW(dialog, DWL_USER));
+}
+
+HRESULT ShowAppointmentForm(IAppointment* appointment) {
+    if (!appointment) return E_POINTER;
+    AppointmentForm form;
+    form.source = ReadFormSource(appointment);
+    if (!form.source.store) return E_FAIL;
+    form.content = form.source.content;
+    const int result = DialogBoxIndirectParamW(nullptr, &kFormTemplate, GetActiveWindow(), FormProc,
+                                               reinterpret_cast<LPARAM>(&form));
+    return result < 0 ? E_FAIL : S_OK;
+}
+
+}  // namespace device::pim

@@ -1,0 +1,440 @@
+// The appointment form on the headless device, opened through the store's
+// Display and driven as a user drives it: taps on the card, the editor's
+// fields, the navigation bar's "ok" and the menu bar, and typing.
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "platform/base/text.h"
+#include "platform/controls/control_paint.h"
+#include "platform/controls/controls.h"
+#include "platform/pim/categories.h"
+#include "platform/pim/pim.h"
+#include "platform/shell/input_panel_keys.h"
+#include "platform/shell/shell.h"
+#include "tests/platform/pim/pim_fixture.h"
+#include "tests/support/test_device.h"
+
+namespace {
+
+using testdevice::Tap;
+using testdevice::Type;
+using testdevice::WaitUntilIdle;
+
+constexpr POINT kOk{225, 13};          // the navigation bar's "ok"
+constexpr POINT kMenuButton{20, 307};  // the menu bar's first button: Edit, or Cancel
+constexpr int kTop = 26;               // the form's client area begins below the navigation bar
+constexpr POINT kSubjectField{150, kTop + 10};
+constexpr POINT kStartTime{190, kTop + 51};
+constexpr POINT kEndTime{190, kTop + 71};
+constexpr POINT kAllDay{70, kTop + 91};
+constexpr POINT kOccurs{150, kTop + 111};
+constexpr POINT kReminderBox{70, kTop + 131};
+constexpr POINT kCategoriesButton{150, kTop + 151};
+// The notes while the whole page shows (the input panel down).
+constexpr POINT kNotesField{120, kTop + 244};
+constexpr int kMessageBoxTextId = 100;
+// On the Edit pattern page.
+constexpr POINT kInterval{80, kTop + 33};
+constexpr POINT kThursday{185, kTop + 52};
+constexpr POINT kEnds{150, kTop + 93};
+constexpr POINT kEndCount{80, kTop + 113};
+// On the categories page: the first name's box, the new name and its Add.
+constexpr POINT kFirstCategory{10, kTop + 32};
+constexpr POINT kNewCategory{80, kTop + 12};
+constexpr POINT kAddCategory{200, kTop + 12};
+constexpr POINT kLocationField{150, kTop + 30};
+// With the input panel up, the page scrolls: a tap low on its scroll bar
+// shows its end, where the notes are.
+constexpr POINT kPageDown{233, kTop + 170};
+constexpr POINT kScrolledNotesField{120, kTop + 150};
+
+const std::string kChoir =
+    "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//test//EN\r\n"
+    "BEGIN:VEVENT\r\nUID:choir\r\nDTSTAMP:20240101T000000Z\r\n"
+    "DTSTART;TZID=Europe/Berlin:20240305T190000\r\nDTEND;TZID=Europe/Berlin:20240305T210000\r\n"
+    "RRULE:FREQ=WEEKLY;BYDAY=TU;COUNT=4\r\nSUMMARY:Choir\r\nX-UNKNOWN;X-A=\"b:c\":kept as is\r\n"
+    "END:VEVENT\r\nEND:VCALENDAR\r\n";
+
+class FormScreenTest : public testdevice::ScreenTest {
+protected:
+    void SetUp() override {
+        setenv("TZ", "Europe/Berlin", 1);
+        std::filesystem::create_directories(calendar() / "home");
+    }
+    void TearDown() override {
+        if (app_) {
+            app_->Logoff();
+            app_->Release();
+        }
+        ScreenTest::TearDown();
+    }
+
+    std::filesystem::path calendar() const { return device_.calendar(); }
+    std::filesystem::path Put(const std::string& name, const std::string& text) {
+        const std::filesystem::path path = calendar() / "home" / name;
+        std::ofstream(path, std::ios::binary) << text;
+        return path;
+    }
+    static std::string Read(const std::filesystem::path& path) {
+        std::ifstream file(path, std::ios::binary);
+        std::stringstream text;
+        text << file.rdbuf();
+        return text.str();
+    }
+    // A plain appointment: 12 March 2024, 9:00-10:00 Berlin time.
+    std::filesystem::path PutDentist() {
+        return Put("dentist.ics", Event("dentist",
+                                        "DTSTART:20240312T080000Z\r\n"
+                                        "DTEND:20240312T090000Z\r\nSUMMARY:Dentist\r\n"));
+    }
+    void LogOn() {
+        ASSERT_EQ(CoCreateInstance(CLSID_Application, nullptr, CLSCTX_INPROC_SERVER,
+                                   IID_IPOutlookApp, reinterpret_cast<void**>(&app_)),
+                  S_OK);
+        ASSERT_EQ(app_->Logon(nullptr), S_OK);
+    }
+    // The first item of the calendar, or its occurrence starting then.
+    IAppointment* Item(DATE occurrence = 0) {
+        IFolder* folder = nullptr;
+        app_->GetDefaultFolder(olFolderCalendar, &folder);
+        IPOutlookItemCollection* items = nullptr;
+        folder->get_Items(&items);
+        IDispatch* item = nullptr;
+        items->Item(1, &item);
+        items->Release();
+        folder->Release();
+        auto* appointment = static_cast<IAppointment*>(item);
+        if (!occurrence || !appointment) return appointment;
+        IRecurrencePattern* pattern = nullptr;
+        appointment->GetRecurrencePattern(&pattern);
+        IAppointment* found = nullptr;
+        EXPECT_EQ(pattern->GetOccurrence(occurrence, &found), S_OK);
+        pattern->Release();
+        appointment->Release();
+        return found;
+    }
+
+    // Shows the item's form on this thread while `user` works it from a
+    // helper thread, once the form is up; the form must be closed by then.
+    void Display(IAppointment* item, const std::function<void(HWND form)>& user) {
+        std::atomic<bool> closed{false};
+        testdevice::RunWithUser(
+            [&] {
+                EXPECT_EQ(item->Display(), S_OK);
+                closed = true;
+                return 0;
+            },
+            [&] {
+                HWND form = nullptr;
+                ASSERT_TRUE(testdevice::WaitFor(
+                    [&] { return (form = FindWindowW(u"Dialog", u"Calendar")) != nullptr; }));
+                ASSERT_TRUE(WaitUntilIdle());
+                user(form);
+                EXPECT_TRUE(testdevice::WaitFor([&] { return closed.load(); }));
+            });
+        item->Release();
+    }
+
+    static HWND AppointmentChild(HWND form) {
+        for (HWND child = GetWindow(form, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+            WCHAR text[80] = {};
+            GetWindowTextW(child, text, 80);
+            if (std::u16string(text) == u"Appointment") return child;
+        }
+        return nullptr;
+    }
+    static void TapAt(POINT point) {
+        Tap(point.x, point.y);
+        WaitUntilIdle();
+    }
+    // The last tap: the form closes, so the device is not waited on.
+    static void Close(POINT point) { Tap(point.x, point.y); }
+    static void Edit(HWND form) {
+        SendMessageW(AppointmentChild(form), WM_COMMAND, 105, 0);
+        WaitUntilIdle();
+    }
+    // Replaces a text field's text by typing.
+    static void TypeInto(POINT field, std::string_view text) {
+        TapAt(field);
+        for (int i = 0; i < 40; ++i) testdevice::PressKey(VK_BACK);
+        for (int i = 0; i < 40; ++i) testdevice::PressKey(VK_DELETE);
+        Type(text);
+        WaitUntilIdle();
+    }
+    // Taps the input panel's keys of lower-case letters and spaces.
+    static void TypeOnPanel(std::u16string_view text) {
+        constexpr int kPanelTop = 214;
+        for (char16_t c : text)
+            for (const device::PanelKey& key : device::PanelKeys())
+                if (key.action == device::KeyAction::Type && key.plain == c) {
+                    TapAt({key.left + key.width / 2,
+                           kPanelTop + key.top + device::kPanelKeyHeight / 2});
+                    break;
+                }
+    }
+    // Opens a drop-down list, moves its highlight `steps` down (up when
+    // negative) and chooses the entry.
+    static void Choose(POINT list, int steps) {
+        TapAt(list);
+        for (int i = 0; i < std::abs(steps); ++i) testdevice::PressKey(steps > 0 ? VK_DOWN : VK_UP);
+        testdevice::PressKey(VK_RETURN);
+        WaitUntilIdle();
+    }
+    // The new appointment of the New command: saved unnamed, 12:00-12:30 on
+    // Tuesday 12 March 2024, then shown.
+    IAppointment* NewAppointment() {
+        IDispatch* created = nullptr;
+        EXPECT_EQ(app_->CreateItem(olAppointmentItem, &created), S_OK);
+        auto* item = static_cast<IAppointment*>(created);
+        BSTR empty = SysAllocString(u"");
+        item->put_Subject(empty);
+        SysFreeString(empty);
+        item->put_Start(PimTest::Date(2024, 3, 12, 12));
+        item->put_End(PimTest::Date(2024, 3, 12, 12, 30));
+        EXPECT_EQ(item->Save(), S_OK);
+        return item;
+    }
+    std::vector<std::string> Khal(const std::string& format = "{start}|{title}|{location}") {
+        return KhalList(device_.folder(), calendar() / "home", "2024-03-01", "2024-03-31", format);
+    }
+
+    IPOutlookApp* app_ = nullptr;
+};
+
+TEST_F(FormScreenTest, OpensOnTheSummaryCardAndCommand105OpensTheEditor) {
+    Put("choir.ics", kChoir);
+    LogOn();
+    Display(Item(PimTest::Date(2024, 3, 12, 19)), [&](HWND form) {
+        HWND card = AppointmentChild(form);
+        ASSERT_TRUE(card);
+        EXPECT_TRUE(IsWindowVisible(card));
+        // The subject is drawn in bold black near the top of the card.
+        bool ink = false;
+        for (int x = 4; x < 60 && !ink; ++x)
+            for (int y = kTop + 4; y < kTop + 18 && !ink; ++y) ink = testdevice::PixelAt(x, y) == 0;
+        EXPECT_TRUE(ink);
+        Edit(form);
+        EXPECT_FALSE(IsWindowVisible(card));
+        EXPECT_EQ(AppointmentChild(form), card) << "the child stays for later commands";
+        Close(kMenuButton);  // Cancel
+    });
+}
+
+// A checksum of the card's part of the screen.
+std::uint64_t CardPicture() {
+    std::uint64_t sum = 0;
+    for (int y = kTop; y < 294; ++y)
+        for (int x = 0; x < 240; ++x) sum = sum * 31 + testdevice::PixelAt(x, y);
+    return sum;
+}
+
+TEST_F(FormScreenTest, ALongCardScrollsUnderTheStylusAndWithTheKeys) {
+    std::string notes;
+    for (int line = 1; line <= 40; ++line) notes += "Line " + std::to_string(line) + "\\n";
+    Put("long.ics", Event("long",
+                          "DTSTART:20240312T080000Z\r\nDTEND:20240312T090000Z\r\n"
+                          "SUMMARY:Long\r\nDESCRIPTION:" +
+                              notes + "\r\n"));
+    LogOn();
+    Display(Item(), [&](HWND) {
+        const std::uint64_t top = CardPicture();
+        testdevice::PenDown(120, 250);
+        testdevice::PenMove(120, 150);
+        testdevice::PenUp(120, 150);
+        WaitUntilIdle();
+        EXPECT_NE(CardPicture(), top);
+        for (int i = 0; i < 10; ++i) testdevice::PressKey(VK_UP);
+        WaitUntilIdle();
+        EXPECT_EQ(CardPicture(), top) << "back at the top";
+        Close(kOk);
+    });
+}
+
+TEST_F(FormScreenTest, EditOnTheCardsMenuBarOpensTheEditorAndCancelWritesNothing) {
+    const auto path = Put("choir.ics", kChoir);
+    LogOn();
+    Display(Item(PimTest::Date(2024, 3, 12, 19)), [&](HWND) {
+        TapAt(kMenuButton);  // Edit
+        TypeInto(kSubjectField, "Choir and band");
+        TypeInto(kLocationField, "Hall");
+        Close(kMenuButton);  // Cancel
+    });
+    EXPECT_EQ(Read(path), kChoir);
+}
+
+TEST_F(FormScreenTest, ThisOccurrenceOnlyChangesOneRehearsal) {
+    const auto path = Put("choir.ics", kChoir);
+    LogOn();
+    Display(Item(PimTest::Date(2024, 3, 12, 19)), [&](HWND form) {
+        Edit(form);
+        TypeInto(kLocationField, "Crypt");
+        TapAt(kOk);
+        HWND question = GetActiveWindow();
+        ASSERT_NE(question, form);
+        SendMessageW(question, WM_COMMAND, MAKEWPARAM(6, BN_CLICKED), 0);  // This occurrence
+    });
+    EXPECT_EQ(Khal(),
+              (std::vector<std::string>{"2024-03-05 18:00|Choir|", "2024-03-12 18:00|Choir|Crypt",
+                                        "2024-03-19 18:00|Choir|", "2024-03-26 18:00|Choir|"}));
+    EXPECT_NE(Read(path).find("X-UNKNOWN;X-A=\"b:c\":kept as is\r\n"), std::string::npos);
+}
+
+TEST_F(FormScreenTest, EveryOccurrenceMovesTheSeriesAndKeepsItsChangedOccurrence) {
+    Put("choir.ics", kChoir);
+    LogOn();
+    Display(Item(PimTest::Date(2024, 3, 12, 19)), [&](HWND form) {
+        Edit(form);
+        TypeInto(kLocationField, "Crypt");
+        TapAt(kOk);
+        SendMessageW(GetActiveWindow(), WM_COMMAND, MAKEWPARAM(6, BN_CLICKED), 0);
+    });
+    Display(Item(PimTest::Date(2024, 3, 19, 19)), [&](HWND form) {
+        Edit(form);
+        TypeInto(kSubjectField, "Choir rehearsal");
+        Choose(kStartTime, 2);  // 20:00
+        TapAt(kOk);
+        SendMessageW(GetActiveWindow(), WM_COMMAND, MAKEWPARAM(7, BN_CLICKED), 0);
+    });
+    EXPECT_EQ(Khal(),
+              (std::vector<std::string>{
+                  "2024-03-05 19:00|Choir rehearsal|", "2024-03-12 18:00|Choir|Crypt",
+                  "2024-03-19 19:00|Choir rehearsal|", "2024-03-26 19:00|Choir rehearsal|"}));
+}
+
+TEST_F(FormScreenTest, ANewWeeklyAppointmentWithEveryFieldIsWhatKhalLists) {
+    LogOn();
+    Display(NewAppointment(), [&](HWND form) {
+        Edit(form);
+        TypeInto(kSubjectField, "Band practice");
+        TypeInto(kLocationField, "Garage");
+        Choose(kStartTime, 2);  // 13:00, the end follows to 13:30
+        Choose(kEndTime, 1);    // 14:00
+        Choose(kOccurs, 1);     // Every Tuesday
+        TapAt(kReminderBox);    // 15 minutes before
+        TapAt(kCategoriesButton);
+        TapAt(kFirstCategory);  // Business
+        TapAt(kNewCategory);
+        Type("Band");
+        TapAt(kOk);  // the page takes the typed name too
+        TapAt(kNotesField);
+        Type("Bring the amplifier");
+        WaitUntilIdle();
+        Close(kOk);
+    });
+    // khal lists in UTC, an hour behind Berlin in March.
+    const std::string line = "|Band practice|Garage|Business,Band| ⏰|Bring the amplifier";
+    EXPECT_EQ(Khal("{start}|{end}|{title}|{location}|{categories}|{alarm-symbol}|{description}"),
+              (std::vector<std::string>{"2024-03-12 12:00|2024-03-12 13:00" + line,
+                                        "2024-03-19 12:00|2024-03-19 13:00" + line,
+                                        "2024-03-26 12:00|2024-03-26 13:00" + line}));
+    const std::vector<std::u16string> names = device::pim::CategoryDatabaseNames();
+    EXPECT_NE(std::find(names.begin(), names.end(), u"Band"), names.end());
+}
+
+TEST_F(FormScreenTest, TheEditPatternPageMakesAFortnightlyRepetitionOfThreeTimes) {
+    PutDentist();  // Tuesday 12 March
+    LogOn();
+    Display(Item(), [&](HWND form) {
+        Edit(form);
+        Choose(kOccurs, 5);  // Edit pattern...: weekly on Tuesdays to begin with
+        TypeInto(kInterval, "2");
+        TapAt(kThursday);
+        Choose(kEnds, 1);  // After
+        TypeInto(kEndCount, "3");
+        TapAt(kOk);  // the page
+        Close(kOk);
+    });
+    EXPECT_EQ(Khal("{start}|{title}"),
+              (std::vector<std::string>{"2024-03-12 08:00|Dentist", "2024-03-14 08:00|Dentist",
+                                        "2024-03-26 08:00|Dentist"}));
+}
+
+TEST_F(FormScreenTest, AllDayMakesTheAppointmentCoverItsDay) {
+    PutDentist();
+    LogOn();
+    Display(Item(), [&](HWND form) {
+        Edit(form);
+        TapAt(kAllDay);
+        Close(kOk);
+    });
+    EXPECT_EQ(Khal("{start}|{end}|{title}"),
+              (std::vector<std::string>{"2024-03-12|2024-03-12|Dentist"}));
+}
+
+TEST_F(FormScreenTest, AnEndBeforeTheStartIsRefusedAndWritesNothing) {
+    const auto path = PutDentist();
+    const std::string before = Read(path);
+    LogOn();
+    Display(Item(), [&](HWND form) {
+        Edit(form);
+        Choose(kEndTime, -4);  // 8:00, an hour before the start
+        TapAt(kOk);
+        HWND box = GetActiveWindow();
+        ASSERT_NE(box, form);
+        EXPECT_EQ(device::WindowText(GetDlgItem(box, kMessageBoxTextId)),
+                  u"Ends: the end is before the start.");
+        testdevice::PressKey(VK_RETURN);
+        WaitUntilIdle();
+        EXPECT_TRUE(IsWindow(form)) << "the editor stays open";
+        Close(kMenuButton);  // Cancel
+    });
+    EXPECT_EQ(Read(path), before);
+}
+
+TEST_F(FormScreenTest, AnEmptySubjectIsSavedAsNoSubjectHoweverTheFormCloses) {
+    for (bool editor : {false, true}) {
+        const auto path = Put("blank.ics", Event("blank",
+                                                 "DTSTART:20240312T080000Z\r\n"
+                                                 "DTEND:20240312T090000Z\r\n"));
+        LogOn();
+        Display(Item(), [&](HWND form) {
+            if (editor) Edit(form);
+            Close(kOk);
+        });
+        EXPECT_NE(Read(path).find("SUMMARY:No subject\r\n"), std::string::npos) << editor;
+        app_->Logoff();
+        app_->Release();
+        app_ = nullptr;
+    }
+}
+
+TEST_F(FormScreenTest, TextTypedOnTheKeyboardAndTheInputPanelReachesTheFile) {
+    const auto path = PutDentist();
+    LogOn();
+    Display(Item(), [&](HWND form) {
+        Edit(form);
+        TypeInto(kSubjectField, "Dentist, check-up");
+        EXPECT_TRUE(device::InputPanelShown());
+        TypeOnPanel(u" at ten");
+        TapAt(kPageDown);
+        TypeInto(kScrolledNotesField, "Bring the card");
+        Close(kOk);
+    });
+    EXPECT_EQ(Khal("{title}|{description}"),
+              (std::vector<std::string>{"Dentist, check-up at ten|Bring the card"}));
+}
+
+TEST_F(FormScreenTest, ChosenCategoriesAndANewOneReachTheFileAndTheDatabase) {
+    const auto path = PutDentist();
+    LogOn();
+    Display(Item(), [&](HWND form) {
+        Edit(form);
+        TapAt(kCategoriesButton);
+        TapAt(kFirstCategory);  // Business, the first of the device's names
+        TapAt(kNewCategory);
+        Type("Health");
+        WaitUntilIdle();
+        TapAt(kAddCategory);
+        TapAt(kOk);  // the page
+        Close(kOk);  // the form
+    });
+    EXPECT_EQ(Khal("{title}|{categories}"), (std::vector<std::string>{"Dentist|Business,Health"}));
+    EXPECT_NE(Read(path).find("CATEGORIES:Business,Health\r\n"), std::string::npos);
+    const std::vector<std::u16string> names = device::pim::CategoryDatabaseNames();
+    EXPECT_NE(std::find(names.begin(), names.end(), u"Health"), names.end());
+}
+
+}  // namespace
