@@ -4,7 +4,9 @@
 // day's cell to the painted daily view.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <atomic>
+#include <map>
 #include <chrono>
 #include <cstdlib>
 #include <mutex>
@@ -47,56 +49,45 @@ void SetOption(const char16_t* name, DWORD value) {
     RegCloseKey(key);
 }
 
-int AppointmentsBetween(const SYSTEMTIME& first, const SYSTEMTIME& last) {
-    IPOutlookItemCollection* items = nullptr;
-    StoreConnection.calendarFolder->get_Items(&items);
-    items->put_IncludeRecurrences(VARIANT_TRUE);
-    WCHAR from[kShortDateLength], to[kShortDateLength];
-    FormatRestrictionDate(first, from);
-    FormatRestrictionDate(last, to);
-    BSTR restriction =
-        SysAllocString((std::u16string(u"[End] >= ") + from + u" AND [Start] <= " + to).c_str());
-    IPOutlookItemCollection* found = nullptr;
-    items->Restrict(restriction, &found);
-    int count = 0;
-    found->get_Count(&count);
-    found->Release();
-    items->Release();
-    SysFreeString(restriction);
-    return count;
-}
-
-SYSTEMTIME Date(int year, int month, int day) {
-    return {
-        static_cast<WORD>(year), static_cast<WORD>(month), 0, static_cast<WORD>(day), 0, 0, 0, 0};
-}
-
-// The day with the most appointments, within the busiest month.
+// The day with the most appointments of the ten years, from one pass over
+// their occurrences.
 struct BusiestDay {
     int year = 2020, month = 1, day = 1, count = 0;
 };
 
 BusiestDay FindBusiestDay() {
-    BusiestDay busiest;
-    int monthCount = 0;
-    for (int year = 2020; year < 2030; ++year) {
-        for (int month = 1; month <= 12; ++month) {
-            const int last = DaysInMonth(month, IsLeapYear(year));
-            const int count = AppointmentsBetween(Date(year, month, 1), Date(year, month, last));
-            if (count <= monthCount) continue;
-            monthCount = count;
-            busiest.year = year;
-            busiest.month = month;
-        }
+    IPOutlookItemCollection* items = nullptr;
+    StoreConnection.calendarFolder->get_Items(&items);
+    items->put_IncludeRecurrences(VARIANT_TRUE);
+    WCHAR from[kShortDateLength], to[kShortDateLength];
+    FormatRestrictionDate({2020, 1, 0, 1, 0, 0, 0, 0}, from);
+    FormatRestrictionDate({2029, 12, 0, 31, 0, 0, 0, 0}, to);
+    BSTR restriction =
+        SysAllocString((std::u16string(u"[End] >= ") + from + u" AND [Start] <= " + to).c_str());
+    IPOutlookItemCollection* found = nullptr;
+    items->Restrict(restriction, &found);
+    SysFreeString(restriction);
+    std::map<LONG, int> perDay;
+    int count = 0;
+    found->get_Count(&count);
+    for (int index = 1; index <= count; ++index) {
+        IDispatch* item = nullptr;
+        found->Item(index, &item);
+        auto* appointment = static_cast<IAppointment*>(item);
+        DATE start = 0, end = 0;
+        appointment->get_Start(&start);
+        appointment->get_End(&end);
+        for (LONG day = static_cast<LONG>(start); day <= static_cast<LONG>(end); ++day) ++perDay[day];
+        appointment->Release();
     }
-    for (int day = 1; day <= DaysInMonth(busiest.month, IsLeapYear(busiest.year)); ++day) {
-        const SYSTEMTIME date = Date(busiest.year, busiest.month, day);
-        if (const int count = AppointmentsBetween(date, date); count > busiest.count) {
-            busiest.count = count;
-            busiest.day = day;
-        }
-    }
-    return busiest;
+    found->Release();
+    items->Release();
+    const auto busiest = std::max_element(perDay.begin(), perDay.end(), [](auto& a, auto& b) {
+        return a.second < b.second;
+    });
+    SYSTEMTIME date{};
+    VariantTimeToSystemTime(busiest->first, &date);
+    return {date.wYear, date.wMonth, date.wDay, busiest->second};
 }
 
 // The device, the options and the store, once; the busiest day is found
