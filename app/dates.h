@@ -22,9 +22,14 @@ int WeekNumber(int month, int day, int year, int firstDay);
 int IsLeapYear(int year);
 int DaysInMonth(int month, int leap);
 
-// Column 0..6 of the date in a week row: Sunday-first when the locale's week
-// starts on Sunday, Monday-first otherwise.
+// The weekday on which the locale's week starts, whichever day it is;
+// Monday when the locale does not tell. The grid, its header, the weekend
+// columns, the week numbers and the year view all start their weeks here.
+int FirstWeekday();
+// Column 0..6 of the date in a week row that starts on FirstWeekday().
 int ColumnOf(int month, int day, int year);
+// The weekday shown in a column of a week row.
+int WeekdayOfColumn(int column);
 // The locale's weekday name for a column, counted from the locale's first day
 // of the week; cut to three characters when `abbreviate` is 1.
 void WeekdayName(int column, WCHAR* destination, int abbreviate);

@@ -6,34 +6,28 @@ namespace {
 
 constexpr int kFirstDayLength = 20;
 constexpr int kAbbreviationLength = 3;
-
-// Reads the locale's first day of the week ("0" Monday ... "6" Sunday) into
-// the buffer; the buffer stays as it was when the read fails.
-void ReadFirstDayOfWeek(WCHAR* buffer, int capacity) {
-    GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_IFIRSTDAYOFWEEK, buffer, capacity);
-}
-
-int ParseDigits(const WCHAR* text) {
-    int value = 0;
-    for (; *text >= u'0' && *text <= u'9'; ++text) value = value * 10 + (*text - u'0');
-    return value;
-}
+constexpr int kDaysPerWeek = 7;
+constexpr int kMonday = 1;
 
 }  // namespace
 
-int ColumnOf(int month, int day, int year) {
-    const int weekday = WeekdayOf(month, day, year);
-    WCHAR firstDay[10] = {};
-    ReadFirstDayOfWeek(firstDay, 10);
-    if (firstDay[0] == u'6') return weekday;  // Sunday-first
-    return weekday == 0 ? 6 : weekday - 1;
+int FirstWeekday() {
+    // The locale counts "0" for Monday up to "6" for Sunday.
+    WCHAR firstDay[kFirstDayLength] = {};
+    GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_IFIRSTDAYOFWEEK, firstDay, kFirstDayLength);
+    if (firstDay[0] < u'0' || firstDay[0] > u'6' || firstDay[1] != 0) return kMonday;
+    return (firstDay[0] - u'0' + 1) % kDaysPerWeek;
 }
 
+int ColumnOf(int month, int day, int year) {
+    return (WeekdayOf(month, day, year) - FirstWeekday() + kDaysPerWeek) % kDaysPerWeek;
+}
+
+int WeekdayOfColumn(int column) { return (FirstWeekday() + column) % kDaysPerWeek; }
+
 void WeekdayName(int column, WCHAR* destination, int abbreviate) {
-    WCHAR firstDay[kFirstDayLength] = {};
-    ReadFirstDayOfWeek(firstDay, kFirstDayLength);
-    int k = ParseDigits(firstDay) + column;
-    if (k > 6) k -= 7;
+    // The locale's names run from LOCALE_SDAYNAME1, Monday, to Sunday.
+    const int k = (WeekdayOfColumn(column) + kDaysPerWeek - 1) % kDaysPerWeek;
     WCHAR name[kWeekdayNameLength] = {};
     GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_SDAYNAME1 + k, name, kWeekdayNameLength);
     int length = 0;

@@ -5,6 +5,8 @@
 #include "app/main_window.h"
 #include "app/month_geometry.h"
 #include "app/render_thread.h"
+#include "day/daily_view.h"
+#include "edit/day_preview.h"
 #include "edit/form_handoff.h"
 #include "platform/base/text.h"
 #include "platform/controls/controls.h"
@@ -36,8 +38,6 @@ constexpr COLORREF kZoomFrameColor = RGB(255, 0, 0);
 
 // GetAsyncKeyState: the low word is above 1 while the key is down.
 constexpr WORD kKeyDownThreshold = 1;
-
-void OpenNothing(HWND, DayCode) {}
 
 int PenX(LPARAM position) { return static_cast<short>(LOWORD(position)); }
 int PenY(LPARAM position) { return static_cast<short>(HIWORD(position)); }
@@ -147,8 +147,8 @@ void ShowDayNumberAt(int x, int y) {
         return;
     }
     SetWindowTextW(dayNumber, device::FromUtf8(std::to_string(day)).c_str());
-    MoveWindow(dayNumber, cellLeft, cellTop + kDayNumberDrop, kDayNumberSize, kDayNumberSize,
-               FALSE);
+    // Repainted as it moves: the view repaints the place it leaves.
+    MoveWindow(dayNumber, cellLeft, cellTop + kDayNumberDrop, kDayNumberSize, kDayNumberSize, TRUE);
     ShowWindow(dayNumber, SW_SHOW);
 }
 
@@ -308,7 +308,7 @@ LRESULT OnShowDay(HWND, UINT, WPARAM wParam, LPARAM) {
     return 0;
 }
 
-InputScreens inputScreens = {OpenNothing, OpenNothing, NudgeAppointmentForm};
+InputScreens inputScreens = {OpenDailyView, OpenDayPreview, NudgeAppointmentForm};
 
 RECT ZoomFrame(LONG left, LONG top, LONG width, LONG height, int percent) {
     return {left + (kZoomTarget.left - left) * percent / 100,

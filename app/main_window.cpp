@@ -4,6 +4,7 @@
 #include "app/app_state.h"
 #include "app/main_input.h"
 #include "app/render_thread.h"
+#include "day/daily_view.h"
 #include "edit/new_appointment.h"
 #include "options/category_props.h"
 #include "options/settings.h"
@@ -12,6 +13,7 @@
 #include "platform/shell/shell.h"
 #include "platform/window/window.h"
 #include "resources/resource_ids.h"
+#include "store/day_list.h"
 #include "store/store_connection.h"
 
 namespace {
@@ -62,6 +64,7 @@ LRESULT OnDestroy(HWND window, UINT, WPARAM, LPARAM) {
     StopRenderThread();
     DeleteSettingsBitmaps();
     DeleteBackBuffer();
+    FreeDayRows();
     LocalFree(AppState.categoryProps);
     AppState.categoryProps = nullptr;
     AppState.categoryCount = 0;
@@ -114,7 +117,10 @@ LRESULT OnNotify(HWND, UINT, WPARAM, LPARAM) { return 0; }
 
 // Appointments changed: show them in whichever view is open.
 LRESULT OnAppointmentsChanged(HWND, UINT, WPARAM, LPARAM) {
-    if (AppState.viewMode != DayList) RepaintWithWaitCursor();
+    if (AppState.viewMode == DayList)
+        RefillDayList();
+    else
+        RepaintWithWaitCursor();
     return 1;
 }
 

@@ -24,6 +24,8 @@ constexpr int kTitleLength = 64;
 constexpr int kTrackPixels = 27;  // three segments of 9: morning, afternoon, evening
 constexpr int kSegmentPixels = 9;
 constexpr int kSecondsPerDay = 86400;
+constexpr int kSunday = 0;
+constexpr int kSaturday = 6;
 
 constexpr COLORREF kYearNumberColor = RGB(0, 65, 132);
 constexpr COLORREF kTitleColor = RGB(99, 150, 107);
@@ -71,12 +73,6 @@ SYSTEMTIME ToSystemTime(const CalendarDate& date) {
 
 bool IsToday(const CalendarDate& date, const SYSTEMTIME& today) {
     return date.month == today.wMonth && date.day == today.wDay && date.year == today.wYear;
-}
-
-bool IsMondayFirst() {
-    WCHAR firstDay[10] = {};
-    GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_IFIRSTDAYOFWEEK, firstDay, 10);
-    return firstDay[0] == u'0';
 }
 
 std::u16string Widen(const std::string& text) { return {text.begin(), text.end()}; }
@@ -133,19 +129,20 @@ void DrawNavigationBand(HDC dc, int month, int year) {
     }
 }
 
-bool IsWeekendColumn(int column, bool mondayFirst) {
-    return mondayFirst ? column >= 5 : column == 0 || column == 6;
+// Saturday and Sunday, wherever the locale's week puts them.
+bool IsWeekendColumn(int column) {
+    const int weekday = WeekdayOfColumn(column);
+    return weekday == kSaturday || weekday == kSunday;
 }
 
-void DrawCellBackground(HDC dc, int row, int column, bool mondayFirst) {
+void DrawCellBackground(HDC dc, int row, int column) {
     COLORREF fill;
     switch (Settings.calendarcolorstyle) {
         case 0:  // alternate rows
             fill = row % 2 == 0 ? Settings.month1color : Settings.month2color;
             break;
         case 1:  // weekend days
-            fill =
-                IsWeekendColumn(column, mondayFirst) ? Settings.month2color : Settings.month1color;
+            fill = IsWeekendColumn(column) ? Settings.month2color : Settings.month1color;
             break;
         default:
             return;
@@ -154,10 +151,11 @@ void DrawCellBackground(HDC dc, int row, int column, bool mondayFirst) {
                    kCellFrame, fill);
 }
 
-void DrawWeekNumber(HDC dc, int top, const CalendarDate& date, bool mondayFirst) {
+// The week of a date of the row, with weeks that start as the row does.
+void DrawWeekNumber(HDC dc, int top, const CalendarDate& date) {
     PictureFont font(dc, 11, 0);
     SetTextColor(dc, kWeekNumberColor);
-    DrawNumber(dc, WeekNumber(date.month, date.day, date.year, mondayFirst ? 1 : 0),
+    DrawNumber(dc, WeekNumber(date.month, date.day, date.year, FirstWeekday()),
                {2, top, 17, top + 15}, DT_LEFT | DT_TOP);
 }
 
@@ -166,7 +164,6 @@ void DrawWeekNumber(HDC dc, int top, const CalendarDate& date, bool mondayFirst)
 void DrawDayCells(HDC dc, const MonthShape& shape) {
     SYSTEMTIME today{};
     GetLocalTime(&today);
-    const bool mondayFirst = IsMondayFirst();
     const bool showdays = Settings.showdays == 1;
     PictureFont font(dc, 12, 1);
     int d = 1, n = 1;
@@ -177,7 +174,7 @@ void DrawDayCells(HDC dc, const MonthShape& shape) {
         bool weekNumbered = false;
         for (int c = 0; c < kWeekColumns; ++c) {
             const int x0 = MonthCellLeft(c);
-            DrawCellBackground(dc, r, c, mondayFirst);
+            DrawCellBackground(dc, r, c);
             if (c == shape.firstColumn) started = true;
             CalendarDate date{};
             COLORREF colour = kGreyedDay;
@@ -202,7 +199,7 @@ void DrawDayCells(HDC dc, const MonthShape& shape) {
             if (ofThisMonth) ++d;
             if (visible && started && !weekNumbered && Settings.showweeknumber == 1) {
                 weekNumbered = true;
-                DrawWeekNumber(dc, y0, date, mondayFirst);
+                DrawWeekNumber(dc, y0, date);
             }
         }
     }
@@ -266,6 +263,7 @@ TrackPart ClampedPart(int start, int end, const Boundaries& b, bool laterDay, bo
 struct Appointment {
     DATE start = 0;
     DATE end = 0;
+    int lastDay = 0;  // the whole day of its last moment
     VARIANT_BOOL allDay = VARIANT_FALSE;
     LONG busyStatus = olBusy;
     BSTR categories = nullptr;
@@ -308,11 +306,18 @@ void DrawTrackPart(HDC dc, int cell, TrackPart part, COLORREF colour) {
                    5, colour, colour);
 }
 
+// The end's time of day; an end at midnight after the last day is the end
+// of that day.
+int EndSeconds(const Appointment& appointment) {
+    return WholeDay(appointment.end) > appointment.lastDay ? kSecondsPerDay
+                                                           : SecondsOfDay(appointment.end);
+}
+
 void MarkTimedDay(MonthMarks& marks, const Appointment& appointment, int cell, bool laterDay,
                   bool endsLater) {
     const Boundaries& b = marks.boundaries;
     const int s = SecondsOfDay(appointment.start);
-    const int e = SecondsOfDay(appointment.end);
+    const int e = EndSeconds(appointment);
     DrawTrackOnce(marks, cell);
     DrawTrackPart(marks.dc, cell, ClampedPart(s, e, b, laterDay, endsLater), kBusy);
     const bool overlaps = marks.previousEnd > s && marks.previousCell == cell;
@@ -340,10 +345,10 @@ bool IsDrawnCell(const MonthMarks& marks, int cell) {
     return cell >= marks.firstColumn && cell <= marks.firstColumn + marks.length - 1;
 }
 
-// Marks every visible day from the appointment's start day to its end day.
+// Marks every visible day from the appointment's start day to its last day.
 void MarkAppointment(MonthMarks& marks, const Appointment& appointment) {
     const int first = WholeDay(appointment.start) - marks.gridStartDay;
-    const int last = std::max(WholeDay(appointment.end) - marks.gridStartDay, first);
+    const int last = appointment.lastDay - marks.gridStartDay;
     for (int cell = std::max(first, 0); cell <= std::min(last, kMonthCellCount - 1); ++cell) {
         if (!IsDrawnCell(marks, cell)) continue;
         if (!marks.indicator)
@@ -359,6 +364,7 @@ Appointment ReadAppointment(IAppointment* item, bool indicator) {
     Appointment appointment;
     item->get_Start(&appointment.start);
     item->get_End(&appointment.end);
+    appointment.lastDay = AppointmentLastDay(appointment.start, appointment.end);
     if (indicator) {
         item->get_AllDayEvent(&appointment.allDay);
         item->get_BusyStatus(&appointment.busyStatus);

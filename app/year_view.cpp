@@ -201,12 +201,12 @@ void HidePaintingCursor(HCURSOR previous) {
     SetCursor(previous);
 }
 
-// Marks the days of the year painted from `start` to `end`.
+// Marks the days of the year painted that an appointment from `start` to
+// `end` covers.
 void MarkDays(DATE start, DATE end, int firstDayOfYear, int year) {
     const int daysInYear = 365 + IsLeapYear(year);
     const int first = std::max(static_cast<int>(start) - firstDayOfYear, 0);
-    const int last = std::min(
-        std::max(static_cast<int>(end), static_cast<int>(start)) - firstDayOfYear, daysInYear - 1);
+    const int last = std::min(AppointmentLastDay(start, end) - firstDayOfYear, daysInYear - 1);
     int month = 1, monthStart = 0;
     for (int day = first; day <= last; ++day) {
         while (day >= monthStart + DaysInMonth(month, IsLeapYear(year))) {

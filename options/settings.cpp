@@ -9,6 +9,7 @@
 #include "platform/locale/locale.h"
 #include "platform/registry/registry.h"
 #include "resources/resource_ids.h"
+#include "store/day_list.h"
 
 namespace {
 
@@ -149,6 +150,7 @@ void LoadSettings() {
         Settings.*bitmap.field = LoadBitmapW(AppState.instance, MAKEINTRESOURCE(bitmap.id));
     LoadExtraIcons();
     SetToday();
+    SetUpDayRows();
     LoadIconSlots();
     LoadDefaultTime(u"defaultStartTimeIndex", 24, Settings.defaultStartHour,
                     Settings.defaultStartMinute);

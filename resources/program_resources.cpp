@@ -6,7 +6,9 @@
 #include "platform/controls/controls.h"
 #include "platform/shell/shell.h"
 #include "platform/window/window.h"
+#include "resources/day_resources.h"
 #include "resources/edit_resources.h"
+#include "resources/preview_resources.h"
 #include "resources/resource_ids.h"
 
 namespace {
@@ -71,4 +73,6 @@ void RegisterProgramResources() {
     device::RegisterResource(device::ResourceType::Dialog, IDD_ABOUT, &kAboutDialog);
     device::RegisterResource(device::ResourceType::MenuBar, IDR_MAIN_MENU_BAR, &kMainMenuBar);
     RegisterEditResources();
+    RegisterDayResources();
+    RegisterPreviewResources();
 }

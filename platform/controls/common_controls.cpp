@@ -13,6 +13,8 @@ void RegisterControlClasses() {
     RegisterListViewClass();
     RegisterEditClass();
     RegisterComboBoxClass();
+    RegisterMonthCalendarClass();
+    RegisterTrackbarClass();
 }
 
 namespace {

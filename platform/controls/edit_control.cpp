@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <memory>
 
-#include "platform/base/text.h"
 #include "platform/controls/control_classes.h"
 #include "platform/controls/controls.h"
 #include "platform/controls/edit_view.h"
@@ -38,10 +37,17 @@ void ShowCaretMoved(HWND edit, EditState& state) {
     InvalidateRect(edit, nullptr, FALSE);
 }
 
+// The window's own copy of the text answers WM_GETTEXT, and other threads'
+// GetWindowTextW, which read it directly.
+void KeepWindowText(HWND edit, const EditState& state) {
+    DefWindowProcW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(state.text.text().c_str()));
+}
+
 // After the user changed the text (the parent may destroy the box when told).
 void ShowTextChanged(HWND edit, EditState& state) {
     state.modified = true;
     state.layout.reset();
+    KeepWindowText(edit, state);
     ShowCaretMoved(edit, state);
     Notify(edit, EN_CHANGE);
 }
@@ -78,14 +84,43 @@ void Copy(const EditState& state) {
     if (state.text.hasSelection()) SetClipboardText(AsClipboardText(state.text.selectedText()));
 }
 
+void Clear(HWND edit, EditState& state) {
+    if (!IsReadOnly(edit)) Insert(edit, state, {});
+}
+
 void Cut(HWND edit, EditState& state) {
     if (IsReadOnly(edit) || !state.text.hasSelection()) return;
     Copy(state);
-    Insert(edit, state, {});
+    Clear(edit, state);
 }
 
 void Paste(HWND edit, EditState& state) {
     if (!IsReadOnly(edit)) Insert(edit, state, AsBoxText(edit, ClipboardText()));
+}
+
+void SetReadOnly(HWND edit, bool readOnly) {
+    const DWORD style = StyleOf(edit);
+    SetWindowLongW(edit, GWL_STYLE, readOnly ? style | ES_READONLY : style & ~ES_READONLY);
+    InvalidateRect(edit, nullptr, FALSE);
+}
+
+bool IsBlank(char16_t unit) { return unit == u' ' || unit == u'\t'; }
+bool IsLineBreak(char16_t unit) { return unit == u'\r' || unit == u'\n'; }
+
+// A double tap: the word at the stylus, or the one just before it, or else
+// the blanks there.
+void SelectWordAt(HWND edit, EditState& state, POINT point) {
+    const std::u16string& text = state.text.text();
+    const std::size_t at = PositionAt(edit, state, point);
+    const auto isWord = [](char16_t unit) { return !IsBlank(unit) && !IsLineBreak(unit); };
+    const bool word = (at < text.size() && isWord(text[at])) || (at > 0 && isWord(text[at - 1]));
+    const auto inRun = [&](char16_t unit) { return !IsLineBreak(unit) && isWord(unit) == word; };
+    std::size_t start = at;
+    std::size_t end = at;
+    while (start > 0 && inRun(text[start - 1])) --start;
+    while (end < text.size() && inRun(text[end])) ++end;
+    state.text.select(start, end);
+    ShowCaretMoved(edit, state);
 }
 
 // The caret's place after an arrow key, Home or End; Up and Down go to the
@@ -181,17 +216,23 @@ void OnCharacter(HWND edit, EditState& state, WCHAR unit) {
     } else if (unit == u'\b') {
         if (state.text.erasePrevious()) ShowTextChanged(edit, state);
     } else if (unit == u'\r') {
-        if (IsMultiLine(edit) && (StyleOf(edit) & ES_WANTRETURN)) Insert(edit, state, u"\r\n");
+        if (IsMultiLine(edit)) Insert(edit, state, u"\r\n");
     } else if (unit >= 0x20 && unit != 0x7F) {
         Insert(edit, state, std::u16string_view(&unit, 1));
     }
 }
 
-void OnPenDown(HWND edit, EditState& state, POINT point) {
+// The stylus places the caret and starts a selection; a double tap selects
+// a word. On the scroll bar both scroll.
+void OnPenDown(HWND edit, EditState& state, POINT point, bool doubleTap) {
     SetFocus(edit);
     if (!IsWindow(edit)) return;  // the parent closed it when told of the focus
     SetCapture(edit);
     if (PenDownOnScrollBar(edit, state, point)) return;
+    if (doubleTap) {
+        SelectWordAt(edit, state, point);
+        return;
+    }
     state.dragging = true;
     state.text.moveCaret(PositionAt(edit, state, point), KeyIsDown(VK_SHIFT));
     ShowCaretMoved(edit, state);
@@ -231,6 +272,7 @@ void SetSelection(HWND edit, EditState& state, WPARAM wParam, LPARAM lParam) {
 
 LRESULT SetText(HWND edit, EditState& state, LPCWSTR text) {
     state.text.setText(text ? std::u16string_view(text) : std::u16string_view());
+    KeepWindowText(edit, state);
     state.modified = false;
     state.layout.reset();
     state.scrollX = 0;
@@ -261,19 +303,13 @@ bool HandleEditMessage(HWND edit, EditState& state, UINT message, WPARAM wParam,
         case WM_SETTEXT:
             result = SetText(edit, state, reinterpret_cast<LPCWSTR>(lParam));
             return true;
-        case WM_GETTEXT:
-            if (lParam && wParam > 0)
-                result = static_cast<LRESULT>(
-                    CopyText(state.text.text(), reinterpret_cast<LPWSTR>(lParam), wParam));
-            return true;
-        case WM_GETTEXTLENGTH:
-            result = static_cast<LRESULT>(state.text.text().size());
-            return true;
         case WM_SETFONT:
+            HandleCommonMessage(edit, message, wParam, lParam, 0, 0, result);  // keeps the font
+            [[fallthrough]];
         case WM_SIZE:
             state.layout.reset();
             ScrollToCaret(edit, state);
-            return false;  // the common handling keeps the font
+            return true;
         case WM_PAINT:
             PaintEdit(edit, state);
             return true;
@@ -292,7 +328,7 @@ bool HandleEditMessage(HWND edit, EditState& state, UINT message, WPARAM wParam,
             return true;
         case WM_LBUTTONDOWN:
         case WM_LBUTTONDBLCLK:
-            OnPenDown(edit, state, point);
+            OnPenDown(edit, state, point, message == WM_LBUTTONDBLCLK);
             return true;
         case WM_MOUSEMOVE:
             OnPenMove(edit, state, point);
@@ -322,6 +358,22 @@ bool HandleEditMessage(HWND edit, EditState& state, UINT message, WPARAM wParam,
                    AsBoxText(edit, reinterpret_cast<LPCWSTR>(lParam)
                                        ? reinterpret_cast<LPCWSTR>(lParam)
                                        : u""));
+            return true;
+        case WM_COPY:
+            Copy(state);
+            return true;
+        case WM_CUT:
+            Cut(edit, state);
+            return true;
+        case WM_PASTE:
+            Paste(edit, state);
+            return true;
+        case WM_CLEAR:
+            Clear(edit, state);
+            return true;
+        case EM_SETREADONLY:
+            SetReadOnly(edit, wParam != 0);
+            result = TRUE;
             return true;
         case EM_LIMITTEXT:
             state.text.setLimit(static_cast<std::size_t>(wParam));
@@ -367,6 +419,7 @@ LRESULT CALLBACK EditProc(HWND edit, UINT message, WPARAM wParam, LPARAM lParam)
 
 void RegisterEditClass() {
     WNDCLASSW windowClass{};
+    windowClass.style = CS_DBLCLKS;
     windowClass.lpfnWndProc = EditProc;
     windowClass.cbWndExtra = SlotOffset(kSlotCount);
     windowClass.lpszClassName = u"EDIT";

@@ -4,7 +4,8 @@
 // its text. The stylus places the caret and drags a selection; the keys
 // Left, Right, Up, Down, Home and End move the caret (with Shift: the
 // selection's end), Backspace and Delete erase, Ctrl+C, Ctrl+X and Ctrl+V
-// copy, cut and paste through the desktop clipboard, Ctrl+A selects all.
+// copy, cut and paste through the desktop clipboard (as WM_COPY, WM_CUT and
+// WM_PASTE do), Ctrl+A selects all, a double tap selects a word.
 // Typed characters (WM_CHAR, from the computer's keyboard in any language
 // or from the input panel) replace the selection; a surrogate pair is kept
 // whole by every step and erasure. Before painting it asks its parent with
@@ -15,10 +16,15 @@
 
 constexpr DWORD ES_LEFT = 0x0000;
 constexpr DWORD ES_MULTILINE = 0x0004;
-constexpr DWORD ES_AUTOVSCROLL = 0x0040;  // multi-line: scrolls to keep the caret's line shown
-constexpr DWORD ES_AUTOHSCROLL = 0x0080;  // single line: scrolls to keep the caret shown
-constexpr DWORD ES_READONLY = 0x0800;     // selectable and copyable, not changed by the user
-constexpr DWORD ES_WANTRETURN = 0x1000;   // multi-line: Return starts a new line
+// The device's boxes always scroll to keep the caret shown: a multi-line box
+// up and down (ES_AUTOVSCROLL), a single line sideways (ES_AUTOHSCROLL).
+constexpr DWORD ES_AUTOVSCROLL = 0x0040;
+constexpr DWORD ES_AUTOHSCROLL = 0x0080;
+constexpr DWORD ES_READONLY = 0x0800;  // selectable and copyable, not changed by the user
+// Multi-line: Return starts a new line even in a dialog. The device's dialogs
+// leave Return to the focused control, so Return always starts a new line
+// in a multi-line box; a single line ignores it.
+constexpr DWORD ES_WANTRETURN = 0x1000;
 
 // wParam, lParam: DWORD* for the start and the end of the selection (either
 // may be null). Answers MAKELRESULT(start, end), each 0xFFFF when above it.
@@ -35,6 +41,8 @@ constexpr UINT EM_GETFIRSTVISIBLELINE = 0x00CE;
 // EM_SETMODIFY; wParam of EM_SETMODIFY: the new flag.
 constexpr UINT EM_GETMODIFY = 0x00B8;
 constexpr UINT EM_SETMODIFY = 0x00B9;
+// wParam: TRUE makes the box read-only (ES_READONLY), FALSE editable.
+constexpr UINT EM_SETREADONLY = 0x00CF;
 // lParam: LPCWSTR that replaces the selection (cut to the limit); wParam:
 // can undo, not used.
 constexpr UINT EM_REPLACESEL = 0x00C2;

@@ -72,7 +72,11 @@ std::size_t EditLayout::lineOf(std::size_t at) const {
     return after == lines_.begin() ? 0 : static_cast<std::size_t>(after - lines_.begin()) - 1;
 }
 
-int EditLayout::xOf(std::size_t at) const { return width(lines_[lineOf(at)].begin, at); }
+int EditLayout::xOf(std::size_t at) const { return xOn(lineOf(at), at); }
+
+int EditLayout::xOn(std::size_t line, std::size_t at) const {
+    return width(lines_[line].begin, at);
+}
 
 int EditLayout::lineWidth(std::size_t line) const {
     return width(lines_[line].begin, lines_[line].end);

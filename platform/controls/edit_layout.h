@@ -28,6 +28,9 @@ public:
     // start of the next line.
     std::size_t lineOf(std::size_t at) const;
     int xOf(std::size_t at) const;
+    // x of a position on the given line (its end included, where a wrapped
+    // line goes on).
+    int xOn(std::size_t line, std::size_t at) const;
     int lineWidth(std::size_t line) const;
     // The position on the line nearest to x; never past a wrap, so that the
     // caret stays on that line.

@@ -5,35 +5,32 @@
 #include "platform/controls/control_classes.h"
 #include "platform/controls/edit_control.h"
 #include "platform/controls/edit_view.h"
+#include "platform/display/display.h"
 #include "platform/window/window_device.h"
 
 namespace device {
 namespace {
 
 constexpr COLORREF kSelection = kShellBlue;
-constexpr COLORREF kTrack = RGB(222, 222, 222);
+constexpr int kBreakWidth = 4;
 
-// A run of one line's text, drawn from x.
-struct Run {
-    std::size_t begin;
-    std::size_t end;
-    int x;
-};
-
-void DrawRun(HDC dc, const std::u16string& text, const Run& run, int width, int top, int height,
-             bool selected) {
-    if (run.end <= run.begin) return;
-    RECT box{run.x, top, run.x + width, top + height};
-    COLORREF ink = 0;
-    if (selected) {
-        FillSolid(dc, box, kSelection);
-        ink = SetTextColor(dc, kPaper);
+// Draws the text of [begin, end) on a line, whose left edge is at `left`,
+// leaving out tabs (blank space of their own width in the layout).
+void DrawPart(HDC dc, const std::u16string& text, const EditLayout& layout, std::size_t line,
+              std::size_t begin, std::size_t end, int left, int top) {
+    while (begin < end) {
+        const std::size_t tab = std::min(text.find(u'\t', begin), end);
+        if (tab > begin) {
+            RECT box{left + layout.xOn(line, begin), top, left + layout.xOn(line, tab), top};
+            DrawTextW(dc, text.data() + begin, static_cast<int>(tab - begin), &box,
+                      DT_SINGLELINE | DT_NOPREFIX | DT_NOCLIP | DT_LEFT | DT_TOP);
+        }
+        begin = tab + 1;
     }
-    DrawTextW(dc, text.data() + run.begin, static_cast<int>(run.end - run.begin), &box,
-              DT_SINGLELINE | DT_NOPREFIX | DT_NOCLIP | DT_LEFT | DT_TOP);
-    if (selected) SetTextColor(dc, ink);
 }
 
+// The line's text in three runs: before the selection, selected (white on
+// the selection's colour), after it.
 void DrawLine(HDC dc, const EditState& state, const EditLayout& layout, std::size_t line, int left,
               int top, int height, bool showSelection) {
     const EditLine& shown = layout.lines()[line];
@@ -42,43 +39,27 @@ void DrawLine(HDC dc, const EditState& state, const EditLayout& layout, std::siz
     const std::size_t end =
         showSelection ? std::clamp(state.text.selectionEnd(), shown.begin, shown.end) : shown.end;
     const std::u16string& text = state.text.text();
-    const int startX = left + layout.xOf(start);
-    const int endX = left + layout.xOf(end);
-    DrawRun(dc, text, {shown.begin, start, left}, startX - left, top, height, false);
-    DrawRun(dc, text, {start, end, startX}, endX - startX, top, height, true);
-    DrawRun(dc, text, {end, shown.end, endX}, left + layout.lineWidth(line) - endX, top, height,
-            false);
+    const int startX = left + layout.xOn(line, start);
+    const int endX = left + layout.xOn(line, end);
+    const int lineRight = left + layout.lineWidth(line);
+    DrawPart(dc, text, layout, line, shown.begin, start, left, top);
+    DrawPart(dc, text, layout, line, end, shown.end, left, top);
+    if (start < end) {
+        FillSolid(dc, {startX, top, endX, top + height}, kSelection);
+        const COLORREF ink = SetTextColor(dc, kPaper);
+        DrawPart(dc, text, layout, line, start, end, left, top);
+        SetTextColor(dc, ink);
+    }
+    // A selected line break shows as a sliver after the line.
+    if (showSelection && !shown.wrapped && state.text.selectionStart() <= shown.end &&
+        state.text.selectionEnd() > shown.end)
+        FillSolid(dc, {lineRight, top, lineRight + kBreakWidth, top + height}, kSelection);
 }
 
-void DrawArrow(HDC dc, const RECT& box, bool up, COLORREF colour) {
-    const int middle = (box.left + box.right) / 2;
-    const int tip = (box.top + box.bottom) / 2 + (up ? -2 : 2);
-    for (int row = 0; row < 3; ++row) {
-        const int y = up ? tip + row : tip - row;
-        FillSolid(dc, {middle - row, y, middle + row + 1, y + 1}, colour);
-    }
-}
-
-void PaintScrollBar(HDC dc, const EditGeometry& geometry, const EditState& state,
-                    std::size_t lineCount) {
-    const RECT& bar = geometry.bar;
-    if (bar.right <= bar.left) return;
-    const int width = bar.right - bar.left;
-    const RECT up{bar.left, bar.top, bar.right, bar.top + width};
-    const RECT down{bar.left, bar.bottom - width, bar.right, bar.bottom};
-    const RECT thumb = ThumbOf(geometry, lineCount, state.topLine);
-    const bool scrolls = thumb.bottom > thumb.top;
-    FillSolid(dc, {bar.left, up.bottom, bar.right, down.top}, kTrack);
-    for (const RECT& arrow : {up, down}) {
-        FillSolid(dc, arrow, kPaper);
-        FrameSolid(dc, arrow, 1, kInk);
-    }
-    DrawArrow(dc, up, true, scrolls ? kInk : kGreyedInk);
-    DrawArrow(dc, down, false, scrolls ? kInk : kGreyedInk);
-    FillSolid(dc, {bar.left, bar.top, bar.left + 1, bar.bottom}, kInk);
-    if (!scrolls) return;
-    FillSolid(dc, thumb, kPaper);
-    FrameSolid(dc, thumb, 1, kInk);
+// An input method composing text shows its candidates beside the caret.
+void TellInputMethod(HWND edit, RECT caret) {
+    MapWindowPoints(edit, nullptr, reinterpret_cast<POINT*>(&caret), 2);
+    SetTextInputPlace(caret);
 }
 
 void PaintText(HWND edit, HDC dc, EditState& state, const EditGeometry& geometry) {
@@ -106,6 +87,7 @@ void PaintText(HWND edit, HDC dc, EditState& state, const EditGeometry& geometry
         const int top =
             area.top + static_cast<int>(caretLine - state.topLine) * geometry.lineHeight;
         FillSolid(dc, {x, top, x + 1, top + geometry.lineHeight}, kInk);
+        TellInputMethod(edit, {x, top, x + 1, top + geometry.lineHeight});
     }
     SelectClipRgn(dc, nullptr);
 }
@@ -125,7 +107,7 @@ void PaintEdit(HWND edit, EditState& state) {
         if (!IsWindowEnabled(edit)) SetTextColor(dc, kGreyedInk);
         const EditGeometry geometry = GeometryOf(edit);
         PaintText(edit, dc, state, geometry);
-        PaintScrollBar(dc, geometry, state, LayoutOf(edit, state).lines().size());
+        if (geometry.bar.right > geometry.bar.left) ScrollBarOf(edit, state, geometry).paint(dc);
     }
     EndPaint(edit, &paint);
 }

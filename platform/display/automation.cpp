@@ -8,11 +8,13 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <iostream>
 #include <mutex>
 
 #include "platform/display/display.h"
 #include "platform/display/script.h"
+#include "platform/display/window_texts.h"
 #include "platform/window/idle.h"
 #include "platform/window/window.h"
 
@@ -119,6 +121,12 @@ void PostAll(const std::vector<InputEvent>& events) {
 
 void CloseMainWindow() { PostInput(InputEvent{InputKind::Close}); }
 
+bool WriteWindowTexts(const std::string& path) {
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    file << DescribeVisibleWindows();
+    return static_cast<bool>(file.flush());
+}
+
 // Plays one command of the script at `path`; false when the script ends here.
 bool Play(const ScriptCommand& command, std::stop_token stop, const std::string& path) {
     using Kind = ScriptCommand::Kind;
@@ -150,10 +158,14 @@ bool Play(const ScriptCommand& command, std::stop_token stop, const std::string&
         case Kind::Idle:
             return WaitUntilIdleUnlessStopped(stop);
         case Kind::Shot:
-            if (!SaveScreenPng(command.path))
+        case Kind::Texts: {
+            const bool written = command.kind == Kind::Shot ? SaveScreenPng(command.path)
+                                                            : WriteWindowTexts(command.path);
+            if (!written)
                 Report("script " + path + ": line " + std::to_string(command.line) +
                        ": cannot write " + command.path);
             return true;
+        }
         case Kind::Quit:
             CloseMainWindow();
             return false;

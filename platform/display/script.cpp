@@ -19,7 +19,7 @@ enum class Arguments {
     PointTime,  // X Y MS
     Time,       // MS
     KeyName,    // NAME
-    Rest,       // the rest of the line without the blanks around it (type, shot)
+    Rest,       // the rest of the line without the blanks around it (type, shot, texts)
 };
 
 struct CommandSyntax {
@@ -28,12 +28,12 @@ struct CommandSyntax {
     Arguments arguments;
 };
 constexpr CommandSyntax kCommands[] = {
-    {"tap", Kind::Tap, Arguments::Point},   {"hold", Kind::Hold, Arguments::PointTime},
-    {"down", Kind::Down, Arguments::Point}, {"move", Kind::Move, Arguments::Point},
-    {"up", Kind::Up, Arguments::Point},     {"key", Kind::Key, Arguments::KeyName},
-    {"type", Kind::Type, Arguments::Rest},  {"wait", Kind::Wait, Arguments::Time},
-    {"idle", Kind::Idle, Arguments::None},  {"shot", Kind::Shot, Arguments::Rest},
-    {"quit", Kind::Quit, Arguments::None},
+    {"tap", Kind::Tap, Arguments::Point},    {"hold", Kind::Hold, Arguments::PointTime},
+    {"down", Kind::Down, Arguments::Point},  {"move", Kind::Move, Arguments::Point},
+    {"up", Kind::Up, Arguments::Point},      {"key", Kind::Key, Arguments::KeyName},
+    {"type", Kind::Type, Arguments::Rest},   {"wait", Kind::Wait, Arguments::Time},
+    {"idle", Kind::Idle, Arguments::None},   {"shot", Kind::Shot, Arguments::Rest},
+    {"texts", Kind::Texts, Arguments::Rest}, {"quit", Kind::Quit, Arguments::None},
 };
 
 struct NamedKey {
@@ -41,7 +41,9 @@ struct NamedKey {
     UINT key;
 };
 constexpr NamedKey kNamedKeys[] = {
-    {"Left", VK_LEFT}, {"Right", VK_RIGHT}, {"Up", VK_UP}, {"Down", VK_DOWN}, {"Return", VK_RETURN},
+    {"Left", VK_LEFT},     {"Right", VK_RIGHT},   {"Up", VK_UP},
+    {"Down", VK_DOWN},     {"Return", VK_RETURN}, {"Back", VK_BACK},
+    {"Delete", VK_DELETE}, {"Home", VK_HOME},     {"End", VK_END},
 };
 
 constexpr std::string_view kBlanks = " \t";
@@ -158,10 +160,9 @@ std::optional<std::string> ReadArguments(Arguments arguments, std::string_view r
         }
         case Arguments::Rest: {
             const std::string_view text = Trimmed(rest);
-            if (text.empty())
-                return std::string(command.kind == Kind::Shot ? "missing file name"
-                                                              : "missing text");
-            if (command.kind == Kind::Shot)
+            const bool namesFile = command.kind == Kind::Shot || command.kind == Kind::Texts;
+            if (text.empty()) return std::string(namesFile ? "missing file name" : "missing text");
+            if (namesFile)
                 command.path = std::string(text);
             else
                 command.keys = CharacterEvents(FromUtf8(text));

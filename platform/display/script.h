@@ -9,6 +9,8 @@
 //   wait MS        wait MS milliseconds
 //   idle           wait until the device is idle
 //   shot FILE      save the screen as a PNG file (the rest of the line)
+//   texts FILE     write the visible windows and their texts as JSON lines
+//                  (see window_texts.h) to FILE (the rest of the line)
 //   quit           close the program's main window; the script ends here
 //
 // X is 0..239 and Y 0..319, MS is 0..3600000, all decimal. Words are
@@ -28,13 +30,13 @@ namespace device {
 constexpr int kLongestScriptWaitMs = 3600000;
 
 struct ScriptCommand {
-    enum class Kind { Tap, Hold, Down, Move, Up, Key, Type, Wait, Idle, Shot, Quit };
+    enum class Kind { Tap, Hold, Down, Move, Up, Key, Type, Wait, Idle, Shot, Texts, Quit };
     Kind kind;
     int x = 0;
     int y = 0;
     int milliseconds = 0;
     std::vector<InputEvent> keys{};  // Key and Type: the events, in order
-    std::string path{};              // Shot
+    std::string path{};              // Shot, Texts
     int line = 0;                    // 1-based line of the script
 };
 

@@ -187,8 +187,8 @@ const Override* Series::overrideAt(LocalSeconds originalStart) const {
     return nullptr;
 }
 
-IcalComponent ParseCalendar(const std::string& text) {
-    return IcalComponent(icalparser_parse_string(text.c_str()));
+IcalComponent ParseCalendar(const std::string& text, std::string* problem) {
+    return ParseIcalText(text, problem);
 }
 
 std::optional<Series> SeriesOf(IcalComponent& root) {
@@ -221,8 +221,8 @@ std::size_t CleanCalendarEvents(const std::string& text) {
         icalcomponent_count_components(root.get(), ICAL_VEVENT_COMPONENT));
 }
 
-std::optional<Series> ReadSeries(const std::string& text) {
-    IcalComponent root = ParseCalendar(text);
+std::optional<Series> ReadSeries(const std::string& text, std::string* problem) {
+    IcalComponent root = ParseCalendar(text, problem);
     auto libical = LockLibical();
     return SeriesOf(root);
 }
@@ -241,7 +241,7 @@ TimeForm StartFormOf(const std::string& text, const std::string& uid) {
     bool allDay = false;
     {
         auto libical = LockLibical();
-        IcalComponent root(icalparser_parse_string(text.c_str()));
+        IcalComponent root = ParseIcalText(text);
         icalcomponent* master = root ? MasterOf(EventsOf(root.get()), uid) : nullptr;
         icalproperty* start =
             master ? icalcomponent_get_first_property(master, ICAL_DTSTART_PROPERTY) : nullptr;
@@ -254,7 +254,7 @@ TimeForm StartFormOf(const std::string& text, const std::string& uid) {
             if (!tzid) return {};
             const char* name = icalparameter_get_tzid(tzid);
             if (name && ZoneNamed(name)) return {false, false, name, {}};
-            if (icaltimezone* own = name ? icalcomponent_get_timezone(root.get(), name) : nullptr)
+            if (icaltimezone* own = FileZone(root.get(), name))
                 return {false, false, name,
                         std::shared_ptr<icaltimezone>(std::shared_ptr(std::move(root)), own)};
         }
@@ -446,6 +446,7 @@ std::string NewCalendarText(const std::string& uid, const Fields& fields, const 
     text += TimeProperty("DTSTART", fields.start, form);
     text += TimeProperty("DTEND", fields.end, form);
     if (pattern) text += RuleProperty(*pattern, form, fields.start);
+    // An empty SUMMARY is a libical error, which would make the file read-only.
     if (!fields.subject.empty()) text += TextProperty("SUMMARY", fields.subject);
     if (!fields.location.empty()) text += TextProperty("LOCATION", fields.location);
     if (!fields.body.empty()) text += TextProperty("DESCRIPTION", fields.body);

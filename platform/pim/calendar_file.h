@@ -16,13 +16,13 @@ namespace device::pim {
 
 // The series of a file's text (its first UID); nullopt when the text holds
 // no event. Takes the libical lock. Path, stamp and OID are the caller's.
-std::optional<Series> ReadSeries(const std::string& text);
+std::optional<Series> ReadSeries(const std::string& text, std::string* problem = nullptr);
 // The same in two steps, so that many files parse at once: libical's
 // parser keeps its scratch memory and error state per thread and touches no
 // zone, so ParseCalendar needs no lock; SeriesOf looks up zones and needs
 // it. SeriesOf takes `root` over when the series recurs; otherwise the
 // caller frees it (best outside the lock).
-IcalComponent ParseCalendar(const std::string& text);
+IcalComponent ParseCalendar(const std::string& text, std::string* problem = nullptr);
 std::optional<Series> SeriesOf(IcalComponent& root);
 // The number of VEVENTs of a text that is one calendar libical reads
 // without errors; 0 for any other text.

@@ -159,7 +159,7 @@ IcalComponent CalendarText::timeZones() const {
             zone = lines_.size();
         }
     }
-    return IcalComponent(icalparser_parse_string((calendar + "END:VCALENDAR\r\n").c_str()));
+    return ParseIcalText(calendar + "END:VCALENDAR\r\n");
 }
 
 std::string CalendarText::uidOf(const Span& span) const {

@@ -95,15 +95,7 @@ private:
     }
 
     std::vector<Occurrence> matching(const DayRange& range) const {
-        const auto fits = [&](const Occurrence& o) {
-            const bool allDay = snapshot_->series()[o.series]->master.allDay;
-            const bool ownAllDay = o.change >= 0
-                                       ? snapshot_->series()[o.series]
-                                             ->overrides[static_cast<std::size_t>(o.change)]
-                                             .fields.allDay
-                                       : allDay;
-            return range.matches(o.start, ReportedEnd(o.end, ownAllDay));
-        };
+        const auto fits = [&](const Occurrence& o) { return range.matches(o.start, o.end); };
         std::vector<Occurrence> candidates =
             includeRecurrences_
                 ? snapshot_->occurrencesFrom(std::max(range.startMin, range.endMin), range.startMax)

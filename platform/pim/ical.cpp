@@ -3,10 +3,13 @@
 #include <unicode/timezone.h>
 #include <unicode/unistr.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
+#include <vector>
 
 namespace device::pim {
 namespace {
@@ -43,7 +46,145 @@ icaltimezone* WindowsZone(const std::string& name) {
     return icaltimezone_get_builtin_timezone(text.c_str());
 }
 
+struct ParserFree {
+    void operator()(icalparser* parser) const { icalparser_free(parser); }
+};
+
+bool StartsWithWord(std::string_view line, std::string_view word) {
+    if (line.size() <= word.size() || line[word.size()] != ':') return false;
+    for (std::size_t i = 0; i < word.size(); ++i)
+        if ((line[i] & ~0x20) != word[i]) return false;
+    return true;
+}
+
+// The observances of a zone repeat at most yearly, as every real zone's do.
+bool RepeatsAtMostYearly(icalcomponent* zone) {
+    for (icalcomponent* part = icalcomponent_get_first_component(zone, ICAL_ANY_COMPONENT); part;
+         part = icalcomponent_get_next_component(zone, ICAL_ANY_COMPONENT))
+        for (icalproperty* rule = icalcomponent_get_first_property(part, ICAL_RRULE_PROPERTY); rule;
+             rule = icalcomponent_get_next_property(part, ICAL_RRULE_PROPERTY))
+            if (icalproperty_get_rrule(rule).freq != ICAL_YEARLY_RECURRENCE) return false;
+    return true;
+}
+
+// The offset the zone's latest-starting observance changes to.
+int LatestOffset(icalcomponent* zone) {
+    int offset = 0;
+    icaltimetype latest = icaltime_null_time();
+    for (icalcomponent* part = icalcomponent_get_first_component(zone, ICAL_ANY_COMPONENT); part;
+         part = icalcomponent_get_next_component(zone, ICAL_ANY_COMPONENT)) {
+        icalproperty* to = icalcomponent_get_first_property(part, ICAL_TZOFFSETTO_PROPERTY);
+        icalproperty* since = icalcomponent_get_first_property(part, ICAL_DTSTART_PROPERTY);
+        if (!to) continue;
+        const icaltimetype start = since ? icalproperty_get_dtstart(since) : icaltime_null_time();
+        if (icaltime_is_null_time(latest) || icaltime_compare(start, latest) >= 0) {
+            latest = start;
+            offset = icalproperty_get_tzoffsetto(to);
+        }
+    }
+    return offset;
+}
+
+struct ZoneFree {
+    void operator()(icaltimezone* zone) const { icaltimezone_free(zone, 1); }
+};
+
+// A zone of one fixed offset under that TZID; kept until the process ends,
+// as the series that use it may live as long.
+icaltimezone* FixedZone(const std::string& tzid, int offset) {
+    static std::map<std::pair<std::string, int>, std::unique_ptr<icaltimezone, ZoneFree>> made;
+    if (const auto found = made.find({tzid, offset}); found != made.end())
+        return found->second.get();
+    icalcomponent* component = icalcomponent_new(ICAL_VTIMEZONE_COMPONENT);
+    icalcomponent_add_property(component, icalproperty_new_tzid(tzid.c_str()));
+    icalcomponent* standard = icalcomponent_new(ICAL_XSTANDARD_COMPONENT);
+    icalcomponent_add_property(standard,
+                               icalproperty_new_dtstart(icaltime_from_string("16010101T000000")));
+    icalcomponent_add_property(standard, icalproperty_new_tzoffsetfrom(offset));
+    icalcomponent_add_property(standard, icalproperty_new_tzoffsetto(offset));
+    icalcomponent_add_component(component, standard);
+    icaltimezone* zone = icaltimezone_new();
+    icaltimezone_set_component(zone, component);
+    made.emplace(std::pair{tzid, offset}, std::unique_ptr<icaltimezone, ZoneFree>(zone));
+    return zone;
+}
+
 }  // namespace
+
+IcalComponent ParseIcalText(std::string_view text, std::string* problem) {
+    std::unique_ptr<icalparser, ParserFree> parser(icalparser_new());
+    std::vector<icalcomponent*> roots;
+    std::string line;
+    int depth = 0;
+    auto fail = [&](const char* why) {
+        for (icalcomponent* root : roots) icalcomponent_free(root);
+        if (problem) *problem = why;
+        return IcalComponent();
+    };
+    std::size_t at = 0;
+    while (at < text.size()) {
+        // One content line: physical lines joined where the next one starts
+        // with a blank.
+        line.clear();
+        for (;;) {
+            const std::size_t end = std::min(text.find('\n', at), text.size());
+            std::string_view physical = text.substr(at, end - at);
+            if (physical.ends_with('\r')) physical.remove_suffix(1);
+            line += physical;
+            at = std::min(end + 1, text.size());
+            if (line.size() > kMaxContentLine) return fail("a content line is longer than 1 MiB");
+            if (at >= text.size() || (text[at] != ' ' && text[at] != '\t')) break;
+            ++at;
+        }
+        if (line.empty()) continue;
+        if (StartsWithWord(line, "BEGIN")) ++depth;
+        if (StartsWithWord(line, "END") && --depth < 0)
+            return fail("an END line comes before its BEGIN");
+        if (icalcomponent* root = icalparser_add_line(parser.get(), line.data()))
+            roots.push_back(root);
+    }
+    // A component left open at the end is dropped with the parser, as
+    // libical's own reader drops it.
+    if (roots.empty()) {
+        if (problem) *problem = "it holds no calendar";
+        return {};
+    }
+    if (roots.size() == 1) return IcalComponent(roots.front());
+    IcalComponent all(icalcomponent_new(ICAL_XROOT_COMPONENT));
+    for (icalcomponent* root : roots) icalcomponent_add_component(all.get(), root);
+    return all;
+}
+
+void ReportFileProblem(const std::string& path, const std::string& problem) {
+    static std::mutex lock;
+    static std::set<std::pair<std::string, std::string>> reported;
+    std::lock_guard guard(lock);
+    if (reported.emplace(path, problem).second)
+        std::fprintf(stderr, "pellucan: %s: %s\n", path.c_str(), problem.c_str());
+}
+
+namespace {
+thread_local std::string fileBeingRead;
+}  // namespace
+
+ReadingFile::ReadingFile(const std::string& path) { fileBeingRead = path; }
+ReadingFile::~ReadingFile() { fileBeingRead.clear(); }
+
+icaltimezone* FileZone(icalcomponent* calendar, const char* tzid) {
+    icaltimezone* own = calendar && tzid ? icalcomponent_get_timezone(calendar, tzid) : nullptr;
+    if (!own) return nullptr;
+    icalcomponent* component = icaltimezone_get_component(own);
+    if (RepeatsAtMostYearly(component)) return own;
+    const int offset = LatestOffset(component);
+    if (!fileBeingRead.empty()) {
+        char text[16];
+        std::snprintf(text, sizeof text, "%+03d:%02d", offset / 3600, std::abs(offset) / 60 % 60);
+        ReportFileProblem(fileBeingRead, std::string("its time zone \"") + tzid +
+                                             "\" changes more often than yearly; its offset " +
+                                             text + " is used throughout");
+    }
+    return FixedZone(tzid, offset);
+}
 
 std::string TakeIcalString(char* text) {
     std::string result = text ? text : "";
@@ -89,7 +230,7 @@ icaltimezone* ZoneOf(icalproperty* property, icalcomponent* calendar) {
     const char* tzid = parameter ? icalparameter_get_tzid(parameter) : nullptr;
     if (!tzid || !*tzid) return nullptr;
     if (icaltimezone* zone = ZoneNamed(tzid)) return zone;
-    return calendar ? icalcomponent_get_timezone(calendar, tzid) : nullptr;
+    return FileZone(calendar, tzid);
 }
 
 LocalSeconds ToLocal(icaltimetype time, icaltimezone* zone) {

@@ -26,6 +26,29 @@ using IcalProperty = std::unique_ptr<icalproperty, IcalPropertyFree>;
 // A text from one of libical's "_r" functions, which the caller owns.
 std::string TakeIcalString(char* text);
 
+// An unfolded content line longer than this makes a file unreadable.
+constexpr std::size_t kMaxContentLine = 1 << 20;
+
+// Parses a calendar text: its content lines are unfolded here, in one pass,
+// and handed to libical one at a time (libical's own line reader takes time
+// quadratic in a line's length). Null, with the reason in `problem`, for a
+// text with a content line over kMaxContentLine or an END before any BEGIN
+// (which libical would only complain about on standard error). Needs no
+// lock: libical's parser keeps its state per parser and thread.
+IcalComponent ParseIcalText(std::string_view text, std::string* problem = nullptr);
+
+// Says once on standard error what is wrong with a calendar file, naming it.
+void ReportFileProblem(const std::string& path, const std::string& problem);
+// Names the file whose series this thread reads while it lives, for what
+// the reading of its zones reports.
+class ReadingFile {
+public:
+    explicit ReadingFile(const std::string& path);
+    ~ReadingFile();
+    ReadingFile(const ReadingFile&) = delete;
+    ReadingFile& operator=(const ReadingFile&) = delete;
+};
+
 // libical keeps global state (its built-in zones, error state) that is not
 // safe to touch from two threads: every call into libical holds this lock.
 std::unique_lock<std::mutex> LockLibical();
@@ -45,6 +68,10 @@ std::string OlsonName(icaltimezone* zone);
 // The zone a property's TZID names, looked up in the calendar's VTIMEZONEs
 // when no known zone has that name. Null: floating (or UTC, or a date).
 icaltimezone* ZoneOf(icalproperty* property, icalcomponent* calendar);
+// The calendar's own VTIMEZONE of that TZID, when it can be used safely: a
+// zone whose changes repeat more often than yearly (libical would expand it
+// without end) gives way to a fixed zone at its latest offset. Needs the lock.
+icaltimezone* FileZone(icalcomponent* calendar, const char* tzid);
 
 // A time of a file as local time. Dates are local midnights; floating times
 // are local; UTC and zoned times convert to the system zone.

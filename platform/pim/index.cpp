@@ -4,12 +4,13 @@
 #include <tuple>
 
 #include "platform/pim/recurrence.h"
+#include "platform/pim/restriction.h"
 
 namespace device::pim {
 namespace {
 
 std::int64_t SpanDays(const Fields& fields) {
-    return DayOf(ReportedEnd(fields.end, fields.allDay)) - DayOf(fields.start);
+    return LastDayOf(fields.start, fields.end) - DayOf(fields.start);
 }
 
 }  // namespace

@@ -248,3 +248,13 @@ struct IException : IDispatch {
 protected:
     ~IException() = default;
 };
+
+// ---------------------------------------------------------------------------
+// Days of an appointment
+
+// The whole day (DATE's whole part) on which an appointment with this start
+// and end, as it reports them, ends: the day of its last moment, by the rule
+// that the restrictions use. The end is exclusive, so an appointment ending
+// at midnight ends on the day before, one that starts and ends at the same
+// moment keeps its day, and an all-day appointment ends on its last day.
+LONG AppointmentLastDay(DATE start, DATE end);

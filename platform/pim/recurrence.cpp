@@ -6,9 +6,26 @@
 namespace device::pim {
 namespace {
 
-// Bounds that keep a pathological rule (every second, for ever) cheap.
-constexpr std::size_t kMaxStartsPerMonth = 20000;
-constexpr int kMaxIterations = 100000;
+// Bounds that keep a pathological series (every second, for ever; hundreds
+// of rules) cheap: a month's expansion takes at most kMonthIterations steps
+// of libical's iterator over all rules, a series gives at most
+// kStartsPerDay starts a day (its first ones), and a counted rule is listed
+// up to kMaxIterations starts. No real series comes near them.
+constexpr std::size_t kMaxStartsPerMonth = 4000;
+constexpr int kMonthIterations = 20000;
+constexpr int kStartsPerDay = 24;
+constexpr int kMaxIterations = 20000;
+
+// Keeps the first kStartsPerDay starts of each day of the sorted starts.
+void KeepFirstOfEachDay(std::vector<LocalSeconds>& starts) {
+    std::size_t kept = 0;
+    int sameDay = 0;
+    for (std::size_t i = 0; i < starts.size(); ++i) {
+        sameDay = kept > 0 && DayOf(starts[kept - 1]) == DayOf(starts[i]) ? sameDay + 1 : 0;
+        if (sameDay < kStartsPerDay) starts[kept++] = starts[i];
+    }
+    starts.resize(kept);
+}
 
 struct IteratorFree {
     void operator()(icalrecur_iterator* iterator) const { icalrecur_iterator_free(iterator); }
@@ -76,13 +93,18 @@ std::vector<LocalSeconds> Recurrence::expand(LocalSeconds from, LocalSeconds to)
             rulesChecked_ = true;
             rulesNeverOccur_ = !rulesCanOccur();
         }
+        int budget = kMonthIterations;
         for (icalproperty* rrule = icalcomponent_get_first_property(event_, ICAL_RRULE_PROPERTY);
-             rrule && !rulesNeverOccur_;
+             rrule && !rulesNeverOccur_ && budget > 0;
              rrule = icalcomponent_get_next_property(event_, ICAL_RRULE_PROPERTY)) {
             const icalrecurrencetype rule = ruleOf(rrule);
             if (NeverOccurs(rule)) continue;
             if (rule.count == 0) {
-                expandRule(rule, from, to, starts);
+                if (rule.freq < ICAL_DAILY_RECURRENCE)
+                    for (LocalSeconds day = from; day < to && budget > 0; day += kSecondsPerDay)
+                        expandRule(rule, day, day + kSecondsPerDay, kStartsPerDay, budget, starts);
+                else
+                    expandRule(rule, from, to, kMaxStartsPerMonth, budget, starts);
                 continue;
             }
             const std::vector<LocalSeconds>& counted = countedStarts(rrule);
@@ -95,29 +117,34 @@ std::vector<LocalSeconds> Recurrence::expand(LocalSeconds from, LocalSeconds to)
     std::sort(starts.begin(), starts.end());
     starts.erase(std::unique(starts.begin(), starts.end()), starts.end());
     std::erase_if(starts, [this](LocalSeconds start) { return isExcluded(start); });
+    KeepFirstOfEachDay(starts);
     if (starts.size() > kMaxStartsPerMonth) starts.resize(kMaxStartsPerMonth);
     return starts;
 }
 
 void Recurrence::expandRule(const icalrecurrencetype& rule, LocalSeconds from, LocalSeconds to,
-                            std::vector<LocalSeconds>& starts) const {
+                            int most, int& budget, std::vector<LocalSeconds>& starts) const {
     RuleIterator iterator(icalrecur_iterator_new(rule, start_));
     if (!iterator) return;
-    // The iterator jumps to the month; a day early, so that no zone offset
-    // makes it miss the month's first occurrence.
-    if (from - kSecondsPerDay > ToLocal(start_, zone_)) {
+    // The iterator jumps to the period (a month, or a day of a rule that
+    // repeats within the day); a month's a day early, so that no zone offset
+    // makes it miss the first occurrence.
+    const LocalSeconds lead = to - from > kSecondsPerDay ? kSecondsPerDay : 0;
+    if (from - lead > ToLocal(start_, zone_)) {
         icaltimezone* zone = icaltime_is_utc(start_) ? icaltimezone_get_utc_timezone() : zone_;
-        icalrecur_iterator_set_start(iterator.get(), start_.is_date
-                                                         ? DateFromLocal(from - kSecondsPerDay)
-                                                         : FromLocal(from - kSecondsPerDay, zone));
+        icalrecur_iterator_set_start(iterator.get(), start_.is_date ? DateFromLocal(from - lead)
+                                                                    : FromLocal(from - lead, zone));
     }
-    int iterations = 0;
+    int taken = 0;
     for (icaltimetype next = icalrecur_iterator_next(iterator.get());
-         !icaltime_is_null_time(next) && ++iterations < kMaxIterations;
+         !icaltime_is_null_time(next) && budget-- > 0 && taken < most;
          next = icalrecur_iterator_next(iterator.get())) {
         const LocalSeconds start = ToLocal(next, zone_);
-        if (start >= to || starts.size() > kMaxStartsPerMonth) return;
-        if (start >= from) starts.push_back(start);
+        if (start >= to) return;
+        if (start >= from) {
+            starts.push_back(start);
+            ++taken;
+        }
     }
 }
 

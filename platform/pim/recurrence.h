@@ -26,8 +26,10 @@ public:
 
 private:
     std::vector<LocalSeconds> expand(LocalSeconds from, LocalSeconds to) const;
-    void expandRule(const icalrecurrencetype& rule, LocalSeconds from, LocalSeconds to,
-                    std::vector<LocalSeconds>& starts) const;
+    // Adds the rule's starts in [from, to), at most `most` of them, each
+    // step of the iterator taken from `budget`.
+    void expandRule(const icalrecurrencetype& rule, LocalSeconds from, LocalSeconds to, int most,
+                    int& budget, std::vector<LocalSeconds>& starts) const;
     // Every start of a rule with COUNT, which the iterator cannot jump into.
     const std::vector<LocalSeconds>& countedStarts(icalproperty* rrule) const;
     bool rulesCanOccur() const;

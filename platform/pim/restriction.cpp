@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "platform/locale/locale.h"
+#include "platform/pim/pim.h"
 
 namespace device::pim {
 namespace {
@@ -61,8 +62,8 @@ bool ApplyComparison(std::u16string_view text, DayRange& range) {
 
 }  // namespace
 
-bool DayRange::matches(LocalSeconds start, LocalSeconds reportedEnd) const {
-    const std::int64_t startDay = DayOf(start), endDay = DayOf(reportedEnd);
+bool DayRange::matches(LocalSeconds start, LocalSeconds end) const {
+    const std::int64_t startDay = DayOf(start), endDay = LastDayOf(start, end);
     return startDay >= startMin && startDay <= startMax && endDay >= endMin && endDay <= endMax;
 }
 
@@ -80,3 +81,8 @@ std::optional<DayRange> ParseRestriction(std::u16string_view text) {
 }
 
 }  // namespace device::pim
+
+LONG AppointmentLastDay(DATE start, DATE end) {
+    return static_cast<LONG>(
+        device::pim::LastDayOf(device::pim::FromDate(start), device::pim::FromDate(end)));
+}

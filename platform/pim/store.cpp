@@ -41,10 +41,23 @@ std::size_t UsableCores() {
     return static_cast<std::size_t>(CPU_COUNT(&set));
 }
 
+// A file's content; what cannot be read is reported, unless it is gone.
+std::optional<FileContent> ReadReported(const fs::path& path) {
+    std::string problem;
+    std::optional<FileContent> content = ReadCalendarFile(path, &problem);
+    std::error_code error;
+    if (!content && fs::exists(fs::symlink_status(path, error)))
+        ReportFileProblem(path.string(), problem + "; it is not shown");
+    return content;
+}
+
 ParsedFile ParseFile(const fs::path& path) {
-    std::optional<FileContent> content = ReadCalendarFile(path);
+    std::optional<FileContent> content = ReadReported(path);
     if (!content) return {};
-    return {ParseCalendar(content->text), content->stamp};
+    std::string problem;
+    ParsedFile parsed{ParseCalendar(content->text, &problem), content->stamp};
+    if (!parsed.root) ReportFileProblem(path.string(), problem + "; it is not shown");
+    return parsed;
 }
 
 // Reads and parses the files on several threads, in batches whose zone
@@ -60,6 +73,7 @@ std::vector<std::optional<Series>> ReadAll(const std::vector<fs::path>& files) {
             for (std::size_t i = first; i < end; ++i) parsed.push_back(ParseFile(files[i]));
             auto libical = LockLibical();
             for (std::size_t i = first; i < end; ++i) {
+                const ReadingFile reading(files[i].string());
                 read[i] = SeriesOf(parsed[i - first].root);
                 if (!read[i]) continue;
                 read[i]->path = files[i];
@@ -178,7 +192,10 @@ void Store::replace(const fs::path& path, std::shared_ptr<const Series> series) 
 
 std::shared_ptr<const Series> Store::seriesOfFile(const fs::path& path, const std::string& text,
                                                   FileStamp stamp) {
-    std::optional<Series> series = ReadSeries(text);
+    std::string problem;
+    const ReadingFile reading(path.string());
+    std::optional<Series> series = ReadSeries(text, &problem);
+    if (!problem.empty()) ReportFileProblem(path.string(), problem + "; it is not shown");
     if (!series) return nullptr;
     series->path = path;
     series->stamp = stamp;
@@ -326,7 +343,7 @@ bool Store::refresh(const std::vector<fs::path>& reported) {
         const std::int64_t index = now->findPath(file);
         const std::shared_ptr<const Series> known =
             index >= 0 ? now->series()[static_cast<std::size_t>(index)] : nullptr;
-        std::optional<FileContent> content = ReadCalendarFile(file);
+        std::optional<FileContent> content = ReadReported(file);
         // The store's own writes are already in the index.
         if (!content ? !known : (known && known->stamp == content->stamp)) continue;
         std::shared_ptr<const Series> series =

@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <random>
 
 namespace device::pim {
@@ -86,9 +88,10 @@ bool IsCalendarFile(const fs::path& path) {
 std::vector<fs::path> CalendarFiles(const fs::path& collection) {
     std::vector<fs::path> files;
     std::error_code error;
+    // Whatever else has a calendar file's name (a FIFO, a link to a device)
+    // is listed too, so that reading it says why it is not shown.
     for (const fs::directory_entry& entry : fs::directory_iterator(collection, error))
-        if (IsCalendarFile(entry.path()) && entry.is_regular_file(error))
-            files.push_back(entry.path());
+        if (IsCalendarFile(entry.path())) files.push_back(entry.path());
     std::sort(files.begin(), files.end());
     return files;
 }
@@ -103,13 +106,19 @@ bool IsSafeFileName(const std::string& name) {
            std::all_of(name.begin(), name.end(), allowed);
 }
 
-std::optional<FileContent> ReadCalendarFile(const fs::path& path) {
+std::optional<FileContent> ReadCalendarFile(const fs::path& path, std::string* problem) {
+    const auto fail = [problem](std::string why) {
+        if (problem) *problem = std::move(why);
+        return std::nullopt;
+    };
     // Not blocking, so a pipe named like a calendar file is refused at once.
     FileDescriptor fd(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     struct stat status {};
-    if (fd.get() < 0 || fstat(fd.get(), &status) != 0 || !S_ISREG(status.st_mode) ||
-        static_cast<std::uint64_t>(status.st_size) > kMaxCalendarFileBytes)
-        return std::nullopt;
+    if (fd.get() < 0 || fstat(fd.get(), &status) != 0)
+        return fail(std::string("it cannot be opened: ") + std::strerror(errno));
+    if (!S_ISREG(status.st_mode)) return fail("it is not a regular file");
+    if (static_cast<std::uint64_t>(status.st_size) > kMaxCalendarFileBytes)
+        return fail("it is larger than 16 MiB");
     FileContent content{std::string(static_cast<std::size_t>(status.st_size), '\0'),
                         StampFrom(status)};
     std::size_t done = 0;

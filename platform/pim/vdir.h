@@ -34,7 +34,9 @@ struct FileContent {
     std::string text;
     FileStamp stamp;
 };
-std::optional<FileContent> ReadCalendarFile(const std::filesystem::path& path);
+// Null, with the reason in `problem` when given, for what cannot be read.
+std::optional<FileContent> ReadCalendarFile(const std::filesystem::path& path,
+                                            std::string* problem = nullptr);
 std::optional<FileStamp> StampOf(const std::filesystem::path& path);
 
 // Creates the file without ever replacing one (false when it exists).

@@ -3,6 +3,7 @@
 // keys reach the window the user is typing into. A key goes into the
 // device's input as the computer's keyboard's keys do: its key going down,
 // the character it types, its key going up.
+#include "platform/controls/control_classes.h"
 #include "platform/shell/input_panel_keys.h"
 #include "platform/shell/shell_internal.h"
 
@@ -75,8 +76,7 @@ void Paint(HWND panel, const InputPanel& state) {
     HDC dc = BeginPaint(panel, &paint);
     FillSolid(dc, {0, 0, kScreenWidth, kInputPanelHeight}, kKeyLines);
     {
-        GdiObject font(CreateTahomaFont(kSystemFontHeight, FW_NORMAL));
-        Selection selected(dc, font.get());
+        ControlFont font(dc, nullptr);  // the system font
         SetBkMode(dc, TRANSPARENT);
         const std::vector<PanelKey>& keys = PanelKeys();
         for (std::size_t index = 0; index < keys.size(); ++index)

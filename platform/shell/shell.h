@@ -5,6 +5,7 @@
 #pragma once
 
 #include "platform/base/types.h"
+#include "platform/shell/property_sheet.h"
 #include "platform/window/window.h"
 
 // ---------------------------------------------------------------------------

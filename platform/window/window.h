@@ -54,6 +54,7 @@ constexpr UINT WM_CHAR = 0x0102;        // wParam: UTF-16 unit
 constexpr UINT WM_INITDIALOG = 0x0110;  // wParam: focus control; lParam: creation parameter
 constexpr UINT WM_COMMAND = 0x0111;     // wParam: MAKEWPARAM(id, code); lParam: control
 constexpr UINT WM_TIMER = 0x0113;       // wParam: timer id; lParam: TIMERPROC or 0
+constexpr UINT WM_HSCROLL = 0x0114;     // LOWORD(wParam): the action; lParam: the control
 // Asked of the parent by a control about to paint: wParam the control's HDC,
 // lParam the control; the answer is the background brush (0: defaults).
 constexpr UINT WM_CTLCOLORMSGBOX = 0x0132;
@@ -68,7 +69,14 @@ constexpr UINT WM_LBUTTONDOWN = 0x0201;
 constexpr UINT WM_LBUTTONUP = 0x0202;
 constexpr UINT WM_LBUTTONDBLCLK = 0x0203;   // classes with CS_DBLCLKS only
 constexpr UINT WM_CAPTURECHANGED = 0x0215;  // lParam: the window gaining the capture
-constexpr UINT WM_HIBERNATE = 0x03FF;       // the system is low on memory
+// To an edit box: the selection to the clipboard (WM_COPY), and away
+// (WM_CUT); the clipboard's text over the selection (WM_PASTE); the
+// selection erased (WM_CLEAR).
+constexpr UINT WM_CUT = 0x0300;
+constexpr UINT WM_COPY = 0x0301;
+constexpr UINT WM_PASTE = 0x0302;
+constexpr UINT WM_CLEAR = 0x0303;
+constexpr UINT WM_HIBERNATE = 0x03FF;  // the system is low on memory
 constexpr UINT WM_USER = 0x0400;
 
 // WM_ACTIVATE states.
@@ -263,6 +271,7 @@ HWND GetParent(HWND window);
 HWND FindWindowW(LPCWSTR className, LPCWSTR windowName);
 
 int GetWindowTextW(HWND window, LPWSTR buffer, int size);  // characters copied
+int GetClassNameW(HWND window, LPWSTR buffer, int size);   // characters copied
 int GetWindowTextLengthW(HWND window);
 BOOL SetWindowTextW(HWND window, LPCWSTR text);  // through WM_SETTEXT
 

@@ -547,6 +547,18 @@ int GetWindowTextW(HWND handle, LPWSTR buffer, int size) {
         SendMessageW(handle, WM_GETTEXT, size, reinterpret_cast<LPARAM>(buffer)));
 }
 
+int GetClassNameW(HWND handle, LPWSTR buffer, int size) {
+    if (!buffer || size <= 0) return 0;
+    std::lock_guard guard(Tree().lock);
+    Window* window = Find(handle);
+    if (!window) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        buffer[0] = 0;
+        return 0;
+    }
+    return static_cast<int>(device::CopyText(window->windowClass->name, buffer, size));
+}
+
 int GetWindowTextLengthW(HWND handle) {
     return static_cast<int>(SendMessageW(handle, WM_GETTEXTLENGTH, 0, 0));
 }

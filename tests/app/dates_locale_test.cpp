@@ -24,13 +24,17 @@ struct ColumnCase {
     int month, day, year, expected;
 };
 
-TEST(ColumnOf, LaysOutSundayFirstOrMondayFirst) {
+// Rows start on the locale's first day, whichever day it is: Sunday in the
+// United States, Monday in Britain and Germany, Saturday in Egypt and Iran.
+TEST(ColumnOf, StartsTheRowOnTheLocalesFirstDay) {
     constexpr ColumnCase kCases[] = {
         {"en_US.UTF-8", 2, 29, 2004, 0},  // a Sunday
         {"en_GB.UTF-8", 2, 29, 2004, 6}, {"de_DE.UTF-8", 2, 29, 2004, 6},
-        {"en_US.UTF-8", 1, 1, 2000, 6},                                   // a Saturday
-        {"en_GB.UTF-8", 1, 1, 2000, 5},  {"en_GB.UTF-8", 3, 1, 2004, 0},  // a Monday
-        {"en_US.UTF-8", 3, 1, 2004, 1},
+        {"en_EG.UTF-8", 2, 29, 2004, 1}, {"en_US.UTF-8", 1, 1, 2000, 6},  // a Saturday
+        {"en_GB.UTF-8", 1, 1, 2000, 5},  {"en_EG.UTF-8", 1, 1, 2000, 0},
+        {"fa_IR.UTF-8", 1, 1, 2000, 0},  {"en_GB.UTF-8", 3, 1, 2004, 0},  // a Monday
+        {"en_US.UTF-8", 3, 1, 2004, 1},  {"en_EG.UTF-8", 3, 1, 2004, 2},
+        {"en_EG.UTF-8", 2, 27, 2004, 6},  // a Friday
     };
     for (const ColumnCase& c : kCases) {
         UseLocale(c.locale);
@@ -40,6 +44,10 @@ TEST(ColumnOf, LaysOutSundayFirstOrMondayFirst) {
 }
 
 TEST(WeekdayName, StartsAtTheLocalesFirstDayOfTheWeek) {
+    UseLocale("en_EG.UTF-8");
+    EXPECT_EQ(WeekdayNameOf(0, 1), u"Sat");
+    EXPECT_EQ(WeekdayNameOf(1, 0), u"Sunday");
+    EXPECT_EQ(WeekdayNameOf(6, 1), u"Fri");
     UseLocale("en_GB.UTF-8");
     EXPECT_EQ(WeekdayNameOf(0, 1), u"Mon");
     EXPECT_EQ(WeekdayNameOf(0, 0), u"Monday");

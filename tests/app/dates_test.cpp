@@ -47,16 +47,27 @@ struct WeekCase {
 
 TEST(WeekNumber, FollowsTheIsoRuleForTheGivenFirstDay) {
     constexpr WeekCase kCases[] = {
-        {1, 1, 2005, 1, 53},                          // belongs to the last week of 2004
-        {12, 31, 2003, 1, 1},                         // belongs to week 1 of 2004
-        {12, 31, 2004, 1, 53}, {1, 1, 2010, 1, 53},   // Friday: last week of 2009, which has 53
-        {1, 1, 2011, 1, 52},                          // Saturday: last week of 2010, which has 52
-        {1, 1, 2012, 1, 52},                          // Sunday before the first Monday
-        {1, 2, 2012, 1, 1},    {12, 29, 2014, 1, 1},  // Monday of week 1 of 2015
-        {12, 28, 2014, 1, 52}, {6, 15, 2008, 1, 24},
+        {1, 1, 2005, 1, 53},   // belongs to the last week of 2004
+        {12, 31, 2003, 1, 1},  // belongs to week 1 of 2004
+        {12, 31, 2004, 1, 53},
+        {1, 1, 2010, 1, 53},  // Friday: last week of 2009, which has 53
+        {1, 1, 2011, 1, 52},  // Saturday: last week of 2010, which has 52
+        {1, 1, 2012, 1, 52},  // Sunday before the first Monday
+        {1, 2, 2012, 1, 1},
+        {12, 29, 2014, 1, 1},  // Monday of week 1 of 2015
+        {12, 28, 2014, 1, 52},
+        {6, 15, 2008, 1, 24},
         {1, 1, 2005, 0, 52},  // Saturday before the Sunday that starts week 1
-        {1, 2, 2005, 0, 1},    {12, 31, 2005, 0, 52},
+        {1, 2, 2005, 0, 1},
+        {12, 31, 2005, 0, 52},
         {1, 1, 2006, 0, 1},  // Sunday: the week of 4 January
+        // Weeks from Saturday: 4 January 2025 is a Saturday and starts week 1.
+        {1, 4, 2025, 6, 1},
+        {1, 3, 2025, 6, 53},
+        {12, 30, 2023, 6, 1},
+        {12, 29, 2023, 6, 52},
+        {3, 1, 2025, 6, 9},
+        {2, 28, 2025, 6, 8},
     };
     for (const WeekCase& c : kCases)
         EXPECT_EQ(WeekNumber(c.month, c.day, c.year, c.firstDay), c.expected)

@@ -4,8 +4,8 @@
 
 #include <atomic>
 #include <cstdlib>
-#include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -18,10 +18,9 @@
 #include "platform/window/idle.h"
 #include "platform/window/window.h"
 #include "resources/resource_ids.h"
+#include "tests/support/temporary_folder.h"
 
 namespace {
-
-namespace fs = std::filesystem;
 
 constexpr DWORD kIdleTimeoutMs = 5000;
 
@@ -72,12 +71,11 @@ protected:
         started = true;
     }
     void SetUp() override {
-        folder_ = fs::temp_directory_path() /
-                  (std::string("pellucan-program-") +
-                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(folder_);
-        fs::create_directories(folder_);
-        setenv("PELLUCAN_HOME", folder_.c_str(), 1);
+        // The device folder is the runtime folder too: the instance's socket
+        // and lock stay in it.
+        folder_.emplace("pellucan-program");
+        setenv("PELLUCAN_HOME", folder_->path().c_str(), 1);
+        setenv("XDG_RUNTIME_DIR", folder_->path().c_str(), 1);
         setenv("LC_ALL", "en_US.UTF-8", 1);
         device::ReloadLocale();
         device::ReloadRegistry();
@@ -93,7 +91,7 @@ protected:
     }
     void TearDown() override {
         device::SetTestLocalTime(nullptr);
-        fs::remove_all(folder_);
+        folder_.reset();
     }
 
     // Runs the program until it ends; `user` acts on it from another thread.
@@ -114,7 +112,7 @@ protected:
         EXPECT_EQ(AppState.renderStatus, RenderDone);
     }
 
-    fs::path folder_;
+    std::optional<testdevice::TemporaryFolder> folder_;
 };
 
 TEST_F(ProgramTest, ShowsTheMonthStripOfTodayWithSettingsLoadedFirst) {

@@ -362,6 +362,43 @@ TEST_F(MainInput, ViewSwitchShowsTheYearAndRestoresTheMonthShownBefore) {
     });
 }
 
+// The day number follows the stylus from day to day, onto a folded cell
+// and off the days, and leaves nothing of its previous place: outside the
+// box the screen shows the year's picture. 2004: May folds its 30th and 31st.
+TEST_F(MainInput, TheDayNumberMovesWithoutATrail) {
+    RunProgram([] {
+        SwitchView();
+        const RECT screen = {0, 0, 240, 320};
+        const std::vector<device::Pixel> year = Pixels(screen);
+        HWND dayNumber = AppState.dayNumberWindow;
+        PenDown(70, 30);  // 3 January
+        WaitUntilIdle();
+        constexpr POINT kMoves[] = {
+            {96, 134},   // May's folded cell of the 24th and 31st
+            {220, 220},  // 3 December
+            {220, 231},  // 10 December: the box moves down over half of itself
+            {20, 25},    // January's title: no day
+        };
+        for (const POINT& move : kMoves) {
+            PenMove(move.x, move.y);
+            WaitUntilIdle();
+            RECT box{};
+            if (IsWindowVisible(dayNumber)) GetWindowRect(dayNumber, &box);
+            int changed = 0;
+            for (int y = 0; y < 320; ++y)
+                for (int x = 0; x < 240; ++x) {
+                    const bool inBox =
+                        box.left <= x && x < box.right && box.top <= y && y < box.bottom;
+                    if (!inBox) changed += testdevice::PixelAt(x, y) != year[y * 240 + x];
+                }
+            EXPECT_EQ(changed, 0) << "after moving to " << move.x << "," << move.y << "; box at "
+                                  << box.left << "," << box.top;
+        }
+        PenUp(20, 25);
+        WaitUntilIdle();
+    });
+}
+
 TEST_F(MainInput, TheDayNumberIsDarkRedOnWhite) {
     RunProgram([] {
         SwitchView();

@@ -46,6 +46,11 @@ constexpr MonthTap kMonthTaps[] = {
     {"en_US.UTF-8", 1, 2000, 0, 20, 70, 1, 0, 0, 0},      // leading, greyed days off
     {"en_US.UTF-8", 1, 2000, 1, 80, 240, 1, 101, 5, 2},   // trailing: 1 February
     {"en_GB.UTF-8", 1, 2000, 0, 20, 240, 1, 31, 5, 0},    // Monday-first
+    {"en_EG.UTF-8", 1, 2000, 0, 20, 70, 1, 1, 0, 0},      // Saturday-first
+    {"en_EG.UTF-8", 1, 2000, 0, 220, 70, 1, 7, 0, 6},     // ... Friday 7 January
+    {"en_EG.UTF-8", 1, 2000, 1, 90, 200, 1, 31, 4, 2},    // ... in five rows
+    {"en_EG.UTF-8", 1, 2000, 1, 20, 240, 1, 105, 5, 0},   // ... then 5 February
+    {"en_EG.UTF-8", 9, 2004, 1, 20, 70, 1, 128, 0, 0},    // ... 28 August
     {"en_US.UTF-8", 9, 2004, 1, 20, 70, 1, 129, 0, 0},    // 29 August
     {"en_US.UTF-8", 9, 2004, 1, 190, 200, 1, 101, 4, 5},  // right after the 30th
     {"en_US.UTF-8", 9, 2004, 1, 20, 240, 1, 103, 5, 0},   // a row after the last day
@@ -121,6 +126,14 @@ TEST_F(Geometry, YearLayoutFollowsTheLocalesFirstDay) {
     EXPECT_EQ(YearLayout[0][0][5], 1);
     EXPECT_EQ(YearLayout[0][4][0], kFoldedCell);  // only the 31st overflows
     EXPECT_EQ(YearLayout[0][4][1], 25);
+    // Saturday-first, January 2000 fits five rows from its first column.
+    UseLocale("en_EG.UTF-8");
+    BuildYearLayout(2000);
+    EXPECT_EQ(YearLayout[0][0][0], 1);
+    EXPECT_EQ(YearLayout[0][0][6], 7);
+    EXPECT_EQ(YearLayout[0][4][0], 29);
+    EXPECT_EQ(YearLayout[0][4][2], 31);
+    EXPECT_EQ(YearLayout[0][4][3], 0);
 }
 
 struct YearTap {

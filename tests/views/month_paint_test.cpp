@@ -6,16 +6,18 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdio>
+#include <set>
 #include <string>
 #include <thread>
 
 #include "app/app_state.h"
 #include "app/dates.h"
-#include "app/drawing.h"
 #include "options/settings.h"
 #include "platform/gdi/gdi.h"
 #include "platform/window/window.h"
 #include "tests/views/icon_pixels.h"
+#include "tests/views/khal_days.h"
 #include "tests/views/view_fixture.h"
 
 namespace {
@@ -76,6 +78,18 @@ protected:
         return views::ShowsIcon(dc_, icon, x, y, background);
     }
     int PaintJune() { return PaintMonthGrid(dc_, 6, 2021); }
+
+    // The red pixels of the week number of a row, and those of the number
+    // drawn alone there.
+    std::string WeekNumberMask(int row) const { return Mask(WeekNumberArea(row), kRed); }
+    static std::string ExpectedWeekNumber(int row, int week) {
+        return TextMask(Number(week), 11, 0, WeekNumberArea(row), DT_LEFT | DT_TOP, kRed);
+    }
+    static RECT WeekNumberArea(int row) { return {2, 57 + 34 * row, 17, 57 + 34 * row + 15}; }
+    static std::u16string Number(int value) {
+        const std::string digits = std::to_string(value);
+        return {digits.begin(), digits.end()};
+    }
 };
 
 TEST_F(MonthPaintTest, TimedAppointmentsFillTheirPartOfTheTrack) {
@@ -112,6 +126,38 @@ TEST_F(MonthPaintTest, TimedAppointmentsFillTheirPartOfTheTrack) {
     }
     EXPECT_FALSE(HasTrack(JuneCell(11)));
     EXPECT_FALSE(HasTicks(JuneCell(11)));
+}
+
+// An end is exclusive: an appointment that ends at midnight marks its own
+// days only, one that starts and ends at midnight its day, as khal lists
+// them from the same calendar. The grid runs from 30 May to 10 July.
+TEST_F(MonthPaintTest, AnAppointmentEndingAtMidnightMarksOnlyItsOwnDays) {
+    if (!views::KhalInstalled()) GTEST_SKIP() << "khal is missing";
+    AddEvent("late", "DTSTART:20210608T220000\r\nDTEND:20210609T000000");
+    AddEvent("evening", "DTSTART:20210610T180000\r\nDTEND:20210611T000000");
+    AddEvent("point", "DTSTART:20210612T000000\r\nDTEND:20210612T000000");
+    AddEvent("weekend", "DTSTART:20210618T200000\r\nDTEND:20210620T000000");
+    AddEvent("holiday", AllDay("20210622", "20210623"));
+    AddEvent("month-end", "DTSTART:20210630T210000\r\nDTEND:20210701T000000");
+    SetOption(u"showindicator", 1);
+    SetOption(u"showdays", 1);
+    Start();
+    ASSERT_EQ(PaintJune(), 1);
+    const std::set<std::string> khal =
+        views::KhalBusyDays(device_.folder(), device_.calendar(), "2021-05-30", "2021-07-10");
+    EXPECT_EQ(khal, (std::set<std::string>{"2021-06-08", "2021-06-10", "2021-06-12", "2021-06-18",
+                                           "2021-06-19", "2021-06-22", "2021-06-30"}));
+    for (int cell = 0; cell < 42; ++cell) {
+        int month = 5, day = 30, year = 2021;
+        AddDays(month, day, year, cell);
+        char date[16];
+        std::snprintf(date, sizeof date, "%04d-%02d-%02d", year, month, day);
+        EXPECT_EQ(HasTrack(cell), khal.count(date) == 1) << date;
+    }
+    // Up to the end of the track on the last day.
+    EXPECT_EQ(Track(JuneCell(10)), "....................bbbbbbb");
+    EXPECT_EQ(Track(JuneCell(19)), "bbbbbbbbbbbbbbbbbbbbbbbbbbb");
+    EXPECT_EQ(Track(JuneCell(12)), "b.........................f");
 }
 
 TEST_F(MonthPaintTest, AllDayFreeAppointmentsCountOnlyWithShowFree) {
@@ -228,34 +274,6 @@ TEST_F(MonthPaintTest, CellsShowTodayGreyedDaysWeekNumbersAndTheColourStyle) {
     EXPECT_EQ(background(1), Settings.month1color);
 }
 
-// The red pixels of a week number drawn at (2, top): those of the number
-// itself, drawn alone the same way.
-std::string WeekNumberPixels(HDC dc, int top) {
-    std::string pixels;
-    for (int y = top; y < top + 15; ++y)
-        for (int x = 2; x < 17; ++x) pixels += GetPixel(dc, x, y) == kRed ? '#' : '.';
-    return pixels;
-}
-
-std::string ExpectedWeekNumber(int week) {
-    HDC dc = CreateCompatibleDC(nullptr);
-    HBITMAP bitmap = CreateCompatibleBitmap(dc, 20, 20);
-    HGDIOBJ previousBitmap = SelectObject(dc, bitmap);
-    PatBlt(dc, 0, 0, 20, 20, WHITENESS);
-    HFONT font = MakeFont(11, 0);
-    HGDIOBJ previousFont = SelectObject(dc, font);
-    SetBkMode(dc, TRANSPARENT);
-    SetTextColor(dc, kRed);
-    DrawNumber(dc, week, {2, 0, 17, 15}, DT_LEFT | DT_TOP);
-    const std::string pixels = WeekNumberPixels(dc, 0);
-    SelectObject(dc, previousFont);
-    DeleteObject(font);
-    SelectObject(dc, previousBitmap);
-    DeleteObject(bitmap);
-    DeleteDC(dc);
-    return pixels;
-}
-
 TEST_F(MonthPaintTest, WeekNumbersAreTheWeeksOfTheDatesInTheirRow) {
     constexpr struct {
         int month, year;
@@ -274,8 +292,59 @@ TEST_F(MonthPaintTest, WeekNumbersAreTheWeeksOfTheDatesInTheirRow) {
         Settings.showdays = c.showdays;
         ASSERT_EQ(PaintMonthGrid(dc_, c.month, c.year), 1);
         const int week = WeekNumber(c.month2, c.day, c.year2, 0);
-        EXPECT_EQ(WeekNumberPixels(dc_, 57 + 34 * c.row), ExpectedWeekNumber(week))
+        EXPECT_EQ(WeekNumberMask(c.row), ExpectedWeekNumber(c.row, week))
             << c.month << "/" << c.year << " row " << c.row << ": week " << week;
+    }
+}
+
+// The same months in a Sunday-, a Monday- and a Saturday-first locale: the
+// header, the days under it, the weekend columns and the week numbers all
+// start the week on the locale's first day. March 2025 begins on a Saturday;
+// 1 January 2025 is a Wednesday, and in weeks from Saturday the first row
+// (28 December .. 3 January) is the last week of 2024.
+TEST_F(MonthPaintTest, WeeksStartOnTheLocalesFirstDay) {
+    constexpr struct {
+        const char* locale;
+        const char16_t* header[7];
+        int firstColumn;  // of 1 March 2025
+        int januaryWeek;  // of January 2025's first row
+    } kCases[] = {
+        {"en_US.UTF-8", {u"Sun", u"Mon", u"Tue", u"Wed", u"Thu", u"Fri", u"Sat"}, 6, 1},
+        {"en_GB.UTF-8", {u"Mon", u"Tue", u"Wed", u"Thu", u"Fri", u"Sat", u"Sun"}, 5, 1},
+        {"en_EG.UTF-8", {u"Sat", u"Sun", u"Mon", u"Tue", u"Wed", u"Thu", u"Fri"}, 0, 53},
+    };
+    SetOption(u"calendarcolorstyle", 1);  // weekend days
+    SetOption(u"showweeknumber", 1);
+    Start();
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.locale);
+        UseLocale(c.locale);
+        PatBlt(dc_, 0, 0, 240, 268, WHITENESS);
+        ASSERT_EQ(PaintMonthGrid(dc_, 3, 2025), 1);
+        for (int column = 0; column < 7; ++column) {
+            const RECT header = {CellLeft(column), 41, CellLeft(column) + 36, 58};
+            EXPECT_EQ(Mask(header, RGB(0, 0, 0)),
+                      TextMask(c.header[column], 12, 0, header,
+                               DT_CENTER | DT_VCENTER | DT_SINGLELINE, RGB(0, 0, 0)))
+                << column;
+            const std::u16string name = c.header[column];
+            const bool weekend = name == u"Sat" || name == u"Sun";
+            EXPECT_EQ(Pixel(CellLeft(column) + 2, CellTop(7) + 31),
+                      weekend ? Settings.month2color : Settings.month1color)
+                << column;
+        }
+        // The 1st (a Saturday), the 3rd and the 31st (Mondays) under their names.
+        for (int day : {1, 3, 31}) {
+            const int cell = c.firstColumn + day - 1;
+            const RECT number = {CellLeft(cell), CellTop(cell), CellLeft(cell) + 33,
+                                 CellTop(cell) + 35};
+            EXPECT_EQ(Mask(number, Settings.datecolor),
+                      TextMask(Number(day), 12, 1, number, DT_RIGHT | DT_TOP, Settings.datecolor))
+                << day;
+        }
+        PatBlt(dc_, 0, 0, 240, 268, WHITENESS);
+        ASSERT_EQ(PaintMonthGrid(dc_, 1, 2025), 1);
+        EXPECT_EQ(WeekNumberMask(0), ExpectedWeekNumber(0, c.januaryWeek));
     }
 }
 

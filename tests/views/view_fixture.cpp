@@ -5,6 +5,7 @@
 
 #include "app/app_state.h"
 #include "app/dates.h"
+#include "app/drawing.h"
 #include "options/settings.h"
 #include "platform/display/display.h"
 #include "platform/gdi/gdi.h"
@@ -29,8 +30,7 @@ HKEY SettingsKey() {
 }  // namespace
 
 ViewTest::ViewTest() {
-    setenv("LC_ALL", "en_US.UTF-8", 1);
-    device::ReloadLocale();
+    UseLocale("en_US.UTF-8");
     const SYSTEMTIME today = {2021, 6, 2, 15, 9, 0, 0, 0};
     device::SetTestLocalTime(&today);
     RegisterProgramResources();
@@ -89,6 +89,46 @@ void ViewTest::Start() {
 }
 
 COLORREF ViewTest::Pixel(int x, int y) const { return GetPixel(dc_, x, y); }
+
+namespace {
+
+std::string MaskOf(HDC dc, RECT area, COLORREF colour) {
+    std::string mask;
+    for (int y = area.top; y < area.bottom; ++y)
+        for (int x = area.left; x < area.right; ++x)
+            mask += GetPixel(dc, x, y) == colour ? '#' : '.';
+    return mask;
+}
+
+}  // namespace
+
+std::string ViewTest::Mask(RECT area, COLORREF colour) const { return MaskOf(dc_, area, colour); }
+
+std::string ViewTest::TextMask(const std::u16string& text, int height, int bold, RECT area,
+                               UINT format, COLORREF colour) {
+    HDC dc = CreateCompatibleDC(nullptr);
+    HBITMAP bitmap = CreateCompatibleBitmap(dc, kPictureWidth, kPictureHeight);
+    HGDIOBJ previousBitmap = SelectObject(dc, bitmap);
+    PatBlt(dc, 0, 0, kPictureWidth, kPictureHeight, WHITENESS);
+    HFONT font = MakeFont(height, bold);
+    HGDIOBJ previousFont = SelectObject(dc, font);
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, colour);
+    RECT place = area;
+    DrawTextW(dc, text.c_str(), -1, &place, format);
+    const std::string mask = MaskOf(dc, area, colour);
+    SelectObject(dc, previousFont);
+    DeleteObject(font);
+    SelectObject(dc, previousBitmap);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+    return mask;
+}
+
+void ViewTest::UseLocale(const char* name) {
+    setenv("LC_ALL", name, 1);
+    device::ReloadLocale();
+}
 
 void ViewTest::SavePicture(const std::string& path) const {
     HDC screen = GetDC(nullptr);

@@ -36,6 +36,15 @@ protected:
 
     // The picture's pixel at (x, y).
     COLORREF Pixel(int x, int y) const;
+    // The pixels of the area that have the colour, '#', and the others, '.'.
+    std::string Mask(RECT area, COLORREF colour) const;
+    // The same mask of a text drawn alone on white in the area, in the
+    // colour, with the views' font of that height and weight and the
+    // DrawTextW format: what the picture shows there if it drew that text.
+    static std::string TextMask(const std::u16string& text, int height, int bold, RECT area,
+                                UINT format, COLORREF colour);
+    // Takes the locale from LC_ALL, as the device reads it at start.
+    static void UseLocale(const char* name);
     // Copies the picture to the screen below the navigation bar and saves
     // the screen as a PNG file.
     void SavePicture(const std::string& path) const;

@@ -6,9 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <set>
+#include <string>
+
 #include "app/app_state.h"
 #include "app/month_geometry.h"
 #include "options/settings.h"
+#include "tests/views/khal_days.h"
 #include "tests/views/view_fixture.h"
 
 namespace {
@@ -90,6 +95,33 @@ TEST_F(YearViewTest, WithoutColouringNothingIsRedAndTheMarkerStaysOff) {
     EXPECT_GT(CountInCell(1, 0, 5, kBlack), 0);
 }
 
+// An end is exclusive: the busy days are those that khal lists from the
+// same calendar, and the day after an appointment that ends at midnight
+// stays black.
+TEST_F(YearViewTest, AnAppointmentEndingAtMidnightMarksOnlyItsOwnDays) {
+    if (!views::KhalInstalled()) GTEST_SKIP() << "khal is missing";
+    AddEvent("late", "DTSTART:20210308T220000\r\nDTEND:20210309T000000");
+    AddEvent("point", "DTSTART:20210312T000000\r\nDTEND:20210312T000000");
+    AddEvent("weekend", "DTSTART:20210702T200000\r\nDTEND:20210704T000000");
+    AddEvent("year-end", "DTSTART:20211231T220000\r\nDTEND:20220101T000000");
+    Paint(1);
+    const std::set<std::string> khal =
+        views::KhalBusyDays(device_.folder(), device_.calendar(), "2021-01-01", "2021-12-31");
+    EXPECT_EQ(khal, (std::set<std::string>{"2021-03-08", "2021-03-12", "2021-07-02", "2021-07-03",
+                                           "2021-12-31"}));
+    for (int month = 1; month <= 12; ++month)
+        for (int day = 1; day <= 31; ++day) {
+            char date[16];
+            std::snprintf(date, sizeof date, "2021-%02d-%02d", month, day);
+            EXPECT_EQ(BusyDays[month - 1][day - 1] == 1, khal.count(date) == 1) << date;
+        }
+    // March 2021 begins on a Monday (column 1): the 8th and 9th are in row 1.
+    EXPECT_TRUE(LooksRed(3, 1, 1));
+    EXPECT_FALSE(LooksRed(3, 1, 2));
+    ASSERT_EQ(MarkBusyDays(2022), 1);
+    EXPECT_EQ(BusyDays[0][0], 0);
+}
+
 TEST_F(YearViewTest, MultiDayAppointmentsMarkOnlyTheDaysOfTheYearPainted) {
     AddEvent("new-year", "DTSTART:20211230T200000\r\nDTEND:20220102T090000");
     AddEvent("week", "DTSTART;VALUE=DATE:20210301\r\nDTEND;VALUE=DATE:20210308");
@@ -104,6 +136,36 @@ TEST_F(YearViewTest, MultiDayAppointmentsMarkOnlyTheDaysOfTheYearPainted) {
     ASSERT_EQ(MarkBusyDays(2022), 1);
     EXPECT_EQ(BusyDays[0][0] + BusyDays[0][1], 2);
     EXPECT_EQ(BusyDays[0][2], 0);
+}
+
+// March 2025 begins on a Saturday: its days stand in the columns of the
+// locale's week, from Sunday, Monday or Saturday.
+TEST_F(YearViewTest, WeeksStartOnTheLocalesFirstDay) {
+    constexpr struct {
+        const char* locale;
+        int firstColumn;  // of 1 March 2025
+    } kCases[] = {{"en_US.UTF-8", 6}, {"en_GB.UTF-8", 5}, {"en_EG.UTF-8", 0}};
+    Start();
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.locale);
+        UseLocale(c.locale);
+        BuildYearLayout(2025);
+        PatBlt(dc_, 0, 0, 240, 268, WHITENESS);
+        ASSERT_EQ(PaintYear(dc_, 2025), 1);
+        for (int day : {1, 3, 10}) {
+            const int cell = c.firstColumn + day - 1;
+            const int left = YearCellLeft(3, cell % 7), top = YearCellTop(3, cell / 7);
+            const RECT number = {left, top, left + kYearCellWidth, top + kYearCellHeight};
+            const std::string digits = std::to_string(day);
+            EXPECT_EQ(Mask(number, Settings.textcolor),
+                      TextMask({digits.begin(), digits.end()}, 12, 0, number, DT_RIGHT | DT_TOP,
+                               Settings.textcolor))
+                << day;
+        }
+        if (c.firstColumn > 0) {
+            EXPECT_EQ(CountInCell(3, 0, c.firstColumn - 1, Settings.textcolor), 0);
+        }
+    }
 }
 
 TEST_F(YearViewTest, ANewerPictureStopsTheColouring) {

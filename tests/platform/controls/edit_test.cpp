@@ -1,7 +1,9 @@
 // The edit box on the headless device, driven by the stylus and the keys.
 #include <string>
+#include <thread>
 
 #include "platform/base/text.h"
+#include "platform/controls/control_paint.h"
 #include "platform/controls/controls.h"
 #include "tests/platform/controls/control_test_support.h"
 
@@ -138,6 +140,11 @@ TEST_F(EditTest, TextMessagesAndLimit) {
     Type("abc");
     ASSERT_TRUE(Settle());
     EXPECT_EQ(TextOf(edit), u"Lauchab") << "typing stops at the limit";
+    std::thread([&] {
+        WCHAR text[16];  // another thread reads the window's text directly
+        GetWindowTextW(edit, text, 16);
+        EXPECT_EQ(std::u16string(text), u"Lauchab") << "read from another thread";
+    }).join();
     // A single line takes pasted or replaced text up to its first line break.
     SendMessageW(edit, EM_SETSEL, 0, -1);
     SendMessageW(edit, EM_REPLACESEL, 0, reinterpret_cast<LPARAM>(u"one\ntwo"));
@@ -206,17 +213,34 @@ TEST_F(EditTest, ClipboardCopiesCutsAndPastesBetweenBoxes) {
     ASSERT_TRUE(Settle());
     EXPECT_EQ(TextOf(subject), u"DentistDentist") << "one line takes the first line";
 
+    // The messages of an Edit menu do the same.
+    SendMessageW(subject, EM_SETSEL, 7, -1);
+    SendMessageW(subject, WM_CUT, 0, 0);
+    EXPECT_EQ(TextOf(subject), u"Dentist");
+    SendMessageW(subject, WM_PASTE, 0, 0);
+    SendMessageW(subject, WM_PASTE, 0, 0);
+    EXPECT_EQ(TextOf(subject), u"DentistDentistDentist");
+    SendMessageW(subject, EM_SETSEL, 0, 14);
+    SendMessageW(subject, WM_CLEAR, 0, 0);
+    EXPECT_EQ(TextOf(subject), u"Dentist");
+
     // A read-only box copies but does not change.
     SendMessageW(subject, EM_SETSEL, 0, 3);
-    SetWindowLongW(subject, GWL_STYLE, GetWindowLongW(subject, GWL_STYLE) | ES_READONLY);
+    EXPECT_TRUE(SendMessageW(subject, EM_SETREADONLY, TRUE, 0));
     Chord(VK_CONTROL, 'X');
     Type("q");
     Key(VK_BACK);
+    SendMessageW(subject, WM_PASTE, 0, 0);
+    SendMessageW(subject, WM_CLEAR, 0, 0);
     ASSERT_TRUE(Settle());
-    EXPECT_EQ(TextOf(subject), u"DentistDentist");
+    EXPECT_EQ(TextOf(subject), u"Dentist");
     Chord(VK_CONTROL, 'C');
     ASSERT_TRUE(Settle());
     EXPECT_EQ(device::ClipboardText(), u"Den");
+    SendMessageW(subject, EM_SETREADONLY, FALSE, 0);
+    Type("q");
+    ASSERT_TRUE(Settle());
+    EXPECT_EQ(TextOf(subject), u"qtist");
 }
 
 TEST_F(EditTest, StylusPlacesTheCaretAndDragsASelection) {
@@ -308,7 +332,7 @@ TEST_F(NotesTest, ReturnStartsLinesAndUpDownKeepTheColumn) {
     ASSERT_TRUE(Settle());
     EXPECT_EQ(SelectionOf(notes).first, 24u) << "Down on the last line goes to the end";
 
-    // Without ES_WANTRETURN Return types nothing, nor in a single line.
+    // A single line ignores Return.
     HWND subject = MakeEdit(ES_AUTOHSCROLL, {10, 100, 230, 120}, 101, u"x");
     SetFocus(subject);
     Key(VK_RETURN);
@@ -326,8 +350,8 @@ TEST_F(NotesTest, LongTextWrapsScrollsWithTheCaretAndByTheScrollBar) {
     const LRESULT lines = SendMessageW(notes, EM_GETLINECOUNT, 0, 0);
     EXPECT_GT(lines, 13) << "the last paragraph wraps";
     const int barX = kPlace.right - 1 - 6;  // the middle of the scroll bar
-    const RECT track{barX, kPlace.top + 1 + kTop + 11, barX + 1, kPlace.bottom - 1 + kTop - 11};
-    EXPECT_GT(CountPixels(track, RGB(255, 255, 255)), 0) << "a thumb shows that there is more";
+    const RECT track{barX, kPlace.top + 1 + kTop + 13, barX + 1, kPlace.bottom - 1 + kTop - 13};
+    EXPECT_GT(CountPixels(track, RGB(255, 255, 255)), 0) << "the thumb at the top";
     EXPECT_EQ(ScreenPixel(barX, track.bottom - 2), RGB(222, 222, 222)) << "the track below it";
 
     Chord(VK_CONTROL, VK_END);
@@ -360,6 +384,105 @@ TEST_F(NotesTest, LongTextWrapsScrollsWithTheCaretAndByTheScrollBar) {
     Type("!");
     ASSERT_TRUE(Settle());
     EXPECT_EQ(FirstShown(notes), lastTop);
+}
+
+TEST_F(NotesTest, StylusSelectsAcrossLinesAndScrollsWhenDraggedPastTheEdge) {
+    std::u16string text;
+    for (int line = 0; line < 10; ++line)
+        text += u"line " + device::FromUtf8(std::to_string(line)) + u"\r\n";
+    HWND notes = MakeNotes(text.c_str());
+    ASSERT_TRUE(Settle());
+    const int firstRow = kPlace.top + 1 + kTop + 1 + 6;  // the middle of the first line
+    Tap(kPlace.left + 3, firstRow + 13);
+    ASSERT_TRUE(Settle());
+    EXPECT_EQ(SelectionOf(notes), std::make_pair(DWORD{8}, DWORD{8})) << "the second line's start";
+
+    Press(kPlace.left + 3, firstRow);
+    Move(kPlace.left + 100, firstRow + 2 * 13);
+    ASSERT_TRUE(Settle());
+    EXPECT_EQ(SelectionOf(notes), std::make_pair(DWORD{0}, DWORD{22})) << "to the third line's end";
+    EXPECT_EQ(FirstShown(notes), 0);
+    for (int step = 0; step < 6; ++step) Move(kPlace.left + 3, kPlace.bottom + kTop + 5 + step);
+    Release(kPlace.left + 3, kPlace.bottom + kTop + 20);
+    ASSERT_TRUE(Settle());
+    EXPECT_GT(FirstShown(notes), 3) << "dragging below the box scrolls it";
+    EXPECT_EQ(SelectionOf(notes).first, 0u);
+    EXPECT_GT(SelectionOf(notes).second, 40u);
+}
+
+TEST_F(EditTest, StylusFindsCharactersInTheFontGivenWithSetFont) {
+    HWND edit = MakeEdit(ES_AUTOHSCROLL, {10, 10, 230, 40}, 100, u"MMMM");
+    const LOGFONTW wide{24, 0, 0, 0, FW_BOLD, 0, 0, 0, 255, 0, 0, 0, 0x10, u"Tahoma"};
+    HFONT font = CreateFontIndirectW(&wide);
+    SendMessageW(edit, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+    EXPECT_EQ(SendMessageW(edit, WM_GETFONT, 0, 0), reinterpret_cast<LRESULT>(font));
+    ASSERT_TRUE(Settle());
+    const int textLeft = 13;
+    const int inkRight = ColumnsWith({11, 11 + kTop, 229, 39 + kTop}, RGB(0, 0, 0)).second;
+    const int width = (inkRight - textLeft + 2) / 4;  // of one bold M
+    Tap(textLeft + 3 * width - width / 4, 25 + kTop);
+    ASSERT_TRUE(Settle());
+    EXPECT_EQ(SelectionOf(edit), std::make_pair(DWORD{3}, DWORD{3}));
+    DestroyWindow(edit);
+    DeleteObject(font);
+}
+
+TEST_F(EditTest, DoubleTapSelectsAWord) {
+    HWND edit = MakeEdit(ES_AUTOHSCROLL, {10, 10, 230, 30}, 100, u"MMM  MMMM\U0001F600M");
+    HDC dc = CreateCompatibleDC(nullptr);
+    HFONT font = device::CreateTahomaFont(device::kSystemFontHeight, FW_NORMAL);
+    HGDIOBJ previous = SelectObject(dc, font);
+    SIZE m{}, blank{};
+    GetTextExtentPoint32W(dc, u"M", 1, &m);
+    GetTextExtentPoint32W(dc, u" ", 1, &blank);
+    SelectObject(dc, previous);
+    DeleteObject(font);
+    DeleteDC(dc);
+    const int textLeft = 13;
+    struct Case {
+        int x;  // from the text's start
+        DWORD start, end;
+    };
+    const Case cases[] = {
+        {m.cx, 0, 3},                                 // inside the first word
+        {3 * m.cx + 1, 0, 3},                         // just after it
+        {3 * m.cx + blank.cx + 1, 3, 5},              // between the blanks
+        {3 * m.cx + 2 * blank.cx + 2 * m.cx, 5, 12},  // the second word, the pair in it whole
+    };
+    for (const Case& c : cases) {
+        Tap(textLeft + c.x, 20 + kTop);
+        Tap(textLeft + c.x, 20 + kTop);
+        ASSERT_TRUE(Settle());
+        EXPECT_EQ(SelectionOf(edit), std::make_pair(c.start, c.end)) << c.x;
+    }
+}
+
+TEST_F(NotesTest, SelectionCoversWrappedLinesToTheirEnds) {
+    HWND notes = MakeNotes(u"one two three four five six seven eight nine ten eleven");
+    ASSERT_GT(SendMessageW(notes, EM_GETLINECOUNT, 0, 0), 1);
+    SetFocus(nullptr);
+    ASSERT_TRUE(Settle());
+    const RECT firstLine{kPlace.left + 1, kPlace.top + 1 + kTop + 1, kPlace.right - 16,
+                         kPlace.top + 1 + kTop + 14};
+    const int inkRight = ColumnsWith(firstLine, RGB(0, 0, 0)).second;
+    SetFocus(notes);
+    SendMessageW(notes, EM_SETSEL, 0, -1);
+    ASSERT_TRUE(Settle());
+    EXPECT_GE(ColumnsWith(firstLine, kSelection).second, inkRight);
+    EXPECT_EQ(CountPixels(firstLine, RGB(0, 0, 0)), 0) << "all of it white on blue";
+}
+
+TEST_F(EditTest, TabsShowAsBlankSpace) {
+    HWND edit = MakeEdit(ES_AUTOHSCROLL, {10, 10, 230, 30}, 100, u"\t\tX");
+    ASSERT_TRUE(Settle());
+    const RECT inside{11, 11 + kTop, 229, 29 + kTop};
+    const int xLeft = ColumnsWith(inside, RGB(0, 0, 0)).first;
+    EXPECT_EQ(CountPixels({11, 11 + kTop, xLeft - 1, 29 + kTop}, RGB(0, 0, 0)), 0)
+        << "nothing drawn for the tabs";
+    SetWindowTextW(edit, u"X");
+    ASSERT_TRUE(Settle());
+    const int plainLeft = ColumnsWith(inside, RGB(0, 0, 0)).first;
+    EXPECT_GE(xLeft - plainLeft, 16) << "two tabs of four spaces before the X";
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <ctime>
@@ -122,6 +123,25 @@ TEST_F(AutomationTest, ScriptTapsAMonthStepsTheYearAndTakesShots) {
     EXPECT_NE(first, last);
 }
 
+// The script's player asks the windows of the running program what they show.
+TEST_F(AutomationTest, ScriptWritesWhatTheScreenSays) {
+    const fs::path texts = folder_ / "texts.jsonl";
+    const fs::path script = writeScript({"idle", "texts " + texts.string(), "quit"});
+    const testdevice::ProgramOutcome run = runProgram({"PELLUCAN_SCRIPT=" + script.string()});
+    EXPECT_EQ(run.exitCode, 0) << run.errors;
+    std::ifstream file(texts);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(file, line);) lines.push_back(line);
+    const auto mainWindow = std::find_if(lines.begin(), lines.end(), [](const std::string& line) {
+        return line.starts_with(R"({"class":"Pellucan","id":0,"text":"Pellucan","rect":[0,26,)");
+    });
+    EXPECT_NE(mainWindow, lines.end()) << lines.size() << " lines";
+    for (const std::string& line : lines) {
+        EXPECT_TRUE(line.starts_with("{\"class\":")) << line;
+        EXPECT_TRUE(line.ends_with("}")) << line;
+    }
+}
+
 TEST_F(AutomationTest, MalformedLineEndsTheScriptButNotTheProgram) {
     const fs::path shot = folder_ / "closed.png";
     const fs::path script = writeScript({"tap 10 36", "idle", "tap 10 thirty-six", "key Right"});
@@ -166,6 +186,7 @@ struct UnusableFileCase {
 const UnusableFileCase kUnusableFiles[] = {
     {nullptr, nullptr, "cannot read the script $SCRIPT"},
     {"shot $MISSING/a.png", nullptr, "script $SCRIPT: line 1: cannot write $MISSING/a.png"},
+    {"texts $MISSING/a.jsonl", nullptr, "script $SCRIPT: line 1: cannot write $MISSING/a.jsonl"},
     {nullptr, "$MISSING/b.png",
      "cannot read the script $SCRIPT\npellucan: cannot write the screenshot $MISSING/b.png"},
 };

@@ -34,6 +34,7 @@ constexpr CommandCase kCommands[] = {
     {"quit", Kind::Quit, 0, 0, 0, ""},
     {"shot month.png", Kind::Shot, 0, 0, 0, "month.png"},
     {"shot  my pictures/month view.png  ", Kind::Shot, 0, 0, 0, "my pictures/month view.png"},
+    {"texts screen.jsonl", Kind::Texts, 0, 0, 0, "screen.jsonl"},
     {"\t tap\t1   2 \t", Kind::Tap, 1, 2, 0, ""},
 };
 
@@ -67,6 +68,8 @@ const KeyCase kKeys[] = {
     {"key Up", {{InputKind::KeyDown, VK_UP}, {InputKind::KeyUp, VK_UP}}},
     {"key Down", {{InputKind::KeyDown, VK_DOWN}, {InputKind::KeyUp, VK_DOWN}}},
     {"key Return", {{InputKind::KeyDown, VK_RETURN}, {InputKind::KeyUp, VK_RETURN}}},
+    {"key Back", {{InputKind::KeyDown, VK_BACK}, {InputKind::KeyUp, VK_BACK}}},
+    {"key End", {{InputKind::KeyDown, VK_END}, {InputKind::KeyUp, VK_END}}},
     // Letters and digits go down and up around what they type.
     {"key a", {{InputKind::KeyDown, 'A'}, {InputKind::Character, 'a'}, {InputKind::KeyUp, 'A'}}},
     {"key Z", {{InputKind::KeyDown, 'Z'}, {InputKind::Character, 'Z'}, {InputKind::KeyUp, 'Z'}}},
@@ -129,13 +132,14 @@ constexpr ErrorCase kErrors[] = {
     {"idle now", "too many arguments"},
     {"quit 0", "too many arguments"},
     {"key", "missing key name"},
-    {"key Home", "unknown key"},
+    {"key PageUp", "unknown key"},
     {"key left", "unknown key"},
     {"key ab", "unknown key"},
     {"key Left Right", "too many arguments"},
     {"type", "missing text"},
     {"type \t ", "missing text"},
     {"shot", "missing file name"},
+    {"texts  ", "missing file name"},
     {"jump 10 20", "unknown command"},
     {"Tap 10 20", "unknown command"},
     {"tap10 20", "unknown command"},

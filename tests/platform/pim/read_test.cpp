@@ -68,26 +68,50 @@ TEST_F(ReadTest, RestrictionsCompareWholeDays) {
     Write("trip.ics", Event("trip",
                             "DTSTART:20240228T100000\r\nDTEND:20240302T120000\r\n"
                             "SUMMARY:Trip\r\n"));
+    Write("point.ics", Event("point",
+                             "DTSTART:20240314T000000\r\nDTEND:20240314T000000\r\n"
+                             "SUMMARY:Point\r\n"));
     LogOn();
     const struct {
         std::u16string restriction;
         std::vector<std::u16string> subjects;
     } cases[] = {
-        {Between(2024, 3, 11, 2024, 3, 11), {u"Till midnight"}},  // ends at the day's first moment
+        // An end is exclusive: an end at midnight is no moment of the next day.
+        {Between(2024, 3, 10, 2024, 3, 10), {u"Till midnight"}},
+        {Between(2024, 3, 11, 2024, 3, 11), {}},
+        {Between(2024, 3, 14, 2024, 3, 14), {u"Point"}},  // starts and ends at midnight
         {Between(2024, 3, 12, 2024, 3, 12), {u"All day"}},
         {Between(2024, 3, 13, 2024, 3, 13), {}},  // an all-day end is 23:59 of its last day
         {Between(2024, 2, 29, 2024, 2, 29), {u"Trip"}},
         // The month view's three passes over February 26 .. March 31 2024.
         {Between(2024, 2, 26, 2024, 3, 1, u"[End] >= %1 AND [Start] <  %2"), {u"Trip"}},
-        {Between(2024, 3, 1, 2024, 3, 31), {u"Trip", u"Till midnight", u"All day"}},
+        {Between(2024, 3, 1, 2024, 3, 31), {u"Trip", u"Till midnight", u"All day", u"Point"}},
         {Between(2024, 3, 31, 2024, 4, 7, u"[End] >  %1 AND [Start] <= %2"), {}},
         {Between(2024, 3, 2, 2024, 3, 10, u"[End] >  %1 AND [Start] <= %2"), {u"Till midnight"}},
+        {Between(2024, 3, 10, 2024, 3, 13, u"[End] >  %1 AND [Start] <= %2"), {u"All day"}},
     };
     for (const auto& c : cases) {
         std::vector<std::u16string> subjects;
         for (const Listed& row : Query(c.restriction)) subjects.push_back(row.subject);
         EXPECT_EQ(subjects, c.subjects) << device::ToUtf8(c.restriction);
     }
+}
+
+// What the views count as an appointment's last day, from what it reports.
+TEST_F(ReadTest, TheLastDayIsTheDayOfTheLastMoment) {
+    const struct {
+        DATE start, end;
+        int lastDay;  // of March 2024
+    } cases[] = {
+        {Date(2024, 3, 10, 22), Date(2024, 3, 11), 10},
+        {Date(2024, 3, 10, 22), Date(2024, 3, 11, 0, 1), 11},
+        {Date(2024, 3, 14), Date(2024, 3, 14), 14},
+        {Date(2024, 3, 12), Date(2024, 3, 13, 23, 59), 13},  // two days all day
+        {Date(2024, 3, 12, 10), Date(2024, 3, 12, 9), 12},   // an end before the start
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(AppointmentLastDay(c.start, c.end), static_cast<LONG>(Date(2024, 3, c.lastDay)))
+            << c.start << " " << c.end;
 }
 
 TEST_F(ReadTest, AllDayItemsReportTheirLastMinute) {

@@ -90,6 +90,55 @@ TEST_F(ThreadTest, CollectionsMadeOrRemovedAfterLogonAreFollowed) {
     DestroyWindow(window);
 }
 
+// Another program that never pauses (a file every 45 ms) is still seen:
+// the notice comes within a second of its first change.
+TEST_F(ThreadTest, ChangesThatNeverPauseNotifyWithinASecond) {
+    HWND window = MakeWindow();
+    if (!window) GTEST_SKIP() << "no window service";
+    LogOn(window);
+    std::atomic<bool> writing = true;
+    std::thread other([&] {
+        for (int i = 0; writing && i < 200; ++i) {
+            std::ofstream(calendar_ / ("busy" + std::to_string(i) + ".ics"))
+                << Event("busy" + std::to_string(i), "DTSTART:20240502T090000\r\n");
+            std::this_thread::sleep_for(std::chrono::milliseconds(45));
+        }
+    });
+    EXPECT_TRUE(Notified(window, std::chrono::milliseconds(1000)));
+    EXPECT_FALSE(Query(Between(2024, 5, 2, 2024, 5, 2)).empty());
+    writing = false;
+    other.join();
+    LogOff();
+    DestroyWindow(window);
+}
+
+// The calendar folder replaced as a whole (moved away and made again, as
+// some sync tools and backups do): the new folder is followed.
+TEST_F(ThreadTest, AReplacedCalendarFolderIsFollowed) {
+    std::ofstream(calendar_ / "old.ics")
+        << Event("old", "DTSTART:20240502T090000\r\nSUMMARY:Old\r\n");
+    HWND window = MakeWindow();
+    if (!window) GTEST_SKIP() << "no window service";
+    LogOn(window);
+    std::filesystem::rename(calendar_, home_ / "calendar-backup");
+    std::filesystem::create_directories(calendar_);
+    std::ofstream(calendar_ / "new.ics")
+        << Event("new", "DTSTART:20240502T100000\r\nSUMMARY:New\r\n");
+    EXPECT_TRUE(Notified(window));
+    Notified(window, std::chrono::milliseconds(150));  // drops a late second notice
+    std::vector<std::u16string> subjects;
+    for (const Listed& row : Query(Between(2024, 5, 2, 2024, 5, 2)))
+        subjects.push_back(row.subject);
+    EXPECT_EQ(subjects, std::vector<std::u16string>{u"New"});
+    // And it is watched from then on.
+    std::ofstream(calendar_ / "later.ics")
+        << Event("later", "DTSTART:20240502T110000\r\nSUMMARY:Later\r\n");
+    EXPECT_TRUE(Notified(window));
+    EXPECT_EQ(Query(Between(2024, 5, 2, 2024, 5, 2)).size(), 2u);
+    LogOff();
+    DestroyWindow(window);
+}
+
 TEST_F(ThreadTest, WalksKeepTheirSnapshotWhileTheOtherThreadWrites) {
     for (int i = 0; i < 40; ++i)
         Write("e" + std::to_string(i) + ".ics",

@@ -462,4 +462,26 @@ TEST_F(WriteTest, AnEndBeforeTheStartIsRefusedUnwritten) {
     for (IAppointment* item : {series, occurrence}) item->Release();
 }
 
+// "New" saves an item without a subject before the form names it: its
+// file must stay writable.
+TEST_F(WriteTest, ANewItemWithoutSubjectCanBeSavedAgain) {
+    LogOn();
+    IDispatch* created = nullptr;
+    app_->CreateItem(olAppointmentItem, &created);
+    auto* item = static_cast<IAppointment*>(created);
+    BSTR empty = Text(u"");
+    item->put_Subject(empty);
+    SysFreeString(empty);
+    item->put_Start(Date(2024, 3, 8, 12));
+    item->put_End(Date(2024, 3, 8, 12, 30));
+    ASSERT_EQ(item->Save(), S_OK);
+    BSTR named = Text(u"Dentist");
+    item->put_Subject(named);
+    SysFreeString(named);
+    EXPECT_EQ(item->Save(), S_OK);
+    item->Release();
+    ASSERT_EQ(Files().size(), 1u);
+    EXPECT_NE(Read(Files()[0]).find("SUMMARY:Dentist"), std::string::npos);
+}
+
 }  // namespace

@@ -160,5 +160,38 @@ TEST_F(InputPanelTest, MenuBarButtonRaisesAndLowersThePanelAboveTheBar) {
     DestroyWindow(listener);
 }
 
+INT_PTR CALLBACK FormDialog(HWND, UINT message, WPARAM, LPARAM) {
+    return message == WM_INITDIALOG;  // the first tab stop gets the focus
+}
+
+const DialogItemTemplate kFormItems[] = {
+    {u"EDIT", u"", 100, WS_VISIBLE | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, 0, 4, 4, 150, 12},
+};
+const DialogTemplate kForm{WS_POPUP | WS_VISIBLE, 0, 0, 0, 160, 100, u"Appointment", kFormItems, 1};
+
+// The appointment form is a modal dialog over the main window, whose menu
+// bar is disabled with it: the input panel's button still serves the form.
+TEST_F(InputPanelTest, ServesAModalDialogThroughTheDisabledWindowsMenuBar) {
+    MakeParent(u"Pellucan");
+    SHMENUBARINFO info{sizeof info, parent_, 0, 9103, nullptr, 0, 0, nullptr, 0};
+    ASSERT_TRUE(SHCreateMenuBar(&info));
+    std::u16string typed;
+    Later([&] {
+        HWND dialog = GetActiveWindow();
+        Tap(228, 307);
+        ASSERT_TRUE(Settle());
+        EXPECT_TRUE(device::InputPanelShown());
+        for (const char16_t* key : {u"Shift", u"d", u"r", u"Back", u"o", u"c"}) TapKey(key);
+        Key(VK_RETURN);  // ignored by a single line
+        ASSERT_TRUE(Settle());
+        WCHAR text[32];
+        GetDlgItemTextW(dialog, 100, text, 32);
+        typed = text;
+        EndDialog(dialog, IDOK);
+    });
+    EXPECT_EQ(DialogBoxIndirectParamW(nullptr, &kForm, parent_, FormDialog, 0), IDOK);
+    EXPECT_EQ(typed, u"Doc");
+}
+
 }  // namespace
 }  // namespace control_test

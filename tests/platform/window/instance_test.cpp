@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -23,10 +24,22 @@ namespace {
 
 class InstanceTest : public ::testing::Test {
 protected:
+    // An instance that cannot use the runtime folder makes a private folder
+    // in the temporary folder: the test's own, so that nothing stays behind.
     void SetUp() override {
         setenv("XDG_RUNTIME_DIR", folder_.path().c_str(), 1);
         setenv("PELLUCAN_HOME", folder_.path().c_str(), 1);
+        if (const char* tmpdir = std::getenv("TMPDIR")) savedTmpdir_ = tmpdir;
+        std::filesystem::create_directory(Temporary());
+        setenv("TMPDIR", Temporary().c_str(), 1);
     }
+    void TearDown() override {
+        if (savedTmpdir_)
+            setenv("TMPDIR", savedTmpdir_->c_str(), 1);
+        else
+            unsetenv("TMPDIR");
+    }
+    std::string Temporary() const { return folder_.path().string() + "/tmp"; }
 
     // Starts the helper; with `readyPipe`, its output comes to that pipe.
     pid_t Start(std::vector<std::string> arguments, int* output = nullptr) {
@@ -92,6 +105,7 @@ protected:
     }
 
     testdevice::TemporaryFolder folder_{"pellucan-instance"};
+    std::optional<std::string> savedTmpdir_;
 };
 
 TEST_F(InstanceTest, WithoutAnInstanceNothingIsFound) { EXPECT_EQ(Finish(Start({"find"})), 1); }
@@ -126,7 +140,8 @@ TEST_F(InstanceTest, OfTwoStartedAtOnceExactlyOneRuns) {
 }
 
 // Runtime folders that cannot hold the socket safely: the instance moves to
-// a private folder of the user's, and the rule still holds.
+// a private folder of the user's in the temporary folder, and the rule
+// still holds.
 TEST_F(InstanceTest, AnUnusableRuntimeFolderGivesWayToAPrivateOne) {
     namespace fs = std::filesystem;
     const std::string open = folder_.path().string() + "/open";
@@ -142,7 +157,7 @@ TEST_F(InstanceTest, AnUnusableRuntimeFolderGivesWayToAPrivateOne) {
         const std::string path = ReadLine(output);
         close(output);
         EXPECT_EQ(Finish(helper), 0);
-        EXPECT_NE(path.rfind(folder_.path().string(), 0), 0u) << runtime << ": " << path;
+        EXPECT_EQ(path.rfind(Temporary(), 0), 0u) << runtime << ": " << path;
         struct stat folder {};
         ASSERT_EQ(stat(fs::path(path).parent_path().c_str(), &folder), 0) << path;
         EXPECT_EQ(folder.st_mode & 0777, 0700u) << path;

@@ -1,0 +1,71 @@
+// The daily view: the modal screen of one day over the main window. A dark
+// header with the day's long date, the colour button and the close cross,
+// and below it the day list, painted here in one of four row colourings.
+// Taps select appointments, a long press opens the menu of the day's
+// operations, a double tap edits, a tap on an icon opens the notes popup,
+// and the arrow keys move the day.
+#pragma once
+
+#include "app/app_state.h"
+#include "platform/base/types.h"
+#include "platform/window/window.h"
+
+// Sent by the list to the daily view: something may have changed.
+constexpr UINT DayViewChangedMessage = 98765432;
+
+constexpr UINT_PTR kDayLongPressTimer = 2;  // of the dialog
+constexpr UINT kDayLongPressPeriodMs = 300;
+
+// selectedRow after a tap on empty space: the clipboard holds an
+// appointment, or it holds none.
+constexpr LONG kEmptySpaceWithClipboard = -1;
+constexpr LONG kEmptySpace = -2;
+
+// Valid while the view is open.
+struct DayViewStateRecord {
+    HWND listControl;
+    WNDPROC defaultListProc;
+    LONG selectedRow;
+    LONG dayViewChanged;
+    LONG previousRowOid;
+    LONG currentRowOid;
+    COLORREF lastTextColor;
+    HFONT savedRowFont;  // put back after the bold "No Appointments" row
+    HBITMAP headerBitmap;
+    HFONT listFont;
+};
+extern DayViewStateRecord DayViewState;
+
+// Opens the view modally over `parent` on the day of the DayCode.
+void OpenDailyView(HWND parent, DayCode day);
+INT_PTR CALLBACK DailyViewProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+// The list's replaced window procedure.
+LRESULT CALLBACK DailyListProc(HWND list, UINT message, WPARAM wParam, LPARAM lParam);
+
+// Creates the day list in the dialog as the view shows it: its font,
+// colours and three columns, with DailyListProc as its procedure.
+void CreateDayList(HWND dialog);
+// Fills the list again for AppState's selected day, under the wait cursor.
+void RefillDayList();
+// The month and year of day d of the adjacent month a DayCode above 100
+// names: the next one for d < 16, the previous one otherwise.
+void ResolveDayCode(DayCode code, LONG& month, LONG& day, LONG& year);
+
+// Flag 0 enables the main window's menu bar button, 1 greys it.
+void SetMenuBarButtonEnabled(UINT command, int flag);
+// The go-to-date dialog on the day: 0 with the chosen day in the out values,
+// 1 when the day stays, 2 when the dialog could not be shown.
+LONG AskGoToDate(HWND window, LONG month, LONG day, LONG year, LONG* newMonth, LONG* newDay,
+                 LONG* newYear);
+// The long-press menu at the list point (x, y), or at (100, 100) of the
+// dialog after a tap on empty space.
+void ShowDayContextMenu(HWND dialog, int x, int y);
+
+struct NMLVCUSTOMDRAW;
+// The row painting of the list's NM_CUSTOMDRAW, answered as a dialog
+// procedure answers: the list's answer in DWL_MSGRESULT and 1, or 0.
+INT_PTR PaintDayRows(HWND dialog, NMLVCUSTOMDRAW* draw);
+
+// The go-to-date dialog as AskGoToDate shows it: the result it ends with, 0
+// when it cannot be shown. Stands empty until the dialog exists.
+extern int (*goToDateDialog)(HWND owner, LONG packedDate);

@@ -1,0 +1,102 @@
+// Calendar files that once stalled the start or ran away with memory: a
+// zone repeating every minute, a line of megabytes, rules repeating every
+// second or by the hundred, and an END before its BEGIN. The store reads
+// each in bounded time, shows what it can and names what it skips.
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "tests/platform/pim/pim_fixture.h"
+
+namespace {
+
+// A zone of its own name whose observances repeat every minute since 1601.
+const std::string kMinutelyZone =
+    "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//test//EN\r\n"
+    "BEGIN:VTIMEZONE\r\nTZID:Every Minute Time\r\n"
+    "BEGIN:STANDARD\r\nDTSTART:16010101T000000\r\nRRULE:FREQ=MINUTELY\r\n"
+    "TZOFFSETFROM:+0000\r\nTZOFFSETTO:+0000\r\nEND:STANDARD\r\n"
+    "BEGIN:DAYLIGHT\r\nDTSTART:16010101T000030\r\nRRULE:FREQ=MINUTELY\r\n"
+    "TZOFFSETFROM:+0000\r\nTZOFFSETTO:+0000\r\nEND:DAYLIGHT\r\nEND:VTIMEZONE\r\n"
+    "BEGIN:VEVENT\r\nUID:zoned\r\nDTSTAMP:20240101T000000Z\r\n"
+    "DTSTART;TZID=Every Minute Time:20240311T100000\r\n"
+    "DTEND;TZID=Every Minute Time:20240311T110000\r\nSUMMARY:Zoned\r\n"
+    "END:VEVENT\r\nEND:VCALENDAR\r\n";
+
+std::string ManyRules(int count) {
+    std::string rules;
+    for (int i = 0; i < count; ++i)
+        rules += "RRULE:FREQ=DAILY;BYHOUR=" + std::to_string(i % 24) +
+                 ";BYMINUTE=" + std::to_string(i % 60) + "\r\n";
+    return rules;
+}
+
+class HostileFilesTest : public PimTest {};
+
+long Count(const std::vector<Listed>& rows, std::u16string_view subject) {
+    return std::count_if(rows.begin(), rows.end(),
+                         [&](const Listed& row) { return row.subject == subject; });
+}
+
+TEST_F(HostileFilesTest, AreReadInBoundedTimeAndTheRestIsShown) {
+    Write("zoned.ics", kMinutelyZone);
+    Write("long-line.ics", Event("long", "DTSTART:20240312T090000\r\nSUMMARY:Long\r\nDESCRIPTION:" +
+                                             std::string(10 << 20, 'x') + "\r\n"));
+    Write("one-line.ics", std::string(10 << 20, 'y'));
+    Write("secondly.ics", Event("secondly",
+                                "DTSTART:20240301T000000\r\nDURATION:PT1S\r\n"
+                                "RRULE:FREQ=SECONDLY\r\nSUMMARY:Tick\r\n"));
+    Write("rules.ics", Event("rules", "DTSTART:20240301T000000\r\nDURATION:PT1M\r\n" +
+                                          ManyRules(200) + "SUMMARY:Rules\r\n"));
+    Write("ends.ics", "END:VEVENT\r\n" + Event("ends", "DTSTART:20240313T090000\r\n"));
+    Write("plain.ics", Event("plain",
+                             "DTSTART:20240314T090000\r\nDTEND:20240314T100000\r\n"
+                             "SUMMARY:Plain\r\n"));
+    testing::internal::CaptureStderr();
+    LogOn();
+    const std::vector<Listed> day11 = Query(Between(2024, 3, 11, 2024, 3, 11));
+    const std::vector<Listed> day14 = Query(Between(2024, 3, 14, 2024, 3, 14));
+    const std::string errors = testing::internal::GetCapturedStderr();
+
+    // The zone gave way to its fixed offset (zero): 10:00 UTC in local time.
+    EXPECT_EQ(Count(day11, u"Zoned"), 1);
+    EXPECT_EQ(Count(day14, u"Plain"), 1);
+    // Each repeating series gives a day at most its bounded number of occurrences.
+    EXPECT_GT(Count(day14, u"Tick"), 0);
+    EXPECT_LE(Count(day14, u"Tick"), 24);
+    EXPECT_GT(Count(day14, u"Rules"), 0);
+
+    for (const char* named :
+         {"zoned.ics: its time zone \"Every Minute Time\" changes more often than yearly",
+          "long-line.ics: a content line is longer than 1 MiB; it is not shown",
+          "one-line.ics: a content line is longer than 1 MiB; it is not shown",
+          "ends.ics: an END line comes before its BEGIN; it is not shown"})
+        EXPECT_NE(errors.find(named), std::string::npos) << named << " in:\n" << errors;
+    // Nothing of libical's own complaints reaches the terminal.
+    EXPECT_EQ(errors.find("icalparser"), std::string::npos) << errors;
+    // Nothing was written.
+    EXPECT_EQ(Read(calendar_ / "plain.ics"),
+              Event("plain",
+                    "DTSTART:20240314T090000\r\nDTEND:20240314T100000\r\n"
+                    "SUMMARY:Plain\r\n"));
+}
+
+// What is no regular file is not waited on and is named once.
+TEST_F(HostileFilesTest, WhatIsNoRegularFileIsNamedAndSkipped) {
+    ASSERT_EQ(mkfifo((calendar_ / "fifo.ics").c_str(), 0600), 0);
+    std::filesystem::create_symlink("/dev/zero", calendar_ / "zero.ics");
+    Write("plain.ics", Event("plain", "DTSTART:20240314T090000\r\nSUMMARY:Plain\r\n"));
+    testing::internal::CaptureStderr();
+    LogOn();
+    const std::vector<Listed> day = Query(Between(2024, 3, 14, 2024, 3, 14));
+    const std::string errors = testing::internal::GetCapturedStderr();
+    ASSERT_EQ(day.size(), 1u);
+    EXPECT_NE(errors.find("fifo.ics: it is not a regular file; it is not shown"), std::string::npos)
+        << errors;
+    EXPECT_NE(errors.find("zero.ics: it is not a regular file; it is not shown"), std::string::npos)
+        << errors;
+}
+
+}  // namespace
