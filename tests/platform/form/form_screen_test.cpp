@@ -27,6 +27,8 @@ constexpr POINT kOk{225, 13};          // the navigation bar's "ok"
 constexpr POINT kMenuButton{20, 307};  // the menu bar's first button: Edit, or Cancel
 constexpr int kTop = 26;               // the form's client area begins below the navigation bar
 constexpr POINT kSubjectField{150, kTop + 10};
+constexpr POINT kStartDate{110, kTop + 51};
+constexpr POINT kEndDate{110, kTop + 71};
 constexpr POINT kStartTime{190, kTop + 51};
 constexpr POINT kEndTime{190, kTop + 71};
 constexpr POINT kAllDay{70, kTop + 91};
@@ -174,6 +176,15 @@ protected:
                            kPanelTop + key.top + device::kPanelKeyHeight / 2});
                     break;
                 }
+    }
+    // The date fields open the month calendar, which takes the arrow keys and
+    // Return as well as taps.
+    static void PickDay(POINT field, int days) {
+        TapAt(field);
+        for (int i = 0; i < std::abs(days); ++i)
+            testdevice::PressKey(days > 0 ? VK_RIGHT : VK_LEFT);
+        testdevice::PressKey(VK_RETURN);
+        WaitUntilIdle();
     }
     // Opens a drop-down list, moves its highlight `steps` down (up when
     // negative) and chooses the entry.
@@ -379,6 +390,38 @@ TEST_F(FormScreenTest, AnEndBeforeTheStartIsRefusedAndWritesNothing) {
         testdevice::PressKey(VK_RETURN);
         WaitUntilIdle();
         EXPECT_TRUE(IsWindow(form)) << "the editor stays open";
+        Close(kMenuButton);  // Cancel
+    });
+    EXPECT_EQ(Read(path), before);
+}
+
+TEST_F(FormScreenTest, ADayPickedOnTheMonthCalendarMovesTheAppointment) {
+    PutDentist();
+    LogOn();
+    Display(Item(), [&](HWND form) {
+        Edit(form);
+        PickDay(kStartDate, 2);  // Thursday 14 March; the end follows
+        Close(kOk);
+    });
+    EXPECT_EQ(Khal("{start}|{end}|{title}"),
+              (std::vector<std::string>{"2024-03-14 08:00|2024-03-14 09:00|Dentist"}));
+}
+
+TEST_F(FormScreenTest, AnAllDayEndDateBeforeItsStartDateIsRefused) {
+    const auto path = PutDentist();
+    const std::string before = Read(path);
+    LogOn();
+    Display(Item(), [&](HWND form) {
+        Edit(form);
+        TapAt(kAllDay);
+        PickDay(kEndDate, -1);  // 11 March, the day before the start
+        TapAt(kOk);
+        HWND box = GetActiveWindow();
+        ASSERT_NE(box, form);
+        EXPECT_EQ(device::WindowText(GetDlgItem(box, kMessageBoxTextId)),
+                  u"Ends: the end date is before the start date.");
+        testdevice::PressKey(VK_RETURN);
+        WaitUntilIdle();
         Close(kMenuButton);  // Cancel
     });
     EXPECT_EQ(Read(path), before);
