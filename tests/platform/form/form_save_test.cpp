@@ -111,6 +111,18 @@ TEST_F(FormSaveTest, ShowsAForeignTimeZone) {
               "America/New_York: 09:00 - 10:00");
 }
 
+TEST_F(FormSaveTest, AMovedTimeKeepsTheEventsOwnZone) {
+    const auto path = Put("call.ics", Event("call",
+                                            "DTSTART;TZID=America/New_York:20240312T090000\r\n"
+                                            "DTEND;TZID=America/New_York:20240312T100000\r\n"
+                                            "SUMMARY:Call\r\n"));
+    const FormSource source = Single(u"Call");
+    ASSERT_TRUE(SaveForm(source, WithStart(source.content, At(2024, 3, 12, 15), true), false));
+    const std::string text = Read(path);
+    EXPECT_NE(text.find("DTSTART;TZID=America/New_York:20240312T100000\r\n"), std::string::npos);
+    EXPECT_NE(text.find("DTEND;TZID=America/New_York:20240312T110000\r\n"), std::string::npos);
+}
+
 TEST_F(FormSaveTest, ThisOccurrenceOnlyChangesThatOccurrence) {
     const auto path = Put("choir.ics", kRehearsals);
     const FormSource source = Occurrence(u"Choir", Date(2024, 3, 12, 19));
