@@ -386,7 +386,7 @@ void OnTextFocus(bool gained) {
 }
 
 LRESULT OnCommand(HWND editor, int id, WORD code) {
-    if (id > kLabelIdOffset + IDC_SUBJECT - 1 && code == STN_CLICKED &&
+    if (id >= kLabelIdOffset + IDC_SUBJECT && code == STN_CLICKED &&
         Item(editor, id - kLabelIdOffset)) {
         SetFocus(Item(editor, id - kLabelIdOffset));
         ScrollEditorToFocus(editor);

@@ -21,7 +21,6 @@ struct FormContent {
     Fields fields;
     bool recurring = false;
     Pattern pattern;  // meaningful when recurring
-    bool operator==(const FormContent&) const = default;
 };
 
 // The appointment the form was opened on, and what it shows beside the

@@ -90,7 +90,12 @@ Edit SeriesEdit(const FormSource& source, const FormContent& after) {
     edit.changed = ChangedFields(source.content.fields, after.fields);
     edit.fields = SeriesFields(source, after.fields, edit.changed);
     if (!after.recurring) {
+        // The series becomes the one appointment the form shows.
         edit.clearPattern = source.content.recurring;
+        edit.fields.start = after.fields.start;
+        edit.fields.end = after.fields.end;
+        edit.fields.allDay = after.fields.allDay;
+        edit.changed |= kTimesField;
         return edit;
     }
     FormContent opened = source.content;

@@ -189,6 +189,18 @@ TEST_F(FormSaveTest, AnOccurrenceMovedToAnotherDayMovesTheSeriesRepetitionOnlyFo
     }
 }
 
+TEST_F(FormSaveTest, AnOccurrenceMadeOnceLeavesOneAppointmentOnItsDay) {
+    const auto path = Put("choir.ics", kRehearsals);
+    const FormSource source = Occurrence(u"Choir", Date(2024, 3, 12, 19));
+    const FormContent after = WithOccurs(source.content, Occurs::Once);
+    EXPECT_TRUE(DropsExceptions(source, after, false));
+    ASSERT_TRUE(SaveForm(source, after, false));
+    EXPECT_EQ(Khal(), (std::vector<std::string>{"2024-03-12 18:00|Choir"}));
+    const std::string text = Read(path);
+    EXPECT_EQ(text.find("RRULE:FREQ=WEEKLY"), std::string::npos);
+    EXPECT_EQ(text.find("RECURRENCE-ID"), std::string::npos);
+}
+
 TEST_F(FormSaveTest, AReminderIsAnAlarmBeforeTheStart) {
     const auto path = Put("dentist.ics", Event("dentist",
                                                "DTSTART:20240312T080000Z\r\n"
