@@ -63,7 +63,6 @@ const std::string kChoir =
 class FormScreenTest : public testdevice::ScreenTest {
 protected:
     void SetUp() override {
-        setenv("TZ", "Europe/Berlin", 1);
         std::filesystem::create_directories(calendar() / "home");
     }
     void TearDown() override {
