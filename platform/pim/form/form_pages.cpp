@@ -214,9 +214,20 @@ std::u16string CheckedNames(const CategoriesPage& state) {
     return joined;
 }
 
-void OnInitCategories(HWND page, CategoriesPage& state) {
-    SHINITDLGINFO info{SHIDIM_FLAGS, page, SHIDIF_DONEBUTTON | SHIDIF_SIZEDLGFULLSCREEN};
+// The page keeps clear of the input panel; the list takes what is left.
+void FitCategoriesPage(HWND page, const CategoriesPage& state) {
+    SHINITDLGINFO info{SHIDIM_FLAGS, page, SHIDIF_DONEBUTTON | SHIDIF_SIZEDLG};
     SHInitDialog(&info);
+    if (!state.list) return;
+    RECT client{};
+    GetClientRect(page, &client);
+    MoveWindow(state.list, 0, kCategoryTop, client.right, client.bottom - kCategoryTop, TRUE);
+    ScrollOf(state.list)->scrollTo(state.list, ScrollOf(state.list)->offset());
+    LayOutBoxes(state.list, state.names.size());
+}
+
+void OnInitCategories(HWND page, CategoriesPage& state) {
+    FitCategoriesPage(page, state);
     CreateCancelMenuBar(page);
     std::vector<std::u16string> chosen;
     for (std::u16string_view name : CategoryNames(*state.categories)) chosen.emplace_back(name);
@@ -245,6 +256,11 @@ INT_PTR CALLBACK CategoriesProc(HWND page, UINT message, WPARAM wParam, LPARAM l
         case WM_INITDIALOG:
             SetWindowLongW(page, DWL_USER, lParam);
             OnInitCategories(page, *reinterpret_cast<CategoriesPage*>(lParam));
+            // The names first: the input panel comes with the new name's box.
+            SetFocus(reinterpret_cast<CategoriesPage*>(lParam)->list);
+            return FALSE;
+        case WM_SETTINGCHANGE:
+            if (wParam == SPI_SETSIPINFO) FitCategoriesPage(page, *state);
             return TRUE;
         case WM_COMMAND:
             switch (LOWORD(wParam)) {

@@ -62,9 +62,7 @@ const std::string kChoir =
 
 class FormScreenTest : public testdevice::ScreenTest {
 protected:
-    void SetUp() override {
-        std::filesystem::create_directories(calendar() / "home");
-    }
+    void SetUp() override { std::filesystem::create_directories(calendar() / "home"); }
     void TearDown() override {
         if (app_) {
             app_->Logoff();
@@ -312,6 +310,23 @@ TEST_F(FormScreenTest, EveryOccurrenceMovesTheSeriesAndKeepsItsChangedOccurrence
               (std::vector<std::string>{
                   "2024-03-05 19:00|Choir rehearsal|", "2024-03-12 18:00|Choir|Crypt",
                   "2024-03-19 19:00|Choir rehearsal|", "2024-03-26 19:00|Choir rehearsal|"}));
+}
+
+// 4 names of a new device and 30 more: 17 rows, more than the page shows.
+TEST_F(FormScreenTest, ALongListOfCategoriesScrollsToItsLastName) {
+    const auto path = PutDentist();
+    LogOn();
+    for (int i = 1; i <= 30; ++i)
+        device::pim::AddCategoryName(u"Zz" + device::FromUtf8(std::to_string(100 + i)));
+    Display(Item(), [&](HWND form) {
+        Edit(form);
+        TapAt(kCategoriesButton);
+        TapAt({233, 274});  // low on the list's scroll bar: its end shows
+        TapAt({125, 279});  // the last name, at the end of the second column
+        TapAt(kOk);
+        Close(kOk);
+    });
+    EXPECT_NE(Read(path).find("CATEGORIES:Zz130\r\n"), std::string::npos);
 }
 
 TEST_F(FormScreenTest, ANewWeeklyAppointmentWithEveryFieldIsWhatKhalLists) {
