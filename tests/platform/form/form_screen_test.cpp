@@ -34,6 +34,8 @@ constexpr POINT kEndTime{190, kTop + 71};
 constexpr POINT kAllDay{70, kTop + 91};
 constexpr POINT kOccurs{150, kTop + 111};
 constexpr POINT kReminderBox{70, kTop + 131};
+constexpr POINT kReminderCount{100, kTop + 131};
+constexpr POINT kReminderUnit{170, kTop + 131};
 constexpr POINT kCategoriesButton{150, kTop + 151};
 // The notes while the whole page shows (the input panel down).
 constexpr POINT kNotesField{120, kTop + 244};
@@ -338,7 +340,9 @@ TEST_F(FormScreenTest, ANewWeeklyAppointmentWithEveryFieldIsWhatKhalLists) {
         Choose(kStartTime, 2);  // 13:00, the end follows to 13:30
         Choose(kEndTime, 1);    // 14:00
         Choose(kOccurs, 1);     // Every Tuesday
-        TapAt(kReminderBox);    // 15 minutes before
+        TapAt(kReminderBox);
+        TypeInto(kReminderCount, "2");
+        Choose(kReminderUnit, 1);  // hours before
         TapAt(kCategoriesButton);
         TapAt(kFirstCategory);  // Business
         TapAt(kNewCategory);
@@ -357,6 +361,8 @@ TEST_F(FormScreenTest, ANewWeeklyAppointmentWithEveryFieldIsWhatKhalLists) {
                                         "2024-03-26 12:00|2024-03-26 13:00" + line}));
     const std::vector<std::u16string> names = device::pim::CategoryDatabaseNames();
     EXPECT_NE(std::find(names.begin(), names.end(), u"Band"), names.end());
+    for (const auto& file : std::filesystem::directory_iterator(calendar() / "home"))
+        EXPECT_NE(Read(file.path()).find("TRIGGER:-PT120M\r\n"), std::string::npos);
 }
 
 TEST_F(FormScreenTest, TheEditPatternPageMakesAFortnightlyRepetitionOfThreeTimes) {
