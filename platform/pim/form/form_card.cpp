@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "platform/base/text.h"
+#include "platform/controls/control_classes.h"
 #include "platform/controls/control_paint.h"
 #include "platform/controls/drop_list_scroll_bar.h"  // kScrollBarWidth
 #include "platform/pim/form/form_scroll.h"
@@ -103,15 +104,9 @@ void OnPen(HWND card, CardState& state, UINT message, LPARAM lParam) {
 }
 
 LRESULT CALLBACK CardProc(HWND card, UINT message, WPARAM wParam, LPARAM lParam) {
-    CardState* state = StateOf(card);
+    CardState* state = ControlState<CardState>(card, message, GWL_USERDATA);
+    if (!state) return DefWindowProcW(card, message, wParam, lParam);
     switch (message) {
-        case WM_CREATE:
-            SetWindowLongW(card, GWL_USERDATA, reinterpret_cast<LONG_PTR>(new CardState));
-            return 0;
-        case WM_NCDESTROY:
-            delete state;
-            SetWindowLongW(card, GWL_USERDATA, 0);
-            return 0;
         case WM_PAINT:
             OnPaint(card);
             return 0;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 
+#include "platform/controls/control_classes.h"
 #include "platform/controls/control_paint.h"
 #include "platform/controls/drop_list_scroll_bar.h"  // kScrollBarWidth
 #include "platform/pim/form/control_values.h"
@@ -376,14 +377,9 @@ LRESULT OnCommand(HWND editor, int id, WORD code) {
 }
 
 LRESULT CALLBACK EditorProc(HWND editor, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (!ControlState<EditorState>(editor, message, GWL_USERDATA))
+        return DefWindowProcW(editor, message, wParam, lParam);
     switch (message) {
-        case WM_CREATE:
-            SetWindowLongW(editor, GWL_USERDATA, reinterpret_cast<LONG_PTR>(new EditorState));
-            return 0;
-        case WM_NCDESTROY:
-            delete StateOf(editor);
-            SetWindowLongW(editor, GWL_USERDATA, 0);
-            return 0;
         case WM_COMMAND:
             return OnCommand(editor, LOWORD(wParam), HIWORD(wParam));
         case WM_PAINT:

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <climits>
 
+#include "platform/controls/control_classes.h"
 #include "platform/controls/control_paint.h"
 #include "platform/controls/drop_list_scroll_bar.h"  // kScrollBarWidth
 #include "platform/pim/calendar_file.h"
@@ -130,15 +131,9 @@ std::size_t BoxCount(HWND list) {
 
 // The list's own stylus input can only be on its scroll bar.
 LRESULT CALLBACK CategoryListProc(HWND list, UINT message, WPARAM wParam, LPARAM lParam) {
-    PageScroll* scroll = ScrollOf(list);
+    PageScroll* scroll = ControlState<PageScroll>(list, message, GWL_USERDATA);
+    if (!scroll) return DefWindowProcW(list, message, wParam, lParam);
     switch (message) {
-        case WM_CREATE:
-            SetWindowLongW(list, GWL_USERDATA, reinterpret_cast<LONG_PTR>(new PageScroll));
-            return 0;
-        case WM_NCDESTROY:
-            delete scroll;
-            SetWindowLongW(list, GWL_USERDATA, 0);
-            return 0;
         case WM_PAINT: {
             PAINTSTRUCT paint{};
             HDC dc = BeginPaint(list, &paint);
