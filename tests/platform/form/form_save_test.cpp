@@ -53,6 +53,13 @@ public:
         series->Release();
         return ReadFormSource(item_);
     }
+    // A call at 9:00-10:00 New York time on 12 March 2024.
+    std::filesystem::path PutCall() {
+        return Put("call.ics", Event("call",
+                                     "DTSTART;TZID=America/New_York:20240312T090000\r\n"
+                                     "DTEND;TZID=America/New_York:20240312T100000\r\n"
+                                     "SUMMARY:Call\r\n"));
+    }
     FormSource Single(const std::u16string& subject) {
         item_ = ItemFromOid(OidOf(subject, Between(2024, 3, 1, 2024, 3, 31)));
         return ReadFormSource(item_);
@@ -100,9 +107,7 @@ TEST_F(FormSaveTest, TheCardShowsTheOccurrenceWithItsSeriesDetails) {
 }
 
 TEST_F(FormSaveTest, ShowsAForeignTimeZone) {
-    Put("call.ics", Event("call",
-                          "DTSTART;TZID=America/New_York:20240312T090000\r\n"
-                          "DTEND;TZID=America/New_York:20240312T100000\r\nSUMMARY:Call\r\n"));
+    PutCall();
     const FormSource source = Single(u"Call");
     EXPECT_EQ(source.timeZone, "America/New_York");
     EXPECT_EQ(source.content.fields.start, At(2024, 3, 12, 14));  // New York is 5 hours behind
@@ -112,10 +117,7 @@ TEST_F(FormSaveTest, ShowsAForeignTimeZone) {
 }
 
 TEST_F(FormSaveTest, AMovedTimeKeepsTheEventsOwnZone) {
-    const auto path = Put("call.ics", Event("call",
-                                            "DTSTART;TZID=America/New_York:20240312T090000\r\n"
-                                            "DTEND;TZID=America/New_York:20240312T100000\r\n"
-                                            "SUMMARY:Call\r\n"));
+    const auto path = PutCall();
     const FormSource source = Single(u"Call");
     ASSERT_TRUE(SaveForm(source, WithStart(source.content, At(2024, 3, 12, 15), true), false));
     const std::string text = Read(path);
