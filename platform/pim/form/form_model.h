@@ -30,6 +30,7 @@ struct FormSource {
     std::shared_ptr<Store> store;
     std::uint32_t oid = 0;  // 0: never saved
     bool occurrence = false;
+    bool changedOccurrence = false;  // one the series already holds changed
     LocalSeconds originalStart = 0;
     Fields series;                            // the series' own fields (for an occurrence)
     std::size_t exceptions = 0;               // the series' changed and deleted occurrences

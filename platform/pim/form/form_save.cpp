@@ -154,8 +154,14 @@ bool ContentChanged(const FormSource& source, const FormContent& after) {
 
 bool SaveForm(const FormSource& source, const FormContent& after, bool wholeSeries) {
     if (!ContentChanged(source, after)) return true;
-    return WritesSeries(source, after, wholeSeries) ? SaveSeries(source, after)
-                                                    : SaveItem(source, after);
+    if (!WritesSeries(source, after, wholeSeries)) return SaveItem(source, after);
+    if (!SaveSeries(source, after)) return false;
+    // A changed occurrence the form was opened on takes the change too, as
+    // long as it is still the occurrence it was (its series kept its times).
+    const bool sameOccurrence =
+        !(ChangedFields(source.content.fields, after.fields) & kTimesField) &&
+        !RepetitionChanged(source, after);
+    return !source.changedOccurrence || !sameOccurrence || SaveItem(source, after);
 }
 
 bool SaveNoSubject(const FormSource& source) {

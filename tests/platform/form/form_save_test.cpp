@@ -153,6 +153,19 @@ TEST_F(FormSaveTest, EveryOccurrenceMovesTheSeriesAndKeepsItsExceptions) {
                                   "2024-03-20 17:00|Choir (moved)|"}));
 }
 
+TEST_F(FormSaveTest, AChangedOccurrenceEditedForEveryOccurrenceTakesTheChangeToo) {
+    Put("choir.ics", kRehearsals);
+    const FormSource source = Occurrence(u"Choir (moved)", Date(2024, 3, 20, 18));
+    EXPECT_TRUE(source.changedOccurrence);
+    FormContent after = source.content;
+    after.fields.location = u"Hall";
+    ASSERT_TRUE(SaveForm(source, after, true));
+    EXPECT_EQ(
+        Khal("{start}|{title}|{location}"),
+        (std::vector<std::string>{"2024-03-05 18:00|Choir|Hall", "2024-03-12 18:00|Choir|Hall",
+                                  "2024-03-20 17:00|Choir (moved)|Hall"}));
+}
+
 TEST_F(FormSaveTest, ANewRepetitionReplacesTheExceptionsAndStartsOnItsFirstDay) {
     const auto path = Put("choir.ics", kRehearsals);
     const FormSource source = Occurrence(u"Choir", Date(2024, 3, 12, 19));
