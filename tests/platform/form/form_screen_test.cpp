@@ -447,6 +447,30 @@ TEST_F(FormScreenTest, AnAllDayEndDateBeforeItsStartDateIsRefused) {
     EXPECT_EQ(Read(path), before);
 }
 
+TEST_F(FormScreenTest, ANewRepetitionTellsThatTheChangedOccurrencesGo) {
+    Put("choir.ics", kChoir);
+    LogOn();
+    Display(Item(PimTest::Date(2024, 3, 12, 19)), [&](HWND form) {
+        Edit(form);
+        TypeInto(kLocationField, "Crypt");
+        TapAt(kOk);
+        SendMessageW(GetActiveWindow(), WM_COMMAND, MAKEWPARAM(6, BN_CLICKED), 0);
+    });
+    Display(Item(PimTest::Date(2024, 3, 19, 19)), [&](HWND form) {
+        Edit(form);
+        Choose(kOccurs, 3);  // from Every Tuesday to Every weekday
+        TapAt(kOk);
+        HWND box = GetActiveWindow();
+        ASSERT_NE(box, form);
+        EXPECT_NE(device::WindowText(GetDlgItem(box, kMessageBoxTextId)).find(u"replaced"),
+                  std::u16string::npos);
+        testdevice::PressKey(VK_RETURN);
+    });
+    EXPECT_EQ(Khal(),
+              (std::vector<std::string>{"2024-03-05 18:00|Choir|", "2024-03-06 18:00|Choir|",
+                                        "2024-03-07 18:00|Choir|", "2024-03-08 18:00|Choir|"}));
+}
+
 TEST_F(FormScreenTest, AnEmptySubjectIsSavedAsNoSubjectHoweverTheFormCloses) {
     for (bool editor : {false, true}) {
         const auto path = Put("blank.ics", Event("blank",
