@@ -52,7 +52,7 @@ constexpr int kFieldLeft = 64;
 constexpr int kFieldRight = 238 - kScrollBarWidth - 2;  // room for the page's scroll bar
 constexpr int kLabelIdOffset = 100;                     // a label's id: its field's plus this
 constexpr int kNotesHeight = 46;
-constexpr int kMinutesPerHalfHour = 30;
+constexpr int kMinutesPerStep = 15;
 constexpr int kMaxReminderCount = 9999;
 // Occurs entries beyond the presets: the content's own pattern, the page.
 constexpr LPARAM kOwnPattern = 100;
@@ -145,16 +145,16 @@ void CreateFields(HWND editor) {
     StateOf(editor)->scroll.setHeight(y + kNotesHeight + 2);
 }
 
-// The half hours of the day, and the time itself when it lies between them.
+// The quarter hours of the day, and the time itself when it lies between them.
 void FillTimes(HWND list, LocalSeconds time) {
     SendMessageW(list, CB_RESETCONTENT, 0, 0);
     const int own = static_cast<int>(TimeOfDay(time) / 60);
-    for (int minutes = 0; minutes < 24 * 60; minutes += kMinutesPerHalfHour) {
-        if (own > minutes - kMinutesPerHalfHour && own < minutes)
+    for (int minutes = 0; minutes < 24 * 60; minutes += kMinutesPerStep) {
+        if (own > minutes - kMinutesPerStep && own < minutes)
             AddListEntry(list, TimeText(DayOf(time) * kSecondsPerDay + own * 60), own);
         AddListEntry(list, TimeText(minutes * 60), minutes);
     }
-    if (own > 24 * 60 - kMinutesPerHalfHour) AddListEntry(list, TimeText(own * 60), own);
+    if (own > 24 * 60 - kMinutesPerStep) AddListEntry(list, TimeText(own * 60), own);
     SelectListEntry(list, own);
 }
 

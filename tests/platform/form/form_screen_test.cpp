@@ -304,7 +304,7 @@ TEST_F(FormScreenTest, EveryOccurrenceMovesTheSeriesAndKeepsItsChangedOccurrence
     Display(Item(PimTest::Date(2024, 3, 19, 19)), [&](HWND form) {
         Edit(form);
         TypeInto(kSubjectField, "Choir rehearsal");
-        Choose(kStartTime, 2);  // 20:00
+        Choose(kStartTime, 4);  // 20:00
         TapAt(kOk);
         SendMessageW(GetActiveWindow(), WM_COMMAND, MAKEWPARAM(7, BN_CLICKED), 0);
     });
@@ -337,8 +337,8 @@ TEST_F(FormScreenTest, ANewWeeklyAppointmentWithEveryFieldIsWhatKhalLists) {
         Edit(form);
         TypeInto(kSubjectField, "Band practice");
         TypeInto(kLocationField, "Garage");
-        Choose(kStartTime, 2);  // 13:00, the end follows to 13:30
-        Choose(kEndTime, 1);    // 14:00
+        Choose(kStartTime, 4);  // 13:00, the end follows to 13:30
+        Choose(kEndTime, 2);    // 14:00
         Choose(kOccurs, 1);     // Every Tuesday
         TapAt(kReminderBox);
         TypeInto(kReminderCount, "2");
@@ -401,7 +401,7 @@ TEST_F(FormScreenTest, AnEndBeforeTheStartIsRefusedAndWritesNothing) {
     LogOn();
     Display(Item(), [&](HWND form) {
         Edit(form);
-        Choose(kEndTime, -4);  // 8:00, an hour before the start
+        Choose(kEndTime, -8);  // 8:00, an hour before the start
         TapAt(kOk);
         HWND box = GetActiveWindow();
         ASSERT_NE(box, form);
