@@ -488,6 +488,20 @@ TEST_F(FormScreenTest, AnEmptySubjectIsSavedAsNoSubjectHoweverTheFormCloses) {
     }
 }
 
+// Nothing changed: no question which occurrences, only the name for all.
+TEST_F(FormScreenTest, AnUnnamedSeriesIsNamedNoSubjectWithoutAQuestion) {
+    Put("blank.ics", Event("blank",
+                           "DTSTART:20240305T180000Z\r\nDTEND:20240305T190000Z\r\n"
+                           "RRULE:FREQ=WEEKLY;COUNT=2\r\n"));
+    LogOn();
+    Display(Item(PimTest::Date(2024, 3, 12, 19)), [&](HWND form) {
+        Edit(form);
+        Close(kOk);
+    });
+    EXPECT_EQ(Khal(), (std::vector<std::string>{"2024-03-05 18:00|No subject|",
+                                                "2024-03-12 18:00|No subject|"}));
+}
+
 TEST_F(FormScreenTest, TextTypedOnTheKeyboardAndTheInputPanelReachesTheFile) {
     const auto path = PutDentist();
     LogOn();
