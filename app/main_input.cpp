@@ -6,6 +6,7 @@
 #include "app/month_geometry.h"
 #include "app/render_thread.h"
 #include "day/daily_view.h"
+#include "edit/day_preview.h"
 #include "edit/form_handoff.h"
 #include "platform/base/text.h"
 #include "platform/controls/controls.h"
@@ -37,8 +38,6 @@ constexpr COLORREF kZoomFrameColor = RGB(255, 0, 0);
 
 // GetAsyncKeyState: the low word is above 1 while the key is down.
 constexpr WORD kKeyDownThreshold = 1;
-
-void OpenNothing(HWND, DayCode) {}
 
 int PenX(LPARAM position) { return static_cast<short>(LOWORD(position)); }
 int PenY(LPARAM position) { return static_cast<short>(HIWORD(position)); }
@@ -309,7 +308,7 @@ LRESULT OnShowDay(HWND, UINT, WPARAM wParam, LPARAM) {
     return 0;
 }
 
-InputScreens inputScreens = {OpenDailyView, OpenNothing, NudgeAppointmentForm};
+InputScreens inputScreens = {OpenDailyView, OpenDayPreview, NudgeAppointmentForm};
 
 RECT ZoomFrame(LONG left, LONG top, LONG width, LONG height, int percent) {
     return {left + (kZoomTarget.left - left) * percent / 100,

@@ -34,8 +34,8 @@ RECT ZoomFrame(LONG left, LONG top, LONG width, LONG height, int percent);
 // The screens that the input opens over the main window, each modal with
 // the main window as parent and a DayCode: the daily view at the end of the
 // zoom and on a tap in the year view, the day preview on a long press; and
-// the nudge of the store's appointment form. Until those screens exist they
-// open nothing; tests put their own here to see what is opened when.
+// the nudge of the store's appointment form. Tests put their own here to
+// see what is opened when.
 struct InputScreens {
     void (*dailyView)(HWND parent, DayCode day);
     void (*dayPreview)(HWND parent, DayCode day);

@@ -1,5 +1,7 @@
 // The daily view's way into the go-to-date dialog: the shown day goes in and
 // the chosen day comes out packed as year * 10000 + month * 100 + day.
+#include "edit/go_to_date.h"
+
 #include "day/daily_view.h"
 
 namespace {
@@ -8,12 +10,9 @@ constexpr LONG kYearFactor = 10000;
 constexpr LONG kMonthFactor = 100;
 constexpr int kDialogCancelled = -1;
 
-// Until the go-to-date dialog exists, it cannot be shown.
-int NoGoToDateDialog(HWND, LONG) { return 0; }
-
 }  // namespace
 
-int (*goToDateDialog)(HWND owner, LONG packedDate) = NoGoToDateDialog;
+int (*goToDateDialog)(HWND owner, LONG packedDate) = GoToDateDialog;
 
 LONG AskGoToDate(HWND window, LONG month, LONG day, LONG year, LONG* newMonth, LONG* newDay,
                  LONG* newYear) {

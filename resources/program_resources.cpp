@@ -9,6 +9,7 @@
 #include "resources/day_resources.h"
 #include "resources/edit_resources.h"
 #include "resources/options_resources.h"
+#include "resources/preview_resources.h"
 #include "resources/resource_ids.h"
 
 namespace {
@@ -75,4 +76,5 @@ void RegisterProgramResources() {
     RegisterEditResources();
     RegisterDayResources();
     RegisterOptionsResources();
+    RegisterPreviewResources();
 }
