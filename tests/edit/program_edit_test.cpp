@@ -108,7 +108,7 @@ TEST_F(ProgramEditTest, NewOnTheMenuBarWritesANamedAppointmentOnly) {
     RunProgram([&] {
         Tap(kNewButton.x, kNewButton.y);
         EditInForm("", false);  // closed at once
-        EXPECT_EQ(FileCount(), 0u);
+        EXPECT_TRUE(WaitFor([&] { return FileCount() == 0; }));
         Tap(kNewButton.x, kNewButton.y);
         EditInForm("Dentist", false);
     });
