@@ -67,8 +67,10 @@ protected:
                       if (TitleOf(window) != u"Calendar") return;
                       ++forms_;
                       filesWhileOpen_ = Files().size();
-                      editorOpened_ = testdevice::WaitFor(
-                          [&] { return !IsWindowVisible(AppointmentChild(window)); });
+                      editorOpened_ = testdevice::WaitFor([&] {
+                          return IsWindowVisible(window) &&
+                                 !IsWindowVisible(AppointmentChild(window));
+                      });
                       if (!subject.empty()) {
                           testdevice::Tap(kSubjectField.x, kSubjectField.y);
                           for (int i = 0; i < 40; ++i) testdevice::PressKey(VK_BACK);
@@ -125,7 +127,9 @@ TEST_F(NewAppointmentTest, DefaultTimesInTheWrongOrderWriteNothing) {
     RunAsUser([&] { NewAppointmentCommand(mainWindow_); },
               [&](HWND form) {
                   filesWhileOpen_ = Files().size();
-                  testdevice::WaitFor([&] { return !IsWindowVisible(AppointmentChild(form)); });
+                  testdevice::WaitFor([&] {
+                      return IsWindowVisible(form) && !IsWindowVisible(AppointmentChild(form));
+                  });
                   testdevice::Tap(kOk.x, kOk.y);
                   testdevice::WaitUntilIdle();
                   HWND box = GetActiveWindow();

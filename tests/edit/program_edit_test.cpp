@@ -85,7 +85,8 @@ protected:
         HWND form = nullptr;
         ASSERT_TRUE(WaitFor([&] {
             form = FindWindowW(u"Dialog", u"Calendar");
-            return form != nullptr && AppointmentChild(form) != nullptr &&
+            // Shown, with its card hidden behind the editor.
+            return form != nullptr && IsWindowVisible(form) && AppointmentChild(form) != nullptr &&
                    !IsWindowVisible(AppointmentChild(form));
         }));
         WaitUntilIdle();
