@@ -11,6 +11,7 @@
 #include "app/app_state.h"
 #include "edit/form_handoff.h"
 #include "platform/base/text.h"
+#include "platform/locale/locale.h"
 #include "platform/registry/registry.h"
 #include "platform/window/window.h"
 #include "store/store_connection.h"
@@ -99,6 +100,23 @@ TEST_F(NewAppointmentTest, NewPutsTheDefaultTimesOnTheSelectedDayAndKeepsANamedO
     EXPECT_EQ(Refreshes(), 1);
     EXPECT_EQ(Khal("2024-03-01", "2024-03-31"), Lines{"2024-03-14 12:00|2024-03-14 12:30|Dentist"});
     EXPECT_EQ(AppState.appointmentToEdit, 0u);
+}
+
+// A tap on an empty cell of the month view selects no day (0), nor does a
+// day code of a neighbouring month name a day: "New" then goes on today.
+TEST_F(NewAppointmentTest, NoSelectedDayMeansToday) {
+    SKIP_WITHOUT_KHAL();
+    const SYSTEMTIME now = {2024, 3, 3, 20, 9, 0, 0, 0};
+    device::SetTestLocalTime(&now);
+    Start();
+    device::SetTestLocalTime(nullptr);
+    for (int code : {0, 131}) {
+        SelectDay(2024, 3, code);
+        NewAsUser(0, "Call " + std::to_string(code));
+    }
+    EXPECT_EQ(Khal("2024-03-01", "2024-03-31"),
+              (Lines{"2024-03-20 12:00|2024-03-20 12:30|Call 0",
+                     "2024-03-20 12:00|2024-03-20 12:30|Call 131"}));
 }
 
 TEST_F(NewAppointmentTest, AnUntouchedNewAppointmentIsTakenOutAgain) {
