@@ -134,6 +134,15 @@ TEST_F(ProgramEditTest, TheDailyViewsMenuCopiesPastesAndDeletesAnOccurrence) {
         testdevice::PressKey(VK_LEFT);
         WaitUntilIdle();
         SelectRow(1);
+        // Return cancels, and the view stays open.
+        Command(IDM_DAY_DELETE);
+        WaitForDialogWith(IDC_DELETE_OCCURRENCE);
+        testdevice::PressKey(VK_RETURN);
+        ASSERT_TRUE(WaitFor(
+            [] { return GetDlgItem(GetActiveWindow(), IDC_DELETE_OCCURRENCE) == nullptr; }));
+        WaitUntilIdle();
+        EXPECT_EQ(AppState.viewMode, DayList);
+        EXPECT_EQ(Rows().size(), 2u);
         Command(IDM_DAY_DELETE);
         HWND dialog = WaitForDialogWith(IDC_DELETE_OCCURRENCE);
         EXPECT_TRUE(IsWindowVisible(GetDlgItem(dialog, IDC_DELETE_SERIES)));
