@@ -187,7 +187,7 @@ const std::vector<LocalSeconds>& Recurrence::countedStarts(const Rule& rule) con
 
 bool Recurrence::rulesCanOccur() const {
     for (const Rule& entry : rules_) {
-        if (entry.simple) return true;  // it matches the start
+        if (entry.simple) return true;  // cheap to expand, whether it occurs or not
         const icalrecurrencetype rule = ruleOf(entry.property);
         if (NeverOccurs(rule)) continue;
         RuleIterator iterator(icalrecur_iterator_new(rule, start_));

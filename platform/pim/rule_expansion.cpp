@@ -110,10 +110,12 @@ std::optional<SimpleRule> SimpleRule::Of(const icalrecurrencetype& rule, LocalSe
     if (frequency == ICAL_YEARLY_RECURRENCE && simple.months_.empty() &&
         (byDay || !simple.monthDays_.empty()))
         return {};
-    // libical's first occurrence is always the start: a rule must match it.
+    // A start that the rule does not give is shown all the same (by the
+    // caller); whether libical counts it is libical's to say.
     std::vector<std::int64_t> first;
     simple.periodDays(0, first);
-    if (!std::binary_search(first.begin(), first.end(), simple.startDay_)) return {};
+    if (simple.count_ > 0 && !std::binary_search(first.begin(), first.end(), simple.startDay_))
+        return {};
     return simple;
 }
 

@@ -2,7 +2,7 @@
 // DAILY, WEEKLY, MONTHLY and YEARLY with INTERVAL, BYDAY, BYMONTHDAY,
 // BYMONTH, BYSETPOS, COUNT and UNTIL, on the wall clock of the series'
 // start. Any other rule (times within the day, week numbers, days of the
-// year, a start the rule does not match) is left to libical.
+// year, a counted rule that does not give its start) is left to libical.
 #pragma once
 
 #include <libical/ical.h>

@@ -30,8 +30,9 @@ const StartForm kForms[] = {
     {"date", ";VALUE=DATE:20200131", "20270615"},
 };
 
-// Rules starting on Friday 31 January 2020 (UNTIL is appended to those
-// ending in ";UNTIL=").
+// Rules of a series starting on Friday 31 January 2020, some of them on
+// days that do not include it (UNTIL is appended to those ending in
+// ";UNTIL=").
 struct RuleCase {
     const char* rule;
     bool storeExpands;  // false: left to libical
@@ -82,7 +83,13 @@ const RuleCase kRules[] = {
     {"FREQ=YEARLY;BYDAY=-1FR", false},
     {"FREQ=YEARLY;BYWEEKNO=5;BYDAY=FR", false},
     {"FREQ=DAILY;BYHOUR=9,17;BYMINUTE=30", false},
-    {"FREQ=MONTHLY;BYDAY=TH", false},
+    {"FREQ=MONTHLY;BYDAY=TH", true},
+    {"FREQ=WEEKLY;BYDAY=MO,TH", true},
+    {"FREQ=MONTHLY;BYMONTHDAY=12", true},
+    {"FREQ=MONTHLY;BYDAY=1MO;UNTIL=", true},
+    {"FREQ=YEARLY;BYMONTH=3;BYDAY=-1SU", true},
+    {"FREQ=MONTHLY;BYDAY=TH;COUNT=10", false},
+    {"FREQ=WEEKLY;BYDAY=MO;COUNT=5", false},
 };
 
 std::string RuleText(const StartForm& form, std::string rule) {
