@@ -87,11 +87,12 @@ Recurrence::Recurrence(IcalComponent calendar, icalcomponent* event, icaltimezon
 
 std::shared_ptr<const std::vector<LocalSeconds>> Recurrence::startsInMonth(int month) const {
     std::lock_guard guard(lock_);
-    auto& slot = months_[month];
-    if (!slot)
-        slot = std::make_shared<const std::vector<LocalSeconds>>(
-            expand(MonthStart(month), MonthStart(month + 1)));
-    return slot;
+    if (const auto found = months_.find(month); found != months_.end()) return found->second;
+    auto starts = std::make_shared<const std::vector<LocalSeconds>>(
+        expand(MonthStart(month), MonthStart(month + 1)));
+    months_.emplace(month, starts);
+    KeepMonthsNear(months_, month);
+    return starts;
 }
 
 std::vector<LocalSeconds> Recurrence::expand(LocalSeconds from, LocalSeconds to) const {

@@ -1,7 +1,7 @@
 // Expansion of a series into the starts of its occurrences, month by month
 // on demand: the common rules by SimpleRule (rule_expansion.h), the others
-// through libical's rule iterator. Each month's starts are kept, so every
-// later snapshot of the index shares them.
+// through libical's rule iterator. The starts of the months near the last
+// one asked are kept, so every later snapshot of the index shares them.
 #pragma once
 
 #include <map>
