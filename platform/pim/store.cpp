@@ -11,6 +11,7 @@
 #include "platform/pim/calendar_file.h"
 #include "platform/pim/categories.h"
 #include "platform/pim/pim.h"
+#include "platform/pim/series_cache.h"
 #include "platform/pim/vdir.h"
 #include "platform/pim/watcher.h"
 #include "platform/window/window.h"
@@ -21,6 +22,7 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr UINT kChangeNotification = 0x3FD;  // WM_DBNOTIFICATION
+constexpr const char* kSeriesCacheName = "series.cache";
 
 // Files per reading thread at the least: fewer are not worth a thread.
 constexpr std::size_t kFilesPerThread = 64;
@@ -60,19 +62,28 @@ ParsedFile ParseFile(const fs::path& path) {
     return parsed;
 }
 
-// Reads and parses the files on several threads, in batches whose zone
-// lookups take the libical lock once; the series in the files' order.
-std::vector<std::optional<Series>> ReadAll(const std::vector<fs::path>& files) {
+// Reads and parses the files that the cache does not hold as they are, on
+// several threads, in batches whose zone lookups take the libical lock
+// once; the series in the files' order.
+std::vector<std::optional<Series>> ReadAll(const std::vector<fs::path>& files, SeriesCache& cache) {
     std::vector<std::optional<Series>> read(files.size());
     std::atomic<std::size_t> next = 0;
     const auto work = [&] {
         for (std::size_t first = next.fetch_add(kFilesPerBatch); first < files.size();
              first = next.fetch_add(kFilesPerBatch)) {
             const std::size_t end = std::min(files.size(), first + kFilesPerBatch);
-            std::vector<ParsedFile> parsed;
-            for (std::size_t i = first; i < end; ++i) parsed.push_back(ParseFile(files[i]));
+            std::vector<ParsedFile> parsed(end - first);
+            bool anyParsed = false;
+            for (std::size_t i = first; i < end; ++i) {
+                read[i] = cache.take(files[i]);
+                if (read[i]) continue;
+                parsed[i - first] = ParseFile(files[i]);
+                anyParsed = true;
+            }
+            if (!anyParsed) continue;
             auto libical = LockLibical();
             for (std::size_t i = first; i < end; ++i) {
+                if (!parsed[i - first].root) continue;
                 const ReadingFile reading(files[i].string());
                 read[i] = SeriesOf(parsed[i - first].root);
                 if (!read[i]) continue;
@@ -148,14 +159,25 @@ std::shared_ptr<Store> Store::Open(HWND window) {
     return store;
 }
 
-void Store::close() { watcher_.reset(); }
+void Store::close() {
+    watcher_.reset();
+    if (cacheWriter_.joinable()) cacheWriter_.join();
+}
 
 void Store::load() {
     std::vector<fs::path> files;
     for (const fs::path& collection : Collections(root_))
         for (fs::path& file : CalendarFiles(collection)) files.push_back(std::move(file));
-    std::vector<std::optional<Series>> read = ReadAll(files);
+    const fs::path cacheFile = DeviceFolder() / kSeriesCacheName;
+    SeriesCache cache = SeriesCache::Read(cacheFile, root_);
+    std::vector<std::optional<Series>> read = ReadAll(files, cache);
     std::erase(read, std::nullopt);
+    // The cache needs writing when it kept a file no more, or missed one.
+    const bool cacheCurrent =
+        cache.allTaken() && cache.taken() == static_cast<std::size_t>(std::count_if(
+                                                 read.begin(), read.end(), [](const auto& series) {
+                                                     return SeriesCache::Keeps(*series);
+                                                 }));
     std::vector<std::string> uids;
     for (const std::optional<Series>& series : read) uids.push_back(series->uid);
     const std::vector<std::uint32_t> oids = oids_.oidsFor(uids);
@@ -166,6 +188,10 @@ void Store::load() {
     }
     auto snapshot = std::make_shared<const Snapshot>(std::move(list));
     JoinCalendarCategories(*snapshot, categories_);
+    if (!cacheCurrent)
+        cacheWriter_ = std::jthread([cacheFile, root = root_, snapshot] {
+            SeriesCache::Write(cacheFile, root, snapshot->series());
+        });
     std::lock_guard guard(snapshotLock_);
     current_ = std::move(snapshot);
 }

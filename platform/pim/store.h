@@ -10,6 +10,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/base/types.h"
@@ -81,6 +82,7 @@ private:
     mutable std::mutex snapshotLock_;      // guards current_ only
     std::shared_ptr<const Snapshot> current_;
     std::unique_ptr<Watcher> watcher_;
+    std::jthread cacheWriter_;  // writes the series cache after the start
 };
 
 }  // namespace device::pim
