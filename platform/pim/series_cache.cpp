@@ -53,11 +53,11 @@ public:
             std::memcpy(&value, bytes_.data() + at_ - sizeof value, sizeof value);
         return value;
     }
-    std::string text() {
-        const auto length = number<std::uint32_t>();
-        if (!take(length)) return {};
-        return std::string(bytes_.substr(at_ - length, length));
+    std::string_view bytes(std::size_t count) {
+        return take(count) ? bytes_.substr(at_ - count, count) : std::string_view();
     }
+    std::string_view textView() { return bytes(number<std::uint32_t>()); }
+    std::string text() { return std::string(textView()); }
     std::u16string wideText() {
         const auto length = number<std::uint32_t>();
         std::u16string value(take(std::size_t{length} * 2) ? length : 0, u'\0');
@@ -125,14 +125,16 @@ void WriteOwner(Writer& out, const std::filesystem::path& root) {
     out.text(SystemZoneName());
 }
 
-std::optional<std::string> Payload(const std::string& bytes) {
+// The part of a cache file after its header, when the header is ours and
+// the checksum holds.
+std::optional<std::string_view> Payload(std::string_view bytes) {
     if (bytes.size() < kHeaderBytes || std::memcmp(bytes.data(), kMagic, sizeof kMagic) != 0)
         return std::nullopt;
-    Reader header(std::string_view(bytes).substr(sizeof kMagic, kHeaderBytes - sizeof kMagic));
+    Reader header(bytes.substr(sizeof kMagic, kHeaderBytes - sizeof kMagic));
     const auto version = header.number<std::uint32_t>();
     const auto length = header.number<std::uint64_t>();
     const auto sum = header.number<std::uint64_t>();
-    std::string payload = bytes.substr(kHeaderBytes);
+    const std::string_view payload = bytes.substr(kHeaderBytes);
     if (version != kVersion || length != payload.size() || sum != Checksum(payload))
         return std::nullopt;
     return payload;
@@ -140,29 +142,26 @@ std::optional<std::string> Payload(const std::string& bytes) {
 
 }  // namespace
 
-SeriesCache SeriesCache::Read(const std::filesystem::path& file,
-                              const std::filesystem::path& root) {
-    SeriesCache cache;
+SeriesCache::SeriesCache(const std::filesystem::path& file, const std::filesystem::path& root) {
     std::error_code error;
     const auto size = std::filesystem::file_size(file, error);
-    if (error || size > kMaxCacheBytes) return cache;
+    if (error || size > kMaxCacheBytes) return;
     std::ifstream stream(file, std::ios::binary);
-    std::string bytes(size, '\0');
-    if (!stream.read(bytes.data(), static_cast<std::streamsize>(size))) return cache;
-    const std::optional<std::string> payload = Payload(bytes);
-    if (!payload) return cache;
+    bytes_.resize(size);
+    if (!stream.read(bytes_.data(), static_cast<std::streamsize>(size))) return;
+    const std::optional<std::string_view> payload = Payload(bytes_);
     Writer owner;
     WriteOwner(owner, root);
-    if (!payload->starts_with(owner.bytes())) return cache;
-    Reader in(std::string_view(*payload).substr(owner.bytes().size()));
+    if (!payload || !payload->starts_with(owner.bytes())) return;
+    // Only the records' bounds here: the reading threads decode them.
+    Reader in(payload->substr(owner.bytes().size()));
     const auto count = in.number<std::uint64_t>();
-    std::unordered_map<std::string, Series> kept;
+    std::unordered_map<std::string_view, std::string_view> kept;
     for (std::uint64_t i = 0; i < count && in.good(); ++i) {
-        Series series = ReadOneSeries(in);
-        kept.emplace(series.path.string(), std::move(series));
+        const std::string_view record = in.bytes(in.number<std::uint32_t>());
+        kept.emplace(Reader(record).textView(), record);
     }
-    if (in.good() && in.atEnd()) cache.kept_ = std::move(kept);
-    return cache;
+    if (in.good() && in.atEnd()) kept_ = std::move(kept);
 }
 
 void SeriesCache::Write(const std::filesystem::path& file, const std::filesystem::path& root,
@@ -172,8 +171,12 @@ void SeriesCache::Write(const std::filesystem::path& file, const std::filesystem
     std::uint64_t count = 0;
     for (const auto& item : series) count += Keeps(*item);
     out.number(count);
-    for (const auto& item : series)
-        if (Keeps(*item)) WriteSeries(out, *item);
+    for (const auto& item : series) {
+        if (!Keeps(*item)) continue;
+        Writer record;
+        WriteSeries(record, *item);
+        out.text(record.bytes());
+    }
     Writer header;
     header.number(kVersion);
     header.number(static_cast<std::uint64_t>(out.bytes().size()));
@@ -187,12 +190,14 @@ bool SeriesCache::Keeps(const Series& series) {
 }
 
 std::optional<Series> SeriesCache::take(const std::filesystem::path& path) {
-    const auto found = kept_.find(path.string());
+    const auto found = kept_.find(path.native());
     if (found == kept_.end()) return std::nullopt;
+    Reader in(found->second);
+    std::optional<Series> series = ReadOneSeries(in);
     const std::optional<FileStamp> stamp = StampOf(path);
-    if (!stamp || *stamp != found->second.stamp) return std::nullopt;
+    if (!in.good() || !in.atEnd() || !stamp || *stamp != series->stamp) return std::nullopt;
     ++taken_;
-    return std::move(found->second);
+    return series;
 }
 
 }  // namespace device::pim

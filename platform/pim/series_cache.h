@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -22,14 +23,12 @@ class SeriesCache {
 public:
     // The series kept in `file` for the calendar at `root`; none when the
     // file is missing or cannot be trusted.
-    static SeriesCache Read(const std::filesystem::path& file, const std::filesystem::path& root);
+    SeriesCache(const std::filesystem::path& file, const std::filesystem::path& root);
+    SeriesCache(const SeriesCache&) = delete;
+    SeriesCache& operator=(const SeriesCache&) = delete;
     // Writes the plain series of the list (a new file renamed over the old).
     static void Write(const std::filesystem::path& file, const std::filesystem::path& root,
                       const Snapshot::SeriesList& series);
-
-    SeriesCache() = default;
-    SeriesCache(SeriesCache&& other) noexcept
-        : kept_(std::move(other.kept_)), taken_(other.taken_.load()) {}
 
     // The series kept for that file while the file is as it was read;
     // each file once. Several threads may take different files at once.
@@ -40,7 +39,9 @@ public:
     static bool Keeps(const Series& series);
 
 private:
-    std::unordered_map<std::string, Series> kept_;  // by path
+    std::string bytes_;  // the file
+    // The undecoded record of each file, by path (both views of bytes_).
+    std::unordered_map<std::string_view, std::string_view> kept_;
     std::atomic<std::size_t> taken_ = 0;
 };
 

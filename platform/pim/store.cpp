@@ -169,7 +169,7 @@ void Store::load() {
     for (const fs::path& collection : Collections(root_))
         for (fs::path& file : CalendarFiles(collection)) files.push_back(std::move(file));
     const fs::path cacheFile = DeviceFolder() / kSeriesCacheName;
-    SeriesCache cache = SeriesCache::Read(cacheFile, root_);
+    SeriesCache cache(cacheFile, root_);
     std::vector<std::optional<Series>> read = ReadAll(files, cache);
     std::erase(read, std::nullopt);
     // The cache needs writing when it kept a file no more, or missed one.

@@ -1,5 +1,6 @@
 #include "platform/pim/vdir.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -81,18 +82,26 @@ fs::path NewItemCollection(const fs::path& root) {
     return collections.size() > 1 ? collections[1] : root;
 }
 
-bool IsCalendarFile(const fs::path& path) {
-    return IsVisibleName(path) && path.extension() == ".ics";
+bool IsCalendarFileName(std::string_view name) {
+    return name.size() > 4 && name.front() != '.' && name.ends_with(".ics");
 }
 
+bool IsCalendarFile(const fs::path& path) { return IsCalendarFileName(path.filename().native()); }
+
 std::vector<fs::path> CalendarFiles(const fs::path& collection) {
+    // Names first: sorting and filtering them is far cheaper than paths.
+    std::vector<std::string> names;
+    if (DIR* directory = opendir(collection.c_str())) {
+        // Whatever else has a calendar file's name (a FIFO, a link to a
+        // device) is listed too, so that reading it says why it is not shown.
+        while (const dirent* entry = readdir(directory))
+            if (IsCalendarFileName(entry->d_name)) names.emplace_back(entry->d_name);
+        closedir(directory);
+    }
+    std::sort(names.begin(), names.end());
     std::vector<fs::path> files;
-    std::error_code error;
-    // Whatever else has a calendar file's name (a FIFO, a link to a device)
-    // is listed too, so that reading it says why it is not shown.
-    for (const fs::directory_entry& entry : fs::directory_iterator(collection, error))
-        if (IsCalendarFile(entry.path())) files.push_back(entry.path());
-    std::sort(files.begin(), files.end());
+    files.reserve(names.size());
+    for (const std::string& name : names) files.push_back(collection / name);
     return files;
 }
 
