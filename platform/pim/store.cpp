@@ -65,8 +65,9 @@ ParsedFile ParseFile(const fs::path& path) {
 // Reads and parses the files that the cache does not hold as they are, on
 // several threads, in batches whose zone lookups take the libical lock
 // once; the series in the files' order.
-std::vector<std::optional<Series>> ReadAll(const std::vector<fs::path>& files, SeriesCache& cache) {
-    std::vector<std::optional<Series>> read(files.size());
+std::vector<std::shared_ptr<Series>> ReadAll(const std::vector<fs::path>& files,
+                                             SeriesCache& cache) {
+    std::vector<std::shared_ptr<Series>> read(files.size());
     std::atomic<std::size_t> next = 0;
     const auto work = [&] {
         for (std::size_t first = next.fetch_add(kFilesPerBatch); first < files.size();
@@ -75,8 +76,10 @@ std::vector<std::optional<Series>> ReadAll(const std::vector<fs::path>& files, S
             std::vector<ParsedFile> parsed(end - first);
             bool anyParsed = false;
             for (std::size_t i = first; i < end; ++i) {
-                read[i] = cache.take(files[i]);
-                if (read[i]) continue;
+                if (std::optional<Series> kept = cache.take(files[i])) {
+                    read[i] = std::make_shared<Series>(std::move(*kept));
+                    continue;
+                }
                 parsed[i - first] = ParseFile(files[i]);
                 anyParsed = true;
             }
@@ -85,8 +88,9 @@ std::vector<std::optional<Series>> ReadAll(const std::vector<fs::path>& files, S
             for (std::size_t i = first; i < end; ++i) {
                 if (!parsed[i - first].root) continue;
                 const ReadingFile reading(files[i].string());
-                read[i] = SeriesOf(parsed[i - first].root);
-                if (!read[i]) continue;
+                std::optional<Series> series = SeriesOf(parsed[i - first].root);
+                if (!series) continue;
+                read[i] = std::make_shared<Series>(std::move(*series));
                 read[i]->path = files[i];
                 read[i]->stamp = parsed[i - first].stamp;
             }
@@ -170,8 +174,8 @@ void Store::load() {
         for (fs::path& file : CalendarFiles(collection)) files.push_back(std::move(file));
     const fs::path cacheFile = DeviceFolder() / kSeriesCacheName;
     SeriesCache cache(cacheFile, root_);
-    std::vector<std::optional<Series>> read = ReadAll(files, cache);
-    std::erase(read, std::nullopt);
+    std::vector<std::shared_ptr<Series>> read = ReadAll(files, cache);
+    std::erase(read, nullptr);
     // The cache needs writing when it kept a file no more, or missed one.
     const bool cacheCurrent =
         cache.allTaken() && cache.taken() == static_cast<std::size_t>(std::count_if(
@@ -179,12 +183,12 @@ void Store::load() {
                                                      return SeriesCache::Keeps(*series);
                                                  }));
     std::vector<std::string> uids;
-    for (const std::optional<Series>& series : read) uids.push_back(series->uid);
+    for (const auto& series : read) uids.push_back(series->uid);
     const std::vector<std::uint32_t> oids = oids_.oidsFor(uids);
     Snapshot::SeriesList list;
     for (std::size_t i = 0; i < read.size(); ++i) {
         read[i]->oid = oids[i];
-        list.push_back(std::make_shared<const Series>(std::move(*read[i])));
+        list.push_back(std::move(read[i]));
     }
     auto snapshot = std::make_shared<const Snapshot>(std::move(list));
     JoinCalendarCategories(*snapshot, categories_);
