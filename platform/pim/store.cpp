@@ -62,10 +62,17 @@ ParsedFile ParseFile(const fs::path& path) {
     return parsed;
 }
 
+// A calendar file as listed: the index of its collection, and its name.
+struct ListedFile {
+    std::size_t collection;
+    std::string name;
+};
+
 // Reads and parses the files that the cache does not hold as they are, on
-// several threads, in batches whose zone lookups take the libical lock
-// once; the series in the files' order.
-std::vector<std::shared_ptr<Series>> ReadAll(const std::vector<fs::path>& files,
+// several threads (which also make the files' paths), in batches whose
+// zone lookups take the libical lock once; the series in the files' order.
+std::vector<std::shared_ptr<Series>> ReadAll(const std::vector<fs::path>& collections,
+                                             const std::vector<ListedFile>& files,
                                              SeriesCache& cache) {
     std::vector<std::shared_ptr<Series>> read(files.size());
     std::atomic<std::size_t> next = 0;
@@ -74,24 +81,27 @@ std::vector<std::shared_ptr<Series>> ReadAll(const std::vector<fs::path>& files,
              first = next.fetch_add(kFilesPerBatch)) {
             const std::size_t end = std::min(files.size(), first + kFilesPerBatch);
             std::vector<ParsedFile> parsed(end - first);
+            std::vector<fs::path> paths(end - first);
             bool anyParsed = false;
             for (std::size_t i = first; i < end; ++i) {
-                if (std::optional<Series> kept = cache.take(files[i])) {
+                fs::path& path = paths[i - first];
+                path = collections[files[i].collection] / files[i].name;
+                if (std::optional<Series> kept = cache.take(path)) {
                     read[i] = std::make_shared<Series>(std::move(*kept));
                     continue;
                 }
-                parsed[i - first] = ParseFile(files[i]);
+                parsed[i - first] = ParseFile(path);
                 anyParsed = true;
             }
             if (!anyParsed) continue;
             auto libical = LockLibical();
             for (std::size_t i = first; i < end; ++i) {
                 if (!parsed[i - first].root) continue;
-                const ReadingFile reading(files[i].string());
+                const ReadingFile reading(paths[i - first].string());
                 std::optional<Series> series = SeriesOf(parsed[i - first].root);
                 if (!series) continue;
                 read[i] = std::make_shared<Series>(std::move(*series));
-                read[i]->path = files[i];
+                read[i]->path = std::move(paths[i - first]);
                 read[i]->stamp = parsed[i - first].stamp;
             }
         }
@@ -169,12 +179,14 @@ void Store::close() {
 }
 
 void Store::load() {
-    std::vector<fs::path> files;
-    for (const fs::path& collection : Collections(root_))
-        for (fs::path& file : CalendarFiles(collection)) files.push_back(std::move(file));
+    const std::vector<fs::path> collections = Collections(root_);
+    std::vector<ListedFile> files;
+    for (std::size_t collection = 0; collection < collections.size(); ++collection)
+        for (std::string& name : CalendarFileNames(collections[collection]))
+            files.push_back({collection, std::move(name)});
     const fs::path cacheFile = DeviceFolder() / kSeriesCacheName;
     SeriesCache cache(cacheFile, root_);
-    std::vector<std::shared_ptr<Series>> read = ReadAll(files, cache);
+    std::vector<std::shared_ptr<Series>> read = ReadAll(collections, files, cache);
     std::erase(read, nullptr);
     // The cache needs writing when it kept a file no more, or missed one.
     const bool cacheCurrent =

@@ -68,12 +68,23 @@ bool IsVisibleName(const fs::path& path) {
 }
 
 std::vector<fs::path> Collections(const fs::path& root) {
+    std::vector<std::string> names;
+    if (DIR* directory = opendir(root.c_str())) {
+        while (const dirent* entry = readdir(directory)) {
+            if (entry->d_name[0] == '.') continue;
+            // A link or an entry of unknown type is what it leads to.
+            struct stat status {};
+            const bool isDirectory =
+                entry->d_type == DT_DIR ||
+                ((entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) &&
+                 stat((root / entry->d_name).c_str(), &status) == 0 && S_ISDIR(status.st_mode));
+            if (isDirectory) names.emplace_back(entry->d_name);
+        }
+        closedir(directory);
+    }
+    std::sort(names.begin(), names.end());
     std::vector<fs::path> collections{root};
-    std::error_code error;
-    for (const fs::directory_entry& entry : fs::directory_iterator(root, error))
-        if (entry.is_directory(error) && IsVisibleName(entry.path()))
-            collections.push_back(entry.path());
-    std::sort(collections.begin() + 1, collections.end());
+    for (const std::string& name : names) collections.push_back(root / name);
     return collections;
 }
 
@@ -88,8 +99,7 @@ bool IsCalendarFileName(std::string_view name) {
 
 bool IsCalendarFile(const fs::path& path) { return IsCalendarFileName(path.filename().native()); }
 
-std::vector<fs::path> CalendarFiles(const fs::path& collection) {
-    // Names first: sorting and filtering them is far cheaper than paths.
+std::vector<std::string> CalendarFileNames(const fs::path& collection) {
     std::vector<std::string> names;
     if (DIR* directory = opendir(collection.c_str())) {
         // Whatever else has a calendar file's name (a FIFO, a link to a
@@ -99,9 +109,13 @@ std::vector<fs::path> CalendarFiles(const fs::path& collection) {
         closedir(directory);
     }
     std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::vector<fs::path> CalendarFiles(const fs::path& collection) {
     std::vector<fs::path> files;
-    files.reserve(names.size());
-    for (const std::string& name : names) files.push_back(collection / name);
+    for (const std::string& name : CalendarFileNames(collection))
+        files.push_back(collection / name);
     return files;
 }
 

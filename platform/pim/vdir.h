@@ -25,6 +25,8 @@ bool IsVisibleName(const std::filesystem::path& path);
 bool IsCalendarFile(const std::filesystem::path& path);
 bool IsCalendarFileName(std::string_view name);
 std::vector<std::filesystem::path> CalendarFiles(const std::filesystem::path& collection);
+// The same as names, in name order: far cheaper to list than paths.
+std::vector<std::string> CalendarFileNames(const std::filesystem::path& collection);
 // Whether `name` + ".ics" is a vdir file name: not hidden, of the characters
 // [A-Za-z0-9_.-+] only, and not too long for any file system.
 bool IsSafeFileName(const std::string& name);
