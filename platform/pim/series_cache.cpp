@@ -1,5 +1,6 @@
 #include "platform/pim/series_cache.h"
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -15,6 +16,7 @@ constexpr std::uint32_t kVersion = 1;
 constexpr std::size_t kHeaderBytes = sizeof kMagic + 4 + 8 + 8;  // magic, version, length, sum
 // A cache larger than this is no cache of a person's calendar.
 constexpr std::size_t kMaxCacheBytes = std::size_t{1} << 30;
+constexpr std::size_t kMinRecordBytes = 4 + 4 + 24 + 4 * 5 + 16 + 2 + 12;
 
 std::uint64_t Checksum(std::string_view bytes) {
     std::uint64_t hash = 14695981039346656037ull;  // FNV-1a
@@ -157,6 +159,7 @@ SeriesCache::SeriesCache(const std::filesystem::path& file, const std::filesyste
     Reader in(payload->substr(owner.bytes().size()));
     const auto count = in.number<std::uint64_t>();
     std::unordered_map<std::string_view, std::string_view> kept;
+    kept.reserve(std::min<std::size_t>(count, payload->size() / kMinRecordBytes));
     for (std::uint64_t i = 0; i < count && in.good(); ++i) {
         const std::string_view record = in.bytes(in.number<std::uint32_t>());
         kept.emplace(Reader(record).textView(), record);
