@@ -93,7 +93,8 @@ private:
     mutable std::condition_variable loaded_;  // current_ was set for the first time
     std::shared_ptr<const Snapshot> current_;
     std::unique_ptr<Watcher> watcher_;
-    std::jthread loader_;  // reads the calendar
+    std::jthread loader_;       // reads the calendar
+    std::jthread cacheWriter_;  // writes the series cache after the start
 };
 
 }  // namespace device::pim
