@@ -5,6 +5,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -35,6 +36,9 @@ public:
     // Ends the change notifications.
     void close();
     std::shared_ptr<const Snapshot> snapshot() const;
+    // Called after every change of the index (the program's writes and
+    // other programs' changes), on the thread that made it.
+    void setChangeListener(std::function<void()> listener);
 
     // Writes. Each rereads a file that another program changed since it was
     // read, so that change is kept; a file that libical cannot read cleanly
@@ -81,6 +85,8 @@ private:
     mutable std::mutex snapshotLock_;      // guards current_ only
     std::shared_ptr<const Snapshot> current_;
     std::unique_ptr<Watcher> watcher_;
+    std::mutex listenerLock_;  // guards listener_ only
+    std::function<void()> listener_;
 };
 
 }  // namespace device::pim
