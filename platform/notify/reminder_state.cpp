@@ -24,6 +24,9 @@ sqlite3* OpenStateFile(const std::filesystem::path& file) {
     sqlite3* connection = nullptr;
     if (sqlite3_open(file.c_str(), &connection) == SQLITE_OK) {
         sqlite3_busy_timeout(connection, 2000);
+        // The write-ahead log lets the companion read while the program
+        // writes, and a ring marked needs no flush to the disk.
+        cedb::Execute(connection, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL");
         if (cedb::Execute(connection, kSchema) == SQLITE_OK) return connection;
     }
     std::fprintf(stderr,
