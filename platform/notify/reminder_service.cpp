@@ -1,0 +1,87 @@
+#include "platform/notify/reminder_service.h"
+
+#include <algorithm>
+
+#include "platform/base/paths.h"
+#include "platform/display/display.h"
+#include "platform/locale/locale.h"
+#include "platform/notify/bubble.h"
+#include "platform/window/window.h"
+
+namespace device::notify {
+namespace {
+
+constexpr WCHAR kServiceClass[] = u"ReminderService";
+constexpr UINT kCalendarChanged = WM_USER + 1;
+constexpr UINT_PTR kNextAlarmTimer = 1;
+// The longest the timer waits: the clock may jump (summer time, a suspended
+// machine) while the timer counts on.
+constexpr pim::LocalSeconds kLongestWaitSeconds = 3600;
+
+LRESULT CALLBACK ServiceProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    auto* service = reinterpret_cast<ReminderService*>(GetWindowLongW(window, GWL_USERDATA));
+    if (service && (message == kCalendarChanged || message == WM_TIMER)) {
+        service->reschedule();
+        return 0;
+    }
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+// From the clock's present millisecond to the start of the second `time`.
+UINT MillisecondsUntil(pim::LocalSeconds time) {
+    SYSTEMTIME now{};
+    GetLocalTime(&now);
+    const pim::LocalSeconds second =
+        pim::FromCivil({now.wYear, now.wMonth, now.wDay, now.wHour, now.wMinute, now.wSecond});
+    const pim::LocalSeconds wait = std::clamp<pim::LocalSeconds>(
+        (time - second) * 1000 - now.wMilliseconds, 0, kLongestWaitSeconds * 1000);
+    return static_cast<UINT>(wait);
+}
+
+HWND MakeServiceWindow(ReminderService* service) {
+    WNDCLASSW serviceClass{};
+    serviceClass.lpfnWndProc = ServiceProc;
+    serviceClass.lpszClassName = kServiceClass;
+    RegisterClassW(&serviceClass);
+    HWND window = CreateWindowExW(WS_EX_NOACTIVATE | WS_EX_TOOLWINDOW, kServiceClass, u"", WS_POPUP,
+                                  0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
+    SetWindowLongW(window, GWL_USERDATA, reinterpret_cast<LONG_PTR>(service));
+    return window;
+}
+
+}  // namespace
+
+std::filesystem::path ReminderStateFile() { return DeviceFolder() / "reminders.db"; }
+
+ReminderService::ReminderService(std::shared_ptr<pim::Store> store)
+    : store_(std::move(store)), schedule_(ReminderStateFile()) {
+    bubble_ = std::make_unique<Bubble>(*this);
+    window_ = MakeServiceWindow(this);
+    store_->setChangeListener([window = window_] { PostMessageW(window, kCalendarChanged, 0, 0); });
+    PostMessageW(window_, kCalendarChanged, 0, 0);
+}
+
+ReminderService::~ReminderService() {
+    store_->setChangeListener({});
+    DestroyWindow(window_);
+}
+
+void ReminderService::reschedule() {
+    const std::shared_ptr<const pim::Snapshot> snapshot = store_->snapshot();
+    const pim::LocalSeconds now = LocalNow();
+    std::vector<pim::Alarm> due = schedule_.takeDue(*snapshot, now);
+    if (!due.empty()) {
+        Beep();
+        bubble_->add(std::move(due));
+    }
+    SetTimer(window_, kNextAlarmTimer, MillisecondsUntil(schedule_.plan(*snapshot, now)), nullptr);
+}
+
+void ReminderService::dismiss(const pim::Alarm& alarm) { schedule_.state().dismiss(alarm); }
+
+void ReminderService::snooze(const pim::Alarm& alarm, int minutes) {
+    schedule_.state().snooze(alarm, LocalNow() + minutes * 60);
+    reschedule();
+}
+
+}  // namespace device::notify
