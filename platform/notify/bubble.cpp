@@ -55,7 +55,13 @@ void MakeChild(HWND bubble, LPCWSTR className, LPCWSTR text, DWORD style, RECT p
                     reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), nullptr, nullptr);
 }
 
-void MakeControls(HWND bubble) {
+void MakeControls(HWND bubble, HFONT bold) {
+    for (int line = 0; line < 3; ++line) {
+        const int top = kTitleHeight + 6 + line * kLineHeight;
+        MakeChild(bubble, u"STATIC", u"", SS_LEFT | SS_NOPREFIX,
+                  {kMargin, top, kWidth - kMargin, top + kLineHeight}, IDC_BUBBLE_SUBJECT + line);
+    }
+    SendDlgItemMessageW(bubble, IDC_BUBBLE_SUBJECT, WM_SETFONT, reinterpret_cast<WPARAM>(bold), 0);
     MakeChild(bubble, u"COMBOBOX", u"", CBS_DROPDOWNLIST,
               {kMargin, kButtonTop, kMargin + 84, kButtonTop + kDropListHeight},
               IDC_BUBBLE_SNOOZE_LENGTH);
@@ -97,12 +103,6 @@ std::u16string DateText(pim::LocalSeconds time) {
     return FormatShortDate(date);
 }
 
-void DrawLine(HDC dc, const std::u16string& text, int top) {
-    RECT line{kMargin, top, kWidth - kMargin, top + kLineHeight};
-    DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &line,
-              DT_LEFT | DT_SINGLELINE | DT_NOPREFIX);
-}
-
 }  // namespace
 
 std::u16string TimeSpanText(const pim::Alarm& alarm, std::int64_t today) {
@@ -120,6 +120,7 @@ std::u16string TimeSpanText(const pim::Alarm& alarm, std::int64_t today) {
 
 Bubble::~Bubble() {
     if (window_) DestroyWindow(window_);
+    if (bold_) DeleteObject(bold_);
 }
 
 void Bubble::add(std::vector<pim::Alarm> alarms) {
@@ -142,8 +143,17 @@ void Bubble::show() {
         window_ = CreateWindowExW(WS_EX_TOPMOST | WS_EX_NOACTIVATE, kBubbleClass, u"Reminder",
                                   WS_POPUP | WS_BORDER, kLeft, kTop, kWidth + 2, kHeight + 2,
                                   nullptr, nullptr, nullptr, this);
-        MakeControls(window_);
+        if (!bold_) bold_ = CreateTahomaFont(kSystemFontHeight, FW_BOLD);
+        MakeControls(window_, bold_);
     }
+    const pim::Alarm& alarm = waiting_.front();
+    std::u16string title = u"Reminder";
+    if (waiting_.size() > 1) title += u" (" + Digits(static_cast<int>(waiting_.size())) + u")";
+    SetWindowTextW(window_, title.c_str());
+    SetDlgItemTextW(window_, IDC_BUBBLE_SUBJECT,
+                    alarm.subject.empty() ? u"(No subject)" : alarm.subject.c_str());
+    SetDlgItemTextW(window_, IDC_BUBBLE_TIME, TimeSpanText(alarm, pim::DayOf(LocalNow())).c_str());
+    SetDlgItemTextW(window_, IDC_BUBBLE_LOCATION, alarm.location.c_str());
     SendDlgItemMessageW(window_, IDC_BUBBLE_SNOOZE_LENGTH, CB_SETCURSEL, 0, 0);
     InvalidateRect(window_, nullptr, TRUE);
     SetWindowPos(window_, HWND_TOPMOST, 0, 0, 0, 0,
@@ -154,21 +164,14 @@ void Bubble::paint(HWND window) {
     PAINTSTRUCT paint;
     HDC dc = BeginPaint(window, &paint);
     FillSolid(dc, {0, 0, kWidth, kTitleHeight}, kShellBlue);
-    GdiObject bold(CreateTahomaFont(kSystemFontHeight, FW_BOLD));
-    GdiObject normal(CreateTahomaFont(kSystemFontHeight, FW_NORMAL));
-    SetBkMode(dc, TRANSPARENT);
-    if (!waiting_.empty()) {
-        const pim::Alarm& alarm = waiting_.front();
-        Selection selected(dc, bold.get());
+    {
+        Selection selected(dc, bold_);
+        SetBkMode(dc, TRANSPARENT);
         SetTextColor(dc, kPaper);
-        std::u16string title = u"Reminder";
-        if (waiting_.size() > 1) title += u" (" + Digits(static_cast<int>(waiting_.size())) + u")";
-        DrawLine(dc, title, 2);
-        SetTextColor(dc, kInk);
-        DrawLine(dc, alarm.subject.empty() ? u"(No subject)" : alarm.subject, kTitleHeight + 6);
-        SelectObject(dc, normal.get());
-        DrawLine(dc, TimeSpanText(alarm, pim::DayOf(LocalNow())), kTitleHeight + 6 + kLineHeight);
-        DrawLine(dc, alarm.location, kTitleHeight + 6 + 2 * kLineHeight);
+        const std::u16string title = WindowText(window);
+        RECT band{kMargin, 0, kWidth - kMargin, kTitleHeight};
+        DrawTextW(dc, title.c_str(), static_cast<int>(title.size()), &band,
+                  DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
     }
     EndPaint(window, &paint);
 }

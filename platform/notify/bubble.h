@@ -2,7 +2,7 @@
 // screen, over whatever is shown, with the ring's subject, time span and
 // location, "Dismiss", and "Snooze" with its length chosen from a list.
 // Several rings are shown one after the other, newest first, with their
-// count in the title band.
+// count in the title band (the window's text).
 #pragma once
 
 #include <string>
@@ -19,6 +19,9 @@ constexpr WCHAR kBubbleClass[] = u"ReminderBubble";
 constexpr int IDC_BUBBLE_DISMISS = 1;
 constexpr int IDC_BUBBLE_SNOOZE = 2;
 constexpr int IDC_BUBBLE_SNOOZE_LENGTH = 3;
+constexpr int IDC_BUBBLE_SUBJECT = 4;  // then the time span and the location
+constexpr int IDC_BUBBLE_TIME = 5;
+constexpr int IDC_BUBBLE_LOCATION = 6;
 // The snooze lengths of the list, in minutes; the first is chosen.
 constexpr int kSnoozeMinutes[] = {5, 10, 15, 30, 60};
 
@@ -31,9 +34,6 @@ public:
 
     // Adds rings to those waiting; the newest is shown first.
     void add(std::vector<pim::Alarm> alarms);
-    // What the bubble shows: the ring in front and how many wait.
-    const std::vector<pim::Alarm>& waiting() const { return waiting_; }
-
     // The bubble's window procedure's work.
     void paint(HWND window);
     void command(int id);
@@ -45,6 +45,7 @@ private:
     ReminderService& service_;
     std::vector<pim::Alarm> waiting_;  // newest first
     HWND window_ = nullptr;
+    HFONT bold_ = nullptr;  // the title band's and the subject's
 };
 
 // "10:00 – 11:30" by the locale's clock, with the day when not `today`;
