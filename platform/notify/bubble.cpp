@@ -130,6 +130,16 @@ void Bubble::add(std::vector<pim::Alarm> alarms) {
     show();
 }
 
+std::optional<pim::Alarm> Bubble::take(const std::string& key) {
+    const auto found = std::find_if(waiting_.begin(), waiting_.end(),
+                                    [&](const pim::Alarm& alarm) { return alarm.key() == key; });
+    if (found == waiting_.end()) return std::nullopt;
+    pim::Alarm alarm = std::move(*found);
+    waiting_.erase(found);
+    show();
+    return alarm;
+}
+
 void Bubble::show() {
     if (waiting_.empty()) {
         if (window_) DestroyWindow(window_);

@@ -5,6 +5,7 @@
 // count in the title band (the window's text).
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,9 @@ public:
 
     // Adds rings to those waiting; the newest is shown first.
     void add(std::vector<pim::Alarm> alarms);
+    // Takes away a ring answered elsewhere (on the desktop); nothing when
+    // the bubble no longer holds it.
+    std::optional<pim::Alarm> take(const std::string& key);
     // The bubble's window procedure's work.
     void paint(HWND window);
     void command(int id);

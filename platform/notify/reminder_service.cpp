@@ -13,6 +13,9 @@ namespace {
 
 constexpr WCHAR kServiceClass[] = u"ReminderService";
 constexpr UINT kCalendarChanged = WM_USER + 1;
+constexpr UINT kDesktopAnswered = WM_USER + 2;
+// What "Snooze" on the desktop snoozes for: the first length of the list.
+constexpr int kDesktopSnoozeMinutes = kSnoozeMinutes[0];
 constexpr UINT_PTR kNextAlarmTimer = 1;
 // The longest the timer waits: the clock may jump (summer time, a suspended
 // machine) while the timer counts on.
@@ -22,6 +25,10 @@ LRESULT CALLBACK ServiceProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
     auto* service = reinterpret_cast<ReminderService*>(GetWindowLongW(window, GWL_USERDATA));
     if (service && (message == kCalendarChanged || message == WM_TIMER)) {
         service->reschedule();
+        return 0;
+    }
+    if (service && message == kDesktopAnswered) {
+        service->takeDesktopAnswers();
         return 0;
     }
     return DefWindowProcW(window, message, wParam, lParam);
@@ -57,12 +64,21 @@ ReminderService::ReminderService(std::shared_ptr<pim::Store> store)
     : store_(std::move(store)), schedule_(ReminderStateFile()) {
     bubble_ = std::make_unique<Bubble>(*this);
     window_ = MakeServiceWindow(this);
+    desktop_ = std::make_unique<DesktopNotifier>(
+        [this, window = window_](const std::string& key, DesktopAction action) {
+            {
+                std::lock_guard guard(answersLock_);
+                answers_.emplace_back(key, action);
+            }
+            PostMessageW(window, kDesktopAnswered, 0, 0);
+        });
     store_->setChangeListener([window = window_] { PostMessageW(window, kCalendarChanged, 0, 0); });
     PostMessageW(window_, kCalendarChanged, 0, 0);
 }
 
 ReminderService::~ReminderService() {
     store_->setChangeListener({});
+    desktop_.reset();
     DestroyWindow(window_);
 }
 
@@ -72,15 +88,37 @@ void ReminderService::reschedule() {
     std::vector<pim::Alarm> due = schedule_.takeDue(*snapshot, now);
     if (!due.empty()) {
         Beep();
+        for (const pim::Alarm& alarm : due) desktop_->show(alarm, pim::DayOf(now));
         bubble_->add(std::move(due));
     }
     SetTimer(window_, kNextAlarmTimer, MillisecondsUntil(schedule_.plan(*snapshot, now)), nullptr);
 }
 
-void ReminderService::dismiss(const pim::Alarm& alarm) { schedule_.state().dismiss(alarm); }
+void ReminderService::dismiss(const pim::Alarm& alarm) {
+    desktop_->close(alarm.key());
+    schedule_.state().dismiss(alarm);
+}
 
 void ReminderService::snooze(const pim::Alarm& alarm, int minutes) {
+    desktop_->close(alarm.key());
     schedule_.state().snooze(alarm, LocalNow() + minutes * 60);
+    reschedule();
+}
+
+void ReminderService::takeDesktopAnswers() {
+    std::vector<std::pair<std::string, DesktopAction>> answers;
+    {
+        std::lock_guard guard(answersLock_);
+        answers.swap(answers_);
+    }
+    for (const auto& [key, action] : answers) {
+        const std::optional<pim::Alarm> alarm = bubble_->take(key);
+        if (!alarm) continue;
+        if (action == DesktopAction::kDismiss)
+            schedule_.state().dismiss(*alarm);
+        else
+            schedule_.state().snooze(*alarm, LocalNow() + kDesktopSnoozeMinutes * 60);
+    }
     reschedule();
 }
 

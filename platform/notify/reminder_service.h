@@ -6,7 +6,11 @@
 #pragma once
 
 #include <memory>
+#include <mutex>
+#include <utility>
+#include <vector>
 
+#include "platform/notify/desktop_notification.h"
 #include "platform/notify/reminder_schedule.h"
 #include "platform/pim/store.h"
 
@@ -28,12 +32,17 @@ public:
     // The bubble's choices for the ring it shows.
     void dismiss(const pim::Alarm& alarm);
     void snooze(const pim::Alarm& alarm, int minutes);
+    // Carries out what the user answered on the desktop.
+    void takeDesktopAnswers();
 
 private:
     std::shared_ptr<pim::Store> store_;
     ReminderSchedule schedule_;
     std::unique_ptr<Bubble> bubble_;
-    HWND window_ = nullptr;  // hidden: the timer's and the change messages' window
+    HWND window_ = nullptr;   // hidden: the timer's and the change messages' window
+    std::mutex answersLock_;  // guards answers_: the bus thread adds to it
+    std::vector<std::pair<std::string, DesktopAction>> answers_;
+    std::unique_ptr<DesktopNotifier> desktop_;
 };
 
 // The reminders file of the device folder.
