@@ -7,15 +7,30 @@
 namespace device::notify {
 namespace {
 
+constexpr pim::LocalSeconds kLongestWaitSeconds = 3600;
+
 // How far ahead the queue looks, widened until it holds kQueueLength alarms.
 constexpr pim::LocalSeconds kLookAheadDays[] = {1, 7, 31, 366};
+
+pim::LocalSeconds SecondOf(const SYSTEMTIME& time) {
+    return pim::FromCivil(
+        {time.wYear, time.wMonth, time.wDay, time.wHour, time.wMinute, time.wSecond});
+}
 
 }  // namespace
 
 pim::LocalSeconds LocalNow() {
     SYSTEMTIME now{};
     GetLocalTime(&now);
-    return pim::FromCivil({now.wYear, now.wMonth, now.wDay, now.wHour, now.wMinute, now.wSecond});
+    return SecondOf(now);
+}
+
+unsigned MillisecondsUntil(pim::LocalSeconds time) {
+    SYSTEMTIME now{};
+    GetLocalTime(&now);
+    const pim::LocalSeconds second = SecondOf(now);
+    return static_cast<unsigned>(std::clamp<pim::LocalSeconds>(
+        (time - second) * 1000 - now.wMilliseconds, 0, kLongestWaitSeconds * 1000));
 }
 
 std::vector<pim::Alarm> ReminderSchedule::takeDue(const pim::Snapshot& snapshot,

@@ -40,5 +40,9 @@ private:
 
 // The local time now, by the device's clock (the test clock when set).
 pim::LocalSeconds LocalNow();
+// How long to wait from the clock's present millisecond to the start of
+// the second `time`: at most an hour, since the clock may jump (summer
+// time, a suspended machine) while a timer counts on.
+unsigned MillisecondsUntil(pim::LocalSeconds time);
 
 }  // namespace device::notify

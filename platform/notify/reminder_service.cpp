@@ -17,9 +17,6 @@ constexpr UINT kDesktopAnswered = WM_USER + 2;
 // What "Snooze" on the desktop snoozes for: the first length of the list.
 constexpr int kDesktopSnoozeMinutes = kSnoozeMinutes[0];
 constexpr UINT_PTR kNextAlarmTimer = 1;
-// The longest the timer waits: the clock may jump (summer time, a suspended
-// machine) while the timer counts on.
-constexpr pim::LocalSeconds kLongestWaitSeconds = 3600;
 
 LRESULT CALLBACK ServiceProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     auto* service = reinterpret_cast<ReminderService*>(GetWindowLongW(window, GWL_USERDATA));
@@ -32,17 +29,6 @@ LRESULT CALLBACK ServiceProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
         return 0;
     }
     return DefWindowProcW(window, message, wParam, lParam);
-}
-
-// From the clock's present millisecond to the start of the second `time`.
-UINT MillisecondsUntil(pim::LocalSeconds time) {
-    SYSTEMTIME now{};
-    GetLocalTime(&now);
-    const pim::LocalSeconds second =
-        pim::FromCivil({now.wYear, now.wMonth, now.wDay, now.wHour, now.wMinute, now.wSecond});
-    const pim::LocalSeconds wait = std::clamp<pim::LocalSeconds>(
-        (time - second) * 1000 - now.wMilliseconds, 0, kLongestWaitSeconds * 1000);
-    return static_cast<UINT>(wait);
 }
 
 HWND MakeServiceWindow(ReminderService* service) {
