@@ -9,12 +9,10 @@
 #include <sstream>
 #include <thread>
 
-#include "platform/controls/controls.h"
 #include "platform/locale/locale.h"
 #include "platform/notify/bubble.h"
-#include "platform/notify/reminder_service.h"
 #include "tests/platform/notify/reminder_fixture.h"
-#include "tests/support/test_device.h"
+#include "tests/platform/notify/service_runner.h"
 
 namespace {
 
@@ -80,31 +78,15 @@ TEST(CompanionWithPellucan, OnlyPellucanFiresWhileItRuns) {
     std::ofstream(device.calendar() / "review.ics") << Calendar("Review");
     const SYSTEMTIME clock{2026, 6, 0, 10, 9, 44, 58, 0};
     device::SetTestLocalTime(&clock);
-    DWORD uiThread = 0;
-    testdevice::RunWithUser(
-        [&] {
-            INITCOMMONCONTROLSEX classes{sizeof classes, 0};
-            InitCommonControlsEx(&classes);
-            // The first window claims the instance, as Pellucan's main window does.
-            CreateWindowExW(0, u"STATIC", u"Pellucan", WS_VISIBLE, CW_USEDEFAULT, CW_USEDEFAULT,
-                            CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, nullptr, nullptr);
-            device::notify::ReminderService service(device::pim::Store::Open(nullptr));
-            uiThread = GetCurrentThreadId();
-            MSG message;
-            while (GetMessageW(&message, nullptr, 0, 0) > 0) DispatchMessageW(&message);
-            return 0;
-        },
-        [&] {
-            if (!testdevice::WaitFor([&] { return uiThread != 0; })) return;
-            Companion companion(device.folder(), "2026-06-10T09:44:58");
-            EXPECT_TRUE(testdevice::WaitFor(
-                [] { return FindWindowW(device::notify::kBubbleClass, nullptr) != nullptr; }));
-            // The companion looks again within a second of the ring.
-            std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-            EXPECT_EQ(companion.said(), "");
-            EXPECT_EQ(FiredRings(device.folder()), 1);
-            PostThreadMessageW(uiThread, WM_QUIT, 0, 0);
-        });
+    RunReminderService([&] {
+        Companion companion(device.folder(), "2026-06-10T09:44:58");
+        EXPECT_TRUE(testdevice::WaitFor(
+            [] { return FindWindowW(device::notify::kBubbleClass, nullptr) != nullptr; }));
+        // The companion looks again within a second of the ring.
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        EXPECT_EQ(companion.said(), "");
+        EXPECT_EQ(FiredRings(device.folder()), 1);
+    });
     device::SetTestLocalTime(nullptr);
 }
 

@@ -3,13 +3,11 @@
 // change to the calendar is rung without a restart.
 #include <fstream>
 
-#include "platform/controls/controls.h"
 #include "platform/display/display.h"
 #include "platform/locale/locale.h"
 #include "platform/notify/bubble.h"
-#include "platform/notify/reminder_service.h"
 #include "tests/platform/notify/reminder_fixture.h"
-#include "tests/support/test_device.h"
+#include "tests/platform/notify/service_runner.h"
 
 namespace {
 
@@ -35,26 +33,6 @@ public:
                               static_cast<WORD>(second),
                               0};
         device::SetTestLocalTime(&time);
-    }
-    // Runs the service on the user-interface thread while `user` acts.
-    void Run(const std::function<void()>& user) {
-        DWORD uiThread = 0;
-        testdevice::RunWithUser(
-            [&] {
-                INITCOMMONCONTROLSEX classes{sizeof classes, 0};
-                InitCommonControlsEx(&classes);
-                auto service = std::make_unique<device::notify::ReminderService>(
-                    device::pim::Store::Open(nullptr));
-                uiThread = GetCurrentThreadId();
-                MSG message;
-                while (GetMessageW(&message, nullptr, 0, 0) > 0) DispatchMessageW(&message);
-                return 0;
-            },
-            [&] {
-                if (!testdevice::WaitFor([&] { return uiThread != 0; })) return;
-                user();
-                PostThreadMessageW(uiThread, WM_QUIT, 0, 0);
-            });
     }
     static HWND Bubble() {
         HWND bubble = FindWindowW(kBubbleClass, nullptr);
@@ -85,7 +63,7 @@ TEST_F(ServiceTest, TheTimerRingsOnTimeAndADismissedRingStaysAwayAfterARestart) 
     Write("review.ics", Meeting("Review", "100000", "TRIGGER:-PT15M"));
     SetClock(9, 44, 58);
     const int beeps = device::BeepCount();
-    Run([&] {
+    RunReminderService([&] {
         ASSERT_TRUE(testdevice::WaitUntilIdle());
         EXPECT_EQ(Bubble(), nullptr) << "rang early";
         ASSERT_TRUE(testdevice::WaitFor([] { return Bubble() != nullptr; }));
@@ -101,7 +79,7 @@ TEST_F(ServiceTest, TheTimerRingsOnTimeAndADismissedRingStaysAwayAfterARestart) 
         ASSERT_TRUE(testdevice::WaitUntilIdle());
         EXPECT_EQ(Bubble(), nullptr);
     });
-    Run([&] {
+    RunReminderService([&] {
         ASSERT_TRUE(testdevice::WaitUntilIdle());
         EXPECT_EQ(Bubble(), nullptr) << "a dismissed ring came back";
     });
@@ -111,7 +89,7 @@ TEST_F(ServiceTest, RingsDueAtOnceShowNewestFirstAndASnoozeChosenFromTheListCome
     Write("early.ics", Meeting("Early", "100000", "TRIGGER:-PT20M"));
     Write("late.ics", Meeting("Late", "100000", "TRIGGER:-PT19M59S"));
     SetClock(9, 40, 0);
-    Run([&] {
+    RunReminderService([&] {
         ASSERT_TRUE(
             testdevice::WaitFor([] { return Bubble() && Text(Bubble()) == u"Reminder (2)"; }));
         ASSERT_TRUE(testdevice::WaitUntilIdle());
@@ -134,12 +112,12 @@ TEST_F(ServiceTest, RingsDueAtOnceShowNewestFirstAndASnoozeChosenFromTheListCome
     });
     // Ten minutes later, not five, the snoozed ring is back, after a restart.
     SetClock(9, 48, 0);
-    Run([&] {
+    RunReminderService([&] {
         ASSERT_TRUE(testdevice::WaitUntilIdle());
         EXPECT_EQ(Bubble(), nullptr) << "snoozed for less than 10 minutes";
     });
     SetClock(9, 50, 2);
-    Run([&] {
+    RunReminderService([&] {
         ASSERT_TRUE(testdevice::WaitFor([] { return Bubble() != nullptr; }));
         EXPECT_EQ(Text(Bubble(), device::notify::IDC_BUBBLE_SUBJECT), u"Late");
     });
@@ -147,7 +125,7 @@ TEST_F(ServiceTest, RingsDueAtOnceShowNewestFirstAndASnoozeChosenFromTheListCome
 
 TEST_F(ServiceTest, AnAlarmAnotherProgramWritesRingsWithoutARestart) {
     SetClock(9, 0, 0);
-    Run([&] {
+    RunReminderService([&] {
         ASSERT_TRUE(testdevice::WaitUntilIdle());
         Write("sync.ics", Meeting("Synced", "090100", "TRIGGER:-PT59S"));
         ASSERT_TRUE(testdevice::WaitFor([] { return Bubble() != nullptr; }, 4000));
