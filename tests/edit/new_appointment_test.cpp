@@ -148,6 +148,9 @@ TEST_F(NewAppointmentTest, DefaultTimesInTheWrongOrderWriteNothing) {
                   testdevice::WaitFor([&] {
                       return IsWindowVisible(form) && !IsWindowVisible(AppointmentChild(form));
                   });
+                  // A subject, so that "ok" saves (an untouched form closes as Cancel).
+                  testdevice::Tap(kSubjectField.x, kSubjectField.y);
+                  testdevice::Type("Lunch");
                   testdevice::Tap(kOk.x, kOk.y);
                   testdevice::WaitUntilIdle();
                   HWND box = GetActiveWindow();
