@@ -148,6 +148,10 @@ TEST_F(NewAppointmentTest, DefaultTimesInTheWrongOrderWriteNothing) {
                   testdevice::WaitFor([&] {
                       return IsWindowVisible(form) && !IsWindowVisible(AppointmentChild(form));
                   });
+                  // A change, so that "ok" means saving it.
+                  testdevice::Tap(kSubjectField.x, kSubjectField.y);
+                  testdevice::Type("Lunch");
+                  testdevice::WaitUntilIdle();
                   testdevice::Tap(kOk.x, kOk.y);
                   testdevice::WaitUntilIdle();
                   HWND box = GetActiveWindow();
