@@ -246,8 +246,21 @@ void Store::replace(std::vector<FileChange> changes) {
     std::erase(list, nullptr);
     // One new snapshot for the whole batch.
     auto next = std::make_shared<const Snapshot>(std::move(list));
-    std::lock_guard guard(snapshotLock_);
-    current_ = std::move(next);
+    {
+        std::lock_guard guard(snapshotLock_);
+        current_ = std::move(next);
+    }
+    std::function<void()> listener;
+    {
+        std::lock_guard guard(listenerLock_);
+        listener = listener_;
+    }
+    if (listener) listener();
+}
+
+void Store::setChangeListener(std::function<void()> listener) {
+    std::lock_guard guard(listenerLock_);
+    listener_ = std::move(listener);
 }
 
 std::shared_ptr<const Series> Store::seriesOfFile(const fs::path& path, const std::string& text,

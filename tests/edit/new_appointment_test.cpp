@@ -148,7 +148,7 @@ TEST_F(NewAppointmentTest, DefaultTimesInTheWrongOrderWriteNothing) {
                   testdevice::WaitFor([&] {
                       return IsWindowVisible(form) && !IsWindowVisible(AppointmentChild(form));
                   });
-                  // A change, so that "ok" means saving it.
+                  // A subject, so that "ok" saves (an untouched form closes as Cancel).
                   testdevice::Tap(kSubjectField.x, kSubjectField.y);
                   testdevice::Type("Lunch");
                   testdevice::WaitUntilIdle();
