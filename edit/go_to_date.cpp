@@ -31,7 +31,10 @@ INT_PTR OnInitDialog(HWND dialog, CompactDate packed) {
     if (packed != 0) SplitCompactDate(packed, day);
     // A day the calendar refuses leaves it on its own default.
     if (!SendMessageW(calendar, MCM_SETCURSEL, 0, reinterpret_cast<LPARAM>(&day))) MessageBeep(0);
-    return TRUE;
+    // The calendar did not exist when the dialog manager chose the control
+    // to focus: it gets the keys from the start.
+    SetFocus(calendar);
+    return FALSE;
 }
 
 }  // namespace
