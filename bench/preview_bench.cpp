@@ -3,14 +3,15 @@
 // years, to the popup and its list painted on the screen.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <map>
 #include <string>
 
 #include "app/app_state.h"
 #include "app/dates.h"
 #include "app/main_input.h"
 #include "app/month_geometry.h"
-#include "app/month_paint.h"
 #include "bench/generated_calendar.h"
 #include "options/settings.h"
 #include "platform/controls/controls.h"
@@ -27,35 +28,41 @@ struct Day {
     int year = 0, month = 0, day = 0, appointments = 0;
 };
 
-int AppointmentsOn(int year, int month, int day) {
-    const SYSTEMTIME date = {
-        static_cast<WORD>(year), static_cast<WORD>(month), 0, static_cast<WORD>(day), 0, 0, 0, 0};
-    WCHAR text[kShortDateLength];
-    FormatRestrictionDate(date, text);
-    BSTR restriction =
-        SysAllocString((std::u16string(u"[End] >= ") + text + u" AND [Start] <= " + text).c_str());
-    IPOutlookItemCollection* items = nullptr;
-    StoreConnection.calendarFolder->get_Items(&items);
-    items->put_IncludeRecurrences(VARIANT_TRUE);
-    IPOutlookItemCollection* dayItems = nullptr;
-    items->Restrict(restriction, &dayItems);
-    int count = 0;
-    dayItems->get_Count(&count);
-    dayItems->Release();
-    items->Release();
-    SysFreeString(restriction);
-    return count;
-}
-
+// Counts every appointment of the ten years on each day it touches, in one
+// pass over the whole store.
 Day BusiestDay() {
-    Day busiest;
-    for (int year = 2020; year < 2030; ++year)
-        for (int month = 1; month <= 12; ++month)
-            for (int day = 1; day <= DaysInMonth(month, IsLeapYear(year)); ++day)
-                if (const int count = AppointmentsOn(year, month, day);
-                    count > busiest.appointments)
-                    busiest = {year, month, day, count};
-    return busiest;
+    IPOutlookItemCollection* all = nullptr;
+    StoreConnection.calendarFolder->get_Items(&all);
+    all->put_IncludeRecurrences(VARIANT_TRUE);
+    // Occurrences are listed one by one only within a restriction.
+    const std::u16string first = device::FormatShortDate({2020, 1, 0, 1, 0, 0, 0, 0});
+    const std::u16string last = device::FormatShortDate({2029, 12, 0, 31, 0, 0, 0, 0});
+    BSTR years = SysAllocString((u"[End] >= " + first + u" AND [Start] <= " + last).c_str());
+    IPOutlookItemCollection* items = nullptr;
+    all->Restrict(years, &items);
+    SysFreeString(years);
+    all->Release();
+    int count = 0;
+    items->get_Count(&count);
+    std::map<LONG, int> perDay;
+    for (int index = 1; index <= count; ++index) {
+        IDispatch* item = nullptr;
+        items->Item(index, &item);
+        auto* appointment = static_cast<IAppointment*>(item);
+        DATE start = 0;
+        DATE end = 0;
+        appointment->get_Start(&start);
+        appointment->get_End(&end);
+        appointment->Release();
+        for (LONG day = static_cast<LONG>(start); day <= static_cast<LONG>(end); ++day)
+            ++perDay[day];
+    }
+    items->Release();
+    const auto busiest = std::max_element(perDay.begin(), perDay.end(),
+                                          [](auto& a, auto& b) { return a.second < b.second; });
+    SYSTEMTIME date{};
+    VariantTimeToSystemTime(busiest->first, &date);
+    return {date.wYear, date.wMonth, date.wDay, busiest->second};
 }
 
 // Shows the day's month and puts the tap on its cell.
@@ -101,8 +108,9 @@ struct Preview {
         InitCommonControlsEx(&controls);
         CreateSettingsKey();
         LoadSettings();
-        const WNDCLASSW windowClass = {0,       DefWindowProcW, 0,       0,       nullptr,
-                                       nullptr, nullptr,        nullptr, nullptr, u"PreviewBench"};
+        WNDCLASSW windowClass{};
+        windowClass.lpfnWndProc = DefWindowProcW;
+        windowClass.lpszClassName = u"PreviewBench";
         RegisterClassW(&windowClass);
         AppState.mainWindow = CreateWindowExW(0, u"PreviewBench", u"", WS_VISIBLE, 0, 26, 240, 270,
                                               nullptr, nullptr, nullptr, nullptr);
