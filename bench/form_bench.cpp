@@ -55,22 +55,30 @@ struct Session {
 };
 
 // WM_TIMER comes only when nothing else, painting included, is pending: the
-// card has been painted by then.
+// card (or the editor) has been painted by then.
 void CALLBACK CloseForm(HWND, UINT, UINT_PTR timer, DWORD) {
     KillTimer(nullptr, timer);
     PostMessageW(FindWindowW(u"Dialog", u"Calendar"), WM_COMMAND, IDCANCEL, 0);
 }
 
+void CALLBACK OpenEditor(HWND, UINT, UINT_PTR timer, DWORD) {
+    KillTimer(nullptr, timer);
+    HWND form = FindWindowW(u"Dialog", u"Calendar");
+    SendMessageW(GetWindow(form, GW_CHILD), WM_COMMAND, 105, 0);
+    SetTimer(nullptr, 0, 0, CloseForm);
+}
+
+// Argument 0: the card; 1: the editor (what the program's nudge opens).
 void OpenFormUntilPainted(benchmark::State& state) {
     Session session;
     IAppointment* item = session.item(u"Event 4321");
     for (auto _ : state) {
-        SetTimer(nullptr, 0, 0, CloseForm);
+        SetTimer(nullptr, 0, 0, state.range(0) ? OpenEditor : CloseForm);
         item->Display();
     }
     item->Release();
 }
-BENCHMARK(OpenFormUntilPainted)->Unit(benchmark::kMillisecond);
+BENCHMARK(OpenFormUntilPainted)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // A weekly series of a year with 50 changed occurrences; each change of
 // every occurrence's location goes through the form's write.

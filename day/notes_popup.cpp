@@ -1,5 +1,6 @@
 #include "day/notes_popup.h"
 
+#include <algorithm>
 #include <string_view>
 
 #include "app/app_state.h"
@@ -21,8 +22,8 @@ constexpr COLORREF kBubbleColor = RGB(255, 255, 128);
 constexpr COLORREF kOutlineColor = RGB(0, 0, 0);
 constexpr const WCHAR* kNoNotesText = u"(No Notes)";
 constexpr int kFontHeight = 12;
-constexpr int kCutNotesLength = kNotesLength - 1;  // notes this long end in "..."
-constexpr int kEllipsisAt = 594;
+constexpr std::size_t kCutNotesLength = kNotesLength - 1;  // notes this long end in "..."
+constexpr std::size_t kEllipsisAt = 594;
 // The text's measuring rectangle; the bubble's margins and widths.
 constexpr RECT kMeasureRect = {5, 5, 205, 10};
 constexpr int kMargin = 5;
@@ -45,13 +46,15 @@ bool ReadNotes(HWND list, int row, WCHAR (&text)[kNotesLength]) {
     auto* appointment = static_cast<IAppointment*>(item);
     BSTR body = nullptr;
     appointment->get_Body(&body);
-    device::CopyText(body != nullptr ? std::u16string_view(body) : std::u16string_view(), text,
-                     kNotesLength);
+    const std::u16string_view notes = body != nullptr ? body : u"";
+    device::CopyText(notes, text, kNotesLength);
     TrimTrailingBlanks(text);
     if (text[0] == 0) {
         device::CopyText(kNoNotesText, text, kNotesLength);
-    } else if (device::TextLength(text) == kCutNotesLength) {
-        device::CopyText(u"...", text + kEllipsisAt, kNotesLength - kEllipsisAt);
+    } else if (notes.size() >= kCutNotesLength) {
+        // Cut notes always end in "...", also where blanks stood at the cut.
+        const std::size_t end = std::min<std::size_t>(device::TextLength(text), kEllipsisAt);
+        device::CopyText(u"...", text + end, kNotesLength - end);
     }
     StoreConnection.application->SysFreeString(body);
     appointment->Release();

@@ -16,6 +16,13 @@ constexpr int kFormTitleLength = 80;
 
 void ShowEditError(LPCWSTR text) { MessageBoxW(AppState.mainWindow, text, u"Error", MB_OK); }
 
+// The wait cursor covers the lookup and the refresh, not the user's editing.
+void ShowFormWhileEditing(IAppointment* appointment) {
+    ShowWaitCursor(0);
+    ShowAppointmentForm(appointment);
+    ShowWaitCursor(1);
+}
+
 // A recurring appointment opens as its occurrence on the selected day.
 void EditOccurrence(IAppointment* series) {
     const DATE lookup = SeriesTimeOnDay(series, static_cast<WORD>(AppState.selectedYear),
@@ -29,7 +36,7 @@ void EditOccurrence(IAppointment* series) {
     IAppointment* occurrence = nullptr;
     const HRESULT found = FindOccurrenceOnDay(series, pattern, lookup, &occurrence);
     if (found == S_OK) {
-        ShowAppointmentForm(occurrence);
+        ShowFormWhileEditing(occurrence);
         occurrence->Release();
     } else if (found == E_INVALIDARG) {
         ShowEditError(u"Failed getOccurrence: Invalid Arg");
@@ -57,7 +64,7 @@ BOOL EditAppointment(LONG oid) {
     if (recurring != VARIANT_FALSE)
         EditOccurrence(appointment);
     else
-        ShowAppointmentForm(appointment);
+        ShowFormWhileEditing(appointment);
     appointment->Release();
     SendMessageW(AppState.mainWindow, DB_CEOID_CHANGED, 0, 0);
     ShowWaitCursor(0);

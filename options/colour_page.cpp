@@ -64,11 +64,13 @@ constexpr ColorValue kColorValues[] = {
 
 HFONT colorHeadingFont = nullptr;
 
+// A stored style that names no entry (an outside edit of the registry)
+// shows the first, so that apply stores a style again.
 template <std::size_t count>
 void FillList(HWND page, int list, const LPCWSTR (&items)[count], DWORD selected) {
     for (LPCWSTR item : items)
         SendDlgItemMessageW(page, list, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item));
-    SendDlgItemMessageW(page, list, CB_SETCURSEL, selected, 0);
+    SendDlgItemMessageW(page, list, CB_SETCURSEL, selected < count ? selected : 0, 0);
 }
 
 DWORD SelectedIndex(HWND page, int list) {

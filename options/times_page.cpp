@@ -20,13 +20,14 @@ struct TimeList {
     unsigned short list;
     LPCWSTR name;
     DWORD SettingsRecord::*field;
+    DWORD defaultIndex;
 };
 
 constexpr TimeList kIndicatorTimes[] = {
-    {IDC_TIME_A, u"timeA", &SettingsRecord::timeA},
-    {IDC_TIME_A + 1, u"timeB", &SettingsRecord::timeB},
-    {IDC_TIME_A + 2, u"timeC", &SettingsRecord::timeC},
-    {IDC_TIME_A + 3, u"timeD", &SettingsRecord::timeD},
+    {IDC_TIME_A, u"timeA", &SettingsRecord::timeA, 12},
+    {IDC_TIME_A + 1, u"timeB", &SettingsRecord::timeB, 24},
+    {IDC_TIME_A + 2, u"timeC", &SettingsRecord::timeC, 34},
+    {IDC_TIME_A + 3, u"timeD", &SettingsRecord::timeD, 42},
 };
 
 HFONT timesHeadingFont = nullptr;
@@ -39,20 +40,27 @@ void SelectIndex(HWND page, int list, int index) {
     SendDlgItemMessageW(page, list, CB_SETCURSEL, static_cast<WPARAM>(index), 0);
 }
 
+// A stored index that names no half hour (an outside edit of the registry)
+// stands for the option's default, so that apply stores a time again.
+int ValidTimeIndex(DWORD index, DWORD defaultIndex) {
+    return static_cast<int>(index < kTimeIndexCount ? index : defaultIndex);
+}
+
 // Fills the list, then selects the stored index and takes it as the
 // default time it stands for.
 void OpenDefaultTime(HWND page, int list, LPCWSTR name, DWORD fallback, WORD& hour, WORD& minute) {
     FillTimeList(GetDlgItem(page, list));
-    DWORD index = fallback;
-    ReadSettingDword(name, index);
-    SelectIndex(page, list, static_cast<int>(index));
-    SetDefaultTime(static_cast<int>(index), hour, minute);
+    DWORD stored = fallback;
+    ReadSettingDword(name, stored);
+    const int index = ValidTimeIndex(stored, fallback);
+    SelectIndex(page, list, index);
+    SetDefaultTime(index, hour, minute);
 }
 
 INT_PTR OnInitDialog(HWND page) {
     for (const TimeList& time : kIndicatorTimes) {
         FillTimeList(GetDlgItem(page, time.list));
-        SelectIndex(page, time.list, static_cast<int>(Settings.*time.field));
+        SelectIndex(page, time.list, ValidTimeIndex(Settings.*time.field, time.defaultIndex));
     }
     OpenDefaultTime(page, IDC_DEFAULT_START, u"defaultStartTimeIndex", kDefaultStartIndex,
                     Settings.defaultStartHour, Settings.defaultStartMinute);

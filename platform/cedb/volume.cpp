@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdio>
 #include <ctime>
 
 #include "platform/base/text.h"
@@ -61,17 +62,18 @@ bool IsOurVolume(sqlite3* connection) {
     return marker.step() && marker.text(0) == kFormat && marker.integer(1) == kFormatVersion;
 }
 
-bool Initialise(sqlite3* connection) {
-    if (Execute(connection, "BEGIN") != SQLITE_OK) return false;
-    bool done = Execute(connection, kSchema) == SQLITE_OK;
-    if (done) {
+// SQLITE_OK, or the result of the step that failed.
+int Initialise(sqlite3* connection) {
+    int result = Execute(connection, "BEGIN");
+    if (result == SQLITE_OK) result = Execute(connection, kSchema);
+    if (result == SQLITE_OK) {
         Statement mark(connection, "INSERT INTO volume VALUES (?1, ?2)");
         mark.bind(1, std::string_view(kFormat)).bind(2, kFormatVersion).step();
-        done = mark.result() == SQLITE_DONE;
+        result = mark.result() == SQLITE_DONE ? SQLITE_OK : mark.result();
     }
-    done = done && Execute(connection, "COMMIT") == SQLITE_OK;
-    if (!done) Execute(connection, "ROLLBACK");
-    return done;
+    if (result == SQLITE_OK) result = Execute(connection, "COMMIT");
+    if (result != SQLITE_OK) Execute(connection, "ROLLBACK");
+    return result;
 }
 
 // A record's key for one sort order.
@@ -122,19 +124,30 @@ std::shared_ptr<Volume> Volume::Open(const std::filesystem::path& file, bool cre
     // A file of no bytes holds nothing yet and may become a volume.
     const bool fresh = !exists || std::filesystem::file_size(file, ignored) == 0;
     sqlite3* opened = nullptr;
-    const int result = sqlite3_open_v2(
+    int result = sqlite3_open_v2(
         file.c_str(), &opened, SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0), nullptr);
     Connection connection(opened);
-    if (result != SQLITE_OK) {
-        error = ErrorOf(result);
-        return nullptr;
+    if (result == SQLITE_OK) {
+        sqlite3_busy_timeout(connection.get(), 5000);
+        if (!fresh) {
+            if (IsOurVolume(connection.get()))
+                return std::make_shared<Volume>(file, std::move(connection));
+            error = ERROR_INVALID_DATA;
+            return nullptr;
+        }
+        result = Initialise(connection.get());
+        if (result == SQLITE_OK) return std::make_shared<Volume>(file, std::move(connection));
     }
-    sqlite3_busy_timeout(connection.get(), 5000);
-    if (fresh ? !Initialise(connection.get()) : !IsOurVolume(connection.get())) {
-        error = fresh ? ERROR_ACCESS_DENIED : ERROR_INVALID_DATA;
-        return nullptr;
+    error = ErrorOf(result);
+    connection.reset();
+    // A volume that could not be made leaves nothing behind (a full disk
+    // would otherwise leave an empty file); a file that was there stays.
+    if (!exists) {
+        std::filesystem::remove(file, ignored);
+        std::fprintf(stderr, "pellucan: the database volume %s could not be made: %s\n",
+                     file.c_str(), sqlite3_errstr(result));
     }
-    return std::make_shared<Volume>(file, std::move(connection));
+    return nullptr;
 }
 
 Version Volume::version() {

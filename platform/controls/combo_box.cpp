@@ -64,8 +64,12 @@ void Notify(HWND box, WORD code) {
 // Greek and Cyrillic.
 char16_t Folded(char16_t c) {
     if ((c >= u'A' && c <= u'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7)) return c + 0x20;
-    if (c >= 0x100 && c <= 0x17F && c != 0x130 && c != 0x131 && !(c >= 0x138 && c <= 0x148))
-        return c | 1;
+    // Latin Extended-A: pairs of capital and small letter, the capital first.
+    const bool evenCapitals =
+        (c >= 0x100 && c <= 0x12F) || (c >= 0x132 && c <= 0x137) || (c >= 0x14A && c <= 0x177);
+    const bool oddCapitals = (c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E);
+    if (evenCapitals) return c | 1;
+    if (oddCapitals) return c % 2 ? c + 1 : c;
     if (c >= 0x391 && c <= 0x3AB && c != 0x3A2) return c + 0x20;
     if (c >= 0x410 && c <= 0x42F) return c + 0x20;
     if (c >= 0x400 && c <= 0x40F) return c + 0x50;
@@ -106,21 +110,15 @@ std::u16string SelectedText(const Combo& combo) {
 
 bool HasScrollBar(const Combo& combo) { return Count(combo) > combo.rows; }
 
-RECT ListClient(HWND list) {
-    RECT client;
-    GetClientRect(list, &client);
-    return client;
-}
-
 DropListScrollBar ScrollBarOf(HWND list, const Combo& combo) {
-    const RECT client = ListClient(list);
+    const RECT client = ClientRectOf(list);
     return DropListScrollBar(
         {client.right - 1 - kScrollBarWidth, 1, client.right - 1, client.bottom - 1}, Count(combo),
         combo.rows, combo.first);
 }
 
 int RowsRight(HWND list, const Combo& combo) {
-    return ListClient(list).right - 1 - (HasScrollBar(combo) ? kScrollBarWidth : 0);
+    return ClientRectOf(list).right - 1 - (HasScrollBar(combo) ? kScrollBarWidth : 0);
 }
 
 // The entry under a point of the list, -1 when none.
@@ -156,7 +154,7 @@ void PaintRow(HDC dc, const Combo& combo, int index, const RECT& row) {
 void PaintList(HWND list, const Combo& combo, HWND box) {
     PAINTSTRUCT paint;
     HDC dc = BeginPaint(list, &paint);
-    const RECT client = ListClient(list);
+    const RECT client = ClientRectOf(list);
     FillSolid(dc, client, kPaper);
     FrameSolid(dc, client, 1, kInk);
     {
@@ -190,11 +188,6 @@ RECT ListPlace(HWND box, Combo& combo) {
     }
     const int top = down ? boxRect.bottom : boxRect.top - height;
     return {boxRect.left, top, boxRect.right, top + height};
-}
-
-HWND TopLevelOf(HWND window) {
-    while (window && (GetWindowLongW(window, GWL_STYLE) & WS_CHILD)) window = GetParent(window);
-    return window;
 }
 
 void InvalidateBox(HWND box) { InvalidateRect(box, nullptr, FALSE); }
@@ -261,7 +254,7 @@ void OnScrollBarDown(HWND list, Combo& combo, int y) {
 
 void OnListPenDown(HWND list, Combo& combo, int x, int y) {
     combo.openingPen = false;
-    const RECT client = ListClient(list);
+    const RECT client = ClientRectOf(list);
     if (!Contains(client, x, y)) {
         combo.dismissing = true;  // the rest of this tap belongs to the list
         ShowWindow(list, SW_HIDE);
@@ -392,12 +385,30 @@ void OnKeyDown(HWND box, Combo& combo, WPARAM key) {
         if (step != 0) SelectByUser(box, combo, combo.selection < 0 ? 0 : combo.selection + step);
         return;
     }
-    if (step != 0) {
+    if (step != 0 && Count(combo) > 0) {
         const int from = combo.highlighted < 0 ? (step > 0 ? -1 : Count(combo)) : combo.highlighted;
         Highlight(combo.list, combo, std::clamp(from + step, 0, Count(combo) - 1));
     }
     if (key == VK_RETURN) Close(box, combo, combo.highlighted);
     if (key == VK_ESCAPE) Close(box, combo, -1);
+}
+
+// A typed character moves to the next entry that starts with it, ignoring
+// letter case: the selection of the closed box, the highlight of the open list.
+void OnCharacter(HWND box, Combo& combo, WPARAM character) {
+    if (character < u' ') return;
+    const int count = Count(combo);
+    const int from = combo.list ? combo.highlighted : combo.selection;
+    for (int step = 1; step <= count; ++step) {
+        const int index = (std::max(from, -1) + step) % count;
+        const std::u16string& text = combo.entries[static_cast<std::size_t>(index)].text;
+        if (text.empty() || Folded(text[0]) != Folded(static_cast<char16_t>(character))) continue;
+        if (combo.list)
+            Highlight(combo.list, combo, index);
+        else
+            SelectByUser(box, combo, index);
+        return;
+    }
 }
 
 LRESULT Insert(Combo& combo, WPARAM at, LPCWSTR text) {
@@ -500,12 +511,7 @@ bool HandleComboMessage(HWND box, Combo& combo, UINT message, WPARAM wParam, LPA
 }
 
 LRESULT CALLBACK ComboProc(HWND box, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_NCCREATE)
-        SetWindowLongW(box, kStateSlot,
-                       reinterpret_cast<LONG_PTR>(std::make_unique<Combo>().release()));
-    if (message == WM_NCDESTROY)
-        std::unique_ptr<Combo>(reinterpret_cast<Combo*>(SetWindowLongW(box, kStateSlot, 0)));
-    Combo* combo = ComboOf(box);
+    Combo* combo = ControlState<Combo>(box, message, kStateSlot);
     if (!combo) return DefWindowProcW(box, message, wParam, lParam);
     LRESULT result = 0;
     if (HandleComboMessage(box, *combo, message, wParam, lParam, result)) return result;
@@ -534,6 +540,9 @@ LRESULT CALLBACK ComboProc(HWND box, UINT message, WPARAM wParam, LPARAM lParam)
         case WM_KEYDOWN:
             OnKeyDown(box, *combo, wParam);
             return 0;
+        case WM_CHAR:
+            OnCharacter(box, *combo, wParam);
+            return 0;
         case WM_KILLFOCUS:
             Close(box, *combo, -1);
             InvalidateBox(box);
@@ -556,11 +565,7 @@ LRESULT CALLBACK ComboProc(HWND box, UINT message, WPARAM wParam, LPARAM lParam)
 }  // namespace
 
 void RegisterComboBoxClass() {
-    WNDCLASSW windowClass{};
-    windowClass.lpfnWndProc = ComboProc;
-    windowClass.cbWndExtra = SlotOffset(kSlotCount);
-    windowClass.lpszClassName = u"COMBOBOX";
-    RegisterClassW(&windowClass);
+    RegisterControlClass(u"COMBOBOX", ComboProc, kSlotCount);
     WNDCLASSW listClass{};
     listClass.lpfnWndProc = ListProc;
     listClass.lpszClassName = kListClass;

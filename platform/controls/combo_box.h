@@ -5,7 +5,8 @@
 // tap outside the list, or on the box again, closes it without a choice
 // (that tap reaches nothing else). Up and Down change the selection of the
 // closed box; in the open list they move the highlight, Return chooses and
-// Escape closes. WM_GETTEXT and WM_GETTEXTLENGTH answer the selected entry.
+// Escape closes. A typed character goes to the next entry starting with it.
+// WM_GETTEXT and WM_GETTEXTLENGTH answer the selected entry.
 //
 // The parent gets WM_COMMAND MAKEWPARAM(id, CBN_*) with the box as lParam:
 // CBN_DROPDOWN when the list opens, CBN_CLOSEUP when it closes, then

@@ -16,6 +16,25 @@ HBITMAP ReplaceImage(HWND control, HBITMAP image) {
 
 }  // namespace
 
+RECT ClientRectOf(HWND window) {
+    RECT client{};
+    GetClientRect(window, &client);
+    return client;
+}
+
+HWND TopLevelOf(HWND window) {
+    while (window && (GetWindowLongW(window, GWL_STYLE) & WS_CHILD)) window = GetParent(window);
+    return window;
+}
+
+void RegisterControlClass(LPCWSTR name, WNDPROC procedure, int slotCount) {
+    WNDCLASSW windowClass{};
+    windowClass.lpfnWndProc = procedure;
+    windowClass.cbWndExtra = SlotOffset(slotCount);
+    windowClass.lpszClassName = name;
+    RegisterClassW(&windowClass);
+}
+
 HFONT FontOf(HWND control) { return reinterpret_cast<HFONT>(GetWindowLongW(control, kFontSlot)); }
 
 HBITMAP ImageOf(HWND control) {

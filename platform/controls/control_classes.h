@@ -2,6 +2,8 @@
 // slots of their extra window bytes, and the font they draw their text with.
 #pragma once
 
+#include <memory>
+
 #include "platform/controls/control_paint.h"
 #include "platform/window/window.h"
 
@@ -26,6 +28,29 @@ constexpr int kOwnedImageSlot = SlotOffset(2);  // the bitmap loaded from the te
 constexpr int kCommonSlotCount = 3;
 
 HFONT FontOf(HWND control);
+
+// The window's client rectangle, (0, 0, width, height).
+RECT ClientRectOf(HWND window);
+// The window itself when it is top-level, else the top-level window it is in.
+HWND TopLevelOf(HWND window);
+
+// Registers a control class whose windows keep `slotCount` slots.
+void RegisterControlClass(LPCWSTR name, WNDPROC procedure, int slotCount);
+
+// The record of a control's state kept in its extra slot `slot`: made at
+// WM_NCCREATE, deleted at WM_NCDESTROY (null from then on). Call it first
+// in the window procedure with every message.
+template <typename State>
+State* ControlState(HWND control, UINT message, int slot) {
+    if (message == WM_NCCREATE)
+        SetWindowLongW(control, slot,
+                       reinterpret_cast<LONG_PTR>(std::make_unique<State>().release()));
+    if (message == WM_NCDESTROY) {
+        std::unique_ptr<State>(reinterpret_cast<State*>(SetWindowLongW(control, slot, 0)));
+        return nullptr;
+    }
+    return reinterpret_cast<State*>(GetWindowLongW(control, slot));
+}
 HBITMAP ImageOf(HWND control);
 
 // The messages every control answers alike: WM_SETFONT, WM_GETFONT,

@@ -16,9 +16,11 @@
 
 constexpr DWORD ES_LEFT = 0x0000;
 constexpr DWORD ES_MULTILINE = 0x0004;
-constexpr DWORD ES_AUTOVSCROLL = 0x0040;  // multi-line: scrolls to keep the caret's line shown
-constexpr DWORD ES_AUTOHSCROLL = 0x0080;  // single line: scrolls to keep the caret shown
-constexpr DWORD ES_READONLY = 0x0800;     // selectable and copyable, not changed by the user
+// The device's boxes always scroll to keep the caret shown: a multi-line box
+// up and down (ES_AUTOVSCROLL), a single line sideways (ES_AUTOHSCROLL).
+constexpr DWORD ES_AUTOVSCROLL = 0x0040;
+constexpr DWORD ES_AUTOHSCROLL = 0x0080;
+constexpr DWORD ES_READONLY = 0x0800;  // selectable and copyable, not changed by the user
 // Multi-line: Return starts a new line even in a dialog. The device's dialogs
 // leave Return to the focused control, so Return always starts a new line
 // in a multi-line box; a single line ignores it.

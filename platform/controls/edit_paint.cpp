@@ -5,13 +5,13 @@
 #include "platform/controls/control_classes.h"
 #include "platform/controls/edit_control.h"
 #include "platform/controls/edit_view.h"
+#include "platform/display/display.h"
 #include "platform/window/window_device.h"
 
 namespace device {
 namespace {
 
 constexpr COLORREF kSelection = kShellBlue;
-constexpr COLORREF kTrack = RGB(222, 222, 222);
 constexpr int kBreakWidth = 4;
 
 // Draws the text of [begin, end) on a line, whose left edge is at `left`,
@@ -56,35 +56,10 @@ void DrawLine(HDC dc, const EditState& state, const EditLayout& layout, std::siz
         FillSolid(dc, {lineRight, top, lineRight + kBreakWidth, top + height}, kSelection);
 }
 
-void DrawArrow(HDC dc, const RECT& box, bool up, COLORREF colour) {
-    const int middle = (box.left + box.right) / 2;
-    const int tip = (box.top + box.bottom) / 2 + (up ? -2 : 2);
-    for (int row = 0; row < 3; ++row) {
-        const int y = up ? tip + row : tip - row;
-        FillSolid(dc, {middle - row, y, middle + row + 1, y + 1}, colour);
-    }
-}
-
-void PaintScrollBar(HDC dc, const EditGeometry& geometry, const EditState& state,
-                    std::size_t lineCount) {
-    const RECT& bar = geometry.bar;
-    if (bar.right <= bar.left) return;
-    const int width = bar.right - bar.left;
-    const RECT up{bar.left, bar.top, bar.right, bar.top + width};
-    const RECT down{bar.left, bar.bottom - width, bar.right, bar.bottom};
-    const RECT thumb = ThumbOf(geometry, lineCount, state.topLine);
-    const bool scrolls = thumb.bottom > thumb.top;
-    FillSolid(dc, {bar.left, up.bottom, bar.right, down.top}, kTrack);
-    for (const RECT& arrow : {up, down}) {
-        FillSolid(dc, arrow, kPaper);
-        FrameSolid(dc, arrow, 1, kInk);
-    }
-    DrawArrow(dc, up, true, scrolls ? kInk : kGreyedInk);
-    DrawArrow(dc, down, false, scrolls ? kInk : kGreyedInk);
-    FillSolid(dc, {bar.left, bar.top, bar.left + 1, bar.bottom}, kInk);
-    if (!scrolls) return;
-    FillSolid(dc, thumb, kPaper);
-    FrameSolid(dc, thumb, 1, kInk);
+// An input method composing text shows its candidates beside the caret.
+void TellInputMethod(HWND edit, RECT caret) {
+    MapWindowPoints(edit, nullptr, reinterpret_cast<POINT*>(&caret), 2);
+    SetTextInputPlace(caret);
 }
 
 void PaintText(HWND edit, HDC dc, EditState& state, const EditGeometry& geometry) {
@@ -112,6 +87,7 @@ void PaintText(HWND edit, HDC dc, EditState& state, const EditGeometry& geometry
         const int top =
             area.top + static_cast<int>(caretLine - state.topLine) * geometry.lineHeight;
         FillSolid(dc, {x, top, x + 1, top + geometry.lineHeight}, kInk);
+        TellInputMethod(edit, {x, top, x + 1, top + geometry.lineHeight});
     }
     SelectClipRgn(dc, nullptr);
 }
@@ -131,7 +107,7 @@ void PaintEdit(HWND edit, EditState& state) {
         if (!IsWindowEnabled(edit)) SetTextColor(dc, kGreyedInk);
         const EditGeometry geometry = GeometryOf(edit);
         PaintText(edit, dc, state, geometry);
-        PaintScrollBar(dc, geometry, state, LayoutOf(edit, state).lines().size());
+        if (geometry.bar.right > geometry.bar.left) ScrollBarOf(edit, state, geometry).paint(dc);
     }
     EndPaint(edit, &paint);
 }

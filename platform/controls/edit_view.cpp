@@ -1,26 +1,32 @@
 #include "platform/controls/edit_view.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "platform/controls/control_classes.h"
+#include "platform/controls/drop_list_scroll_bar.h"
 #include "platform/controls/edit_control.h"
 
 namespace device {
 namespace {
 
-constexpr int kMargin = 2;           // between the frame and the text, left and right
-constexpr int kScrollBarWidth = 11;  // the arrows are square
-constexpr int kMinimumThumb = 8;
+constexpr int kMargin = 2;  // between the frame and the text, left and right
 constexpr int kSpacesPerTab = 4;
 
 DWORD StyleOf(HWND edit) { return static_cast<DWORD>(GetWindowLongW(edit, GWL_STYLE)); }
 bool IsMultiLine(HWND edit) { return StyleOf(edit) & ES_MULTILINE; }
 
-// A DC of the box with its font selected, for measuring.
+// A DC of the box with its font selected, for measuring. The font goes
+// before the DC does.
 class MeasuringDC {
 public:
-    explicit MeasuringDC(HWND edit) : edit_(edit), dc_(GetDC(edit)), font_(dc_, FontOf(edit)) {}
-    ~MeasuringDC() { ReleaseDC(edit_, dc_); }
+    explicit MeasuringDC(HWND edit) : edit_(edit), dc_(GetDC(edit)) {
+        font_.emplace(dc_, FontOf(edit));
+    }
+    ~MeasuringDC() {
+        font_.reset();
+        ReleaseDC(edit_, dc_);
+    }
     MeasuringDC(const MeasuringDC&) = delete;
     MeasuringDC& operator=(const MeasuringDC&) = delete;
     HDC get() const { return dc_; }
@@ -28,7 +34,7 @@ public:
 private:
     HWND edit_;
     HDC dc_;
-    ControlFont font_;
+    std::optional<ControlFont> font_;
 };
 
 int LineHeight(HDC dc) {
@@ -56,9 +62,6 @@ std::vector<int> AdvancesOf(HDC dc, const std::u16string& text) {
     }
     return advances;
 }
-
-int TrackTop(const EditGeometry& geometry) { return geometry.bar.top + kScrollBarWidth; }
-int TrackBottom(const EditGeometry& geometry) { return geometry.bar.bottom - kScrollBarWidth; }
 
 std::size_t LastTopLine(const EditGeometry& geometry, std::size_t lineCount) {
     const auto visible = static_cast<std::size_t>(geometry.visibleLines);
@@ -144,47 +147,44 @@ std::size_t PositionAt(HWND edit, EditState& state, POINT point) {
     return layout.positionAt(static_cast<std::size_t>(line), x);
 }
 
-RECT ThumbOf(const EditGeometry& geometry, std::size_t lineCount, std::size_t topLine) {
-    const std::size_t last = LastTopLine(geometry, lineCount);
-    const int track = TrackBottom(geometry) - TrackTop(geometry);
-    if (last == 0 || track <= kMinimumThumb) return {0, 0, 0, 0};
-    const int length = std::max(kMinimumThumb, static_cast<int>(track * geometry.visibleLines /
-                                                                static_cast<int>(lineCount)));
-    const int top =
-        TrackTop(geometry) + static_cast<int>((track - length) * static_cast<long long>(topLine) /
-                                              static_cast<long long>(last));
-    return {geometry.bar.left, top, geometry.bar.right, top + length};
+DropListScrollBar ScrollBarOf(HWND edit, EditState& state, const EditGeometry& geometry) {
+    return DropListScrollBar(geometry.bar, static_cast<int>(LayoutOf(edit, state).lines().size()),
+                             geometry.visibleLines, static_cast<int>(state.topLine));
 }
 
 bool PenDownOnScrollBar(HWND edit, EditState& state, POINT point) {
     const EditGeometry geometry = GeometryOf(edit);
-    if (!Contains(geometry.bar, point.x, point.y)) return false;
-    const std::size_t lineCount = LayoutOf(edit, state).lines().size();
-    const RECT thumb = ThumbOf(geometry, lineCount, state.topLine);
+    if (geometry.bar.right <= geometry.bar.left) return false;
+    const DropListScrollBar bar = ScrollBarOf(edit, state, geometry);
     const auto top = static_cast<std::ptrdiff_t>(state.topLine);
     const std::ptrdiff_t page = geometry.visibleLines;
-    if (point.y < TrackTop(geometry))
-        ScrollTo(edit, state, geometry, top - 1);
-    else if (point.y >= TrackBottom(geometry))
-        ScrollTo(edit, state, geometry, top + 1);
-    else if (Contains(thumb, point.x, point.y))
-        state.thumbGrab = point.y - thumb.top;
-    else if (thumb.bottom > thumb.top)
-        ScrollTo(edit, state, geometry, point.y < thumb.top ? top - page : top + page);
+    switch (bar.partAt(point.x, point.y)) {
+        case DropListScrollBar::Part::None:
+            return false;
+        case DropListScrollBar::Part::LineUp:
+            ScrollTo(edit, state, geometry, top - 1);
+            break;
+        case DropListScrollBar::Part::LineDown:
+            ScrollTo(edit, state, geometry, top + 1);
+            break;
+        case DropListScrollBar::Part::PageUp:
+            ScrollTo(edit, state, geometry, top - page);
+            break;
+        case DropListScrollBar::Part::PageDown:
+            ScrollTo(edit, state, geometry, top + page);
+            break;
+        case DropListScrollBar::Part::Thumb:
+            state.thumbGrab = point.y - bar.thumb().top;
+            break;
+    }
     return true;
 }
 
 bool PenMoveOnScrollBar(HWND edit, EditState& state, POINT point) {
     if (!state.thumbGrab) return false;
     const EditGeometry geometry = GeometryOf(edit);
-    const std::size_t lineCount = LayoutOf(edit, state).lines().size();
-    const RECT thumb = ThumbOf(geometry, lineCount, state.topLine);
-    const int travel = TrackBottom(geometry) - TrackTop(geometry) - (thumb.bottom - thumb.top);
-    if (travel <= 0) return true;
-    const int moved = point.y - *state.thumbGrab - TrackTop(geometry);
-    const auto last = static_cast<long long>(LastTopLine(geometry, lineCount));
     ScrollTo(edit, state, geometry,
-             static_cast<std::ptrdiff_t>((moved * last + travel / 2) / travel));
+             ScrollBarOf(edit, state, geometry).firstForThumbTop(point.y - *state.thumbGrab));
     return true;
 }
 

@@ -5,6 +5,7 @@
 
 #include <optional>
 
+#include "platform/controls/drop_list_scroll_bar.h"
 #include "platform/controls/edit_layout.h"
 #include "platform/controls/edit_text.h"
 #include "platform/window/window.h"
@@ -46,8 +47,8 @@ bool PenDownOnScrollBar(HWND edit, EditState& state, POINT point);
 bool PenMoveOnScrollBar(HWND edit, EditState& state, POINT point);
 inline void EndScrollBarDrag(EditState& state) { state.thumbGrab.reset(); }
 
-// The thumb's rectangle; empty when everything is shown.
-RECT ThumbOf(const EditGeometry& geometry, std::size_t lineCount, std::size_t topLine);
+// The scroll bar as it stands (its place is empty without one).
+DropListScrollBar ScrollBarOf(HWND edit, EditState& state, const EditGeometry& geometry);
 
 void PaintEdit(HWND edit, EditState& state);
 

@@ -35,20 +35,9 @@ struct Day {
     bool operator==(const Day&) const = default;
 };
 
-struct Calendar {
-    int shownYear = 0;
-    int shownMonth = 0;
-    Day selected{};
-    bool tracking = false;      // the stylus went down on a day
-    bool todayPressed = false;  // ... or on the today line
-};
-
 constexpr int kStateSlot = SlotOffset(kCommonSlotCount);
 constexpr int kSlotCount = kCommonSlotCount + 1;
 
-Calendar* CalendarOf(HWND window) {
-    return reinterpret_cast<Calendar*>(GetWindowLongW(window, kStateSlot));
-}
 bool ShowsToday(HWND window) { return !(GetWindowLongW(window, GWL_STYLE) & MCS_NOTODAY); }
 
 bool IsLeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
@@ -86,6 +75,15 @@ Day Today() {
     GetLocalTime(&now);
     return {now.wYear, now.wMonth, now.wDay};
 }
+
+// A new calendar shows today's month with today selected.
+struct Calendar {
+    Day selected = Today();
+    int shownYear = selected.year;
+    int shownMonth = selected.month;
+    bool tracking = false;      // the stylus went down on a day
+    bool todayPressed = false;  // ... or on the today line
+};
 
 SYSTEMTIME ToSystemTime(const Day& day) {
     SYSTEMTIME time{};
@@ -276,19 +274,23 @@ void OnPenMove(HWND window, Calendar& calendar, int x, int y) {
         Select(window, calendar, day, false);
 }
 
+// Selects the day, showing its month, and tells the parent it was picked
+// (unless the parent destroyed the calendar on hearing of the selection).
+void Pick(HWND window, Calendar& calendar, const Day& day) {
+    Select(window, calendar, day, true);
+    if (IsWindow(window)) Notify(window, calendar, MCN_SELECT);
+}
+
 void OnPenUp(HWND window, Calendar& calendar, int x, int y) {
     const bool tracking = std::exchange(calendar.tracking, false);
     const bool todayPressed = std::exchange(calendar.todayPressed, false);
     if (!tracking && !todayPressed) return;
     ReleaseCapture();
     Day day{};
-    if (tracking && DayAt(window, calendar, x, y, day)) {
-        Select(window, calendar, day, true);
-        Notify(window, calendar, MCN_SELECT);
-    } else if (todayPressed && Contains(Offset(kTodayLine, BlockLeft(window)), x, y)) {
-        Select(window, calendar, Today(), true);
-        Notify(window, calendar, MCN_SELECT);
-    }
+    if (tracking && DayAt(window, calendar, x, y, day))
+        Pick(window, calendar, day);
+    else if (todayPressed && Contains(Offset(kTodayLine, BlockLeft(window)), x, y))
+        Pick(window, calendar, Today());
 }
 
 void OnKeyDown(HWND window, Calendar& calendar, WPARAM key) {
@@ -321,17 +323,7 @@ LRESULT MinimumRect(HWND window, RECT* rect) {
 }
 
 LRESULT CALLBACK MonthCalendarProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_NCCREATE) {
-        auto calendar = std::make_unique<Calendar>();
-        calendar->selected = Today();
-        calendar->shownYear = calendar->selected.year;
-        calendar->shownMonth = calendar->selected.month;
-        SetWindowLongW(window, kStateSlot, reinterpret_cast<LONG_PTR>(calendar.release()));
-    }
-    if (message == WM_NCDESTROY)
-        std::unique_ptr<Calendar>(
-            reinterpret_cast<Calendar*>(SetWindowLongW(window, kStateSlot, 0)));
-    Calendar* calendar = CalendarOf(window);
+    Calendar* calendar = ControlState<Calendar>(window, message, kStateSlot);
     if (!calendar) return DefWindowProcW(window, message, wParam, lParam);
     LRESULT result = 0;
     // The font as every control keeps it; a calendar has no image.
@@ -377,11 +369,7 @@ LRESULT CALLBACK MonthCalendarProc(HWND window, UINT message, WPARAM wParam, LPA
 }  // namespace
 
 void RegisterMonthCalendarClass() {
-    WNDCLASSW windowClass{};
-    windowClass.lpfnWndProc = MonthCalendarProc;
-    windowClass.cbWndExtra = SlotOffset(kSlotCount);
-    windowClass.lpszClassName = MONTHCAL_CLASSW;
-    RegisterClassW(&windowClass);
+    RegisterControlClass(MONTHCAL_CLASSW, MonthCalendarProc, kSlotCount);
 }
 
 }  // namespace device

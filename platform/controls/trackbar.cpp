@@ -28,20 +28,10 @@ struct Trackbar {
 constexpr int kStateSlot = SlotOffset(kCommonSlotCount);
 constexpr int kSlotCount = kCommonSlotCount + 1;
 
-Trackbar* TrackbarOf(HWND window) {
-    return reinterpret_cast<Trackbar*>(GetWindowLongW(window, kStateSlot));
-}
-
-RECT ClientOf(HWND window) {
-    RECT client;
-    GetClientRect(window, &client);
-    return client;
-}
-
 // The span the thumb's centre moves along.
 int SpanLeft() { return kChannelEnd; }
 int SpanRight(HWND window) {
-    return std::max<int>(SpanLeft() + 1, ClientOf(window).right - kChannelEnd - 1);
+    return std::max<int>(SpanLeft() + 1, ClientRectOf(window).right - kChannelEnd - 1);
 }
 
 int CentreOf(HWND window, const Trackbar& bar) {
@@ -60,7 +50,7 @@ int PositionAt(HWND window, const Trackbar& bar, int x) {
 }
 
 RECT ThumbRect(HWND window, const Trackbar& bar) {
-    const RECT client = ClientOf(window);
+    const RECT client = ClientRectOf(window);
     const int height = std::min<int>(kLongestThumb, client.bottom - 2);
     const int top = (client.bottom - height) / 2;
     const int centre = CentreOf(window, bar);
@@ -70,7 +60,7 @@ RECT ThumbRect(HWND window, const Trackbar& bar) {
 void Paint(HWND window, const Trackbar& bar) {
     PAINTSTRUCT paint;
     HDC dc = BeginPaint(window, &paint);
-    const RECT client = ClientOf(window);
+    const RECT client = ClientRectOf(window);
     FillRect(dc, &client, ControlColors(window, dc, WM_CTLCOLORSTATIC));
     const int middle = client.bottom / 2;
     const RECT channel{SpanLeft() - 2, middle - 2, SpanRight(window) + 3, middle + 2};
@@ -160,13 +150,7 @@ void SetRange(HWND window, Trackbar& bar, int minimum, int maximum, WPARAM redra
 }
 
 LRESULT CALLBACK TrackbarProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_NCCREATE)
-        SetWindowLongW(window, kStateSlot,
-                       reinterpret_cast<LONG_PTR>(std::make_unique<Trackbar>().release()));
-    if (message == WM_NCDESTROY)
-        std::unique_ptr<Trackbar>(
-            reinterpret_cast<Trackbar*>(SetWindowLongW(window, kStateSlot, 0)));
-    Trackbar* bar = TrackbarOf(window);
+    Trackbar* bar = ControlState<Trackbar>(window, message, kStateSlot);
     if (!bar) return DefWindowProcW(window, message, wParam, lParam);
     switch (message) {
         case WM_PAINT:
@@ -222,12 +206,6 @@ LRESULT CALLBACK TrackbarProc(HWND window, UINT message, WPARAM wParam, LPARAM l
 
 }  // namespace
 
-void RegisterTrackbarClass() {
-    WNDCLASSW windowClass{};
-    windowClass.lpfnWndProc = TrackbarProc;
-    windowClass.cbWndExtra = SlotOffset(kSlotCount);
-    windowClass.lpszClassName = TRACKBAR_CLASSW;
-    RegisterClassW(&windowClass);
-}
+void RegisterTrackbarClass() { RegisterControlClass(TRACKBAR_CLASSW, TrackbarProc, kSlotCount); }
 
 }  // namespace device

@@ -181,6 +181,11 @@ void Beep() {
 
 int BeepCount() { return State().beeps; }
 
+void SetTextInputPlace(const RECT& caret) {
+    DisplayState& state = State();
+    if (OnDisplayThread() && state.presenter) state.presenter->setTextInputPlace(caret);
+}
+
 std::u16string ClipboardText() {
     DisplayState& state = State();
     if (OnDisplayThread() && state.presenter) return FromUtf8(state.presenter->clipboardText());

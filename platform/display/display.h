@@ -94,6 +94,11 @@ int BeepCount();
 std::u16string ClipboardText();
 void SetClipboardText(std::u16string_view text);
 
+// Where the caret of the text being typed is on the screen, so that the
+// desktop's input method shows its candidates beside it. Does nothing
+// headless or off the display's thread.
+void SetTextInputPlace(const RECT& caret);
+
 // Writes the screen as a PNG file; false when it cannot be written.
 bool SaveScreenPng(const std::string& path);
 

@@ -184,6 +184,14 @@ void Presenter::raise() {
     SDL_RaiseWindow(window_.get());
 }
 
+void Presenter::setTextInputPlace(const RECT& caret) {
+    const PictureRect& picture = translator_.picture();
+    SDL_Rect place{picture.x + caret.left * picture.factor, picture.y + caret.top * picture.factor,
+                   (caret.right - caret.left) * picture.factor,
+                   (caret.bottom - caret.top) * picture.factor};
+    SDL_SetTextInputRect(&place);
+}
+
 std::string Presenter::clipboardText() const {
     char* text = SDL_GetClipboardText();
     std::string copied = text ? text : "";

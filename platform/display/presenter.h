@@ -63,6 +63,8 @@ public:
     void raise();
     // Plays the tone where audio exists (opened on the first beep).
     void beep();
+    // The caret's place on the device's screen, for the input method.
+    void setTextInputPlace(const RECT& caret);
     // The desktop's clipboard, as UTF-8 text.
     std::string clipboardText() const;
     void setClipboardText(const std::string& text);

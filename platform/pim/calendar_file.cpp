@@ -446,6 +446,7 @@ std::string NewCalendarText(const std::string& uid, const Fields& fields, const 
     text += TimeProperty("DTSTART", fields.start, form);
     text += TimeProperty("DTEND", fields.end, form);
     if (pattern) text += RuleProperty(*pattern, form, fields.start);
+    // An empty SUMMARY is a libical error, which would make the file read-only.
     if (!fields.subject.empty()) text += TextProperty("SUMMARY", fields.subject);
     if (!fields.location.empty()) text += TextProperty("LOCATION", fields.location);
     if (!fields.body.empty()) text += TextProperty("DESCRIPTION", fields.body);

@@ -1,5 +1,7 @@
 #include "platform/pim/oid_store.h"
 
+#include <cstdio>
+
 namespace device::pim {
 namespace {
 
@@ -24,19 +26,39 @@ std::uint32_t HashOf(const std::string& uid) {
 
 }  // namespace
 
-OidStore::OidStore(const std::filesystem::path& file) {
+// The file's database with its table, or null (and nothing left behind
+// when the file was not there before).
+sqlite3* OpenOidFile(const std::filesystem::path& file) {
+    std::error_code error;
+    const bool existed = std::filesystem::exists(file, error);
     sqlite3* database = nullptr;
-    if (sqlite3_open(file.c_str(), &database) != SQLITE_OK) {
-        sqlite3_close(database);
-        database = nullptr;
+    int result = sqlite3_open(file.c_str(), &database);
+    if (result == SQLITE_OK) {
+        sqlite3_busy_timeout(database, 2000);
+        result = sqlite3_exec(database,
+                              "CREATE TABLE IF NOT EXISTS oids (uid TEXT PRIMARY KEY, oid INTEGER "
+                              "UNIQUE)",
+                              nullptr, nullptr, nullptr);
+        if (result == SQLITE_OK) return database;
+    }
+    sqlite3_close(database);
+    if (!existed) std::filesystem::remove(file, error);
+    std::fprintf(stderr,
+                 "pellucan: the identifiers file %s cannot be used (%s); appointments keep their "
+                 "identifiers for this run only\n",
+                 file.c_str(), sqlite3_errstr(result));
+    return nullptr;
+}
+
+OidStore::OidStore(const std::filesystem::path& file) {
+    sqlite3* database = OpenOidFile(file);
+    if (!database) {
         // Without the file OIDs still work for this run.
         sqlite3_open(":memory:", &database);
+        sqlite3_exec(database, "CREATE TABLE oids (uid TEXT PRIMARY KEY, oid INTEGER UNIQUE)",
+                     nullptr, nullptr, nullptr);
     }
     database_.reset(database);
-    sqlite3_busy_timeout(database, 2000);
-    sqlite3_exec(database,
-                 "CREATE TABLE IF NOT EXISTS oids (uid TEXT PRIMARY KEY, oid INTEGER UNIQUE)",
-                 nullptr, nullptr, nullptr);
     Statement select = Prepare(database, "SELECT uid, oid FROM oids");
     while (select && sqlite3_step(select.get()) == SQLITE_ROW) {
         const auto* uid = reinterpret_cast<const char*>(sqlite3_column_text(select.get(), 0));
@@ -77,7 +99,12 @@ std::vector<std::uint32_t> OidStore::oidsFor(const std::vector<std::string>& uid
         sqlite3_step(insert.get());
         sqlite3_reset(insert.get());
     }
-    sqlite3_exec(database_.get(), "COMMIT", nullptr, nullptr, nullptr);
+    if (sqlite3_exec(database_.get(), "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        sqlite3_exec(database_.get(), "ROLLBACK", nullptr, nullptr, nullptr);
+        std::fprintf(stderr,
+                     "pellucan: new identifiers could not be kept (%s); they hold for this run\n",
+                     sqlite3_errmsg(database_.get()));
+    }
     return oids;
 }
 

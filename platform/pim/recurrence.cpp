@@ -8,13 +8,24 @@ namespace {
 
 // Bounds that keep a pathological series (every second, for ever; hundreds
 // of rules) cheap: a month's expansion takes at most kMonthIterations steps
-// of libical's iterator over all rules, a rule repeating within the day
-// gives at most kStartsPerDay starts a day, and a counted rule is listed up
-// to kMaxIterations starts. No view shows more of one series in a day.
+// of libical's iterator over all rules, a series gives at most
+// kStartsPerDay starts a day (its first ones), and a counted rule is listed
+// up to kMaxIterations starts. No real series comes near them.
 constexpr std::size_t kMaxStartsPerMonth = 4000;
 constexpr int kMonthIterations = 20000;
-constexpr int kStartsPerDay = 48;
+constexpr int kStartsPerDay = 24;
 constexpr int kMaxIterations = 20000;
+
+// Keeps the first kStartsPerDay starts of each day of the sorted starts.
+void KeepFirstOfEachDay(std::vector<LocalSeconds>& starts) {
+    std::size_t kept = 0;
+    int sameDay = 0;
+    for (std::size_t i = 0; i < starts.size(); ++i) {
+        sameDay = kept > 0 && DayOf(starts[kept - 1]) == DayOf(starts[i]) ? sameDay + 1 : 0;
+        if (sameDay < kStartsPerDay) starts[kept++] = starts[i];
+    }
+    starts.resize(kept);
+}
 
 struct IteratorFree {
     void operator()(icalrecur_iterator* iterator) const { icalrecur_iterator_free(iterator); }
@@ -106,6 +117,7 @@ std::vector<LocalSeconds> Recurrence::expand(LocalSeconds from, LocalSeconds to)
     std::sort(starts.begin(), starts.end());
     starts.erase(std::unique(starts.begin(), starts.end()), starts.end());
     std::erase_if(starts, [this](LocalSeconds start) { return isExcluded(start); });
+    KeepFirstOfEachDay(starts);
     if (starts.size() > kMaxStartsPerMonth) starts.resize(kMaxStartsPerMonth);
     return starts;
 }

@@ -138,17 +138,21 @@ std::shared_ptr<Store> Store::Open(HWND window) {
     if (!fs::is_directory(CalendarFolder(), error)) return nullptr;
     std::shared_ptr<Store> store(new Store(CalendarFolder()));
     store->window_ = window;
-    store->load();
-    std::vector<fs::path> directories = Collections(store->root_);
+    // Watching starts first, so that no change made while the files are
+    // read is missed; its refreshes wait for the reading.
     store->watcher_ = std::make_unique<Watcher>(
-        std::move(directories), [raw = store.get()](const std::vector<fs::path>& files) {
+        Collections(store->root_), [raw = store.get()](const std::vector<fs::path>& files) {
             if (raw->refresh(files) && raw->window_)
                 PostMessageW(raw->window_, kChangeNotification, 0, 0);
         });
+    store->loader_ = std::jthread([raw = store.get()] { raw->load(); });
     return store;
 }
 
-void Store::close() { watcher_.reset(); }
+void Store::close() {
+    if (loader_.joinable()) loader_.join();
+    watcher_.reset();
+}
 
 void Store::load() {
     std::vector<fs::path> files;
@@ -166,12 +170,16 @@ void Store::load() {
     }
     auto snapshot = std::make_shared<const Snapshot>(std::move(list));
     JoinCalendarCategories(*snapshot, categories_);
-    std::lock_guard guard(snapshotLock_);
-    current_ = std::move(snapshot);
+    {
+        std::lock_guard guard(snapshotLock_);
+        current_ = std::move(snapshot);
+    }
+    loaded_.notify_all();
 }
 
 std::shared_ptr<const Snapshot> Store::snapshot() const {
-    std::lock_guard guard(snapshotLock_);
+    std::unique_lock guard(snapshotLock_);
+    loaded_.wait(guard, [this] { return current_ != nullptr; });
     return current_;
 }
 

@@ -4,12 +4,14 @@
 // recurrence_pattern.cpp) are thin layers over this.
 #pragma once
 
+#include <condition_variable>
 #include <filesystem>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/base/types.h"
@@ -24,15 +26,17 @@ class Watcher;
 
 class Store {
 public:
-    // Reads the calendar (creating its directory when missing) and watches
-    // it; `window` receives WM_DBNOTIFICATION for other programs' changes.
+    // Reads the calendar (creating its directory when missing) on a thread
+    // of its own and then watches it; `window` receives WM_DBNOTIFICATION
+    // for other programs' changes. Returns at once: the caller's thread
+    // never waits for the files; whoever first asks for the snapshot does.
     // Null when the calendar is not a directory and cannot be made one.
     static std::shared_ptr<Store> Open(HWND window);
     ~Store();
     Store(const Store&) = delete;
     Store& operator=(const Store&) = delete;
 
-    // Ends the change notifications.
+    // Ends the reading and the change notifications.
     void close();
     std::shared_ptr<const Snapshot> snapshot() const;
 
@@ -77,10 +81,12 @@ private:
     // Serialises writers (the user-interface thread, the watcher) and the
     // OID store; readers never take it.
     std::mutex writeLock_;
-    std::set<std::u16string> categories_;  // already in the categories database
-    mutable std::mutex snapshotLock_;      // guards current_ only
+    std::set<std::u16string> categories_;     // already in the categories database
+    mutable std::mutex snapshotLock_;         // guards current_ and watcher_ only
+    mutable std::condition_variable loaded_;  // current_ was set for the first time
     std::shared_ptr<const Snapshot> current_;
     std::unique_ptr<Watcher> watcher_;
+    std::jthread loader_;  // reads the calendar
 };
 
 }  // namespace device::pim

@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <fstream>
 #include <mutex>
@@ -146,21 +147,31 @@ void Refresh(RegistryState& state) {
 
 LONG ErrorOfErrno(int error) { return error == ENOSPC ? ERROR_DISK_FULL : ERROR_ACCESS_DENIED; }
 
-// Writes the hive to a new file beside the registry, flushes it and renames
-// it over the registry, so that the file is always whole.
-LONG Save(RegistryState& state, const Hive& hive) {
-    const std::filesystem::path file = RegistryFile();
+// Writes the text to a new file beside the registry, flushes it and renames
+// it over the registry; 0, or the errno of the step that failed (the new
+// file then removed).
+int WriteWhole(const std::filesystem::path& file, const std::string& text) {
     std::filesystem::path temporary = file;
     temporary += ".tmp-" + std::to_string(getpid());
-    const std::string text = RegistryText(hive);
     std::FILE* out = std::fopen(temporary.c_str(), "wb");
-    if (!out) return ErrorOfErrno(errno);
+    if (!out) return errno;
     const bool written = std::fwrite(text.data(), 1, text.size(), out) == text.size() &&
                          std::fflush(out) == 0 && fsync(fileno(out)) == 0;
-    const int error = errno;
-    if (std::fclose(out) != 0 || !written || std::rename(temporary.c_str(), file.c_str()) != 0) {
-        const int failure = written ? errno : error;
-        std::remove(temporary.c_str());
+    int failure = written ? 0 : errno;
+    if (std::fclose(out) != 0 && !failure) failure = errno;
+    if (!failure && std::rename(temporary.c_str(), file.c_str()) != 0) failure = errno;
+    if (failure) std::remove(temporary.c_str());
+    return failure;
+}
+
+// Saves the hive so that the file is always whole: a failed write leaves
+// the previous file as it was, and says so.
+LONG Save(RegistryState& state, const Hive& hive) {
+    const std::filesystem::path file = RegistryFile();
+    if (const int failure = WriteWhole(file, RegistryText(hive))) {
+        std::fprintf(stderr,
+                     "pellucan: the registry %s could not be written (%s); it keeps what it held\n",
+                     file.c_str(), std::strerror(failure));
         return ErrorOfErrno(failure);
     }
     state.hive = hive;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/base/resources.h"
+#include "platform/controls/control_classes.h"
 #include "platform/shell/shell_internal.h"
 
 namespace device {
@@ -34,20 +35,14 @@ struct Sheet {
 
 Sheet* SheetOf(HWND sheet) { return reinterpret_cast<Sheet*>(GetWindowLongW(sheet, DWL_USER)); }
 
-RECT SheetClient(HWND sheet) {
-    RECT client;
-    GetClientRect(sheet, &client);
-    return client;
-}
-
 RECT TabStrip(HWND sheet, const Sheet& state) {
-    const RECT client = SheetClient(sheet);
+    const RECT client = ClientRectOf(sheet);
     if (state.tabsAtBottom) return {0, client.bottom - kTabHeight, client.right, client.bottom};
     return {0, 0, client.right, kTabHeight};
 }
 
 RECT PageArea(HWND sheet, const Sheet& state) {
-    RECT area = SheetClient(sheet);
+    RECT area = ClientRectOf(sheet);
     if (state.tabsAtBottom)
         area.bottom -= kTabHeight;
     else
@@ -169,11 +164,16 @@ bool ShowPage(HWND sheet, Sheet& state, int index) {
     if (!state.windows[at]) state.windows[at] = CreatePage(sheet, state, at);
     HWND page = state.windows[at];
     if (!page) return false;
-    if (state.current >= 0 && state.current != index)
-        ShowWindow(state.windows[static_cast<std::size_t>(state.current)], SW_HIDE);
+    // A page hands the focus on as a dialog does when it is deactivated and
+    // activated: it keeps the control that had it, else its first tab stop.
+    if (state.current >= 0 && state.current != index) {
+        HWND previous = state.windows[static_cast<std::size_t>(state.current)];
+        SendMessageW(previous, WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, 0), 0);
+        ShowWindow(previous, SW_HIDE);
+    }
     state.current = index;
     ShowWindow(page, SW_SHOW);
-    SetFocus(page);
+    SendMessageW(page, WM_ACTIVATE, MAKEWPARAM(WA_ACTIVE, 0), 0);
     InvalidateRect(sheet, nullptr, FALSE);
     NotifyPage(sheet, page, PSN_SETACTIVE);
     return true;
@@ -300,11 +300,6 @@ bool IsUsable(const PROPSHEETHEADERW* header) {
            (header->dwFlags & PSH_PROPSHEETPAGE) && header->nPages > 0 && header->ppsp;
 }
 
-HWND TopLevelOwner(HWND window) {
-    while (window && (GetWindowLongW(window, GWL_STYLE) & WS_CHILD)) window = GetParent(window);
-    return window;
-}
-
 }  // namespace
 }  // namespace device
 
@@ -326,7 +321,7 @@ INT_PTR PropertySheetW(LPCPROPSHEETHEADERW header) {
     state.tabsAtBottom = callback && static_cast<UINT>(header->pfnCallback(nullptr, PSCB_GETVERSION,
                                                                            0)) >= COMCTL32_VERSION;
 
-    HWND owner = TopLevelOwner(header->hwndParent);
+    HWND owner = TopLevelOf(header->hwndParent);
     const bool disabledOwner = owner && !EnableWindow(owner, FALSE);
     DialogTemplate sheetTemplate = kSheetTemplate;
     sheetTemplate.title = header->pszCaption;

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <iostream>
 
 #include "app/app_state.h"
 #include "app/render_thread.h"
@@ -53,6 +54,10 @@ DayTest::~DayTest() {
     AppState.categoryCount = 0;
     Settings = SettingsRecord{};
     device::SetTestLocalTime(nullptr);
+}
+
+void DayTest::TearDown() {
+    if (!screenSaved_) ScreenTest::TearDown();
 }
 
 void DayTest::AddEvent(const std::string& uid, const std::string& lines,
@@ -115,20 +120,28 @@ std::vector<Row> DayTest::Rows() {
 int DayTest::ColumnWidth(int column) { return ListColumnWidth(DayViewState.listControl, column); }
 
 void DayTest::RunProgram(const std::function<void()>& user) {
-    testdevice::RunWithUser([] { return WinMain(nullptr, nullptr, nullptr, SW_SHOW); },
-                            [&] {
-                                ASSERT_TRUE(testdevice::WaitFor([] {
-                                    return AppState.mainWindow != nullptr &&
-                                           AppState.renderStatus == RenderDone;
-                                }));
-                                testdevice::WaitUntilIdle();
-                                user();
-                                if (AppState.viewMode == DayList) {
-                                    testdevice::PressKey(VK_RETURN);
-                                    testdevice::WaitUntilIdle();
-                                }
-                                PostMessageW(AppState.mainWindow, WM_CLOSE, 0, 0);
-                            });
+    testdevice::RunWithUser(
+        [] { return WinMain(nullptr, nullptr, nullptr, SW_SHOW); },
+        [&] {
+            ASSERT_TRUE(testdevice::WaitFor([] {
+                return AppState.mainWindow != nullptr && AppState.renderStatus == RenderDone;
+            }));
+            testdevice::WaitUntilIdle();
+            user();
+            // The screen as the failure left it, not the closed program's.
+            if (HasFailure()) {
+                std::cerr << "The screen is in "
+                          << testdevice::SaveScreenPicture(
+                                 *testing::UnitTest::GetInstance()->current_test_info())
+                          << "\n";
+                screenSaved_ = true;
+            }
+            if (AppState.viewMode == DayList) {
+                testdevice::PressKey(VK_RETURN);
+                testdevice::WaitUntilIdle();
+            }
+            PostMessageW(AppState.mainWindow, WM_CLOSE, 0, 0);
+        });
     AppState.mainWindow = nullptr;
 }
 

@@ -34,6 +34,7 @@ class DayTest : public testdevice::ScreenTest {
 protected:
     DayTest();
     ~DayTest() override;
+    void TearDown() override;
 
     // "<uid>.ics" holding one event with these lines (DTSTART, DTEND,
     // SUMMARY, ... each ending in CRLF), and any further VEVENTs after it.
@@ -59,6 +60,9 @@ protected:
 
     HWND window_ = nullptr;
     HWND list_ = nullptr;
+
+private:
+    bool screenSaved_ = false;  // by RunProgram, while the program still showed it
 };
 
 }  // namespace daytest

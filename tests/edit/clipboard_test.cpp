@@ -93,14 +93,10 @@ TEST_F(ClipboardTest, PasteKeepsTheTimesOfDay) {
     };
     for (const MoveCase& c : cases) {
         SCOPED_TRACE(c.name);
-        std::filesystem::remove_all(device_.calendar());
-        std::filesystem::create_directories(device_.calendar());
-        AddEvent(c.name, c.lines);
-        Start();
+        StartWithOnly(c.name, c.lines);
         Paste(OidOf(device::FromUtf8(c.name)), 1, 15, 11);
         EXPECT_EQ(Files().size(), 1u);
         EXPECT_EQ(Khal("2024-03-15", "2024-03-15"), c.expected);
-        CloseStoreConnection();
     }
 }
 

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <memory>
+#include <set>
 #include <sstream>
 #include <thread>
 
@@ -26,6 +27,7 @@ namespace fs = std::filesystem;
 
 constexpr int kMessageBoxTextId = 100;
 constexpr DWORD kIdlePollMs = 20;
+constexpr POINT kOk{225, 13};  // the navigation bar's "ok"
 constexpr const char16_t* kMainWindowClass = u"EditTestMain";
 
 std::atomic<int> refreshCount{0};
@@ -101,6 +103,14 @@ void EditTest::Start() {
     ASSERT_EQ(OpenStoreConnection(mainWindow_), 1);
 }
 
+void EditTest::StartWithOnly(const std::string& uid, const std::string& lines) {
+    if (StoreConnection.isOpen == 1) CloseStoreConnection();
+    fs::remove_all(device_.calendar());
+    fs::create_directories(device_.calendar());
+    AddEvent(uid, lines);
+    Start();
+}
+
 void EditTest::SelectDay(int year, int month, int day) {
     AppState.selectedYear = year;
     AppState.selectedMonth = month;
@@ -117,7 +127,9 @@ void EditTest::RunAsUser(const std::function<void()>& action,
             return 0;
         },
         [&] {
-            HWND handled = nullptr;
+            // Each window is handled once, even when it becomes active again
+            // (after a message box or the input panel).
+            std::set<HWND> handled;
             while (!done) {
                 HWND active = GetActiveWindow();
                 // A window of the action is ready for the user once the device
@@ -127,9 +139,9 @@ void EditTest::RunAsUser(const std::function<void()>& action,
                         if (device::WaitUntilIdle(kIdlePollMs)) return true;
                     return false;
                 };
-                if (active != nullptr && active != handled && active != mainWindow_ && ready() &&
+                if (active != nullptr && !handled.contains(active) && active != mainWindow_ && ready() &&
                     GetActiveWindow() == active) {
-                    handled = active;
+                    handled.insert(active);
                     if (IsMessageBox(active)) {
                         boxes_.push_back({TextOf(active),
                                           TextOf(GetDlgItem(active, kMessageBoxTextId)),
@@ -137,6 +149,8 @@ void EditTest::RunAsUser(const std::function<void()>& action,
                         testdevice::PressKey(VK_RETURN);
                     } else if (onWindow) {
                         onWindow(active);
+                    } else {
+                        testdevice::Tap(kOk.x, kOk.y);
                     }
                 }
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));

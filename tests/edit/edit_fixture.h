@@ -34,11 +34,14 @@ protected:
     void AddEvent(const std::string& uid, const std::string& lines);
     // Loads the settings and opens the store, as the start-up does.
     void Start();
+    // Starts again on a calendar that holds only this event.
+    void StartWithOnly(const std::string& uid, const std::string& lines);
     void SelectDay(int year, int month, int day);
 
     // Runs `action` as the user-interface thread. Each message box is
     // recorded in boxes_ and closed with Return; any other window that
-    // becomes active goes to `onWindow` (after the device is idle).
+    // becomes active goes to `onWindow` (after the device is idle), or, when
+    // there is none, is closed with the navigation bar's "ok".
     void RunAsUser(const std::function<void()>& action,
                    const std::function<void(HWND)>& onWindow = {});
 

@@ -67,6 +67,18 @@ TEST_F(ColourPageTest, OkStoresTheTwoStylesAndTheNineColours) {
     EXPECT_EQ(Settings.rowcolorindex, 2u);
 }
 
+// Only an outside edit of the registry stores such values.
+TEST_F(ColourPageTest, StoredStylesNamingNoEntryShowTheFirstAndOkMendsThem) {
+    StoreDword(u"rowcolorindex", 9);
+    StoreDword(u"calendarcolorstyle", 0xFFFFFFFF);
+    RunSheet(kColorPage, [] {
+        EXPECT_EQ(ListText(IDC_ROW_COLOR_INDEX, Selected(IDC_ROW_COLOR_INDEX)), u"by rows");
+        EXPECT_EQ(Selected(IDC_CALENDAR_STYLE), 0);
+    });
+    EXPECT_EQ(StoredDword(u"rowcolorindex"), 0u);
+    EXPECT_EQ(StoredDword(u"calendarcolorstyle"), 0u);
+}
+
 // The weekend columns of the preview are the second row colour.
 TEST_F(ColourPageTest, TheWeekendPreviewPutsTheWeekendWhereTheUsersWeekHasIt) {
     constexpr COLORREF kWeekend = RGB(228, 228, 203);

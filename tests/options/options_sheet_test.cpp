@@ -114,6 +114,19 @@ TEST_F(OptionsSheetTest, TimesPageShowsTheStoredTimesAndTheDefaultsOfAnEmptyKey)
     });
 }
 
+// Only an outside edit of the registry stores such values.
+TEST_F(OptionsSheetTest, StoredTimesNamingNoHalfHourShowTheDefaultsAndOkMendsThem) {
+    StoreDword(u"timeC", 99);
+    StoreDword(u"defaultStartTimeIndex", 0xFFFFFFFF);
+    RunSheet(kTimesPage, [] {
+        EXPECT_EQ(Selected(IDC_TIME_A + 2), 34);
+        EXPECT_EQ(Selected(IDC_DEFAULT_START), 24);
+    });
+    EXPECT_EQ(StoredDword(u"timeC"), 34u);
+    EXPECT_EQ(StoredDword(u"defaultStartTimeIndex"), 24u);
+    EXPECT_EQ(Settings.defaultStartHour, 12);
+}
+
 TEST_F(OptionsSheetTest, TheStartPullsTheEndAlongAndWrapsPastMidnightToHalfPastTwelve) {
     constexpr struct { int start, end; } kCases[] = {{18, 19}, {47, 1}, {0, 1}};
     for (const auto& c : kCases) {

@@ -2,9 +2,9 @@
 // calendar that the form sends and receives, from the controls' headers.
 #pragma once
 
+#include "platform/controls/combo_box.h"
 #include "platform/controls/controls.h"
 #include "platform/controls/edit_control.h"
-#include "platform/controls/combo_box.h"
 #if __has_include("platform/controls/month_calendar.h")
 #include "platform/controls/month_calendar.h"
 #else

@@ -3,6 +3,7 @@
 // edit command on to the form.
 #include <algorithm>
 
+#include "platform/base/text.h"
 #include "platform/controls/control_paint.h"
 #include "platform/pim/form/form_text.h"
 #include "platform/pim/form/form_ui.h"
@@ -140,9 +141,10 @@ std::vector<CardLine> CardLines(const FormSource& source, const FormContent& con
     lines.push_back({f.subject.empty() ? std::u16string(kNoSubject) : f.subject, true});
     if (!f.location.empty()) lines.push_back({f.location});
     lines.push_back({SpanText(f)});
-    if (!source.timeZone.empty())
-        AddLabelled(lines, u"Time zone",
-                    std::u16string(source.timeZone.begin(), source.timeZone.end()));
+    // A timed event of another zone shows its times on that zone's clock too.
+    if (!source.timeZone.empty() && !f.allDay)
+        lines.push_back({FromUtf8(source.timeZone) + u": " + TimeText(source.zoneStart) + u" - " +
+                         TimeText(source.zoneEnd)});
     if (content.recurring) AddLabelled(lines, u"Occurs", RepetitionText(content));
     AddLabelled(lines, u"Reminder", ReminderText(f));
     if (!f.categories.empty()) AddLabelled(lines, u"Categories", f.categories);

@@ -172,7 +172,7 @@ void FillOccurs(HWND list, const FormContent& content) {
 
 void FillFixedLists(HWND editor) {
     for (int unit = 0; unit < static_cast<int>(ReminderUnits().size()); ++unit)
-        AddListEntry(Item(editor, IDC_REMINDER_UNIT), ReminderUnits()[unit] + u"s before", unit);
+        AddListEntry(Item(editor, IDC_REMINDER_UNIT), ReminderUnits()[unit] + u"(s) before", unit);
     for (int status = olFree; status <= olOutOfOffice; ++status)
         AddListEntry(Item(editor, IDC_STATUS), BusyStatusText(status), status);
     for (int sensitivity : {olNormal, olPrivate})
@@ -298,7 +298,7 @@ std::u16string TextOf(HWND editor, int id) { return WindowText(Item(editor, id))
 
 void OnStartChanged(HWND editor, LocalSeconds start) {
     FormContent& content = ContentOf(editor);
-    content = WithStart(content, start);
+    content = WithStart(content, start, !FormOf(GetParent(editor))->source.occurrence);
     ShowTimes(editor, content);
 }
 
@@ -380,11 +380,9 @@ bool IsTextField(int id) {
 }
 
 // The input panel rises with the focus in a text field and goes with it.
-void OnTextFocus(HWND editor, bool gained) {
-    if (gained == InputPanelShown()) return;
-    SipShowIM(gained ? SIPF_ON : SIPF_OFF);
-    SHINITDLGINFO info{SHIDIM_FLAGS, GetParent(editor), SHIDIF_DONEBUTTON | SHIDIF_SIZEDLG};
-    SHInitDialog(&info);
+// (The form makes room when the panel tells it has come or gone.)
+void OnTextFocus(bool gained) {
+    if (gained != InputPanelShown()) SipShowIM(gained ? SIPF_ON : SIPF_OFF);
 }
 
 LRESULT OnCommand(HWND editor, int id, WORD code) {
@@ -395,7 +393,7 @@ LRESULT OnCommand(HWND editor, int id, WORD code) {
         return 0;
     }
     if (IsTextField(id) && (code == EN_SETFOCUS || code == EN_KILLFOCUS)) {
-        OnTextFocus(editor, code == EN_SETFOCUS);
+        OnTextFocus(code == EN_SETFOCUS);
         if (code == EN_SETFOCUS) ScrollEditorToFocus(editor);
         return 0;
     }

@@ -85,6 +85,23 @@ std::vector<std::u16string> AttendeesOf(const std::string& text) {
     return master;
 }
 
+// A local time on the clock of another zone.
+LocalSeconds OnZoneClock(LocalSeconds time, icaltimezone* zone) {
+    const icaltimetype there = FromLocal(time, zone);
+    return FromCivil({there.year, there.month, there.day, there.hour, there.minute, there.second});
+}
+
+void ReadTimeZone(FormSource& source, const std::string& text, const std::string& uid) {
+    const TimeForm form = StartFormOf(text, uid);
+    if (form.tzid.empty() || form.tzid == SystemTimeForm(false).tzid) return;
+    auto libical = LockLibical();
+    icaltimezone* zone = form.fileZone ? form.fileZone.get() : ZoneNamed(form.tzid);
+    if (!zone) return;
+    source.timeZone = form.tzid;
+    source.zoneStart = OnZoneClock(source.content.fields.start, zone);
+    source.zoneEnd = OnZoneClock(source.content.fields.end, zone);
+}
+
 }  // namespace
 
 FormSource ReadFormSource(IAppointment* item) {
@@ -109,8 +126,7 @@ FormSource ReadFormSource(IAppointment* item) {
     source.series = series.master;
     source.exceptions = series.overrides.size() + series.deleted.size();
     if (const std::optional<std::string> text = source.store->fileText(source.oid)) {
-        const std::string zone = StartFormOf(*text, series.uid).tzid;
-        if (!zone.empty() && zone != SystemTimeForm(false).tzid) source.timeZone = zone;
+        ReadTimeZone(source, *text, series.uid);
         source.attendees = AttendeesOf(*text);
     }
     return source;
@@ -160,12 +176,12 @@ FormContent WithOccurs(FormContent content, Occurs occurs) {
     return content;
 }
 
-FormContent WithStart(FormContent content, LocalSeconds start) {
+FormContent WithStart(FormContent content, LocalSeconds start, bool followPreset) {
     const Occurs occurs = OccursOf(content);
     Fields& fields = content.fields;
     fields.end = start + (fields.end - fields.start);
     fields.start = start;
-    return WithOccurs(std::move(content), occurs);
+    return followPreset ? WithOccurs(std::move(content), occurs) : content;
 }
 
 std::optional<FormProblem> CheckForm(const FormContent& content) {

@@ -32,9 +32,10 @@ struct FormSource {
     std::uint32_t oid = 0;  // 0: never saved
     bool occurrence = false;
     LocalSeconds originalStart = 0;
-    Fields series;               // the series' own fields (for an occurrence)
-    std::size_t exceptions = 0;  // the series' changed and deleted occurrences
-    std::string timeZone;        // the event's zone when it is not the system's
+    Fields series;                            // the series' own fields (for an occurrence)
+    std::size_t exceptions = 0;               // the series' changed and deleted occurrences
+    std::string timeZone;                     // the event's zone when it is not the system's
+    LocalSeconds zoneStart = 0, zoneEnd = 0;  // the times on that zone's clock
     std::vector<std::u16string> attendees;
     FormContent content;
 };
@@ -47,9 +48,11 @@ enum class Occurs { Once, Weekly, Monthly, Yearly, Weekdays, Custom };
 Occurs OccursOf(const FormContent& content);
 // The content with that preset applied to its start (Custom keeps it).
 FormContent WithOccurs(FormContent content, Occurs occurs);
-// A preset that follows the start when the start moves (Every Tuesday
-// becomes Every Wednesday); custom patterns stay.
-FormContent WithStart(FormContent content, LocalSeconds start);
+// The content moved to a new start, keeping its length. With
+// `followPreset`, a preset repetition follows the start (Every Tuesday
+// becomes Every Wednesday); an occurrence moved on its own keeps its
+// series' repetition.
+FormContent WithStart(FormContent content, LocalSeconds start, bool followPreset);
 
 constexpr int kWeekdaysMask = olMonday | olTuesday | olWednesday | olThursday | olFriday;
 

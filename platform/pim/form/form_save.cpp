@@ -17,12 +17,6 @@ Fields AlignedToPattern(Fields fields, const Pattern& pattern) {
     return fields;
 }
 
-bool PatternChanged(const FormSource& source, const FormContent& after) {
-    const FormContent& before = source.content;
-    return before.recurring != after.recurring ||
-           (after.recurring && !SameRepetition(before.pattern, after.pattern));
-}
-
 HRESULT PutText(IAppointment* item, HRESULT (IAppointment::*put)(BSTR),
                 const std::u16string& text) {
     BSTR value = ToBstr(text);
@@ -34,7 +28,7 @@ HRESULT PutText(IAppointment* item, HRESULT (IAppointment::*put)(BSTR),
 // The changed fields onto the appointment object, then its Save.
 bool SaveItem(const FormSource& source, const FormContent& after) {
     IAppointment* item = source.item;
-    const bool patternChanged = !source.occurrence && PatternChanged(source, after);
+    const bool patternChanged = !source.occurrence && RepetitionChanged(source, after);
     const Fields f = patternChanged && after.recurring
                          ? AlignedToPattern(after.fields, after.pattern)
                          : after.fields;
@@ -87,19 +81,36 @@ Fields SeriesFields(const FormSource& source, const Fields& after, std::uint32_t
     return series;
 }
 
-bool SaveSeries(const FormSource& source, const FormContent& after) {
-    if (!source.store) return false;
+// The write of the whole series: its fields moved as the occurrence moved,
+// and its pattern. A preset repetition (Every Tuesday) follows the series'
+// new start; another keeps its days and the start moves onto the first of
+// them. A new pattern replaces the changed and deleted occurrences.
+Edit SeriesEdit(const FormSource& source, const FormContent& after) {
     Edit edit;
     edit.changed = ChangedFields(source.content.fields, after.fields);
     edit.fields = SeriesFields(source, after.fields, edit.changed);
-    if (PatternChanged(source, after)) {
-        edit.clearPattern = !after.recurring || source.exceptions > 0;
-        if (after.recurring) {
-            edit.pattern = after.pattern;
-            edit.fields = AlignedToPattern(edit.fields, after.pattern);
-            edit.changed |= kTimesField;
-        }
+    if (!after.recurring) {
+        edit.clearPattern = source.content.recurring;
+        return edit;
     }
+    FormContent opened = source.content;
+    opened.recurring = true;
+    opened.pattern = after.pattern;
+    FormContent moved{edit.fields, true, after.pattern};
+    moved = WithOccurs(moved, OccursOf(opened));
+    if (source.content.recurring && SameRepetition(moved.pattern, source.content.pattern) &&
+        PatternNamesDay(moved.pattern, DayOf(edit.fields.start), DayOf(edit.fields.start)))
+        return edit;
+    edit.pattern = moved.pattern;
+    edit.clearPattern = source.exceptions > 0;
+    edit.fields = AlignedToPattern(edit.fields, moved.pattern);
+    edit.changed |= kTimesField;
+    return edit;
+}
+
+bool SaveSeries(const FormSource& source, const FormContent& after) {
+    if (!source.store) return false;
+    const Edit edit = SeriesEdit(source, after);
     if (!source.store->save(source.oid, edit)) return false;
     // The caller reads the subject back from its object (a new item left
     // unnamed is taken out again).
@@ -115,21 +126,31 @@ FormContent SavedContent(FormContent content) {
     return content;
 }
 
-bool DropsExceptions(const FormSource& source, const FormContent& after) {
-    return source.exceptions > 0 && (source.occurrence || source.content.recurring) &&
-           PatternChanged(source, after);
+bool RepetitionChanged(const FormSource& source, const FormContent& after) {
+    const FormContent& before = source.content;
+    return before.recurring != after.recurring ||
+           (after.recurring && !SameRepetition(before.pattern, after.pattern));
+}
+
+bool WritesSeries(const FormSource& source, const FormContent& after, bool wholeSeries) {
+    if (source.occurrence) return wholeSeries || RepetitionChanged(source, after);
+    return source.content.recurring && source.oid != 0;
+}
+
+bool DropsExceptions(const FormSource& source, const FormContent& after, bool wholeSeries) {
+    return source.exceptions > 0 && WritesSeries(source, after, wholeSeries) &&
+           SeriesEdit(source, after).clearPattern;
 }
 
 bool ContentChanged(const FormSource& source, const FormContent& after) {
-    return ChangedFields(source.content.fields, after.fields) != 0 || PatternChanged(source, after);
+    return ChangedFields(source.content.fields, after.fields) != 0 ||
+           RepetitionChanged(source, after);
 }
 
 bool SaveForm(const FormSource& source, const FormContent& after, bool wholeSeries) {
     if (!ContentChanged(source, after)) return true;
-    const bool patternChanged = PatternChanged(source, after);
-    const bool series = source.occurrence ? wholeSeries || patternChanged
-                                          : source.content.recurring && source.oid != 0;
-    return series ? SaveSeries(source, after) : SaveItem(source, after);
+    return WritesSeries(source, after, wholeSeries) ? SaveSeries(source, after)
+                                                    : SaveItem(source, after);
 }
 
 bool SaveNoSubject(const FormSource& source) {

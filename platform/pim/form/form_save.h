@@ -10,18 +10,23 @@ namespace device::pim {
 // The content as it is saved: an empty subject becomes "No subject".
 FormContent SavedContent(FormContent content);
 
-// Whether `after` differs from what the form was opened on.
+// Whether `after` differs from what the form was opened on; whether its
+// repetition does.
 bool ContentChanged(const FormSource& source, const FormContent& after);
+bool RepetitionChanged(const FormSource& source, const FormContent& after);
 
-// Whether saving `after` changes the repetition of a series that has
-// changed or deleted occurrences, which then go.
-bool DropsExceptions(const FormSource& source, const FormContent& after);
+// Whether the write goes to the whole series: for an occurrence when asked
+// or when the repetition changed; for a series opened as itself always.
+bool WritesSeries(const FormSource& source, const FormContent& after, bool wholeSeries);
+// Whether that write replaces the series' changed and deleted occurrences,
+// as a new repetition does (also one that follows a moved start).
+bool DropsExceptions(const FormSource& source, const FormContent& after, bool wholeSeries);
 
-// Writes what differs between the source and `after` (after SavedContent);
-// for an occurrence, to that occurrence alone or to the whole series. A
-// change of the repetition always goes to the series, whose start then
-// moves to the first day the pattern names. False when the store could not
-// write.
+// Writes what differs between the source and `after` (after SavedContent):
+// to the appointment object itself (a single item, or one occurrence as a
+// changed occurrence), or to the series (see WritesSeries). A series write
+// moves the series as far as the occurrence moved. False when the store
+// could not write.
 bool SaveForm(const FormSource& source, const FormContent& after, bool wholeSeries);
 
 // Closing without saving still names an unnamed appointment "No subject".

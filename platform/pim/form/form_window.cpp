@@ -11,23 +11,22 @@ namespace device::pim {
 namespace {
 
 constexpr WCHAR kFormTitle[] = u"Calendar";
-constexpr WCHAR kErrorTitle[] = u"Calendar";
 // The form's own menu bars, registered under identifiers the program does
 // not use.
 constexpr UINT kCardMenuBarId = 32601;
-constexpr UINT kEditorMenuBarId = 32602;
+constexpr UINT kCancelMenuBarId = 32602;
 
 constexpr MenuBarButton kCardButtons[] = {{kEditCommand, u"Edit", -1, nullptr}};
 constexpr MenuBarTemplate kCardMenuBar = {kCardButtons, 1};
-constexpr MenuBarButton kEditorButtons[] = {{IDCANCEL, u"Cancel", -1, nullptr}};
-constexpr MenuBarTemplate kEditorMenuBar = {kEditorButtons, 1};
+constexpr MenuBarButton kCancelButtons[] = {{IDCANCEL, u"Cancel", -1, nullptr}};
+constexpr MenuBarTemplate kCancelMenuBar = {kCancelButtons, 1};
 
 constexpr DialogTemplate kFormTemplate = {
     WS_POPUP | WS_VISIBLE, 0, 0, 0, 160, 165, kFormTitle, nullptr, 0};
 
 HWND CreateMenuBar(HWND owner, UINT id) {
     RegisterResource(ResourceType::MenuBar, kCardMenuBarId, &kCardMenuBar);
-    RegisterResource(ResourceType::MenuBar, kEditorMenuBarId, &kEditorMenuBar);
+    RegisterResource(ResourceType::MenuBar, kCancelMenuBarId, &kCancelMenuBar);
     SHMENUBARINFO bar{};
     bar.cbSize = sizeof bar;
     bar.hwndParent = owner;
@@ -68,7 +67,7 @@ void OpenEditor(AppointmentForm& form) {
     form.editor = CreateEditor(form.dialog);
     if (!form.editor) return;
     ShowWindow(form.card, SW_HIDE);
-    ShowMenuBar(form, kEditorMenuBarId);
+    ShowMenuBar(form, kCancelMenuBarId);
     ShowContentInEditor(form.editor, form.content);
     FitToScreen(form.dialog);
 }
@@ -86,24 +85,24 @@ void CloseUnchanged(AppointmentForm& form) {
 void CloseWithChanges(AppointmentForm& form) {
     const FormContent content = SavedContent(ContentOfEditor(form.editor, form.content));
     if (const std::optional<FormProblem> problem = CheckForm(content)) {
-        MessageBoxW(form.dialog, problem->message.c_str(), kErrorTitle, MB_OK);
+        MessageBoxW(form.dialog, problem->message.c_str(), kFormTitle, MB_OK);
         FocusEditorField(form.editor, problem->field);
         return;
     }
     bool wholeSeries = false;
     if (form.source.occurrence && ContentChanged(form.source, content) &&
-        !DropsExceptions(form.source, content)) {
+        !RepetitionChanged(form.source, content)) {
         const int scope = AskOccurrenceScope(form.dialog);
         if (scope == IDCANCEL) return;
         wholeSeries = scope == kEveryOccurrence;
     }
-    if (DropsExceptions(form.source, content))
+    if (DropsExceptions(form.source, content, wholeSeries))
         MessageBoxW(form.dialog,
                     u"The repetition has changed: the changed and deleted occurrences of this "
                     u"series are replaced by the new repetition.",
-                    kErrorTitle, MB_OK);
+                    kFormTitle, MB_OK);
     if (!SaveForm(form.source, content, wholeSeries)) {
-        MessageBoxW(form.dialog, u"The appointment could not be saved.", kErrorTitle, MB_OK);
+        MessageBoxW(form.dialog, u"The appointment could not be saved.", kFormTitle, MB_OK);
         return;
     }
     SipShowIM(SIPF_OFF);
@@ -137,6 +136,10 @@ INT_PTR CALLBACK FormProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPara
         case WM_SIZE:
             if (form) FitPages(*form);
             return FALSE;
+        case WM_SETTINGCHANGE:
+            // The input panel came or went: the form keeps clear of it.
+            if (form && wParam == SPI_SETSIPINFO) FitToScreen(dialog);
+            return FALSE;
         default:
             return FALSE;
     }
@@ -144,7 +147,7 @@ INT_PTR CALLBACK FormProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPara
 
 }  // namespace
 
-HWND CreateCancelMenuBar(HWND page) { return CreateMenuBar(page, kEditorMenuBarId); }
+HWND CreateCancelMenuBar(HWND page) { return CreateMenuBar(page, kCancelMenuBarId); }
 
 AppointmentForm* FormOf(HWND dialog) {
     return reinterpret_cast<AppointmentForm*>(GetWindowLongW(dialog, DWL_USER));

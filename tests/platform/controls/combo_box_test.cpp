@@ -166,6 +166,21 @@ TEST_F(ComboBoxTest, KeysChangeTheSelectionOfTheBoxAndChooseInTheOpenList) {
     Settle();
     EXPECT_EQ(OpenList(), nullptr);
     EXPECT_EQ(SendMessageW(box, CB_GETCURSEL, 0, 0), 3);
+    TakeCodes();
+
+    // A typed character: the next entry that starts with it, round to the first.
+    const struct {
+        const char* typed;
+        LRESULT selection;
+    } typing[] = {{"1", 4}, {"8", 0}, {"8", 1}, {"9", 2}, {"x", 2}};
+    for (const auto& t : typing) {
+        device::InputEvent character{device::InputKind::Character};
+        character.character = static_cast<WCHAR>(t.typed[0]);
+        device::PostInput(character);
+        Settle();
+        EXPECT_EQ(SendMessageW(box, CB_GETCURSEL, 0, 0), t.selection) << t.typed;
+    }
+    EXPECT_EQ(TakeCodes().size(), 4u) << "one CBN_SELCHANGE for each move";
 }
 
 TEST_F(ComboBoxTest, OpensAboveTheBoxWhenTheScreenHasNoRoomBelow) {
@@ -232,9 +247,14 @@ TEST_F(ComboBoxTest, AnswersTheListMessages) {
     EXPECT_EQ(send(CB_GETLBTEXT, 4, text), 8);
     EXPECT_EQ(std::u16string(text), u"10:00 AM");
     EXPECT_EQ(send(CB_GETLBTEXT, 7, text), CB_ERR);
-    const std::u16string caf = u"CAF\u00c9";
-    send(CB_ADDSTRING, 0, caf.c_str());
+    // Letter case beyond ASCII: "CAFÉ", "ŻUBR" and "ДОМ" are "café", "żubr"
+    // and "дом", but "źubr" is another word.
+    for (const char16_t* entry : {u"CAF\u00c9", u"\u017bUBR", u"\u0414\u041e\u041c"})
+        send(CB_ADDSTRING, 0, entry);
     EXPECT_EQ(send(CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), u"caf\u00e9"), 5);
+    EXPECT_EQ(send(CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), u"\u017cubr"), 6);
+    EXPECT_EQ(send(CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), u"\u017aubr"), CB_ERR);
+    EXPECT_EQ(send(CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), u"\u0434\u043e\u043c"), 7);
     SendMessageW(box, CB_SETCURSEL, 5, 0);
     EXPECT_EQ(GetWindowTextLengthW(box), 4);
     send(CB_RESETCONTENT, 0, nullptr);

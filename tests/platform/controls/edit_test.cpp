@@ -350,8 +350,8 @@ TEST_F(NotesTest, LongTextWrapsScrollsWithTheCaretAndByTheScrollBar) {
     const LRESULT lines = SendMessageW(notes, EM_GETLINECOUNT, 0, 0);
     EXPECT_GT(lines, 13) << "the last paragraph wraps";
     const int barX = kPlace.right - 1 - 6;  // the middle of the scroll bar
-    const RECT track{barX, kPlace.top + 1 + kTop + 11, barX + 1, kPlace.bottom - 1 + kTop - 11};
-    EXPECT_GT(CountPixels(track, RGB(255, 255, 255)), 0) << "a thumb shows that there is more";
+    const RECT track{barX, kPlace.top + 1 + kTop + 13, barX + 1, kPlace.bottom - 1 + kTop - 13};
+    EXPECT_GT(CountPixels(track, RGB(255, 255, 255)), 0) << "the thumb at the top";
     EXPECT_EQ(ScreenPixel(barX, track.bottom - 2), RGB(222, 222, 222)) << "the track below it";
 
     Chord(VK_CONTROL, VK_END);
@@ -462,7 +462,7 @@ TEST_F(NotesTest, SelectionCoversWrappedLinesToTheirEnds) {
     ASSERT_GT(SendMessageW(notes, EM_GETLINECOUNT, 0, 0), 1);
     SetFocus(nullptr);
     ASSERT_TRUE(Settle());
-    const RECT firstLine{kPlace.left + 1, kPlace.top + 1 + kTop + 1, kPlace.right - 12,
+    const RECT firstLine{kPlace.left + 1, kPlace.top + 1 + kTop + 1, kPlace.right - 16,
                          kPlace.top + 1 + kTop + 14};
     const int inkRight = ColumnsWith(firstLine, RGB(0, 0, 0)).second;
     SetFocus(notes);

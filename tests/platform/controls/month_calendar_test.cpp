@@ -1,5 +1,7 @@
 #include "platform/controls/month_calendar.h"
 
+#include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "platform/controls/controls.h"
@@ -150,6 +152,38 @@ TEST_F(MonthCalendarTest, ATappedDayIsSelectedAndPicked) {
     ExpectDay(heard[1].day, 2004, 2, 29);
     EXPECT_EQ(heard[1].day.wDayOfWeek, 0) << "a Sunday";
     EXPECT_EQ(heard[1].day.wHour, 0);
+}
+
+// The first cell of March 2004 holds the last days of February that lead to
+// the 1st, a Monday, in the column of the locale's first weekday.
+TEST_F(MonthCalendarTest, WeeksStartOnTheLocalesFirstDay) {
+    struct Case {
+        const char* locale;
+        int firstDay;  // of February
+    };
+    const Case cases[] = {
+        {"en_US.UTF-8", 29},  // Sunday
+        {"en_GB.UTF-8", 23},  // Monday: a whole week of February before the 1st
+        {"en_EG.UTF-8", 28},  // Saturday
+    };
+    const char* before = std::getenv("LC_ALL");
+    const std::string saved = before ? before : "";
+    for (const Case& c : cases) {
+        setenv("LC_ALL", c.locale, 1);
+        device::ReloadLocale();
+        HWND calendar = MakeCalendar();
+        heard.clear();
+        Tap(5 + 11, kTop + 41 + 7);
+        Settle();
+        ASSERT_FALSE(heard.empty()) << c.locale;
+        ExpectDay(heard.back().day, 2004, 2, c.firstDay);
+        DestroyWindow(calendar);
+    }
+    if (before)
+        setenv("LC_ALL", saved.c_str(), 1);
+    else
+        unsetenv("LC_ALL");
+    device::ReloadLocale();
 }
 
 TEST_F(MonthCalendarTest, TheTitleArrowsStepMonthsWithoutPicking) {

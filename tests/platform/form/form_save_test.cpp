@@ -103,13 +103,18 @@ TEST_F(FormSaveTest, ShowsAForeignTimeZone) {
     Put("call.ics", Event("call",
                           "DTSTART;TZID=America/New_York:20240312T090000\r\n"
                           "DTEND;TZID=America/New_York:20240312T100000\r\nSUMMARY:Call\r\n"));
-    EXPECT_EQ(Single(u"Call").timeZone, "America/New_York");
+    const FormSource source = Single(u"Call");
+    EXPECT_EQ(source.timeZone, "America/New_York");
+    EXPECT_EQ(source.content.fields.start, At(2024, 3, 12, 14));  // New York is 5 hours behind
+    EXPECT_EQ(source.zoneStart, At(2024, 3, 12, 9));
+    EXPECT_EQ(device::ToUtf8(CardLines(source, source.content)[2].text),
+              "America/New_York: 09:00 - 10:00");
 }
 
 TEST_F(FormSaveTest, ThisOccurrenceOnlyChangesThatOccurrence) {
     const auto path = Put("choir.ics", kRehearsals);
     const FormSource source = Occurrence(u"Choir", Date(2024, 3, 12, 19));
-    FormContent after = WithStart(source.content, At(2024, 3, 12, 20));
+    FormContent after = WithStart(source.content, At(2024, 3, 12, 20), false);
     after.fields.subject = u"Choir (late)";
     ASSERT_TRUE(SaveForm(source, after, false));
     // khal lists in UTC: Berlin is an hour ahead in March.
@@ -124,9 +129,9 @@ TEST_F(FormSaveTest, ThisOccurrenceOnlyChangesThatOccurrence) {
 TEST_F(FormSaveTest, EveryOccurrenceMovesTheSeriesAndKeepsItsExceptions) {
     Put("choir.ics", kRehearsals);
     const FormSource source = Occurrence(u"Choir", Date(2024, 3, 12, 19));
-    FormContent after = WithStart(source.content, At(2024, 3, 12, 18, 30));
+    FormContent after = WithStart(source.content, At(2024, 3, 12, 18, 30), false);
     after.fields.location = u"Hall";
-    EXPECT_FALSE(DropsExceptions(source, after));
+    EXPECT_FALSE(DropsExceptions(source, after, true));
     ASSERT_TRUE(SaveForm(source, after, true));
     EXPECT_EQ(
         Khal("{start}|{title}|{location}"),
@@ -139,7 +144,7 @@ TEST_F(FormSaveTest, ANewRepetitionReplacesTheExceptionsAndStartsOnItsFirstDay) 
     const FormSource source = Occurrence(u"Choir", Date(2024, 3, 12, 19));
     FormContent after = source.content;
     after.pattern.dayOfWeekMask = olThursday;
-    ASSERT_TRUE(DropsExceptions(source, after));
+    ASSERT_TRUE(DropsExceptions(source, after, true));
     ASSERT_TRUE(SaveForm(source, after, false));
     EXPECT_EQ(Khal(),
               (std::vector<std::string>{"2024-03-07 18:00|Choir", "2024-03-14 18:00|Choir",
@@ -148,6 +153,28 @@ TEST_F(FormSaveTest, ANewRepetitionReplacesTheExceptionsAndStartsOnItsFirstDay) 
     EXPECT_EQ(text.find("RECURRENCE-ID"), std::string::npos);
     EXPECT_EQ(text.find("EXDATE"), std::string::npos);
     EXPECT_NE(text.find("X-ROOM-COLOUR:teal"), std::string::npos);
+}
+
+// Moving an occurrence to Wednesday: alone it is a changed occurrence; for
+// every occurrence the series becomes Every Wednesday, which replaces its
+// exceptions.
+TEST_F(FormSaveTest, AnOccurrenceMovedToAnotherDayMovesTheSeriesRepetitionOnlyForAll) {
+    for (const bool wholeSeries : {false, true}) {
+        Put("choir.ics", kRehearsals);
+        const FormSource source = Occurrence(u"Choir", Date(2024, 3, 12, 19));
+        const FormContent after = WithStart(source.content, At(2024, 3, 13, 19), false);
+        EXPECT_FALSE(RepetitionChanged(source, after));
+        EXPECT_EQ(DropsExceptions(source, after, wholeSeries), wholeSeries);
+        ASSERT_TRUE(SaveForm(source, after, wholeSeries));
+        const std::vector<std::string> alone = {"2024-03-05 18:00|Choir", "2024-03-13 18:00|Choir",
+                                                "2024-03-20 17:00|Choir (moved)"};
+        const std::vector<std::string> all = {"2024-03-06 18:00|Choir", "2024-03-13 18:00|Choir",
+                                              "2024-03-20 18:00|Choir", "2024-03-27 18:00|Choir"};
+        EXPECT_EQ(Khal(), wholeSeries ? all : alone);
+        item_->Release();
+        item_ = nullptr;
+        LogOff();
+    }
 }
 
 TEST_F(FormSaveTest, AReminderIsAnAlarmBeforeTheStart) {

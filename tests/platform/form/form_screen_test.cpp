@@ -12,6 +12,7 @@
 #include "platform/controls/controls.h"
 #include "platform/pim/categories.h"
 #include "platform/pim/pim.h"
+#include "platform/shell/input_panel_keys.h"
 #include "platform/shell/shell.h"
 #include "tests/platform/pim/pim_fixture.h"
 #include "tests/support/test_device.h"
@@ -162,6 +163,17 @@ protected:
         for (int i = 0; i < 40; ++i) testdevice::PressKey(VK_DELETE);
         Type(text);
         WaitUntilIdle();
+    }
+    // Taps the input panel's keys of lower-case letters and spaces.
+    static void TypeOnPanel(std::u16string_view text) {
+        constexpr int kPanelTop = 214;
+        for (char16_t c : text)
+            for (const device::PanelKey& key : device::PanelKeys())
+                if (key.action == device::KeyAction::Type && key.plain == c) {
+                    TapAt({key.left + key.width / 2,
+                           kPanelTop + key.top + device::kPanelKeyHeight / 2});
+                    break;
+                }
     }
     // Opens a drop-down list, moves its highlight `steps` down (up when
     // negative) and chooses the entry.
@@ -389,19 +401,20 @@ TEST_F(FormScreenTest, AnEmptySubjectIsSavedAsNoSubjectHoweverTheFormCloses) {
     }
 }
 
-TEST_F(FormScreenTest, TypedNotesAndSubjectReachTheFile) {
+TEST_F(FormScreenTest, TextTypedOnTheKeyboardAndTheInputPanelReachesTheFile) {
     const auto path = PutDentist();
     LogOn();
     Display(Item(), [&](HWND form) {
         Edit(form);
         TypeInto(kSubjectField, "Dentist, check-up");
         EXPECT_TRUE(device::InputPanelShown());
+        TypeOnPanel(u" at ten");
         TapAt(kPageDown);
         TypeInto(kScrolledNotesField, "Bring the card");
         Close(kOk);
     });
     EXPECT_EQ(Khal("{title}|{description}"),
-              (std::vector<std::string>{"Dentist, check-up|Bring the card"}));
+              (std::vector<std::string>{"Dentist, check-up at ten|Bring the card"}));
 }
 
 TEST_F(FormScreenTest, ChosenCategoriesAndANewOneReachTheFileAndTheDatabase) {

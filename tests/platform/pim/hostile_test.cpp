@@ -65,7 +65,7 @@ TEST_F(HostileFilesTest, AreReadInBoundedTimeAndTheRestIsShown) {
     EXPECT_EQ(Count(day14, u"Plain"), 1);
     // Each repeating series gives a day at most its bounded number of occurrences.
     EXPECT_GT(Count(day14, u"Tick"), 0);
-    EXPECT_LE(Count(day14, u"Tick"), 48);
+    EXPECT_LE(Count(day14, u"Tick"), 24);
     EXPECT_GT(Count(day14, u"Rules"), 0);
 
     for (const char* named :

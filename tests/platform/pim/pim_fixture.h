@@ -57,6 +57,8 @@ public:
         ASSERT_EQ(app_->Logon(window), S_OK);
         ASSERT_EQ(app_->GetDefaultFolder(olFolderCalendar, &folder_), S_OK);
     }
+    // Log-on returns before the files are read; this waits for the reading.
+    void AwaitReading() { Query(Between(2000, 1, 1, 2000, 1, 1)); }
     void LogOff() {
         if (folder_) folder_->Release();
         if (app_) {

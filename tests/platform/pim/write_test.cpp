@@ -409,11 +409,13 @@ TEST_F(WriteTest, CalendarCategoriesJoinTheDeviceDatabaseOnce) {
           "RECURRENCE-ID:20240306T100000\r\nDTSTART:20240306T120000\r\n"
           "SUMMARY:Tagged\r\nCATEGORIES:Travel\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n");
     LogOn();
+    AwaitReading();
     const std::vector<std::u16string> expected = {u"Business", u"Garden", u"Holiday", u"Personal",
                                                   u"Seasonal", u"Travel", u"work"};
     EXPECT_EQ(DeviceCategories(), expected);
     LogOff();
     LogOn();
+    AwaitReading();
     EXPECT_EQ(DeviceCategories(), expected);
     // A category saved with an item joins as well.
     IAppointment* item = ItemFromOid(OidOf(u"Tagged", Between(2024, 3, 5, 2024, 3, 5)));
@@ -460,6 +462,28 @@ TEST_F(WriteTest, AnEndBeforeTheStartIsRefusedUnwritten) {
     }
     EXPECT_EQ(Read(Files()[0]), before);
     for (IAppointment* item : {series, occurrence}) item->Release();
+}
+
+// "New" saves an item without a subject before the form names it: its
+// file must stay writable.
+TEST_F(WriteTest, ANewItemWithoutSubjectCanBeSavedAgain) {
+    LogOn();
+    IDispatch* created = nullptr;
+    app_->CreateItem(olAppointmentItem, &created);
+    auto* item = static_cast<IAppointment*>(created);
+    BSTR empty = Text(u"");
+    item->put_Subject(empty);
+    SysFreeString(empty);
+    item->put_Start(Date(2024, 3, 8, 12));
+    item->put_End(Date(2024, 3, 8, 12, 30));
+    ASSERT_EQ(item->Save(), S_OK);
+    BSTR named = Text(u"Dentist");
+    item->put_Subject(named);
+    SysFreeString(named);
+    EXPECT_EQ(item->Save(), S_OK);
+    item->Release();
+    ASSERT_EQ(Files().size(), 1u);
+    EXPECT_NE(Read(Files()[0]).find("SUMMARY:Dentist"), std::string::npos);
 }
 
 }  // namespace

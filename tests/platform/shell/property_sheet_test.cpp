@@ -207,8 +207,8 @@ TEST_F(PropertySheetTest, CancelAndEscapeApplyNothing) {
 TEST_F(PropertySheetTest, APageThatRefusesToBeLeftKeepsItsTabAndHoldsOffOk) {
     refuseWhenChecked = true;
     Steps({[] {
-               HWND box = GetDlgItem(GetFocus(), kCheckId);
-               ASSERT_NE(box, nullptr);
+               HWND box = GetFocus();
+               ASSERT_EQ(GetDlgCtrlID(box), kCheckId) << "the page's first tab stop has the focus";
                RECT rect;
                GetWindowRect(box, &rect);
                Tap(rect.left + 5, (rect.top + rect.bottom) / 2);
