@@ -5,6 +5,7 @@
 #include "app/dates.h"
 #include "app/drawing.h"
 #include "app/month_paint.h"
+#include "app/render_thread.h"
 #include "day/daily_view.h"
 #include "day/notes_popup.h"
 #include "platform/controls/list_view.h"
@@ -299,6 +300,9 @@ void OnDestroy() {
 void OpenDayPreview(HWND parent, DayCode day) {
     DialogBoxParamW(AppState.instance, MAKEINTRESOURCE(IDD_DAY_PREVIEW), parent,
                     DayPreviewPopupProc, day);
+    // The preview took the stylus's lift from the month view: a picture that
+    // the pen-down made the render thread give up is composed again.
+    if (AppState.renderStatus != RenderDone) RequestRepaint();
 }
 
 INT_PTR CALLBACK DayPreviewPopupProc(HWND popup, UINT message, WPARAM, LPARAM lParam) {

@@ -4,7 +4,12 @@
 // begins on a Saturday, so its grid starts with 25 April and ends with 5 June.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 #include "app/app_state.h"
+#include "app/month_paint.h"
+#include "app/render_thread.h"
 #include "day/daily_view.h"
 #include "platform/window/window.h"
 #include "tests/day/day_fixture.h"
@@ -25,6 +30,18 @@ constexpr POINT kDailyViewDate = {50, 26 + 5 + 9};
 POINT CellCentre(int row, int column) {
     return {kCellPitch * column + 1 + kCellPitch / 2,
             kGridTopOnScreen + kCellPitch * row + kCellPitch / 2};
+}
+
+// Month pictures: counted, and composed until a newer one is asked for
+// while `holdPicture` is set.
+std::atomic<int> pictures{0};
+std::atomic<bool> holdPicture{false};
+
+int HeldMonthGrid(HDC dc, int month, int year) {
+    ++pictures;
+    while (holdPicture && AppState.renderStatus != RenderRequested) std::this_thread::yield();
+    if (AppState.renderStatus == RenderRequested) return 0;
+    return PaintMonthGrid(dc, month, year);
 }
 
 // A modal window over the main window or the daily view has the activation.
@@ -119,6 +136,28 @@ TEST_F(PreviewProgramTest, ThePreviewOpensBesideTheStylusAndStaysInsideTheWindow
         EXPECT_EQ(corner.popup.bottom, main.bottom - main.top + 22);
         EXPECT_TRUE(closed);
     });
+}
+
+TEST_F(PreviewProgramTest, APictureThePenDownAbandonedIsComposedOnceThePreviewCloses) {
+    const ViewPainters saved = renderPainters;
+    renderPainters.monthGrid = HeldMonthGrid;
+    RunProgram([&] {
+        holdPicture = true;
+        RequestRepaint();
+        ASSERT_TRUE(testdevice::WaitFor([] { return AppState.renderStatus == RenderBusy; }));
+        const int before = pictures;
+        const POINT cell = CellCentre(3, 1);
+        testdevice::PenDown(cell.x, cell.y);
+        ASSERT_TRUE(testdevice::WaitFor([] { return AppState.renderStatus == RenderRequested; }));
+        holdPicture = false;
+        HWND popup = AwaitWindowOver(nullptr);
+        testdevice::PenUp(cell.x, cell.y);
+        testdevice::WaitFor([popup] { return !IsWindow(popup); });
+        testdevice::WaitUntilIdle();
+        EXPECT_EQ(AppState.renderStatus, RenderDone);
+        EXPECT_GT(pictures, before);
+    });
+    renderPainters = saved;
 }
 
 TEST_F(PreviewProgramTest, TappingTheDailyViewsDateOpensTheCalendarOnThatDay) {
