@@ -79,7 +79,7 @@ TEST_F(GoToDateTest, ADayTheCalendarRefusesBeepsOnceAndKeepsItsOwnSelection) {
         testdevice::PressKey(VK_RETURN);  // picks the selected day
     });
     EXPECT_EQ(device::BeepCount(), beeps + 1);
-    EXPECT_NE(selected, 20040231);
+    EXPECT_EQ(selected, 20040517);  // the calendar's own default: today
     EXPECT_EQ(result, selected);
 }
 
