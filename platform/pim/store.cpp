@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <thread>
+#include <unordered_map>
 
 #include "platform/base/paths.h"
 #include "platform/base/text.h"
@@ -184,15 +185,25 @@ std::shared_ptr<const Snapshot> Store::snapshot() const {
 }
 
 void Store::replace(const fs::path& path, std::shared_ptr<const Series> series) {
+    replace({{path, std::move(series)}});
+}
+
+void Store::replace(std::vector<FileChange> changes) {
     const std::shared_ptr<const Snapshot> before = snapshot();
     Snapshot::SeriesList list = before->series();
-    const std::int64_t index = before->findPath(path);
-    if (index >= 0 && series)
-        list[static_cast<std::size_t>(index)] = std::move(series);
-    else if (index >= 0)
-        list.erase(list.begin() + index);
-    else if (series)
-        list.push_back(std::move(series));
+    std::unordered_map<std::string, std::size_t> byPath;
+    for (std::size_t i = 0; i < list.size(); ++i) byPath.emplace(list[i]->path.string(), i);
+    for (FileChange& change : changes) {
+        const auto found = byPath.find(change.path.string());
+        if (found != byPath.end()) {
+            list[found->second] = std::move(change.series);  // null: the file is gone
+        } else if (change.series) {
+            byPath.emplace(change.path.string(), list.size());
+            list.push_back(std::move(change.series));
+        }
+    }
+    std::erase(list, nullptr);
+    // One new snapshot for the whole batch.
     auto next = std::make_shared<const Snapshot>(std::move(list));
     std::lock_guard guard(snapshotLock_);
     current_ = std::move(next);
@@ -345,23 +356,25 @@ std::optional<std::string> Store::fileText(std::uint32_t oid) const {
 
 bool Store::refresh(const std::vector<fs::path>& reported) {
     std::lock_guard guard(writeLock_);
-    bool changed = false;
-    for (const fs::path& file : WithCollectionFiles(reported, *snapshot())) {
-        const std::shared_ptr<const Snapshot> now = snapshot();
-        const std::int64_t index = now->findPath(file);
-        const std::shared_ptr<const Series> known =
-            index >= 0 ? now->series()[static_cast<std::size_t>(index)] : nullptr;
+    const std::shared_ptr<const Snapshot> now = snapshot();
+    std::unordered_map<std::string, std::shared_ptr<const Series>> known;
+    for (const auto& series : now->series()) known.emplace(series->path.string(), series);
+    std::vector<FileChange> changes;
+    for (const fs::path& file : WithCollectionFiles(reported, *now)) {
+        const auto found = known.find(file.string());
+        const std::shared_ptr<const Series> before = found != known.end() ? found->second : nullptr;
         std::optional<FileContent> content = ReadReported(file);
         // The store's own writes are already in the index.
-        if (!content ? !known : (known && known->stamp == content->stamp)) continue;
+        if (!content ? !before : (before && before->stamp == content->stamp)) continue;
         std::shared_ptr<const Series> series =
             content ? seriesOfFile(file, content->text, content->stamp) : nullptr;
-        if (!series && !known) continue;
-        replace(file, series);
-        changed = true;
+        if (!series && !before) continue;
+        changes.push_back({file, std::move(series)});
     }
-    if (changed) JoinCalendarCategories(*snapshot(), categories_);
-    return changed;
+    if (changes.empty()) return false;
+    replace(std::move(changes));
+    JoinCalendarCategories(*snapshot(), categories_);
+    return true;
 }
 
 }  // namespace device::pim

@@ -65,7 +65,14 @@ private:
     void load();
     // The current series of an OID, reread when its file changed on disk.
     std::shared_ptr<const Series> currentSeries(std::uint32_t oid, std::string* text);
+    // Puts a file's new series in place (null: the file is gone), in a new
+    // snapshot; a batch of them in one new snapshot.
+    struct FileChange {
+        std::filesystem::path path;
+        std::shared_ptr<const Series> series;
+    };
     void replace(const std::filesystem::path& path, std::shared_ptr<const Series> series);
+    void replace(std::vector<FileChange> changes);
     std::shared_ptr<const Series> seriesOfFile(const std::filesystem::path& path,
                                                const std::string& text, FileStamp stamp);
     // Writes one series of an imported file as a new file; its start, or
