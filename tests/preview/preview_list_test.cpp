@@ -14,6 +14,7 @@
 #include "edit/day_preview.h"
 #include "platform/base/text.h"
 #include "platform/controls/list_view.h"
+#include "platform/display/display.h"
 #include "platform/locale/locale.h"
 #include "platform/window/window.h"
 #include "tests/edit/edit_fixture.h"
@@ -143,6 +144,20 @@ TEST_F(PreviewListTest, ADayWithoutAppointmentsShowsOnePlaceholderRow) {
     ReleaseDC(nullptr, dc);
     EXPECT_EQ(view.timeWidth, text.right + 2 * device::kListCellPadding);
     EXPECT_EQ(view.rowsShown, 1);
+}
+
+TEST_F(PreviewListTest, LosingTheFocusClosesThePreview) {
+    Start();
+    AppState.year = 2004;
+    AppState.month = 5;
+    bool closed = false;
+    RunAsUser([&] { OpenDayPreview(mainWindow_, 18); },
+              [&](HWND popup) {
+                  device::PostInput({device::InputKind::Deactivate});  // another program's window
+                  closed = testdevice::WaitFor([popup] { return !IsWindow(popup); }, 2000);
+                  if (!closed) testdevice::PenUp(5, 300);
+              });
+    EXPECT_TRUE(closed);
 }
 
 TEST_F(PreviewListTest, TheListShowsUpToTenRowsAndScrollsBeyond) {
