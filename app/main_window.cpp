@@ -7,6 +7,7 @@
 #include "day/daily_view.h"
 #include "edit/new_appointment.h"
 #include "options/category_props.h"
+#include "options/options_sheet.h"
 #include "options/settings.h"
 #include "platform/controls/controls.h"
 #include "platform/gdi/gdi.h"
@@ -84,8 +85,9 @@ LRESULT OnExit(HWND window, WORD, LPARAM, WORD) {
     return 0;
 }
 
-// The options sheet is not there yet: only the repaint that follows it.
-LRESULT OnSettings(HWND, WORD, LPARAM, WORD) {
+// The views show whatever the sheet changed, applied or not.
+LRESULT OnSettings(HWND window, WORD, LPARAM, WORD) {
+    ShowOptionsSheet(window);
     RepaintWithWaitCursor();
     return 0;
 }
