@@ -87,13 +87,14 @@ struct Views {
         CreateSettingsKey();
         LoadSettings();
         LoadMonthNames(AppState.monthNames);
-        OpenStoreConnection(nullptr);
-        // The painters invalidate the main window after every appointment.
+        // The painters invalidate the main window after every appointment;
+        // the store tells it of other programs' changes.
         const WNDCLASSW windowClass = {0,       DefWindowProcW, 0,       0,       nullptr,
                                        nullptr, nullptr,        nullptr, nullptr, u"ViewsBench"};
         RegisterClassW(&windowClass);
         AppState.mainWindow = CreateWindowExW(0, u"ViewsBench", u"", WS_VISIBLE, 0, 26, 240, 268,
                                               nullptr, nullptr, nullptr, nullptr);
+        OpenStoreConnection(AppState.mainWindow);
         dc = CreateCompatibleDC(nullptr);
         SelectObject(dc, CreateCompatibleBitmap(dc, 240, 268));
         for (int year = 2020; year < 2030; ++year)

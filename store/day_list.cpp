@@ -220,13 +220,75 @@ LPCWSTR IconCode(int hasNotes, int showsAlarm) {
     return u"";
 }
 
+// Measures `count` characters on one line in a context with the list font.
+class TextMeasure {
+public:
+    explicit TextMeasure(HWND window)
+        : window_(window), dc_(GetDC(window)), font_(MakeFont(kListFontHeight, 0)) {
+        previous_ = SelectObject(dc_, font_);
+    }
+    ~TextMeasure() {
+        SelectObject(dc_, previous_);
+        DeleteObject(font_);
+        ReleaseDC(window_, dc_);
+    }
+    TextMeasure(const TextMeasure&) = delete;
+    TextMeasure& operator=(const TextMeasure&) = delete;
+
+    int Width(LPCWSTR text, int count, RECT start) const {
+        DrawTextW(dc_, text, count, &start, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
+        return start.right - start.left;
+    }
+
+private:
+    HWND window_;
+    HDC dc_;
+    HFONT font_;
+    HGDIOBJ previous_;
+};
+
+int WidthOnOneLine(const TextMeasure& measure, LPCWSTR text) {
+    return measure.Width(text, -1, kMeasureRect);
+}
+
+// FindWrapPoint with the pass's own measure.
+int WrapPoint(const TextMeasure& measure, LPCWSTR text, int width) {
+    const int last = static_cast<int>(device::TextLength(text)) - 1;
+    // Only a character followed by a space can end a piece, so only those
+    // prefixes are measured.
+    for (int i = last - 1; i >= 1; --i) {
+        if (text[i] == u' ' || text[i + 1] != u' ') continue;
+        if (measure.Width(text, i + 1, {0, 0, width, kWrapMeasureHeight}) <= width) return i;
+    }
+    return last;
+}
+
+// Whether the subjects take more lines than the list shows.
+bool NeedsScrollBar(HWND list, const TextMeasure& measure) {
+    const int rows = ListRowCount(list);
+    if (rows == 0) return false;
+    RECT frame{};
+    GetWindowRect(list, &frame);
+    const int width = frame.right - frame.left - ListColumnWidth(list, kIconColumn) -
+                      ListColumnWidth(list, kTimeColumn) - kScrollBarMeasureMargin;
+    if (width <= 0) return true;
+    WCHAR subject[kSubjectReadLength];
+    int lines = 0;
+    for (int row = 0; row < rows; ++row) {
+        GetListCell(list, row, kSubjectColumn, subject, kSubjectReadLength);
+        const int textWidth = WidthOnOneLine(measure, subject);
+        lines += textWidth <= width ? 1 : (textWidth + width - 1) / width;
+    }
+    return lines > kLinesWithoutScrollBar;
+}
+
 // The width available to subjects: the list less the time and icon
 // columns and the margin, wider when no scroll bar takes its room.
-int AvailableSubjectWidth(HWND list) {
+int AvailableSubjectWidth(HWND list, const TextMeasure& measure) {
     RECT frame{};
     GetWindowRect(list, &frame);
     const int margin =
-        ListNeedsScrollBar(list) ? kWrapMarginWithScrollBar : kWrapMarginWithoutScrollBar;
+        NeedsScrollBar(list, measure) ? kWrapMarginWithScrollBar : kWrapMarginWithoutScrollBar;
     return frame.right - frame.left - ListColumnWidth(list, kIconColumn) -
            ListColumnWidth(list, kTimeColumn) - margin;
 }
@@ -255,12 +317,12 @@ void InsertContinuationRow(HWND list, int row, LONG oid, LPCWSTR text) {
 
 // Spreads the row's subject over it and the rows inserted below it;
 // answers the last of them.
-int WrapRow(HWND list, HWND window, int row, LPCWSTR subject, int width, const SavedRows& saved,
-            int original) {
+int WrapRow(HWND list, const TextMeasure& measure, int row, LPCWSTR subject, int width,
+            const SavedRows& saved, int original) {
     const LONG oid = GetRowAppointment(list, row);
     std::u16string rest = subject;
     for (bool first = true;; first = false) {
-        const int last = FindWrapPoint(window, rest.c_str(), width);
+        const int last = WrapPoint(measure, rest.c_str(), width);
         const std::u16string piece = rest.substr(0, static_cast<std::size_t>(last) + 1);
         if (first)
             SetListCell(list, row, kSubjectColumn, piece.c_str(), 0);
@@ -272,39 +334,12 @@ int WrapRow(HWND list, HWND window, int row, LPCWSTR subject, int width, const S
         if (rest[next] == u' ') ++next;
         rest = rest.substr(next);
         if (rest.empty()) return row;
-        if (MeasureTextWidth(rest.c_str(), window) > width) continue;
+        if (WidthOnOneLine(measure, rest.c_str()) > width) continue;
         InsertContinuationRow(list, ++row, oid, rest.c_str());
         AppendSaved(saved, original);
         return row;
     }
 }
-
-// Measures `count` characters on one line in a context with the list font.
-class TextMeasure {
-public:
-    explicit TextMeasure(HWND window)
-        : window_(window), dc_(GetDC(window)), font_(MakeFont(kListFontHeight, 0)) {
-        previous_ = SelectObject(dc_, font_);
-    }
-    ~TextMeasure() {
-        SelectObject(dc_, previous_);
-        DeleteObject(font_);
-        ReleaseDC(window_, dc_);
-    }
-    TextMeasure(const TextMeasure&) = delete;
-    TextMeasure& operator=(const TextMeasure&) = delete;
-
-    int Width(LPCWSTR text, int count, RECT start) const {
-        DrawTextW(dc_, text, count, &start, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
-        return start.right - start.left;
-    }
-
-private:
-    HWND window_;
-    HDC dc_;
-    HFONT font_;
-    HGDIOBJ previous_;
-};
 
 }  // namespace
 
@@ -403,15 +438,15 @@ void WrapSubjects(HWND list) {
     DayRows.rowColors = nullptr;
     DayRows.rowEndCount = 0;
     DayRows.rowColorCount = 0;
-    HWND window = GetParent(list);
-    const int width = AvailableSubjectWidth(list);
+    const TextMeasure measure(GetParent(list));
+    const int width = AvailableSubjectWidth(list, measure);
     WCHAR subject[kSubjectReadLength];
     for (int row = 0, original = 0; row < ListRowCount(list); ++row, ++original) {
         GetListCell(list, row, kSubjectColumn, subject, kSubjectReadLength);
-        if (MeasureTextWidth(subject, window) <= width)
+        if (WidthOnOneLine(measure, subject) <= width)
             AppendSaved(saved, original);
         else
-            row = WrapRow(list, window, row, subject, width, saved, original);
+            row = WrapRow(list, measure, row, subject, width, saved, original);
     }
     std::free(saved.ends);
     std::free(saved.colors);
@@ -433,36 +468,13 @@ void ComputeRowBands(HWND list) {
 }
 
 int MeasureTextWidth(LPCWSTR text, HWND window) {
-    return TextMeasure(window).Width(text, -1, kMeasureRect);
+    return WidthOnOneLine(TextMeasure(window), text);
 }
 
 int FindWrapPoint(HWND window, LPCWSTR text, int width) {
-    const int last = static_cast<int>(device::TextLength(text)) - 1;
-    const TextMeasure measure(window);
-    // Only a character followed by a space can end a piece, so only those
-    // prefixes are measured.
-    for (int i = last - 1; i >= 1; --i) {
-        if (text[i] == u' ' || text[i + 1] != u' ') continue;
-        if (measure.Width(text, i + 1, {0, 0, width, kWrapMeasureHeight}) <= width) return i;
-    }
-    return last;
+    return WrapPoint(TextMeasure(window), text, width);
 }
 
 int ListNeedsScrollBar(HWND list) {
-    const int rows = ListRowCount(list);
-    if (rows == 0) return 0;
-    RECT frame{};
-    GetWindowRect(list, &frame);
-    const int width = frame.right - frame.left - ListColumnWidth(list, kIconColumn) -
-                      ListColumnWidth(list, kTimeColumn) - kScrollBarMeasureMargin;
-    if (width <= 0) return 1;
-    HWND window = GetParent(list);
-    WCHAR subject[kSubjectReadLength];
-    int lines = 0;
-    for (int row = 0; row < rows; ++row) {
-        GetListCell(list, row, kSubjectColumn, subject, kSubjectReadLength);
-        const int textWidth = MeasureTextWidth(subject, window);
-        lines += textWidth <= width ? 1 : (textWidth + width - 1) / width;
-    }
-    return lines > kLinesWithoutScrollBar ? 1 : 0;
+    return NeedsScrollBar(list, TextMeasure(GetParent(list))) ? 1 : 0;
 }

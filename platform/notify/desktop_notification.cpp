@@ -34,6 +34,7 @@ struct DesktopNotifier::Bus {
     GMainContext* context = g_main_context_new();
     GMainLoop* loop = g_main_loop_new(context, FALSE);
     GDBusConnection* connection = nullptr;  // null without a session bus
+    bool connectionTried = false;           // the bus is looked for at the first reminder
     guint subscription = 0;
     std::mutex lock;  // guards the two maps: the bus thread and the callers meet here
     std::map<guint32, std::string> keyOf;
@@ -103,6 +104,10 @@ struct DesktopNotifier::Bus {
     }
 
     void notify(const std::string& key, const std::string& summary, const std::string& body) {
+        if (!connectionTried) {
+            connectionTried = true;
+            connect();
+        }
         if (!connection) return;
         GVariantBuilder actions;
         g_variant_builder_init(&actions, G_VARIANT_TYPE("as"));
@@ -161,10 +166,8 @@ struct DesktopNotifier::Bus {
 
 DesktopNotifier::DesktopNotifier(Answered answered) : bus_(std::make_shared<Bus>()) {
     bus_->answered = std::move(answered);
-    // Connects before it serves what callers queued meanwhile.
     thread_ = std::jthread([bus = bus_] {
         g_main_context_push_thread_default(bus->context);
-        bus->connect();
         g_main_loop_run(bus->loop);
         // Replies still on their way are finished before the context goes.
         while (g_main_context_iteration(bus->context, FALSE)) {

@@ -85,10 +85,16 @@ int LatestOffset(icalcomponent* zone) {
     return offset;
 }
 
-// A zone of one fixed offset under that TZID; kept for the process's life.
+struct ZoneFree {
+    void operator()(icaltimezone* zone) const { icaltimezone_free(zone, 1); }
+};
+
+// A zone of one fixed offset under that TZID; kept until the process ends,
+// as the series that use it may live as long.
 icaltimezone* FixedZone(const std::string& tzid, int offset) {
-    static std::map<std::pair<std::string, int>, icaltimezone*> made;
-    if (const auto found = made.find({tzid, offset}); found != made.end()) return found->second;
+    static std::map<std::pair<std::string, int>, std::unique_ptr<icaltimezone, ZoneFree>> made;
+    if (const auto found = made.find({tzid, offset}); found != made.end())
+        return found->second.get();
     icalcomponent* component = icalcomponent_new(ICAL_VTIMEZONE_COMPONENT);
     icalcomponent_add_property(component, icalproperty_new_tzid(tzid.c_str()));
     icalcomponent* standard = icalcomponent_new(ICAL_XSTANDARD_COMPONENT);
@@ -99,7 +105,7 @@ icaltimezone* FixedZone(const std::string& tzid, int offset) {
     icalcomponent_add_component(component, standard);
     icaltimezone* zone = icaltimezone_new();
     icaltimezone_set_component(zone, component);
-    made.emplace(std::pair{tzid, offset}, zone);
+    made.emplace(std::pair{tzid, offset}, std::unique_ptr<icaltimezone, ZoneFree>(zone));
     return zone;
 }
 

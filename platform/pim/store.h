@@ -4,6 +4,7 @@
 // recurrence_pattern.cpp) are thin layers over this.
 #pragma once
 
+#include <condition_variable>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -11,6 +12,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/base/types.h"
@@ -25,15 +27,17 @@ class Watcher;
 
 class Store {
 public:
-    // Reads the calendar (creating its directory when missing) and watches
-    // it; `window` receives WM_DBNOTIFICATION for other programs' changes.
+    // Reads the calendar (creating its directory when missing) on a thread
+    // of its own and then watches it; `window` receives WM_DBNOTIFICATION
+    // for other programs' changes. Returns at once: the caller's thread
+    // never waits for the files; whoever first asks for the snapshot does.
     // Null when the calendar is not a directory and cannot be made one.
     static std::shared_ptr<Store> Open(HWND window);
     ~Store();
     Store(const Store&) = delete;
     Store& operator=(const Store&) = delete;
 
-    // Ends the change notifications.
+    // Ends the reading and the change notifications.
     void close();
     std::shared_ptr<const Snapshot> snapshot() const;
     // Called after every change of the index (the program's writes and
@@ -65,7 +69,14 @@ private:
     void load();
     // The current series of an OID, reread when its file changed on disk.
     std::shared_ptr<const Series> currentSeries(std::uint32_t oid, std::string* text);
+    // Puts a file's new series in place (null: the file is gone), in a new
+    // snapshot; a batch of them in one new snapshot.
+    struct FileChange {
+        std::filesystem::path path;
+        std::shared_ptr<const Series> series;
+    };
     void replace(const std::filesystem::path& path, std::shared_ptr<const Series> series);
+    void replace(std::vector<FileChange> changes);
     std::shared_ptr<const Series> seriesOfFile(const std::filesystem::path& path,
                                                const std::string& text, FileStamp stamp);
     // Writes one series of an imported file as a new file; its start, or
@@ -81,10 +92,13 @@ private:
     // Serialises writers (the user-interface thread, the watcher) and the
     // OID store; readers never take it.
     std::mutex writeLock_;
-    std::set<std::u16string> categories_;  // already in the categories database
-    mutable std::mutex snapshotLock_;      // guards current_ only
+    std::set<std::u16string> categories_;     // already in the categories database
+    mutable std::mutex snapshotLock_;         // guards current_ only
+    mutable std::condition_variable loaded_;  // current_ was set for the first time
     std::shared_ptr<const Snapshot> current_;
     std::unique_ptr<Watcher> watcher_;
+    std::jthread loader_;       // reads the calendar
+    std::jthread cacheWriter_;  // writes the series cache after the start
     std::mutex listenerLock_;  // guards listener_ only
     std::function<void()> listener_;
 };

@@ -5,6 +5,7 @@
 #include <iostream>
 
 #include "app/app_state.h"
+#include "app/main_window.h"
 #include "app/render_thread.h"
 #include "day/daily_view.h"
 #include "options/settings.h"
@@ -124,7 +125,9 @@ void DayTest::RunProgram(const std::function<void()>& user) {
         [] { return WinMain(nullptr, nullptr, nullptr, SW_SHOW); },
         [&] {
             ASSERT_TRUE(testdevice::WaitFor([] {
-                return AppState.mainWindow != nullptr && AppState.renderStatus == RenderDone;
+                // The window is looked up: AppState is the program thread's.
+                return FindWindowW(kMainWindowName, kMainWindowName) != nullptr &&
+                       AppState.renderStatus == RenderDone;
             }));
             testdevice::WaitUntilIdle();
             user();

@@ -5,7 +5,10 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
+
+#include "tests/support/temporary_folder.h"
 
 namespace {
 
@@ -64,6 +67,32 @@ TEST_F(InstalledTree, MetainfoPassesTheValidator) {
     EXPECT_TRUE(Runs("appstreamcli validate --no-net '" +
                      (prefix_ / "share/metainfo/org.hollowmere.Pellucan.metainfo.xml").string() +
                      "'"));
+}
+
+// What the desktop runs for "Open with": the entry's command line with the
+// file in place of %f, the installed program found on the PATH.
+TEST_F(InstalledTree, TheLauncherEntryOpensAnInvitationInTheInstalledProgram) {
+    ASSERT_TRUE(installed_);
+    std::ifstream entry(prefix_ / "share/applications/org.hollowmere.Pellucan.desktop");
+    std::string exec;
+    for (std::string line; std::getline(entry, line);)
+        if (line.starts_with("Exec=")) exec = line.substr(5);
+    ASSERT_EQ(exec, "pellucan %f");
+    const testdevice::TemporaryFolder device("pellucan-open");
+    const fs::path invitation = device.path() / "invitation.ics";
+    std::ofstream(invitation, std::ios::binary)
+        << "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Elsewhere//EN\r\nBEGIN:VEVENT\r\n"
+           "UID:invitation-1\r\nDTSTART:20270309T100000\r\nDTEND:20270309T110000\r\n"
+           "SUMMARY:Review\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n";
+    exec.replace(exec.find("%f"), 2, "'" + invitation.string() + "'");
+    const std::string folder = device.path().string();
+    EXPECT_TRUE(Runs("env PATH='" + (prefix_ / "bin").string() + "':\"$PATH\" PELLUCAN_HOME='" +
+                     folder + "' PELLUCAN_CALENDAR='" + folder + "/calendar' XDG_RUNTIME_DIR='" +
+                     folder + "' PELLUCAN_HEADLESS=1 PELLUCAN_EXIT_WHEN_IDLE=1 " + exec));
+    std::size_t imported = 0;
+    for (const auto& file : fs::directory_iterator(device.path() / "calendar"))
+        imported += file.path().extension() == ".ics";
+    EXPECT_EQ(imported, 1u);
 }
 
 }  // namespace

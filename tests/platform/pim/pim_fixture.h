@@ -16,7 +16,10 @@
 #include "platform/base/text.h"
 #include "platform/locale/locale.h"
 #include "platform/pim/pim.h"
+#include "tests/support/khal.h"
 #include "tests/support/temporary_folder.h"
+
+using testdevice::KhalList;
 
 struct Listed {
     std::u16string subject;
@@ -57,6 +60,8 @@ public:
         ASSERT_EQ(app_->Logon(window), S_OK);
         ASSERT_EQ(app_->GetDefaultFolder(olFolderCalendar, &folder_), S_OK);
     }
+    // Log-on returns before the files are read; this waits for the reading.
+    void AwaitReading() { Query(Between(2000, 1, 1, 2000, 1, 1)); }
     void LogOff() {
         if (folder_) folder_->Release();
         if (app_) {
@@ -149,42 +154,4 @@ public:
 inline std::string Event(const std::string& uid, const std::string& body) {
     return "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//test//EN\r\nBEGIN:VEVENT\r\nUID:" + uid +
            "\r\nDTSTAMP:20240101T000000Z\r\n" + body + "END:VEVENT\r\nEND:VCALENDAR\r\n";
-}
-
-struct PipeClose {
-    void operator()(FILE* pipe) const { pclose(pipe); }
-};
-
-// One line per occurrence of the days from `first` to `last` (YYYY-MM-DD),
-// as khal lists them in UTC: "start|end|title|categories" unless another
-// format is asked for.
-inline std::vector<std::string> KhalList(
-    const std::filesystem::path& home, const std::filesystem::path& collection,
-    const std::string& first = "2024-03-01", const std::string& last = "2024-03-31",
-    const std::string& format = "{start}|{end}|{title}|{categories}") {
-    const std::filesystem::path config = home / "khal.conf";
-    // No cache of an earlier listing: every listing reads the files afresh.
-    std::filesystem::remove(home / "khal.db");
-    std::ofstream(config) << "[calendars]\n[[test]]\npath = " << collection.string()
-                          << "\n[locale]\ntimeformat = %H:%M\ndateformat = %Y-%m-%d\n"
-                             "longdateformat = %Y-%m-%d\ndatetimeformat = %Y-%m-%d %H:%M\n"
-                             "longdatetimeformat = %Y-%m-%d %H:%M\n"
-                             "local_timezone = UTC\ndefault_timezone = UTC\n"
-                             "[sqlite]\npath = "
-                          << (home / "khal.db").string() << "\n";
-    // Its own home and XDG folders, so that khal writes nothing elsewhere.
-    const std::string command =
-        "env LC_ALL=C.UTF-8 HOME=" + home.string() + " XDG_CONFIG_HOME=" + home.string() +
-        " XDG_DATA_HOME=" + home.string() + " XDG_CACHE_HOME=" + home.string() + " khal -c " +
-        config.string() + " list --day-format '' --format '" + format + "' " + first + " " + last +
-        " 2>&1";
-    std::unique_ptr<FILE, PipeClose> pipe(popen(command.c_str(), "r"));
-    std::vector<std::string> lines;
-    char line[512];
-    while (pipe && std::fgets(line, sizeof line, pipe.get())) {
-        std::string text = line;
-        while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
-        if (!text.empty()) lines.push_back(text);
-    }
-    return lines;
 }

@@ -1,7 +1,9 @@
 #include <atomic>
 #include <chrono>
+#include <optional>
 #include <thread>
 
+#include "platform/pim/ical.h"
 #include "platform/window/window.h"
 #include "tests/platform/pim/pim_fixture.h"
 
@@ -67,6 +69,7 @@ TEST_F(ThreadTest, CollectionsMadeOrRemovedAfterLogonAreFollowed) {
     HWND window = MakeWindow();
     if (!window) GTEST_SKIP() << "no window service";
     LogOn(window);
+    AwaitReading();
     // A sync tool makes a collection and fills it at once, before the store
     // can watch it, and then adds to it.
     const std::filesystem::path work = calendar_ / "work";
@@ -96,6 +99,7 @@ TEST_F(ThreadTest, ChangesThatNeverPauseNotifyWithinASecond) {
     HWND window = MakeWindow();
     if (!window) GTEST_SKIP() << "no window service";
     LogOn(window);
+    AwaitReading();
     std::atomic<bool> writing = true;
     std::thread other([&] {
         for (int i = 0; writing && i < 200; ++i) {
@@ -120,6 +124,7 @@ TEST_F(ThreadTest, AReplacedCalendarFolderIsFollowed) {
     HWND window = MakeWindow();
     if (!window) GTEST_SKIP() << "no window service";
     LogOn(window);
+    AwaitReading();
     std::filesystem::rename(calendar_, home_ / "calendar-backup");
     std::filesystem::create_directories(calendar_);
     std::ofstream(calendar_ / "new.ics")
@@ -137,6 +142,18 @@ TEST_F(ThreadTest, AReplacedCalendarFolderIsFollowed) {
     EXPECT_EQ(Query(Between(2024, 5, 2, 2024, 5, 2)).size(), 2u);
     LogOff();
     DestroyWindow(window);
+}
+
+// The log-on never waits for the files: reading them (which needs the
+// libical lock, held here) is the store's own thread's work, and the first
+// query waits for it instead.
+TEST_F(ThreadTest, LogonReturnsBeforeTheFilesAreRead) {
+    std::ofstream(calendar_ / "plain.ics")
+        << Event("plain", "DTSTART:20240502T090000\r\nSUMMARY:Plain\r\n");
+    std::optional<std::unique_lock<std::mutex>> reading(device::pim::LockLibical());
+    LogOn();
+    reading.reset();
+    EXPECT_EQ(Query(Between(2024, 5, 2, 2024, 5, 2)).size(), 1u);
 }
 
 TEST_F(ThreadTest, WalksKeepTheirSnapshotWhileTheOtherThreadWrites) {

@@ -409,11 +409,13 @@ TEST_F(WriteTest, CalendarCategoriesJoinTheDeviceDatabaseOnce) {
           "RECURRENCE-ID:20240306T100000\r\nDTSTART:20240306T120000\r\n"
           "SUMMARY:Tagged\r\nCATEGORIES:Travel\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n");
     LogOn();
+    AwaitReading();
     const std::vector<std::u16string> expected = {u"Business", u"Garden", u"Holiday", u"Personal",
                                                   u"Seasonal", u"Travel", u"work"};
     EXPECT_EQ(DeviceCategories(), expected);
     LogOff();
     LogOn();
+    AwaitReading();
     EXPECT_EQ(DeviceCategories(), expected);
     // A category saved with an item joins as well.
     IAppointment* item = ItemFromOid(OidOf(u"Tagged", Between(2024, 3, 5, 2024, 3, 5)));

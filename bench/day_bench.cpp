@@ -1,0 +1,205 @@
+// The day screens on the generated calendar (generated_calendar.h): filling
+// the day list of its busiest day with wrapped subjects and location rows,
+// and, in the running program, the time from the end of the zoom on that
+// day's cell to the painted daily view.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <atomic>
+#include <map>
+#include <chrono>
+#include <cstdlib>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "app/app_state.h"
+#include "app/dates.h"
+#include "app/main_input.h"
+#include "app/month_paint.h"
+#include "app/render_thread.h"
+#include "bench/generated_calendar.h"
+#include "day/daily_view.h"
+#include "options/settings.h"
+#include "platform/display/display.h"
+#include "platform/locale/locale.h"
+#include "platform/registry/registry.h"
+#include "platform/window/idle.h"
+#include "platform/window/window.h"
+#include "resources/program_resources.h"
+#include "store/day_list.h"
+#include "store/store_connection.h"
+
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int showCommand);
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int kCellSize = 34;
+constexpr int kGridTopOnScreen = 26 + 57;
+constexpr POINT kListRowZero = {4 + 4 + 1 + 2, 26 + 5 + 22 + 1 + 6};  // inside row 0
+constexpr device::Pixel kListBackground = 0xD6DEEF;                   // RGB(214, 222, 239)
+
+void SetOption(const char16_t* name, DWORD value) {
+    HKEY key = nullptr;
+    RegCreateKeyExW(HKEY_CLASSES_ROOT, u"Hollowmere\\Pellucan", 0, nullptr, 0, 0, nullptr, &key,
+                    nullptr);
+    RegSetValueExW(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value);
+    RegCloseKey(key);
+}
+
+// The day with the most appointments of the ten years, from one pass over
+// their occurrences.
+struct BusiestDay {
+    int year = 2020, month = 1, day = 1, count = 0;
+};
+
+BusiestDay FindBusiestDay() {
+    IPOutlookItemCollection* items = nullptr;
+    StoreConnection.calendarFolder->get_Items(&items);
+    items->put_IncludeRecurrences(VARIANT_TRUE);
+    WCHAR from[kShortDateLength], to[kShortDateLength];
+    FormatRestrictionDate({2020, 1, 0, 1, 0, 0, 0, 0}, from);
+    FormatRestrictionDate({2029, 12, 0, 31, 0, 0, 0, 0}, to);
+    BSTR restriction =
+        SysAllocString((std::u16string(u"[End] >= ") + from + u" AND [Start] <= " + to).c_str());
+    IPOutlookItemCollection* found = nullptr;
+    items->Restrict(restriction, &found);
+    SysFreeString(restriction);
+    std::map<LONG, int> perDay;
+    int count = 0;
+    found->get_Count(&count);
+    for (int index = 1; index <= count; ++index) {
+        IDispatch* item = nullptr;
+        found->Item(index, &item);
+        auto* appointment = static_cast<IAppointment*>(item);
+        DATE start = 0, end = 0;
+        appointment->get_Start(&start);
+        appointment->get_End(&end);
+        for (LONG day = static_cast<LONG>(start); day <= static_cast<LONG>(end); ++day) ++perDay[day];
+        appointment->Release();
+    }
+    found->Release();
+    items->Release();
+    const auto busiest = std::max_element(perDay.begin(), perDay.end(), [](auto& a, auto& b) {
+        return a.second < b.second;
+    });
+    SYSTEMTIME date{};
+    VariantTimeToSystemTime(busiest->first, &date);
+    return {date.wYear, date.wMonth, date.wDay, busiest->second};
+}
+
+// The device, the options and the store, once; the busiest day is found
+// with the store the first benchmark opens.
+const BusiestDay& Prepare() {
+    static const BusiestDay busiest = [] {
+        bench::GeneratedCalendar();
+        setenv("TZ", "Europe/Berlin", 1);
+        setenv("LC_ALL", "en_US.UTF-8", 1);
+        device::ReloadLocale();
+        device::ReloadRegistry();
+        device::StartDisplay(true);
+        RegisterProgramResources();
+        SetOption(u"wrapsubject", 1);
+        SetOption(u"showlocation", 1);
+        OpenStoreConnection(nullptr);
+        const BusiestDay day = FindBusiestDay();
+        CloseStoreConnection();
+        return day;
+    }();
+    return busiest;
+}
+
+void BM_FillBusiestDay(benchmark::State& state) {
+    const BusiestDay& busiest = Prepare();
+    CreateSettingsKey();
+    LoadSettings();
+    OpenStoreConnection(nullptr);
+    const WNDCLASSW windowClass = {0,       DefWindowProcW, 0,       0,       nullptr,
+                                   nullptr, nullptr,        nullptr, nullptr, u"DayBench"};
+    RegisterClassW(&windowClass);
+    HWND window = CreateWindowExW(0, u"DayBench", u"", WS_POPUP | WS_VISIBLE, 4, 31, 233, 264,
+                                  nullptr, nullptr, nullptr, nullptr);
+    CreateDayList(window);
+    for (auto _ : state)
+        FillDayList(DayViewState.listControl, busiest.month, busiest.day, busiest.year);
+    state.counters["appointments"] = busiest.count;
+    state.counters["rows"] = static_cast<double>(DayRows.rowEndCount);
+    DestroyWindow(window);
+    UnregisterClassW(u"DayBench", nullptr);
+    DayViewState = DayViewStateRecord{};
+    FreeDayRows();
+    DeleteSettingsBitmaps();
+    CloseStoreConnection();
+}
+BENCHMARK(BM_FillBusiestDay)->Unit(benchmark::kMillisecond);
+
+// When the zoom ended and the daily view was asked for.
+std::atomic<Clock::time_point::rep> zoomEnded{0};
+
+void TimedDailyView(HWND parent, DayCode day) {
+    zoomEnded = Clock::now().time_since_epoch().count();
+    OpenDailyView(parent, day);
+}
+
+void WaitUntilIdle() { device::WaitUntilIdle(5000); }
+
+device::Pixel ScreenPixel(int x, int y) {
+    const device::Surface& screen = device::Screen();
+    std::lock_guard hold(screen.lock());
+    return screen.at(x, y);
+}
+
+void BM_TapToPaintedDay(benchmark::State& state) {
+    const BusiestDay& busiest = Prepare();
+    const SYSTEMTIME today = {static_cast<WORD>(busiest.year),
+                              static_cast<WORD>(busiest.month),
+                              0,
+                              static_cast<WORD>(busiest.day),
+                              9,
+                              0,
+                              0,
+                              0};
+    device::SetTestLocalTime(&today);
+    inputScreens.dailyView = TimedDailyView;
+    // Nothing of an earlier run may count as this one's first picture.
+    AppState.mainWindow = nullptr;
+    AppState.renderStatus = RenderRequested;
+    // The device's input goes to the thread that started the display.
+    std::thread program([] {
+        device::StartDisplay(true);
+        WinMain(nullptr, nullptr, nullptr, SW_SHOW);
+    });
+    while (AppState.mainWindow == nullptr || AppState.renderStatus != RenderDone)
+        std::this_thread::yield();
+    WaitUntilIdle();
+    const int first = ColumnOf(busiest.month, 1, busiest.year);
+    const int cell = first + busiest.day - 1;
+    const int x = kCellSize * (cell % 7) + 1 + kCellSize / 2;
+    const int y = kGridTopOnScreen + kCellSize * (cell / 7) + kCellSize / 2;
+    for (auto _ : state) {
+        zoomEnded = 0;
+        device::PostInput({device::InputKind::PenDown, x, y});
+        device::PostInput({device::InputKind::PenUp, x, y});
+        while (zoomEnded == 0) std::this_thread::yield();
+        while (ScreenPixel(kListRowZero.x, kListRowZero.y) != kListBackground)
+            std::this_thread::yield();
+        const auto painted = Clock::now().time_since_epoch().count();
+        state.SetIterationTime(
+            std::chrono::duration<double>(Clock::duration(painted - zoomEnded.load())).count());
+        WaitUntilIdle();
+        device::PostInput({device::InputKind::KeyDown, 0, 0, VK_RETURN});
+        device::PostInput({device::InputKind::KeyUp, 0, 0, VK_RETURN});
+        while (AppState.viewMode != MonthView) std::this_thread::yield();
+        WaitUntilIdle();
+    }
+    PostMessageW(AppState.mainWindow, WM_CLOSE, 0, 0);
+    program.join();
+    AppState.mainWindow = nullptr;
+    inputScreens.dailyView = OpenDailyView;
+    device::SetTestLocalTime(nullptr);
+}
+BENCHMARK(BM_TapToPaintedDay)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+}  // namespace
