@@ -32,9 +32,13 @@ std::string Read(const fs::path& file) {
     return text.str();
 }
 
+// Written beside the file and renamed over it, as sync programs do, so the
+// store's watcher never reads half a file.
 void WriteWithAlarm(const fs::path& file, std::string text, const std::string& trigger) {
     text.insert(text.find("END:VEVENT"), Alarm(trigger));
-    std::ofstream(file, std::ios::binary) << text;
+    const fs::path scratch = file.parent_path() / ".scratch";
+    std::ofstream(scratch, std::ios::binary) << text;
+    fs::rename(scratch, file);
 }
 
 void AddAlarm(const fs::path& file, const std::string& trigger) {
@@ -63,14 +67,16 @@ LocalSeconds Now() { return device::pim::FromCivil({2025, 6, 14, 12, 0, 0}); }
 
 fs::path StateFile() { return fs::path(getenv("PELLUCAN_HOME")) / "reminders.db"; }
 
+// Opening the reminders file is part of the start; each round starts
+// without one, as the first run after the calendar filled up.
 void BM_FirstScheduleOfAFreshStore(benchmark::State& state) {
     CalendarWithAlarms();
-    device::notify::ReminderSchedule schedule(StateFile());
     for (auto _ : state) {
         state.PauseTiming();
         auto store = device::pim::Store::Open(nullptr);
-        fs::remove(StateFile());
+        for (const char* suffix : {"", "-wal", "-shm"}) fs::remove(StateFile().string() + suffix);
         state.ResumeTiming();
+        device::notify::ReminderSchedule schedule(StateFile());
         benchmark::DoNotOptimize(schedule.takeDue(*store->snapshot(), Now()));
         benchmark::DoNotOptimize(schedule.plan(*store->snapshot(), Now()));
         state.PauseTiming();

@@ -3,6 +3,8 @@
 #include <gio/gio.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <optional>
 
 #include "platform/base/text.h"
@@ -15,6 +17,15 @@ constexpr const char* kService = "org.freedesktop.Notifications";
 constexpr const char* kPath = "/org/freedesktop/Notifications";
 constexpr const char* kInterface = "org.freedesktop.Notifications";
 constexpr guint32 kClosedByUser = 2;  // NotificationClosed's reason
+
+// A session bus named by the environment, or the user's bus in the runtime
+// folder (where the session's service manager keeps it).
+bool SessionBusExists() {
+    if (std::getenv("DBUS_SESSION_BUS_ADDRESS")) return true;
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    std::error_code error;
+    return runtime && std::filesystem::is_socket(std::filesystem::path(runtime) / "bus", error);
+}
 
 }  // namespace
 
@@ -38,20 +49,12 @@ struct DesktopNotifier::Bus {
         g_main_context_unref(context);
     }
 
-    // On the bus thread.
+    // On the bus thread. Without a session bus (a console, a test) the
+    // reminders ring in the bubble alone; the bus is never autolaunched.
     void connect() {
-        GError* error = nullptr;
-        connection = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error);
-        static std::once_flag said;
-        if (!connection) {
-            std::call_once(said, [&] {
-                std::fprintf(stderr,
-                             "pellucan: no session bus (%s); reminders show on the screen only\n",
-                             error ? error->message : "unknown");
-            });
-            g_clear_error(&error);
-            return;
-        }
+        if (!SessionBusExists()) return;
+        connection = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+        if (!connection) return;
         subscription = g_dbus_connection_signal_subscribe(connection, kService, kInterface, nullptr,
                                                           kPath, nullptr, G_DBUS_SIGNAL_FLAGS_NONE,
                                                           &Bus::onSignal, this, nullptr);

@@ -1,8 +1,8 @@
 // The desktop notification of a ring: the freedesktop notification
 // service over the session bus (GDBus), with "Dismiss" and "Snooze"
 // actions, so the user sees a reminder while Pellucan's window is hidden.
-// The bus is served by a thread of its own; without a session bus or a
-// notification service nothing is shown, and that is said once.
+// The bus is served by a thread of its own; without a session bus nothing
+// is shown on the desktop.
 #pragma once
 
 #include <functional>

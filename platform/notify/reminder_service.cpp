@@ -46,8 +46,7 @@ HWND MakeServiceWindow(ReminderService* service) {
 
 std::filesystem::path ReminderStateFile() { return DeviceFolder() / "reminders.db"; }
 
-ReminderService::ReminderService(std::shared_ptr<pim::Store> store)
-    : store_(std::move(store)), schedule_(ReminderStateFile()) {
+ReminderService::ReminderService(std::shared_ptr<pim::Store> store) : store_(std::move(store)) {
     bubble_ = std::make_unique<Bubble>(*this);
     window_ = MakeServiceWindow(this);
     desktop_ = std::make_unique<DesktopNotifier>(
@@ -71,23 +70,25 @@ ReminderService::~ReminderService() {
 void ReminderService::reschedule() {
     const std::shared_ptr<const pim::Snapshot> snapshot = store_->snapshot();
     const pim::LocalSeconds now = LocalNow();
-    std::vector<pim::Alarm> due = schedule_.takeDue(*snapshot, now);
+    // Opened here, not at the log-on, which it would slow down.
+    if (!schedule_) schedule_ = std::make_unique<ReminderSchedule>(ReminderStateFile());
+    std::vector<pim::Alarm> due = schedule_->takeDue(*snapshot, now);
     if (!due.empty()) {
         Beep();
         for (const pim::Alarm& alarm : due) desktop_->show(alarm, pim::DayOf(now));
         bubble_->add(std::move(due));
     }
-    SetTimer(window_, kNextAlarmTimer, MillisecondsUntil(schedule_.plan(*snapshot, now)), nullptr);
+    SetTimer(window_, kNextAlarmTimer, MillisecondsUntil(schedule_->plan(*snapshot, now)), nullptr);
 }
 
 void ReminderService::dismiss(const pim::Alarm& alarm) {
     desktop_->close(alarm.key());
-    schedule_.state().dismiss(alarm);
+    schedule_->state().dismiss(alarm);
 }
 
 void ReminderService::snooze(const pim::Alarm& alarm, int minutes) {
     desktop_->close(alarm.key());
-    schedule_.state().snooze(alarm, LocalNow() + minutes * 60);
+    schedule_->state().snooze(alarm, LocalNow() + minutes * 60);
     reschedule();
 }
 
@@ -101,9 +102,9 @@ void ReminderService::takeDesktopAnswers() {
         const std::optional<pim::Alarm> alarm = bubble_->take(key);
         if (!alarm) continue;
         if (action == DesktopAction::kDismiss)
-            schedule_.state().dismiss(*alarm);
+            schedule_->state().dismiss(*alarm);
         else
-            schedule_.state().snooze(*alarm, LocalNow() + kDesktopSnoozeMinutes * 60);
+            schedule_->state().snooze(*alarm, LocalNow() + kDesktopSnoozeMinutes * 60);
     }
     reschedule();
 }

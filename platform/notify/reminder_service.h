@@ -20,8 +20,8 @@ class Bubble;
 
 class ReminderService {
 public:
-    // The first schedule is made from the thread's message loop, so the
-    // log-on is not kept waiting.
+    // The first schedule (and the reminders file) is made from the thread's
+    // message loop, so the log-on is not kept waiting.
     explicit ReminderService(std::shared_ptr<pim::Store> store);
     ~ReminderService();
     ReminderService(const ReminderService&) = delete;
@@ -37,7 +37,7 @@ public:
 
 private:
     std::shared_ptr<pim::Store> store_;
-    ReminderSchedule schedule_;
+    std::unique_ptr<ReminderSchedule> schedule_;  // from the first schedule on
     std::unique_ptr<Bubble> bubble_;
     HWND window_ = nullptr;   // hidden: the timer's and the change messages' window
     std::mutex answersLock_;  // guards answers_: the bus thread adds to it

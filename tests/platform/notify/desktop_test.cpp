@@ -16,7 +16,11 @@
 #include <thread>
 #include <vector>
 
+#include "platform/locale/locale.h"
+#include "platform/notify/bubble.h"
 #include "platform/notify/desktop_notification.h"
+#include "tests/platform/notify/reminder_fixture.h"
+#include "tests/platform/notify/service_runner.h"
 #include "tests/support/temporary_folder.h"
 
 namespace {
@@ -133,6 +137,42 @@ TEST_F(DesktopTest, ARingAnsweredOnTheDeviceLeavesTheDesktopWithoutAnAnswerBack)
     desktop.close(alarm.key());
     EXPECT_TRUE(Eventually([&] { return Displayed() == 0; }));
     EXPECT_EQ(answers, 0);
+}
+
+// The service shows each ring in the bubble and on the desktop; answering
+// either one answers both.
+TEST_F(DesktopTest, DismissingEitherTheBubbleOrTheDesktopNotificationDismissesBoth) {
+    testdevice::TestDevice device;
+    for (const char* uid : {"Early", "Late"})
+        std::ofstream(device.calendar() / (std::string(uid) + ".ics"))
+            << "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//test//EN\r\n"
+            << Vevent(uid,
+                      "DTSTART;TZID=Europe/Berlin:20260610T100000\r\n"
+                      "DTEND;TZID=Europe/Berlin:20260610T110000\r\nSUMMARY:" +
+                          std::string(uid) + "\r\n",
+                      Valarm(uid == std::string("Early") ? "TRIGGER:-PT15M" : "TRIGGER:-PT14M59S"))
+            << "END:VCALENDAR\r\n";
+    const SYSTEMTIME clock{2026, 6, 0, 10, 9, 45, 0, 0};
+    device::SetTestLocalTime(&clock);
+    const auto bubbleTitle = [] {
+        HWND bubble = FindWindowW(device::notify::kBubbleClass, nullptr);
+        WCHAR title[32] = {};
+        if (bubble && IsWindowVisible(bubble)) GetWindowTextW(bubble, title, 32);
+        return std::u16string(title);
+    };
+    RunReminderService([&] {
+        ASSERT_TRUE(Eventually([&] { return Displayed() == 2; }));
+        ASSERT_TRUE(testdevice::WaitUntilIdle());
+        EXPECT_EQ(bubbleTitle(), u"Reminder (2)");
+        // The newest ring, in front in the bubble, is the desktop's latest.
+        std::system((bus_ + " dunstctl close").c_str());
+        EXPECT_TRUE(Eventually([&] { return bubbleTitle() == u"Reminder"; }));
+        EXPECT_EQ(Displayed(), 1);
+        testdevice::Tap(198, 137);  // the bubble's "Dismiss"
+        EXPECT_TRUE(Eventually([&] { return Displayed() == 0; }));
+        EXPECT_EQ(bubbleTitle(), u"");
+    });
+    device::SetTestLocalTime(nullptr);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 // device's instance, as Pellucan's do.
 #pragma once
 
+#include <atomic>
 #include <functional>
 
 #include "platform/controls/controls.h"
@@ -11,7 +12,7 @@
 #include "tests/support/test_device.h"
 
 inline void RunReminderService(const std::function<void()>& user) {
-    DWORD uiThread = 0;
+    std::atomic<DWORD> uiThread = 0;
     testdevice::RunWithUser(
         [&] {
             INITCOMMONCONTROLSEX classes{sizeof classes, 0};
