@@ -81,7 +81,7 @@ private:
 };
 
 void WriteSeries(Writer& out, const Series& series) {
-    out.text(series.path.string());
+    out.text(series.path);
     out.number(series.stamp.modifiedNanoseconds);
     out.number(series.stamp.inode);
     out.number(series.stamp.size);

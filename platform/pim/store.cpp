@@ -102,7 +102,7 @@ std::vector<std::shared_ptr<Series>> ReadAll(const std::vector<fs::path>& collec
                 std::optional<Series> series = SeriesOf(parsed[i - first].root);
                 if (!series) continue;
                 read[i] = std::make_shared<Series>(std::move(*series));
-                read[i]->path = std::move(paths[i - first]);
+                read[i]->path = std::move(paths[i - first]).native();
                 read[i]->stamp = parsed[i - first].stamp;
             }
         }
@@ -128,7 +128,7 @@ std::vector<fs::path> WithCollectionFiles(const std::vector<fs::path>& reported,
             continue;
         }
         for (const auto& series : snapshot.series())
-            if (series->path.parent_path() == path) files.push_back(series->path);
+            if (fs::path(series->path).parent_path() == path) files.push_back(series->path);
     }
     return files;
 }
@@ -233,7 +233,7 @@ void Store::replace(std::vector<FileChange> changes) {
     const std::shared_ptr<const Snapshot> before = snapshot();
     Snapshot::SeriesList list = before->series();
     std::unordered_map<std::string, std::size_t> byPath;
-    for (std::size_t i = 0; i < list.size(); ++i) byPath.emplace(list[i]->path.string(), i);
+    for (std::size_t i = 0; i < list.size(); ++i) byPath.emplace(list[i]->path, i);
     for (FileChange& change : changes) {
         const auto found = byPath.find(change.path.string());
         if (found != byPath.end()) {
@@ -257,7 +257,7 @@ std::shared_ptr<const Series> Store::seriesOfFile(const fs::path& path, const st
     std::optional<Series> series = ReadSeries(text, &problem);
     if (!problem.empty()) ReportFileProblem(path.string(), problem + "; it is not shown");
     if (!series) return nullptr;
-    series->path = path;
+    series->path = path.native();
     series->stamp = stamp;
     series->oid = oids_.oidFor(series->uid);
     return std::make_shared<const Series>(std::move(*series));
@@ -399,7 +399,7 @@ bool Store::refresh(const std::vector<fs::path>& reported) {
     std::lock_guard guard(writeLock_);
     const std::shared_ptr<const Snapshot> now = snapshot();
     std::unordered_map<std::string, std::shared_ptr<const Series>> known;
-    for (const auto& series : now->series()) known.emplace(series->path.string(), series);
+    for (const auto& series : now->series()) known.emplace(series->path, series);
     std::vector<FileChange> changes;
     for (const fs::path& file : WithCollectionFiles(reported, *now)) {
         const auto found = known.find(file.string());
