@@ -166,12 +166,15 @@ std::shared_ptr<Store> Store::Open(HWND window) {
     store->window_ = window;
     // Watching starts first, so that no change made while the files are
     // read is missed; its refreshes wait for the reading.
+    // A collection made after this is the watcher's to report.
+    std::vector<fs::path> collections = Collections(store->root_);
     store->watcher_ = std::make_unique<Watcher>(
-        Collections(store->root_), [raw = store.get()](const std::vector<fs::path>& files) {
+        collections, [raw = store.get()](const std::vector<fs::path>& files) {
             if (raw->refresh(files) && raw->window_)
                 PostMessageW(raw->window_, kChangeNotification, 0, 0);
         });
-    store->loader_ = std::jthread([raw = store.get()] { raw->load(); });
+    store->loader_ = std::jthread(
+        [raw = store.get(), collections = std::move(collections)] { raw->load(collections); });
     return store;
 }
 
@@ -182,22 +185,24 @@ void Store::close() {
     if (cacheWriter_.joinable()) cacheWriter_.join();
 }
 
-void Store::load() {
-    const std::vector<fs::path> collections = Collections(root_);
+void Store::load(const std::vector<fs::path>& collections) {
+    // The cache is read while the files are listed.
+    const fs::path cacheFile = DeviceFolder() / kSeriesCacheName;
+    std::unique_ptr<SeriesCache> cache;
+    std::jthread cacheReader([&] { cache = std::make_unique<SeriesCache>(cacheFile, root_); });
     std::vector<ListedFile> files;
     for (std::size_t collection = 0; collection < collections.size(); ++collection)
         for (std::string& name : CalendarFileNames(collections[collection]))
             files.push_back({collection, std::move(name)});
-    const fs::path cacheFile = DeviceFolder() / kSeriesCacheName;
-    SeriesCache cache(cacheFile, root_);
-    std::vector<std::shared_ptr<Series>> read = ReadAll(collections, files, cache);
+    cacheReader.join();
+    std::vector<std::shared_ptr<Series>> read = ReadAll(collections, files, *cache);
     std::erase(read, nullptr);
     // The cache needs writing when it kept a file no more, or missed one.
     const bool cacheCurrent =
-        cache.allTaken() && cache.taken() == static_cast<std::size_t>(std::count_if(
-                                                 read.begin(), read.end(), [](const auto& series) {
-                                                     return SeriesCache::Keeps(*series);
-                                                 }));
+        cache->allTaken() &&
+        cache->taken() == static_cast<std::size_t>(std::count_if(
+                              read.begin(), read.end(),
+                              [](const auto& series) { return SeriesCache::Keeps(*series); }));
     std::vector<std::string> uids;
     for (const auto& series : read) uids.push_back(series->uid);
     const std::vector<std::uint32_t> oids = oids_.oidsFor(uids);
