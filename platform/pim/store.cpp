@@ -203,10 +203,18 @@ void Store::load(const std::vector<fs::path>& collections) {
         cache->taken() == static_cast<std::size_t>(std::count_if(
                               read.begin(), read.end(),
                               [](const auto& series) { return SeriesCache::Keeps(*series); }));
-    std::vector<std::string> uids;
-    for (const auto& series : read) uids.push_back(series->uid);
-    const std::vector<std::uint32_t> oids = oids_.oidsFor(uids);
+    // What was read is no longer needed: gone before the index is built.
+    cache.reset();
+    std::vector<ListedFile>().swap(files);
+    std::vector<std::uint32_t> oids;
+    {
+        std::vector<std::string> uids;
+        uids.reserve(read.size());
+        for (const auto& series : read) uids.push_back(series->uid);
+        oids = oids_.oidsFor(uids);
+    }
     Snapshot::SeriesList list;
+    list.reserve(read.size());
     for (std::size_t i = 0; i < read.size(); ++i) {
         read[i]->oid = oids[i];
         list.push_back(std::move(read[i]));
