@@ -87,6 +87,11 @@ private:
     bool good_ = true;
 };
 
+// A new member of Fields or Series must be kept here too (or make the
+// series not Keeps), with kVersion raised: older caches lack it.
+static_assert(sizeof(Fields) == 160 && sizeof(Series) == 376,
+              "the series cache writes and reads every member of a plain series");
+
 void WriteSeries(Writer& out, const Series& series) {
     out.text(series.path);
     out.number(series.stamp.modifiedNanoseconds);
