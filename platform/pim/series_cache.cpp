@@ -38,7 +38,14 @@ public:
         number(static_cast<std::uint32_t>(value.size()));
         bytes_.append(reinterpret_cast<const char*>(value.data()), value.size() * 2);
     }
+    // Overwrites a number written at `offset`.
+    template <class Number>
+    void patch(std::size_t offset, Number value) {
+        std::memcpy(bytes_.data() + offset, &value, sizeof value);
+    }
+    std::size_t size() const { return bytes_.size(); }
     const std::string& bytes() const { return bytes_; }
+    std::string take() { return std::move(bytes_); }
 
 private:
     std::string bytes_;
@@ -80,8 +87,13 @@ private:
     bool good_ = true;
 };
 
+// A new member of Fields or Series must be kept here too (or make the
+// series not Keeps), with kVersion raised: older caches lack it.
+static_assert(sizeof(Fields) == 160 && sizeof(Series) == 376,
+              "the series cache writes and reads every member of a plain series");
+
 void WriteSeries(Writer& out, const Series& series) {
-    out.text(series.path.string());
+    out.text(series.path);
     out.number(series.stamp.modifiedNanoseconds);
     out.number(series.stamp.inode);
     out.number(series.stamp.size);
@@ -169,22 +181,28 @@ SeriesCache::SeriesCache(const std::filesystem::path& file, const std::filesyste
 
 void SeriesCache::Write(const std::filesystem::path& file, const std::filesystem::path& root,
                         const Snapshot::SeriesList& series) {
+    // One buffer for the whole file, its header and lengths filled in last.
     Writer out;
+    for (char ch : kMagic) out.number(ch);
+    out.number(kVersion);
+    const std::size_t lengthAt = out.size();
+    out.number(std::uint64_t{0});
+    out.number(std::uint64_t{0});  // the checksum
     WriteOwner(out, root);
     std::uint64_t count = 0;
     for (const auto& item : series) count += Keeps(*item);
     out.number(count);
     for (const auto& item : series) {
         if (!Keeps(*item)) continue;
-        Writer record;
-        WriteSeries(record, *item);
-        out.text(record.bytes());
+        const std::size_t recordAt = out.size();
+        out.number(std::uint32_t{0});
+        WriteSeries(out, *item);
+        out.patch(recordAt, static_cast<std::uint32_t>(out.size() - recordAt - 4));
     }
-    Writer header;
-    header.number(kVersion);
-    header.number(static_cast<std::uint64_t>(out.bytes().size()));
-    header.number(Checksum(out.bytes()));
-    ReplaceFile(file, std::string(kMagic, sizeof kMagic) + header.bytes() + out.bytes());
+    const std::string_view payload = std::string_view(out.bytes()).substr(kHeaderBytes);
+    out.patch(lengthAt, static_cast<std::uint64_t>(payload.size()));
+    out.patch(lengthAt + 8, Checksum(payload));
+    ReplaceFile(file, out.take());
 }
 
 bool SeriesCache::Keeps(const Series& series) {
