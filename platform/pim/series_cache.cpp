@@ -12,7 +12,7 @@ namespace device::pim {
 namespace {
 
 constexpr char kMagic[8] = {'P', 'L', 'C', 'N', 'S', 'E', 'R', 'S'};
-constexpr std::uint32_t kVersion = 1;
+constexpr std::uint32_t kVersion = 2;
 constexpr std::size_t kHeaderBytes = sizeof kMagic + 4 + 8 + 8;  // magic, version, length, sum
 // A cache larger than this is no cache of a person's calendar.
 constexpr std::size_t kMaxCacheBytes = std::size_t{1} << 30;
@@ -89,7 +89,7 @@ private:
 
 // A new member of Fields or Series must be kept here too (or make the
 // series not Keeps), with kVersion raised: older caches lack it.
-static_assert(sizeof(Fields) == 160 && sizeof(Series) == 376,
+static_assert(sizeof(Fields) == 160 && sizeof(Series) == 400,
               "the series cache writes and reads every member of a plain series");
 
 void WriteSeries(Writer& out, const Series& series) {
@@ -109,6 +109,11 @@ void WriteSeries(Writer& out, const Series& series) {
     out.number(static_cast<std::int32_t>(fields.reminderMinutes));
     out.number(static_cast<std::int32_t>(fields.busyStatus));
     out.number(static_cast<std::int32_t>(fields.sensitivity));
+    out.number(static_cast<std::uint32_t>(series.alarms.size()));
+    for (const AlarmTrigger& alarm : series.alarms) {
+        out.number(static_cast<std::uint8_t>(alarm.anchor));
+        out.number(alarm.offset);
+    }
 }
 
 Series ReadOneSeries(Reader& in) {
@@ -129,6 +134,13 @@ Series ReadOneSeries(Reader& in) {
     fields.reminderMinutes = in.number<std::int32_t>();
     fields.busyStatus = in.number<std::int32_t>();
     fields.sensitivity = in.number<std::int32_t>();
+    const auto alarms = in.number<std::uint32_t>();
+    for (std::uint32_t i = 0; i < alarms && in.good(); ++i) {
+        AlarmTrigger alarm;
+        alarm.anchor = static_cast<AlarmTrigger::Anchor>(in.number<std::uint8_t>());
+        alarm.offset = in.number<LocalSeconds>();
+        series.alarms.push_back(alarm);
+    }
     return series;
 }
 
