@@ -286,10 +286,9 @@ struct TimerHandler {
 };
 
 constexpr TimerHandler kMainWindowTimers[] = {
-    {kZoomTimer, PlayZoomFrame},
-    {kLongPressTimer, CheckLongPress},
-    {kNudgeFormTimer, NudgeForm},
-    {kRollOverTimer, CheckDayRollOver},
+    {kZoomTimer, PlayZoomFrame},      {kLongPressTimer, CheckLongPress},
+    {kNudgeFormTimer, NudgeForm},     {kRollOverTimer, CheckDayRollOver},
+    {kCloseTimer, CloseFrontScreens},
 };
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "day/daily_view.h"
 #include "edit/new_appointment.h"
 #include "options/category_props.h"
+#include "options/options_sheet.h"
 #include "options/settings.h"
 #include "platform/controls/controls.h"
 #include "platform/gdi/gdi.h"
@@ -84,8 +85,9 @@ LRESULT OnExit(HWND window, WORD, LPARAM, WORD) {
     return 0;
 }
 
-// The options sheet is not there yet: only the repaint that follows it.
-LRESULT OnSettings(HWND, WORD, LPARAM, WORD) {
+// The views show whatever the sheet changed, applied or not.
+LRESULT OnSettings(HWND window, WORD, LPARAM, WORD) {
+    ShowOptionsSheet(window);
     RepaintWithWaitCursor();
     return 0;
 }
@@ -107,7 +109,24 @@ LRESULT OnCommand(HWND window, UINT, WPARAM wParam, LPARAM lParam) {
     return 0;
 }
 
+constexpr UINT kCloseTickMs = 50;
+constexpr int kCloseTicksPerScreen = 20;  // then the screen is ended as cancelled
+
+// The screen in front of the main window while one is open over it (the
+// appointment form, a dialog, a message box), or null.
+HWND FrontScreen(HWND window) {
+    HWND active = GetActiveWindow();
+    return active != nullptr && active != window && IsWindow(active) ? active : nullptr;
+}
+
+// A close asked for while screens are open over the main window (the close
+// button, a signal) closes them first, as their Cancel does, so that each
+// settles what it holds while the store is still open; then the main window.
 LRESULT OnClose(HWND window, UINT, WPARAM, LPARAM) {
+    if (FrontScreen(window)) {
+        SetTimer(window, kCloseTimer, kCloseTickMs, nullptr);
+        return 0;
+    }
     DestroyMainMenuBar();
     DestroyWindow(window);
     return 0;
@@ -155,6 +174,26 @@ constexpr MessageHandler kMainWindowMessages[] = {
 };
 
 }  // namespace
+
+LRESULT CloseFrontScreens(HWND window) {
+    static HWND closing = nullptr;
+    static int ticks = 0;
+    HWND front = FrontScreen(window);
+    if (!front) {
+        KillTimer(window, kCloseTimer);
+        closing = nullptr;
+        PostMessageW(window, WM_CLOSE, 0, 0);
+        return 0;
+    }
+    ticks = front == closing ? ticks + 1 : 0;
+    closing = front;
+    // A screen that does not close on WM_CLOSE is ended as cancelled.
+    if (ticks >= kCloseTicksPerScreen)
+        EndDialog(front, IDCANCEL);
+    else if (ticks == 0)
+        PostMessageW(front, WM_CLOSE, 0, 0);
+    return 0;
+}
 
 BOOL RegisterMainWindowClass(HINSTANCE instance) {
     WNDCLASSW windowClass{};

@@ -13,6 +13,10 @@ constexpr UINT WM_DBNOTIFICATION = 0x3FD;
 
 constexpr int IDC_DAY_NUMBER = 223;  // the year view's day number window
 constexpr UINT_PTR kRollOverTimer = 6;
+// Closes the screens open over the main window, one a tick, before the main
+// window closes itself.
+constexpr UINT_PTR kCloseTimer = 7;
+LRESULT CloseFrontScreens(HWND window);
 
 BOOL RegisterMainWindowClass(HINSTANCE instance);
 LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

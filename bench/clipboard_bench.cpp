@@ -1,16 +1,26 @@
-// Paste and delete of an occurrence on the generated calendar, as the daily
-// view's menu runs them: from the command to the refreshed store. Each
-// iteration takes the next occurrence of a twice-weekly series, so every
-// one finds a fresh occurrence, as a user going through the weeks would.
+// Paste and delete of an occurrence on the generated calendar, from the
+// daily view's command to its refilled day list: the program's main window
+// and the daily view (modeless here, so that the benchmark drives it), the
+// paste sent as the menu command, the delete as the view runs it once the
+// user has confirmed. Each iteration takes the next occurrence of a
+// twice-weekly series, as a user going through the weeks would.
 #include <benchmark/benchmark.h>
 
 #include "app/app_state.h"
+#include "app/main_window.h"
+#include "app/render_thread.h"
 #include "bench/generated_calendar.h"
+#include "day/daily_view.h"
+#include "options/settings.h"
+#include "platform/base/resources.h"
 #include "platform/base/text.h"
 #include "platform/display/display.h"
 #include "platform/locale/locale.h"
+#include "resources/day_resources.h"
 #include "resources/program_resources.h"
 #include "store/clipboard.h"
+#include "store/day_list.h"
+#include "store/list_control.h"
 #include "store/store_connection.h"
 
 namespace {
@@ -19,8 +29,9 @@ namespace {
 constexpr int kSeriesNumber = 50;
 constexpr int kIterations = 200;
 
-struct Clipboard {
+struct Program {
     LONG series = 0;
+    HWND dailyView = nullptr;
     DATE nextDay = 0;  // the next Monday or Thursday to take an occurrence from
 };
 
@@ -45,19 +56,34 @@ LONG OidOfSeries() {
     return oid;
 }
 
-Clipboard& Setup() {
-    static Clipboard clipboard = [] {
+// The program's start-up without its message loop, and the daily view open
+// on Thursday 3 June 2021.
+Program& Setup() {
+    static Program program = [] {
         bench::GeneratedCalendar();
         device::StartDisplay(true);
         RegisterProgramResources();
-        OpenStoreConnection(nullptr);
-        Clipboard made;
+        RegisterMainWindowClass(nullptr);
+        HWND window = CreateWindowExW(0, kMainWindowName, kMainWindowName, WS_VISIBLE,
+                                      CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
+                                      nullptr, nullptr, nullptr, nullptr);
+        OpenStoreConnection(window);
+        AppState.mainWindow = window;
+        CreateBackBuffer(240, 268);
+        CreateSettingsKey();
+        LoadSettings();
+        Program made;
         made.series = OidOfSeries();
+        AppState.year = 2021;
+        AppState.month = 6;
+        const auto* view = static_cast<const DialogTemplate*>(device::FindResourceData(
+            device::ResourceType::Dialog, MAKEINTRESOURCE(IDD_DAILY_VIEW)));
+        made.dailyView = CreateDialogIndirectParamW(nullptr, view, window, DailyViewProc, 3);
         SYSTEMTIME thursday = {2021, 6, 4, 3, 0, 0, 0, 0};
         SystemTimeToVariantTime(&thursday, &made.nextDay);
         return made;
     }();
-    return clipboard;
+    return program;
 }
 
 // The day after `day` on which the series occurs again: Thursday to Monday
@@ -69,27 +95,40 @@ SYSTEMTIME TakeDay(DATE& day) {
     return time;
 }
 
+void ShowDay(const SYSTEMTIME& day) {
+    AppState.selectedYear = day.wYear;
+    AppState.selectedMonth = day.wMonth;
+    AppState.selectedDay = day.wDay;
+}
+
+// Cut on the occurrence's day, pasted on the next day: the paste command of
+// the view on that day, up to the list refilled by the refresh.
 void BM_PasteCutOccurrence(benchmark::State& state) {
-    Clipboard& clipboard = Setup();
+    Program& program = Setup();
     const int beeps = device::BeepCount();
     for (auto _ : state) {
-        const SYSTEMTIME source = TakeDay(clipboard.nextDay);
-        PasteAppointment(clipboard.series, 1, source.wMonth, source.wDay + 1, source.wYear,
-                         source.wMonth, source.wDay, source.wYear);
+        const SYSTEMTIME source = TakeDay(program.nextDay);
+        AppState.clipboardCut = program.series;
+        AppState.clipboardYear = source.wYear;
+        AppState.clipboardMonth = source.wMonth;
+        AppState.clipboardDay = source.wDay;
+        SYSTEMTIME target = source;
+        target.wDay = static_cast<WORD>(source.wDay + 1);
+        ShowDay(target);
+        SendMessageW(program.dailyView, WM_COMMAND, IDM_DAY_PASTE, 0);
     }
     state.counters["missed"] = device::BeepCount() - beeps;  // occurrences not found
+    state.counters["rows"] = ListRowCount(DayViewState.listControl);
 }
 BENCHMARK(BM_PasteCutOccurrence)->Unit(benchmark::kMillisecond)->Iterations(kIterations);
 
 void BM_DeleteOccurrence(benchmark::State& state) {
-    Clipboard& clipboard = Setup();
+    Program& program = Setup();
     const int beeps = device::BeepCount();
     for (auto _ : state) {
-        const SYSTEMTIME shown = TakeDay(clipboard.nextDay);
-        AppState.selectedYear = shown.wYear;
-        AppState.selectedMonth = shown.wMonth;
-        AppState.selectedDay = shown.wDay;
-        DeleteAppointment(clipboard.series, DeleteOccurrence);
+        ShowDay(TakeDay(program.nextDay));
+        DeleteAppointment(program.series, DeleteOccurrence);
+        SendMessageW(AppState.mainWindow, WM_REFRESH_APPOINTMENTS, 0, 0);
     }
     state.counters["missed"] = device::BeepCount() - beeps;
 }

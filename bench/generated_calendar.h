@@ -1,20 +1,29 @@
-// The benchmarks' calendar: 10 000 events over the ten years 2020..2029, 200
-// of them recurring series (every third day, Mondays and Thursdays, the 12th
-// of each month), every second series with its first occurrence deleted and
-// every fourth with it moved an hour later; all in the category "Work".
-// Written once into a fresh temporary device folder (removed at the end), which becomes
-// PELLUCAN_HOME with the calendar as PELLUCAN_CALENDAR.
+// The benchmarks' calendar: events over the ten years 2020..2029, 200 of
+// them recurring series, the rest one-off, all in the category "Work".
+// The series repeat by ten rules in turn: every third day, Mondays and
+// Thursdays, the 12th of each month, a counted daily run, a yearly all-day
+// day, a daily series running for ever, every other Tuesday until an end,
+// the first Monday of the month counted, the last weekday of the month, and
+// the last Sunday of March. Every second timed series has its first
+// occurrence deleted, every fourth its first occurrence moved an hour later.
+// Written once per size into a fresh temporary device folder (removed at
+// the end), which becomes PELLUCAN_HOME with the calendar as
+// PELLUCAN_CALENDAR.
 #pragma once
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 
 #include "tests/support/temporary_folder.h"
 
 namespace bench {
+
+constexpr int kGeneratedEvents = 10000;
+constexpr int kGeneratedSeries = 200;
 
 inline std::string Stamp(int year, int month, int day, int hour) {
     char text[32];
@@ -22,48 +31,80 @@ inline std::string Stamp(int year, int month, int day, int hour) {
     return text;
 }
 
+inline std::string DateStamp(int year, int month, int day) {
+    return Stamp(year, month, day, 0).substr(0, 8);
+}
+
 inline std::string Vevent(const std::string& uid, const std::string& body) {
     return "BEGIN:VEVENT\r\nUID:" + uid + "\r\nDTSTAMP:20200101T000000Z\r\n" + body +
            "END:VEVENT\r\n";
 }
 
-inline void WriteEvent(const std::filesystem::path& calendar, int i) {
-    static const char* kRules[] = {"FREQ=DAILY;INTERVAL=3", "FREQ=WEEKLY;BYDAY=MO,TH",
-                                   "FREQ=MONTHLY;BYMONTHDAY=12"};
+// Which of the series rules event `i` follows, or -1 for a one-off event.
+inline int SeriesRule(int i, int events) {
+    const int every = events / kGeneratedSeries;
+    return i % every == 0 ? i / every % 10 : -1;
+}
+
+inline void WriteEvent(const std::filesystem::path& calendar, int i, int events) {
+    static const char* kRules[] = {"FREQ=DAILY;INTERVAL=3",
+                                   "FREQ=WEEKLY;BYDAY=MO,TH",
+                                   "FREQ=MONTHLY;BYMONTHDAY=12",
+                                   "FREQ=DAILY;COUNT=30",
+                                   "FREQ=YEARLY",
+                                   "FREQ=DAILY",
+                                   "FREQ=WEEKLY;INTERVAL=2;BYDAY=TU;UNTIL=20281231T230000Z",
+                                   "FREQ=MONTHLY;BYDAY=1MO;COUNT=24",
+                                   "FREQ=MONTHLY;BYDAY=MO,TU,WE,TH,FR;BYSETPOS=-1",
+                                   "FREQ=YEARLY;BYMONTH=3;BYDAY=-1SU"};
     const int year = 2020 + i % 10, month = 1 + i / 10 % 12, day = 1 + i / 120 % 28;
     const int hour = 8 + i % 10;
+    const int rule = SeriesRule(i, events);
+    const bool allDay = rule == 4;
     const std::string zone = "TZID=Europe/Berlin:";
-    std::string body = "DTSTART;" + zone + Stamp(year, month, day, hour) + "\r\nDTEND;" + zone +
-                       Stamp(year, month, day, hour + 1) + "\r\nSUMMARY:Event " +
-                       std::to_string(i) + "\r\nCATEGORIES:Work\r\n";
-    if (i % 50 == 0) {
-        body += std::string("RRULE:") + kRules[i / 50 % 3] + "\r\n";
-        if (i % 100 == 0) body += "EXDATE;" + zone + Stamp(year, month, day, hour) + "\r\n";
+    const auto time = [&](int d, int h) {
+        return allDay ? "VALUE=DATE:" + DateStamp(year, month, d) : zone + Stamp(year, month, d, h);
+    };
+    std::string body = "DTSTART;" + time(day, hour) + "\r\nDTEND;" +
+                       (allDay ? time(day + 1, 0) : time(day, hour + 1)) + "\r\nSUMMARY:Event " +
+                       std::to_string(i) + "\r\nLOCATION:Room " + std::to_string(i % 40) +
+                       "\r\nDESCRIPTION:Agenda of event " + std::to_string(i) +
+                       "\r\nCATEGORIES:Work\r\n";
+    const int series = rule >= 0 ? i / (events / kGeneratedSeries) : 0;
+    if (rule >= 0) {
+        body += std::string("RRULE:") + kRules[rule] + "\r\n";
+        if (series % 2 == 0 && !allDay) body += "EXDATE;" + time(day, hour) + "\r\n";
     }
     const std::string uid = "e" + std::to_string(i);
     std::string text =
         "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//bench//EN\r\n" + Vevent(uid, body);
-    if (i % 200 == 50)
+    if (rule >= 0 && !allDay && series % 4 == 1)
         text +=
-            Vevent(uid, "RECURRENCE-ID;" + zone + Stamp(year, month, day, hour) + "\r\nDTSTART;" +
-                            zone + Stamp(year, month, day, hour + 1) + "\r\nDTEND;" + zone +
-                            Stamp(year, month, day, hour + 2) + "\r\nSUMMARY:Moved\r\n");
+            Vevent(uid, "RECURRENCE-ID;" + time(day, hour) + "\r\nDTSTART;" + time(day, hour + 1) +
+                            "\r\nDTEND;" + time(day, hour + 2) + "\r\nSUMMARY:Moved\r\n");
     std::ofstream(calendar / (uid + ".ics")) << text << "END:VCALENDAR\r\n";
 }
 
-inline const std::filesystem::path& GeneratedCalendar() {
-    static const std::filesystem::path folder = [] {
-        // Removed when the benchmark program ends.
-        static const testdevice::TemporaryFolder device("pellucan-bench");
-        const std::filesystem::path& home = device.path();
-        const std::filesystem::path calendar = home / "calendar";
-        std::filesystem::create_directories(calendar);
-        setenv("PELLUCAN_HOME", home.c_str(), 1);
-        setenv("PELLUCAN_CALENDAR", calendar.c_str(), 1);
-        for (int i = 0; i < 10000; ++i) WriteEvent(calendar, i);
-        return calendar;
-    }();
-    return folder;
+inline void WriteCalendar(const std::filesystem::path& calendar, int events) {
+    std::filesystem::create_directories(calendar);
+    for (int i = 0; i < events; ++i) WriteEvent(calendar, i, events);
+}
+
+// The calendar of that many events, made the store's calendar.
+inline const std::filesystem::path& GeneratedCalendar(int events = kGeneratedEvents) {
+    // Removed when the benchmark program ends.
+    static const testdevice::TemporaryFolder device("pellucan-bench");
+    static std::map<int, std::filesystem::path> calendars;
+    const std::filesystem::path& home = device.path();
+    auto [slot, added] = calendars.try_emplace(events);
+    if (added) {
+        slot->second = home / (events == kGeneratedEvents ? std::string("calendar")
+                                                          : "calendar-" + std::to_string(events));
+        WriteCalendar(slot->second, events);
+    }
+    setenv("PELLUCAN_HOME", home.c_str(), 1);
+    setenv("PELLUCAN_CALENDAR", slot->second.c_str(), 1);
+    return slot->second;
 }
 
 }  // namespace bench

@@ -32,8 +32,8 @@ void ReportPeak(benchmark::State& state) { state.counters["peak_MB"] = PeakMegab
 struct Session {
     IPOutlookApp* app = nullptr;
     IFolder* folder = nullptr;
-    Session() {
-        bench::GeneratedCalendar();
+    explicit Session(int events = bench::kGeneratedEvents) {
+        bench::GeneratedCalendar(events);
         CoCreateInstance(CLSID_Application, nullptr, CLSCTX_INPROC_SERVER, IID_IPOutlookApp,
                          reinterpret_cast<void**>(&app));
         app->Logon(nullptr);
@@ -79,17 +79,19 @@ SYSTEMTIME Day(int year, int month, int day) {
         static_cast<WORD>(year), static_cast<WORD>(month), 0, static_cast<WORD>(day), 0, 0, 0, 0};
 }
 
+// A log-on and the first day's appointments, on 10 000 and 100 000 events.
 void BM_Logon(benchmark::State& state) {
-    bench::GeneratedCalendar();
+    const int events = static_cast<int>(state.range(0));
+    bench::GeneratedCalendar(events);
     for (auto _ : state) {
-        Session session;
+        Session session(events);
         benchmark::DoNotOptimize(
             Walk(session.folder,
                  Restriction(u"[End] >= %1 AND [Start] <= %2", Day(2024, 3, 1), Day(2024, 3, 1))));
     }
     ReportPeak(state);
 }
-BENCHMARK(BM_Logon)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_Logon)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_MonthView(benchmark::State& state) {
     Session session;

@@ -1,6 +1,7 @@
 #include "edit/delete_dialog.h"
 
 #include <algorithm>
+#include <span>
 #include <string_view>
 
 #include "app/app_state.h"
@@ -36,19 +37,20 @@ void MarkCutSubject(WCHAR* subject) {
     if (length == kSubjectLength - 1) std::fill_n(subject + length - 3, 3, u'.');
 }
 
-// Shows one layout and hides the other's buttons.
+// Shows one layout and hides the other's buttons. The layout's Cancel, its
+// default button, has the focus, so that Return never deletes.
 void ShowLayout(HWND dialog, LONG recurring) {
     static constexpr int kOneOffButtons[] = {IDC_DELETE_OK, IDC_DELETE_CANCEL};
     static constexpr int kSeriesButtons[] = {IDC_DELETE_OCCURRENCE, IDC_DELETE_SERIES,
                                              IDC_DELETE_SERIES_CANCEL};
-    if (recurring == 1) {
-        SetDlgItemTextW(dialog, IDC_DELETE_QUESTION,
-                        u"Do you want to delete this recurring appointment?");
-        for (int id : kOneOffButtons) ShowWindow(GetDlgItem(dialog, id), SW_HIDE);
-        return;
-    }
-    SetDlgItemTextW(dialog, IDC_DELETE_QUESTION, u"Do you want to delete this appointment?");
-    for (int id : kSeriesButtons) ShowWindow(GetDlgItem(dialog, id), SW_HIDE);
+    const bool series = recurring == 1;
+    SetDlgItemTextW(dialog, IDC_DELETE_QUESTION,
+                    series ? u"Do you want to delete this recurring appointment?"
+                           : u"Do you want to delete this appointment?");
+    for (int id :
+         series ? std::span<const int>(kOneOffButtons) : std::span<const int>(kSeriesButtons))
+        ShowWindow(GetDlgItem(dialog, id), SW_HIDE);
+    SetFocus(GetDlgItem(dialog, series ? IDC_DELETE_SERIES_CANCEL : IDC_DELETE_CANCEL));
 }
 
 INT_PTR OnInitDialog(HWND dialog, LONG oid) {

@@ -28,6 +28,9 @@ Times TimesOf(IAppointment* appointment) {
     return times;
 }
 
+// The selected day at that time. A month-view tap on an empty cell leaves
+// no day selected (0): the appointment then goes on today rather than on
+// no date at all.
 DATE SelectedDayAt(WORD hour, WORD minute) {
     SYSTEMTIME time{};
     time.wYear = static_cast<WORD>(AppState.selectedYear);
@@ -36,6 +39,10 @@ DATE SelectedDayAt(WORD hour, WORD minute) {
     time.wHour = hour;
     time.wMinute = minute;
     DATE date = 0;
+    if (StoreConnection.application->SystemTimeToVariantTime(&time, &date) == S_OK) return date;
+    time.wYear = AppState.today.wYear;
+    time.wMonth = AppState.today.wMonth;
+    time.wDay = AppState.today.wDay;
     StoreConnection.application->SystemTimeToVariantTime(&time, &date);
     return date;
 }

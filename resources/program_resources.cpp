@@ -8,6 +8,7 @@
 #include "platform/window/window.h"
 #include "resources/day_resources.h"
 #include "resources/edit_resources.h"
+#include "resources/options_resources.h"
 #include "resources/preview_resources.h"
 #include "resources/resource_ids.h"
 
@@ -74,5 +75,6 @@ void RegisterProgramResources() {
     device::RegisterResource(device::ResourceType::MenuBar, IDR_MAIN_MENU_BAR, &kMainMenuBar);
     RegisterEditResources();
     RegisterDayResources();
+    RegisterOptionsResources();
     RegisterPreviewResources();
 }

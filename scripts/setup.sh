@@ -6,11 +6,11 @@ set -euo pipefail
 packages=(
   build-essential cmake pkg-config
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  libsdl2-dev libfreetype-dev libfontconfig-dev libicu-dev libical-dev libsqlite3-dev libpng-dev
+  libsdl2-dev libfreetype-dev libfontconfig-dev libicu-dev libical-dev libsqlite3-dev libpng-dev libglib2.0-dev
   fonts-wine fonts-dejavu-core tzdata
 )
 if [ "${1:-}" = "--test" ]; then
-  packages+=(khal desktop-file-utils appstream radicale vdirsyncer)
+  packages+=(khal desktop-file-utils appstream radicale vdirsyncer dbus-daemon xvfb dunst sqlite3)
 fi
 
 missing=()

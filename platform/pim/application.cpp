@@ -4,6 +4,7 @@
 #include <ctime>
 
 #include "platform/locale/locale.h"
+#include "platform/notify/reminder_service.h"
 #include "platform/pim/com_objects.h"
 #include "platform/window/window_device.h"
 
@@ -44,11 +45,14 @@ public:
         if (!store_) {
             store_ = Store::Open(window);
             if (store_) SetDropFileHandler(DropImporter(store_));
+            // A log-on with a window is the program's: its reminders ring.
+            if (store_ && window) reminders_ = std::make_unique<notify::ReminderService>(store_);
         }
         return store_ ? S_OK : E_FAIL;
     }
     HRESULT Logoff() override {
         std::lock_guard guard(lock_);
+        reminders_.reset();
         if (store_) {
             SetDropFileHandler({});
             store_->close();
@@ -116,6 +120,7 @@ private:
 
     std::mutex lock_;
     std::shared_ptr<Store> store_;
+    std::unique_ptr<notify::ReminderService> reminders_;
 };
 
 }  // namespace

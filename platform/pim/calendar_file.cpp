@@ -6,6 +6,7 @@
 #include <random>
 
 #include "platform/base/text.h"
+#include "platform/pim/alarm_triggers.h"
 #include "platform/pim/ical.h"
 #include "platform/pim/recurrence.h"
 
@@ -201,10 +202,12 @@ std::optional<Series> SeriesOf(IcalComponent& root) {
     series.readOnly = !master || icalcomponent_count_errors(root.get()) > 0;
     if (!master) master = events.front();
     series.master = ReadFields(master, root.get());
+    series.alarms = AlarmTriggersOf(master);
     for (icalcomponent* event : events) {
         icalproperty* id = icalcomponent_get_first_property(event, ICAL_RECURRENCEID_PROPERTY);
         if (event == master || !id || Uid(event) != series.uid) continue;
-        series.overrides.push_back({TimeOf(id, root.get()), ReadFields(event, root.get())});
+        series.overrides.push_back(
+            {TimeOf(id, root.get()), ReadFields(event, root.get()), AlarmTriggersOf(event)});
     }
     series.recurring = icalcomponent_get_first_property(master, ICAL_RRULE_PROPERTY) ||
                        icalcomponent_get_first_property(master, ICAL_RDATE_PROPERTY);

@@ -54,8 +54,7 @@ std::int64_t Snapshot::findPath(const std::filesystem::path& path) const {
 
 std::shared_ptr<const std::vector<Occurrence>> Snapshot::month(int month) const {
     std::lock_guard guard(lock_);
-    auto& slot = months_[month];
-    if (slot) return slot;
+    if (const auto found = months_.find(month); found != months_.end()) return found->second;
     std::vector<Occurrence> occurrences;
     if (const auto found = fixed_.find(month); found != fixed_.end()) occurrences = found->second;
     for (std::uint32_t index : recurring_) {
@@ -65,8 +64,10 @@ std::shared_ptr<const std::vector<Occurrence>> Snapshot::month(int month) const 
             occurrences.push_back({start, start + length, index, -1, start, true});
     }
     std::sort(occurrences.begin(), occurrences.end(), StartsBefore);
-    slot = std::make_shared<const std::vector<Occurrence>>(std::move(occurrences));
-    return slot;
+    auto kept = std::make_shared<const std::vector<Occurrence>>(std::move(occurrences));
+    months_.emplace(month, kept);
+    KeepMonthsNear(months_, month);
+    return kept;
 }
 
 std::vector<Occurrence> Snapshot::occurrencesFrom(std::int64_t firstDay,

@@ -1,7 +1,8 @@
 // The in-memory index of every series of the calendar, as an immutable
 // snapshot: readers walk the snapshot they took while writers publish a new
 // one. Occurrences are kept by the month they start in; a month's recurring
-// occurrences are expanded the first time a query reaches it.
+// occurrences are expanded when a query reaches it, and kept while the
+// queries stay near it (KeepMonthsNear).
 #pragma once
 
 #include <map>

@@ -3,7 +3,9 @@
 // their overrides compare without rounding.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <iterator>
 
 #include "platform/base/types.h"
 
@@ -32,5 +34,19 @@ int WeekdayOf(LocalSeconds time);  // 0 = Sunday
 // the index expands series and keeps occurrences.
 int MonthOf(LocalSeconds time);
 LocalSeconds MonthStart(int month);
+
+// Months kept of a series' starts and of the index's occurrences: the
+// views ask for a year and its neighbours at most, so more would only grow
+// while the user steps through the years.
+constexpr std::size_t kKeptMonths = 36;
+// Drops the months (a map by month) farthest from `month` beyond kKeptMonths.
+template <class Months>
+void KeepMonthsNear(Months& months, int month) {
+    while (months.size() > kKeptMonths) {
+        const auto first = months.begin();
+        const auto last = std::prev(months.end());
+        months.erase(month - first->first > last->first - month ? first : last);
+    }
+}
 
 }  // namespace device::pim

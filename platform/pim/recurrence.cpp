@@ -50,6 +50,12 @@ bool NeverOccurs(const icalrecurrencetype& rule) {
     return true;
 }
 
+// A time as its own zone's clock shows it.
+LocalSeconds WallOf(const icaltimetype& time) {
+    return FromCivil({time.year, time.month, time.day, time.is_date ? 0 : time.hour,
+                      time.is_date ? 0 : time.minute, time.is_date ? 0 : time.second});
+}
+
 }  // namespace
 
 Recurrence::Recurrence(IcalComponent calendar, icalcomponent* event, icaltimezone* zone,
@@ -72,17 +78,21 @@ Recurrence::Recurrence(IcalComponent calendar, icalcomponent* event, icaltimezon
         extraStarts_.push_back(ToLocal(time, ZoneOf(rdate, calendar_.get())));
     }
     std::sort(extraStarts_.begin(), extraStarts_.end());
+    for (icalproperty* rrule = icalcomponent_get_first_property(event, ICAL_RRULE_PROPERTY); rrule;
+         rrule = icalcomponent_get_next_property(event, ICAL_RRULE_PROPERTY))
+        rules_.push_back({rrule, simpleRuleOf(ruleOf(rrule))});
     std::sort(excluded_.begin(), excluded_.end());
     std::sort(excludedDays_.begin(), excludedDays_.end());
 }
 
 std::shared_ptr<const std::vector<LocalSeconds>> Recurrence::startsInMonth(int month) const {
     std::lock_guard guard(lock_);
-    auto& slot = months_[month];
-    if (!slot)
-        slot = std::make_shared<const std::vector<LocalSeconds>>(
-            expand(MonthStart(month), MonthStart(month + 1)));
-    return slot;
+    if (const auto found = months_.find(month); found != months_.end()) return found->second;
+    auto starts = std::make_shared<const std::vector<LocalSeconds>>(
+        expand(MonthStart(month), MonthStart(month + 1)));
+    months_.emplace(month, starts);
+    KeepMonthsNear(months_, month);
+    return starts;
 }
 
 std::vector<LocalSeconds> Recurrence::expand(LocalSeconds from, LocalSeconds to) const {
@@ -94,10 +104,17 @@ std::vector<LocalSeconds> Recurrence::expand(LocalSeconds from, LocalSeconds to)
             rulesNeverOccur_ = !rulesCanOccur();
         }
         int budget = kMonthIterations;
-        for (icalproperty* rrule = icalcomponent_get_first_property(event_, ICAL_RRULE_PROPERTY);
-             rrule && !rulesNeverOccur_ && budget > 0;
-             rrule = icalcomponent_get_next_property(event_, ICAL_RRULE_PROPERTY)) {
-            const icalrecurrencetype rule = ruleOf(rrule);
+        for (const Rule& entry : rules_) {
+            if (rulesNeverOccur_ || budget <= 0) break;
+            if (entry.simple && !entry.simple->counted()) {
+                // A zone's offset moves a wall-clock day by at most a day.
+                for (LocalSeconds wall : entry.simple->startsOnDays(
+                         DayOf(from) - 1, DayOf(to - 1) + 1, kMaxStartsPerMonth + 64))
+                    if (const LocalSeconds start = localOfWall(wall); start >= from && start < to)
+                        starts.push_back(start);
+                continue;
+            }
+            const icalrecurrencetype rule = ruleOf(entry.property);
             if (NeverOccurs(rule)) continue;
             if (rule.count == 0) {
                 if (rule.freq < ICAL_DAILY_RECURRENCE)
@@ -107,7 +124,7 @@ std::vector<LocalSeconds> Recurrence::expand(LocalSeconds from, LocalSeconds to)
                     expandRule(rule, from, to, kMaxStartsPerMonth, budget, starts);
                 continue;
             }
-            const std::vector<LocalSeconds>& counted = countedStarts(rrule);
+            const std::vector<LocalSeconds>& counted = countedStarts(entry);
             starts.insert(starts.end(), std::lower_bound(counted.begin(), counted.end(), from),
                           std::lower_bound(counted.begin(), counted.end(), to));
         }
@@ -148,10 +165,17 @@ void Recurrence::expandRule(const icalrecurrencetype& rule, LocalSeconds from, L
     }
 }
 
-const std::vector<LocalSeconds>& Recurrence::countedStarts(icalproperty* rrule) const {
-    const auto [slot, added] = counted_.try_emplace(rrule);
+const std::vector<LocalSeconds>& Recurrence::countedStarts(const Rule& rule) const {
+    const auto [slot, added] = counted_.try_emplace(rule.property);
     if (!added) return slot->second;
-    RuleIterator iterator(icalrecur_iterator_new(ruleOf(rrule), start_));
+    if (rule.simple) {
+        for (LocalSeconds wall :
+             rule.simple->startsOnDays(DayOf(WallOf(start_)), DayOf(kNoDate), kMaxIterations))
+            slot->second.push_back(localOfWall(wall));
+        std::sort(slot->second.begin(), slot->second.end());
+        return slot->second;
+    }
+    RuleIterator iterator(icalrecur_iterator_new(ruleOf(rule.property), start_));
     int iterations = 0;
     for (icaltimetype next = iterator ? icalrecur_iterator_next(iterator.get())
                                       : icaltime_null_time();
@@ -163,9 +187,9 @@ const std::vector<LocalSeconds>& Recurrence::countedStarts(icalproperty* rrule) 
 }
 
 bool Recurrence::rulesCanOccur() const {
-    for (icalproperty* rrule = icalcomponent_get_first_property(event_, ICAL_RRULE_PROPERTY); rrule;
-         rrule = icalcomponent_get_next_property(event_, ICAL_RRULE_PROPERTY)) {
-        const icalrecurrencetype rule = ruleOf(rrule);
+    for (const Rule& entry : rules_) {
+        if (entry.simple) return true;  // cheap to expand, whether it occurs or not
+        const icalrecurrencetype rule = ruleOf(entry.property);
         if (NeverOccurs(rule)) continue;
         RuleIterator iterator(icalrecur_iterator_new(rule, start_));
         if (iterator && !icaltime_is_null_time(icalrecur_iterator_next(iterator.get())))
@@ -184,6 +208,28 @@ icalrecurrencetype Recurrence::ruleOf(icalproperty* rrule) const {
         rule.until.zone = nullptr;
     }
     return rule;
+}
+
+std::optional<SimpleRule> Recurrence::simpleRuleOf(const icalrecurrencetype& rule) const {
+    const LocalSeconds start = WallOf(start_);
+    if (icaltime_is_null_time(rule.until)) return SimpleRule::Of(rule, start, kNoDate);
+    const bool zoned = !start_.is_date && !icaltime_is_utc(start_) && zone_;
+    // UNTIL in the start's own form: a date for a date, else a time of the
+    // start's zone (a UTC UNTIL of a zoned start converted into the zone).
+    if (rule.until.is_date != start_.is_date) return std::nullopt;
+    if (start_.is_date || icaltime_is_utc(rule.until) == icaltime_is_utc(start_))
+        return SimpleRule::Of(rule, start, WallOf(rule.until));
+    if (!zoned || !icaltime_is_utc(rule.until)) return std::nullopt;
+    return SimpleRule::Of(rule, start, WallOf(icaltime_convert_to_zone(rule.until, zone_)));
+}
+
+LocalSeconds Recurrence::localOfWall(LocalSeconds wall) const {
+    const CivilTime civil = ToCivil(wall);
+    icaltimetype time = start_;
+    time.year = civil.year;
+    time.month = civil.month;
+    time.day = civil.day;
+    return ToLocal(time, zone_);
 }
 
 bool Recurrence::isExcluded(LocalSeconds start) const {

@@ -1,14 +1,17 @@
-// Expansion of a series into the starts of its occurrences, through
-// libical's rule iterator, month by month on demand. Each month's starts
-// are kept, so every later snapshot of the index shares them.
+// Expansion of a series into the starts of its occurrences, month by month
+// on demand: the common rules by SimpleRule (rule_expansion.h), the others
+// through libical's rule iterator. The starts of the months near the last
+// one asked are kept, so every later snapshot of the index shares them.
 #pragma once
 
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 #include "platform/pim/ical.h"
+#include "platform/pim/rule_expansion.h"
 
 namespace device::pim {
 
@@ -25,13 +28,20 @@ public:
     std::shared_ptr<const std::vector<LocalSeconds>> startsInMonth(int month) const;
 
 private:
+    struct Rule {
+        icalproperty* property;
+        std::optional<SimpleRule> simple;  // none: libical expands it
+    };
+    std::optional<SimpleRule> simpleRuleOf(const icalrecurrencetype& rule) const;
+    // The local start of a wall-clock time of the start's zone.
+    LocalSeconds localOfWall(LocalSeconds wall) const;
     std::vector<LocalSeconds> expand(LocalSeconds from, LocalSeconds to) const;
     // Adds the rule's starts in [from, to), at most `most` of them, each
     // step of the iterator taken from `budget`.
     void expandRule(const icalrecurrencetype& rule, LocalSeconds from, LocalSeconds to, int most,
                     int& budget, std::vector<LocalSeconds>& starts) const;
-    // Every start of a rule with COUNT, which the iterator cannot jump into.
-    const std::vector<LocalSeconds>& countedStarts(icalproperty* rrule) const;
+    // Every start of a rule with COUNT, which cannot be jumped into.
+    const std::vector<LocalSeconds>& countedStarts(const Rule& rule) const;
     bool rulesCanOccur() const;
     // The rule of an RRULE, its UNTIL in the same form as the start.
     icalrecurrencetype ruleOf(icalproperty* rrule) const;
@@ -44,6 +54,7 @@ private:
     std::vector<LocalSeconds> excluded_;      // sorted
     std::vector<std::int64_t> excludedDays_;  // sorted
     std::vector<LocalSeconds> extraStarts_;   // RDATEs, sorted
+    std::vector<Rule> rules_;
 
     // Guards the months; taken before the libical lock.
     mutable std::mutex lock_;

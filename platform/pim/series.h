@@ -43,10 +43,20 @@ struct Pattern {
     bool operator==(const Pattern&) const = default;
 };
 
+// When a displayed or audible VALARM of an event rings: seconds from the
+// event's start or end, or an absolute local time.
+struct AlarmTrigger {
+    enum class Anchor : std::uint8_t { kStart, kEnd, kAbsolute };
+    Anchor anchor = Anchor::kStart;
+    LocalSeconds offset = 0;  // the local time itself for kAbsolute
+    bool operator==(const AlarmTrigger&) const = default;
+};
+
 // A changed occurrence (RECURRENCE-ID) of a series.
 struct Override {
     LocalSeconds originalStart;  // the occurrence it replaces
     Fields fields;
+    std::vector<AlarmTrigger> alarms;  // its own: a changed occurrence replaces the event's
 };
 
 // Identity of a file's version on disk.
@@ -63,6 +73,7 @@ struct Series {
     FileStamp stamp;
     std::uint32_t oid = 0;
     Fields master;
+    std::vector<AlarmTrigger> alarms;  // of the master event
     bool recurring = false;
     Pattern pattern;
     std::vector<LocalSeconds> deleted;       // EXDATEs, as local starts

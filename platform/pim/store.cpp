@@ -12,6 +12,7 @@
 #include "platform/pim/calendar_file.h"
 #include "platform/pim/categories.h"
 #include "platform/pim/pim.h"
+#include "platform/pim/series_cache.h"
 #include "platform/pim/vdir.h"
 #include "platform/pim/watcher.h"
 #include "platform/window/window.h"
@@ -22,6 +23,7 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr UINT kChangeNotification = 0x3FD;  // WM_DBNOTIFICATION
+constexpr const char* kSeriesCacheName = "series.cache";
 
 // Files per reading thread at the least: fewer are not worth a thread.
 constexpr std::size_t kFilesPerThread = 64;
@@ -61,23 +63,46 @@ ParsedFile ParseFile(const fs::path& path) {
     return parsed;
 }
 
-// Reads and parses the files on several threads, in batches whose zone
-// lookups take the libical lock once; the series in the files' order.
-std::vector<std::optional<Series>> ReadAll(const std::vector<fs::path>& files) {
-    std::vector<std::optional<Series>> read(files.size());
+// A calendar file as listed: the index of its collection, and its name.
+struct ListedFile {
+    std::size_t collection;
+    std::string name;
+};
+
+// Reads and parses the files that the cache does not hold as they are, on
+// several threads (which also make the files' paths), in batches whose
+// zone lookups take the libical lock once; the series in the files' order.
+std::vector<std::shared_ptr<Series>> ReadAll(const std::vector<fs::path>& collections,
+                                             const std::vector<ListedFile>& files,
+                                             SeriesCache& cache) {
+    std::vector<std::shared_ptr<Series>> read(files.size());
     std::atomic<std::size_t> next = 0;
     const auto work = [&] {
         for (std::size_t first = next.fetch_add(kFilesPerBatch); first < files.size();
              first = next.fetch_add(kFilesPerBatch)) {
             const std::size_t end = std::min(files.size(), first + kFilesPerBatch);
-            std::vector<ParsedFile> parsed;
-            for (std::size_t i = first; i < end; ++i) parsed.push_back(ParseFile(files[i]));
+            std::vector<ParsedFile> parsed(end - first);
+            std::vector<fs::path> paths(end - first);
+            bool anyParsed = false;
+            for (std::size_t i = first; i < end; ++i) {
+                fs::path& path = paths[i - first];
+                path = collections[files[i].collection] / files[i].name;
+                if (std::optional<Series> kept = cache.take(path)) {
+                    read[i] = std::make_shared<Series>(std::move(*kept));
+                    continue;
+                }
+                parsed[i - first] = ParseFile(path);
+                anyParsed = true;
+            }
+            if (!anyParsed) continue;
             auto libical = LockLibical();
             for (std::size_t i = first; i < end; ++i) {
-                const ReadingFile reading(files[i].string());
-                read[i] = SeriesOf(parsed[i - first].root);
-                if (!read[i]) continue;
-                read[i]->path = files[i];
+                if (!parsed[i - first].root) continue;
+                const ReadingFile reading(paths[i - first].string());
+                std::optional<Series> series = SeriesOf(parsed[i - first].root);
+                if (!series) continue;
+                read[i] = std::make_shared<Series>(std::move(*series));
+                read[i]->path = std::move(paths[i - first]);
                 read[i]->stamp = parsed[i - first].stamp;
             }
         }
@@ -153,24 +178,40 @@ std::shared_ptr<Store> Store::Open(HWND window) {
 void Store::close() {
     if (loader_.joinable()) loader_.join();
     watcher_.reset();
+    // Started by the loader, so known once the loader is done.
+    if (cacheWriter_.joinable()) cacheWriter_.join();
 }
 
 void Store::load() {
-    std::vector<fs::path> files;
-    for (const fs::path& collection : Collections(root_))
-        for (fs::path& file : CalendarFiles(collection)) files.push_back(std::move(file));
-    std::vector<std::optional<Series>> read = ReadAll(files);
-    std::erase(read, std::nullopt);
+    const std::vector<fs::path> collections = Collections(root_);
+    std::vector<ListedFile> files;
+    for (std::size_t collection = 0; collection < collections.size(); ++collection)
+        for (std::string& name : CalendarFileNames(collections[collection]))
+            files.push_back({collection, std::move(name)});
+    const fs::path cacheFile = DeviceFolder() / kSeriesCacheName;
+    SeriesCache cache(cacheFile, root_);
+    std::vector<std::shared_ptr<Series>> read = ReadAll(collections, files, cache);
+    std::erase(read, nullptr);
+    // The cache needs writing when it kept a file no more, or missed one.
+    const bool cacheCurrent =
+        cache.allTaken() && cache.taken() == static_cast<std::size_t>(std::count_if(
+                                                 read.begin(), read.end(), [](const auto& series) {
+                                                     return SeriesCache::Keeps(*series);
+                                                 }));
     std::vector<std::string> uids;
-    for (const std::optional<Series>& series : read) uids.push_back(series->uid);
+    for (const auto& series : read) uids.push_back(series->uid);
     const std::vector<std::uint32_t> oids = oids_.oidsFor(uids);
     Snapshot::SeriesList list;
     for (std::size_t i = 0; i < read.size(); ++i) {
         read[i]->oid = oids[i];
-        list.push_back(std::make_shared<const Series>(std::move(*read[i])));
+        list.push_back(std::move(read[i]));
     }
     auto snapshot = std::make_shared<const Snapshot>(std::move(list));
     JoinCalendarCategories(*snapshot, categories_);
+    if (!cacheCurrent)
+        cacheWriter_ = std::jthread([cacheFile, root = root_, snapshot] {
+            SeriesCache::Write(cacheFile, root, snapshot->series());
+        });
     {
         std::lock_guard guard(snapshotLock_);
         current_ = std::move(snapshot);
@@ -205,8 +246,21 @@ void Store::replace(std::vector<FileChange> changes) {
     std::erase(list, nullptr);
     // One new snapshot for the whole batch.
     auto next = std::make_shared<const Snapshot>(std::move(list));
-    std::lock_guard guard(snapshotLock_);
-    current_ = std::move(next);
+    {
+        std::lock_guard guard(snapshotLock_);
+        current_ = std::move(next);
+    }
+    std::function<void()> listener;
+    {
+        std::lock_guard guard(listenerLock_);
+        listener = listener_;
+    }
+    if (listener) listener();
+}
+
+void Store::setChangeListener(std::function<void()> listener) {
+    std::lock_guard guard(listenerLock_);
+    listener_ = std::move(listener);
 }
 
 std::shared_ptr<const Series> Store::seriesOfFile(const fs::path& path, const std::string& text,

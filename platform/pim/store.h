@@ -6,6 +6,7 @@
 
 #include <condition_variable>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -39,6 +40,9 @@ public:
     // Ends the reading and the change notifications.
     void close();
     std::shared_ptr<const Snapshot> snapshot() const;
+    // Called after every change of the index (the program's writes and
+    // other programs' changes), on the thread that made it.
+    void setChangeListener(std::function<void()> listener);
 
     // Writes. Each rereads a file that another program changed since it was
     // read, so that change is kept; a file that libical cannot read cleanly
@@ -89,11 +93,14 @@ private:
     // OID store; readers never take it.
     std::mutex writeLock_;
     std::set<std::u16string> categories_;     // already in the categories database
-    mutable std::mutex snapshotLock_;         // guards current_ and watcher_ only
+    mutable std::mutex snapshotLock_;         // guards current_ only
     mutable std::condition_variable loaded_;  // current_ was set for the first time
     std::shared_ptr<const Snapshot> current_;
     std::unique_ptr<Watcher> watcher_;
-    std::jthread loader_;  // reads the calendar
+    std::jthread loader_;       // reads the calendar
+    std::jthread cacheWriter_;  // writes the series cache after the start
+    std::mutex listenerLock_;  // guards listener_ only
+    std::function<void()> listener_;
 };
 
 }  // namespace device::pim

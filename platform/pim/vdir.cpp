@@ -1,5 +1,6 @@
 #include "platform/pim/vdir.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -67,12 +68,23 @@ bool IsVisibleName(const fs::path& path) {
 }
 
 std::vector<fs::path> Collections(const fs::path& root) {
+    std::vector<std::string> names;
+    if (DIR* directory = opendir(root.c_str())) {
+        while (const dirent* entry = readdir(directory)) {
+            if (entry->d_name[0] == '.') continue;
+            // A link or an entry of unknown type is what it leads to.
+            struct stat status {};
+            const bool isDirectory =
+                entry->d_type == DT_DIR ||
+                ((entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) &&
+                 stat((root / entry->d_name).c_str(), &status) == 0 && S_ISDIR(status.st_mode));
+            if (isDirectory) names.emplace_back(entry->d_name);
+        }
+        closedir(directory);
+    }
+    std::sort(names.begin(), names.end());
     std::vector<fs::path> collections{root};
-    std::error_code error;
-    for (const fs::directory_entry& entry : fs::directory_iterator(root, error))
-        if (entry.is_directory(error) && IsVisibleName(entry.path()))
-            collections.push_back(entry.path());
-    std::sort(collections.begin() + 1, collections.end());
+    for (const std::string& name : names) collections.push_back(root / name);
     return collections;
 }
 
@@ -81,18 +93,29 @@ fs::path NewItemCollection(const fs::path& root) {
     return collections.size() > 1 ? collections[1] : root;
 }
 
-bool IsCalendarFile(const fs::path& path) {
-    return IsVisibleName(path) && path.extension() == ".ics";
+bool IsCalendarFileName(std::string_view name) {
+    return name.size() > 4 && name.front() != '.' && name.ends_with(".ics");
+}
+
+bool IsCalendarFile(const fs::path& path) { return IsCalendarFileName(path.filename().native()); }
+
+std::vector<std::string> CalendarFileNames(const fs::path& collection) {
+    std::vector<std::string> names;
+    if (DIR* directory = opendir(collection.c_str())) {
+        // Whatever else has a calendar file's name (a FIFO, a link to a
+        // device) is listed too, so that reading it says why it is not shown.
+        while (const dirent* entry = readdir(directory))
+            if (IsCalendarFileName(entry->d_name)) names.emplace_back(entry->d_name);
+        closedir(directory);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 std::vector<fs::path> CalendarFiles(const fs::path& collection) {
     std::vector<fs::path> files;
-    std::error_code error;
-    // Whatever else has a calendar file's name (a FIFO, a link to a device)
-    // is listed too, so that reading it says why it is not shown.
-    for (const fs::directory_entry& entry : fs::directory_iterator(collection, error))
-        if (IsCalendarFile(entry.path())) files.push_back(entry.path());
-    std::sort(files.begin(), files.end());
+    for (const std::string& name : CalendarFileNames(collection))
+        files.push_back(collection / name);
     return files;
 }
 

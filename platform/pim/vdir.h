@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/pim/series.h"
@@ -22,7 +23,10 @@ std::filesystem::path NewItemCollection(const std::filesystem::path& root);
 bool IsVisibleName(const std::filesystem::path& path);
 // *.ics files only: no hidden, temporary or extension-less files.
 bool IsCalendarFile(const std::filesystem::path& path);
+bool IsCalendarFileName(std::string_view name);
 std::vector<std::filesystem::path> CalendarFiles(const std::filesystem::path& collection);
+// The same as names, in name order: far cheaper to list than paths.
+std::vector<std::string> CalendarFileNames(const std::filesystem::path& collection);
 // Whether `name` + ".ics" is a vdir file name: not hidden, of the characters
 // [A-Za-z0-9_.-+] only, and not too long for any file system.
 bool IsSafeFileName(const std::string& name);

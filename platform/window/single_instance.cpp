@@ -39,6 +39,7 @@
 #include "platform/base/text.h"
 #include "platform/display/display.h"
 #include "platform/window/internal.h"
+#include "platform/window/window_device.h"
 
 namespace device::window {
 namespace {
@@ -408,3 +409,9 @@ bool RaiseRemoteWindow(HWND window) {
 }
 
 }  // namespace device::window
+
+namespace device {
+
+bool InstanceIsRunning() { return window::Connect(window::SocketPath()).valid(); }
+
+}  // namespace device

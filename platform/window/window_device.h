@@ -41,6 +41,11 @@ void SetDropFileHandler(std::function<void(const std::string&)> handler);
 // instance's window), the running instance imports it instead.
 void OpenFileAtStart(const std::string& path);
 
+// Whether the program's instance of this device folder serves its windows
+// on the single-instance socket; asks without claiming the instance (for
+// the companion program, which must never become the instance).
+bool InstanceIsRunning();
+
 // Dialog units to pixels, as dialogs and MapDialogRect convert them.
 SIZE DialogUnitsToPixels(int cx, int cy);
 

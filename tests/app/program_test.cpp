@@ -248,7 +248,14 @@ TEST_F(ProgramTest, TheWaitCursorGoesAwayAfterEachRequest) {
             {WM_KEYDOWN, VK_RIGHT},  // a month step
         };
         for (const auto& request : kRequests) {
-            SendMessageW(AppState.mainWindow, request.message, request.wParam, 0);
+            if (request.wParam == MAKEWPARAM(IDM_SETTINGS, 0)) {
+                // The options sheet is modal: cancel it, then the views repaint.
+                PostMessageW(AppState.mainWindow, request.message, request.wParam, 0);
+                ASSERT_TRUE(device::WaitUntilIdle(kIdleTimeoutMs));
+                PostMessageW(GetForegroundWindow(), WM_COMMAND, IDCANCEL, 0);
+            } else {
+                SendMessageW(AppState.mainWindow, request.message, request.wParam, 0);
+            }
             WaitUntilPictureDone();
             EXPECT_EQ(GetCursor(), cursor) << request.message << " " << request.wParam;
             EXPECT_EQ(CursorCount(), count) << request.message << " " << request.wParam;

@@ -38,6 +38,8 @@ bool InstalledTree::installed_ = false;
 
 constexpr const char* kInstalledFiles[] = {
     "bin/pellucan",
+    "bin/pellucan-reminders",
+    "etc/xdg/autostart/org.hollowmere.Pellucan.Reminders.desktop",
     "share/applications/org.hollowmere.Pellucan.desktop",
     "share/metainfo/org.hollowmere.Pellucan.metainfo.xml",
     "share/icons/hicolor/scalable/apps/org.hollowmere.Pellucan.svg",
@@ -54,9 +56,9 @@ TEST_F(InstalledTree, DesktopEntryPassesTheValidator) {
     if (ToolMissing("desktop-file-validate"))
         GTEST_SKIP() << "desktop-file-validate is not installed";
     ASSERT_TRUE(installed_);
-    EXPECT_TRUE(Runs("desktop-file-validate '" +
-                     (prefix_ / "share/applications/org.hollowmere.Pellucan.desktop").string() +
-                     "'"));
+    for (const char* entry : {"share/applications/org.hollowmere.Pellucan.desktop",
+                              "etc/xdg/autostart/org.hollowmere.Pellucan.Reminders.desktop"})
+        EXPECT_TRUE(Runs("desktop-file-validate '" + (prefix_ / entry).string() + "'")) << entry;
 }
 
 TEST_F(InstalledTree, MetainfoPassesTheValidator) {

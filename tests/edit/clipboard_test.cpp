@@ -149,16 +149,24 @@ TEST_F(ClipboardTest, DeleteRemovesTheOneOffTheOccurrenceOrTheSeries) {
     AddEvent("dentist", kMonday);
     AddEvent("meeting", kWeekly);
     AddEvent("standup", kWeekly);
+    // Its occurrence of the 19th moved to 15:00: that one is deleted.
+    AddEvent("moved", std::string("SUMMARY:moved\r\n") + kWeekly +
+                          "END:VEVENT\r\nBEGIN:VEVENT\r\nUID:{uid}\r\nDTSTAMP:20240101T000000Z\r\n"
+                          "SUMMARY:moved\r\nRECURRENCE-ID:20240319T090000\r\n"
+                          "DTSTART:20240319T150000\r\nDTEND:20240319T160000\r\n");
     Start();
     // A one-off goes whatever the choice.
     Delete(OidOf(u"dentist"), DeleteOccurrence, 11);
     Delete(OidOf(u"meeting"), DeleteOccurrence, 19);
     Delete(OidOf(u"standup"), DeleteSeries, 19);
+    Delete(OidOf(u"moved"), DeleteOccurrence, 19);
     EXPECT_TRUE(boxes_.empty());
-    EXPECT_EQ(Files(), std::vector<std::filesystem::path>{device_.calendar() / "meeting.ics"});
-    EXPECT_EQ(Khal("2024-03-01", "2024-03-31"),
-              (Lines{"2024-03-12 09:00|2024-03-12 10:00|meeting",
-                     "2024-03-26 09:00|2024-03-26 10:00|meeting"}));
+    EXPECT_EQ(Files(), (std::vector<std::filesystem::path>{device_.calendar() / "meeting.ics",
+                                                           device_.calendar() / "moved.ics"}));
+    EXPECT_EQ(Khal("2024-03-01", "2024-03-31"), (Lines{"2024-03-12 09:00|2024-03-12 10:00|meeting",
+                                                       "2024-03-12 09:00|2024-03-12 10:00|moved",
+                                                       "2024-03-26 09:00|2024-03-26 10:00|meeting",
+                                                       "2024-03-26 09:00|2024-03-26 10:00|moved"}));
 }
 
 TEST_F(ClipboardTest, AVanishedAppointmentIsReported) {

@@ -105,6 +105,19 @@ TEST_F(DeleteDialogTest, ALongSubjectIsCutWithDots) {
     }
 }
 
+// Return presses the default button, Cancel, in either layout.
+TEST_F(DeleteDialogTest, ReturnCancels) {
+    AddEvent("dentist", kOneOff);
+    AddEvent("meeting", kWeekly);
+    Start();
+    for (const char16_t* subject : {u"dentist", u"meeting"}) {
+        DeleteChoice choice = DeleteItem;
+        RunAsUser([&] { choice = ConfirmDeleteDialog(mainWindow_, OidOf(subject)); },
+                  [](HWND) { testdevice::PressKey(VK_RETURN); });
+        EXPECT_EQ(choice, CancelDelete);
+    }
+}
+
 TEST_F(DeleteDialogTest, AnAppointmentThatIsGoneIsReportedAndCancels) {
     Start();
     const DeleteChoice choice = Ask(424242, IDC_DELETE_OK);

@@ -19,6 +19,7 @@
 #include "platform/window/window.h"
 #include "resources/program_resources.h"
 #include "store/store_connection.h"
+#include "tests/edit/khal_list.h"
 
 namespace edittest {
 namespace {
@@ -57,10 +58,6 @@ std::string WithUid(std::string lines, const std::string& uid) {
 }
 
 bool IsMessageBox(HWND window) { return GetDlgItem(window, kMessageBoxTextId) != nullptr; }
-
-struct PipeClose {
-    void operator()(FILE* pipe) const { pclose(pipe); }
-};
 
 }  // namespace
 
@@ -139,8 +136,8 @@ void EditTest::RunAsUser(const std::function<void()>& action,
                         if (device::WaitUntilIdle(kIdlePollMs)) return true;
                     return false;
                 };
-                if (active != nullptr && !handled.contains(active) && active != mainWindow_ && ready() &&
-                    GetActiveWindow() == active) {
+                if (active != nullptr && !handled.contains(active) && active != mainWindow_ &&
+                    ready() && GetActiveWindow() == active) {
                     handled.insert(active);
                     if (IsMessageBox(active)) {
                         boxes_.push_back({TextOf(active),
@@ -196,37 +193,10 @@ std::string EditTest::Text(const fs::path& path) {
     return text.str();
 }
 
-bool EditTest::HaveKhal() { return std::system("command -v khal > /dev/null 2>&1") == 0; }
-
 std::vector<std::string> EditTest::Khal(const std::string& from, const std::string& to,
                                         const fs::path& folder) const {
-    const fs::path home = device_.folder() / "khal";
-    fs::remove_all(home);
-    fs::create_directories(home);
-    const fs::path config = home / "khal.conf";
-    std::ofstream(config) << "[calendars]\n[[test]]\npath = "
-                          << (folder.empty() ? device_.calendar() : folder).string()
-                          << "\n[locale]\ntimeformat = %H:%M\ndateformat = %Y-%m-%d\n"
-                             "longdateformat = %Y-%m-%d\ndatetimeformat = %Y-%m-%d %H:%M\n"
-                             "longdatetimeformat = %Y-%m-%d %H:%M\n"
-                             "local_timezone = Europe/Berlin\ndefault_timezone = Europe/Berlin\n"
-                             "[sqlite]\npath = "
-                          << (home / "khal.db").string() << "\n";
-    // Its own home and XDG folders, so that khal writes nothing elsewhere.
-    const std::string command =
-        "env LC_ALL=C.UTF-8 HOME=" + home.string() + " XDG_CONFIG_HOME=" + home.string() +
-        " XDG_DATA_HOME=" + home.string() + " XDG_CACHE_HOME=" + home.string() + " khal -c " +
-        config.string() + " list --day-format '' --format '{start}|{end}|{title}' " + from + " " +
-        to + " 2>&1";
-    std::unique_ptr<FILE, PipeClose> pipe(popen(command.c_str(), "r"));
-    std::vector<std::string> lines;
-    char line[512];
-    while (pipe && std::fgets(line, sizeof line, pipe.get())) {
-        std::string text = line;
-        while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
-        if (!text.empty()) lines.push_back(text);
-    }
-    return lines;
+    return KhalList(device_.folder() / "khal", folder.empty() ? device_.calendar() : folder, from,
+                    to);
 }
 
 void EditTest::TapControl(HWND dialog, int id) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/base/types.h"
+#include "tests/edit/khal_list.h"
 #include "tests/support/test_device.h"
 
 namespace edittest {
@@ -51,11 +52,9 @@ protected:
     std::vector<std::filesystem::path> Files() const;
     static std::string Text(const std::filesystem::path& path);
     // "start|end|title" per occurrence that khal lists in the calendar (or
-    // in `folder`) between the two dates (yyyy-mm-dd); empty when khal is
-    // missing (see SkipWithoutKhal).
+    // in `folder`) between the two dates (yyyy-mm-dd).
     std::vector<std::string> Khal(const std::string& from, const std::string& to,
                                   const std::filesystem::path& folder = {}) const;
-    static bool HaveKhal();
 
     // Taps the centre of a dialog's control.
     static void TapControl(HWND dialog, int id);
@@ -66,8 +65,5 @@ protected:
     std::vector<Box> boxes_;
     HWND mainWindow_ = nullptr;
 };
-
-#define SKIP_WITHOUT_KHAL() \
-    if (!HaveKhal()) GTEST_SKIP() << "khal is missing"
 
 }  // namespace edittest

@@ -28,7 +28,8 @@ protected:
     void New(LONG appointmentToEdit) {
         AppState.appointmentToEdit = appointmentToEdit;
         SipShowIM(SIPF_ON);
-        RunAsUser([&] { NewAppointmentCommand(mainWindow_); });
+        RunAsUser([&] { NewAppointmentCommand(mainWindow_); },
+                  [](HWND form) { PostMessageW(form, WM_CLOSE, 0, 0); });  // the store's form
     }
     std::vector<std::u16string> Texts() const {
         std::vector<std::u16string> texts;

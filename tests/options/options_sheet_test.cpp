@@ -145,6 +145,19 @@ TEST_F(OptionsSheetTest, TheStartPullsTheEndAlongAndWrapsPastMidnightToHalfPastT
     }
 }
 
+TEST_F(OptionsSheetTest, AStartChosenInItsOpenListPullsTheEnd) {
+    RunSheet(kTimesPage, [] {
+        TapWindow(Control(IDC_DEFAULT_START));  // opens the list on 12:00 PM
+        testdevice::PressKey(VK_DOWN);
+        testdevice::PressKey(VK_DOWN);
+        testdevice::PressKey(VK_RETURN);
+        Idle();
+        EXPECT_EQ(Selected(IDC_DEFAULT_START), 26);
+        EXPECT_EQ(Selected(IDC_DEFAULT_END), 27);
+    });
+    EXPECT_EQ(StoredDword(u"defaultEndTimeIndex"), 27u);
+}
+
 TEST_F(OptionsSheetTest, AnEndNotAfterTheStartIsRefusedOnceAndMovedBehindTheStart) {
     for (int end : {24, 20}) {
         StoreDword(u"defaultStartTimeIndex", 24);

@@ -106,6 +106,15 @@ void SheetTest::Start() {
     LoadSettings();
     AppState.categoryProps = LoadCategoryProps(&AppState.categoryCount);
     OpenStoreConnection(nullptr);
+    // The store reads the calendar on a thread of its own (joining its
+    // categories to the device's); counting its items waits for that.
+    IPOutlookItemCollection* items = nullptr;
+    int count = 0;
+    if (StoreConnection.calendarFolder &&
+        StoreConnection.calendarFolder->get_Items(&items) == S_OK) {
+        items->get_Count(&count);
+        items->Release();
+    }
     started_ = true;
 }
 

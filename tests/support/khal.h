@@ -19,13 +19,14 @@ struct PipeClose {
 };
 
 // One line per occurrence of the days from `first` to `last` (YYYY-MM-DD),
-// as khal lists them in UTC: "start|end|title|categories" unless another
-// format is asked for; with a `dayFormat`, a heading line before each day.
+// as khal lists them in UTC (or `zone`): "start|end|title|categories" unless
+// another format is asked for; with a `dayFormat`, a heading line before
+// each day.
 inline std::vector<std::string> KhalList(
     const std::filesystem::path& home, const std::filesystem::path& collection,
     const std::string& first = "2024-03-01", const std::string& last = "2024-03-31",
     const std::string& format = "{start}|{end}|{title}|{categories}",
-    const std::string& dayFormat = "") {
+    const std::string& dayFormat = "", const std::string& zone = "UTC") {
     const std::filesystem::path config = home / "khal.conf";
     // No cache of an earlier listing: every listing reads the files afresh.
     std::filesystem::remove(home / "khal.db");
@@ -33,9 +34,9 @@ inline std::vector<std::string> KhalList(
                           << "\n[locale]\ntimeformat = %H:%M\ndateformat = %Y-%m-%d\n"
                              "longdateformat = %Y-%m-%d\ndatetimeformat = %Y-%m-%d %H:%M\n"
                              "longdatetimeformat = %Y-%m-%d %H:%M\n"
-                             "local_timezone = UTC\ndefault_timezone = UTC\n"
-                             "[sqlite]\npath = "
-                          << (home / "khal.db").string() << "\n";
+                             "local_timezone = "
+                          << zone << "\ndefault_timezone = " << zone
+                          << "\n[sqlite]\npath = " << (home / "khal.db").string() << "\n";
     // Its own home and XDG folders, so that khal writes nothing elsewhere.
     const std::string command =
         "env LC_ALL=C.UTF-8 HOME=" + home.string() + " XDG_CONFIG_HOME=" + home.string() +

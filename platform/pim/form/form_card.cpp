@@ -4,7 +4,10 @@
 #include <algorithm>
 
 #include "platform/base/text.h"
+#include "platform/controls/control_classes.h"
 #include "platform/controls/control_paint.h"
+#include "platform/controls/drop_list_scroll_bar.h"  // kScrollBarWidth
+#include "platform/pim/form/form_scroll.h"
 #include "platform/pim/form/form_text.h"
 #include "platform/pim/form/form_ui.h"
 
@@ -19,9 +22,8 @@ constexpr int kKeyScroll = 16;
 constexpr LONG kHeadingHeight = 14;
 
 struct CardState {
-    int scroll = 0;     // pixels scrolled down
-    int height = 0;     // of all the lines, as last painted
-    int dragFrom = -1;  // the stylus's y when a drag began
+    PageScroll scroll;
+    int dragFrom = -1;  // the stylus's y when a drag of the text began
     int dragScroll = 0;
 };
 
@@ -34,18 +36,8 @@ void AddLabelled(std::vector<CardLine>& lines, std::u16string_view label,
     lines.push_back({std::u16string(label) + u": " + value});
 }
 
-int ClientHeight(HWND window) {
-    RECT client{};
-    GetClientRect(window, &client);
-    return client.bottom;
-}
-
-void ScrollTo(HWND card, CardState& state, int scroll) {
-    const int most = std::max(0, state.height - ClientHeight(card));
-    scroll = std::clamp(scroll, 0, most);
-    if (scroll == state.scroll) return;
-    state.scroll = scroll;
-    InvalidateRect(card, nullptr, TRUE);
+void ScrollTo(HWND card, CardState& state, int offset) {
+    if (state.scroll.scrollTo(card, offset)) InvalidateRect(card, nullptr, TRUE);
 }
 
 // Draws the lines from the top (moved up by the scroll); answers their height.
@@ -67,7 +59,7 @@ int PaintLines(HWND card, HDC dc, int scroll) {
                       kGreyedInk);
             y += kLineGap + 1;
         }
-        const int width = client.right - 2 * kMargin;
+        const int width = client.right - 2 * kMargin - kScrollBarWidth;
         const int height = WrappedTextHeight(dc, line.text, width, DT_NOPREFIX);
         RECT box{kMargin, y - scroll, kMargin + width, y - scroll + height};
         DrawTextW(dc, line.text.c_str(), static_cast<int>(line.text.size()), &box,
@@ -81,24 +73,40 @@ void OnPaint(HWND card) {
     PAINTSTRUCT paint{};
     HDC dc = BeginPaint(card, &paint);
     if (CardState* state = StateOf(card)) {
-        state->height = PaintLines(card, dc, state->scroll);
+        state->scroll.setHeight(PaintLines(card, dc, state->scroll.offset()));
+        state->scroll.paintBar(card, dc);
         // The text may have become shorter than what was scrolled away.
-        const int most = std::max(0, state->height - ClientHeight(card));
-        if (state->scroll > most) ScrollTo(card, *state, most);
+        ScrollTo(card, *state, state->scroll.offset());
     }
     EndPaint(card, &paint);
 }
 
+// The stylus drags the text, or works the scroll bar.
+void OnPen(HWND card, CardState& state, UINT message, LPARAM lParam) {
+    const int x = static_cast<short>(LOWORD(lParam)), y = static_cast<short>(HIWORD(lParam));
+    const int before = state.scroll.offset();
+    if (message == WM_LBUTTONDOWN) {
+        SetFocus(card);
+        if (!state.scroll.penDown(card, x, y)) {
+            SetCapture(card);
+            state.dragFrom = y;
+            state.dragScroll = before;
+        }
+    } else if (message == WM_MOUSEMOVE) {
+        if (!state.scroll.penMove(card, y) && state.dragFrom >= 0)
+            state.scroll.scrollTo(card, state.dragScroll + state.dragFrom - y);
+    } else {
+        state.scroll.penUp();
+        if (state.dragFrom >= 0) ReleaseCapture();
+        state.dragFrom = -1;
+    }
+    if (state.scroll.offset() != before) InvalidateRect(card, nullptr, TRUE);
+}
+
 LRESULT CALLBACK CardProc(HWND card, UINT message, WPARAM wParam, LPARAM lParam) {
-    CardState* state = StateOf(card);
+    CardState* state = ControlState<CardState>(card, message, GWL_USERDATA);
+    if (!state) return DefWindowProcW(card, message, wParam, lParam);
     switch (message) {
-        case WM_CREATE:
-            SetWindowLongW(card, GWL_USERDATA, reinterpret_cast<LONG_PTR>(new CardState));
-            return 0;
-        case WM_NCDESTROY:
-            delete state;
-            SetWindowLongW(card, GWL_USERDATA, 0);
-            return 0;
         case WM_PAINT:
             OnPaint(card);
             return 0;
@@ -106,24 +114,14 @@ LRESULT CALLBACK CardProc(HWND card, UINT message, WPARAM wParam, LPARAM lParam)
             if (LOWORD(wParam) != kEditCommand) break;
             return SendMessageW(GetParent(card), WM_COMMAND, MAKEWPARAM(kEditCommand, 0), 0);
         case WM_LBUTTONDOWN:
-            SetFocus(card);
-            SetCapture(card);
-            state->dragFrom = static_cast<short>(HIWORD(lParam));
-            state->dragScroll = state->scroll;
-            return 0;
         case WM_MOUSEMOVE:
-            if (state->dragFrom >= 0)
-                ScrollTo(card, *state,
-                         state->dragScroll + state->dragFrom - static_cast<short>(HIWORD(lParam)));
-            return 0;
         case WM_LBUTTONUP:
-            state->dragFrom = -1;
-            ReleaseCapture();
+            OnPen(card, *state, message, lParam);
             return 0;
         case WM_KEYDOWN:
             if (wParam == VK_UP || wParam == VK_DOWN) {
-                ScrollTo(card, *state,
-                         state->scroll + (wParam == VK_UP ? -kKeyScroll : kKeyScroll));
+                const int step = wParam == VK_UP ? -kKeyScroll : kKeyScroll;
+                ScrollTo(card, *state, state->scroll.offset() + step);
                 return 0;
             }
             break;

@@ -5,9 +5,11 @@
 #include <algorithm>
 #include <array>
 
+#include "platform/controls/control_classes.h"
 #include "platform/controls/control_paint.h"
-#include "platform/controls/drop_list_scroll_bar.h"
+#include "platform/controls/drop_list_scroll_bar.h"  // kScrollBarWidth
 #include "platform/pim/form/control_values.h"
+#include "platform/pim/form/form_scroll.h"
 #include "platform/pim/form/form_text.h"
 #include "platform/pim/form/form_ui.h"
 #include "platform/pim/index.h"
@@ -48,10 +50,9 @@ constexpr int kListHeight = 120;  // a drop-down list's field with its list
 constexpr int kLabelLeft = 2;
 constexpr int kFieldLeft = 64;
 constexpr int kFieldRight = 238 - kScrollBarWidth - 2;  // room for the page's scroll bar
-constexpr int kScrollUnit = 10;                         // pixels per step of the bar
 constexpr int kLabelIdOffset = 100;                     // a label's id: its field's plus this
 constexpr int kNotesHeight = 46;
-constexpr int kMinutesPerHalfHour = 30;
+constexpr int kMinutesPerStep = 15;
 constexpr int kMaxReminderCount = 9999;
 // Occurs entries beyond the presets: the content's own pattern, the page.
 constexpr LPARAM kOwnPattern = 100;
@@ -64,9 +65,7 @@ struct Placed {
 
 struct EditorState {
     std::vector<Placed> controls;
-    int scroll = 0;
-    int height = 0;
-    int thumbGrip = -1;  // while the thumb is dragged: the stylus's offset in it
+    PageScroll scroll;
     // What an all-day item goes back to when it gets times again.
     LocalSeconds timedStart = 9 * 3600, timedLength = 3600;
 };
@@ -143,19 +142,19 @@ void CreateFields(HWND editor) {
     AddControl(editor, kEditClass, u"",
                WS_BORDER | WS_TABSTOP | WS_VSCROLL | ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN,
                IDC_NOTES, {kLabelLeft, y, kFieldRight, y + kNotesHeight});
-    StateOf(editor)->height = y + kNotesHeight + 2;
+    StateOf(editor)->scroll.setHeight(y + kNotesHeight + 2);
 }
 
-// The half hours of the day, and the time itself when it lies between them.
+// The quarter hours of the day, and the time itself when it lies between them.
 void FillTimes(HWND list, LocalSeconds time) {
     SendMessageW(list, CB_RESETCONTENT, 0, 0);
     const int own = static_cast<int>(TimeOfDay(time) / 60);
-    for (int minutes = 0; minutes < 24 * 60; minutes += kMinutesPerHalfHour) {
-        if (own > minutes - kMinutesPerHalfHour && own < minutes)
+    for (int minutes = 0; minutes < 24 * 60; minutes += kMinutesPerStep) {
+        if (own > minutes - kMinutesPerStep && own < minutes)
             AddListEntry(list, TimeText(DayOf(time) * kSecondsPerDay + own * 60), own);
         AddListEntry(list, TimeText(minutes * 60), minutes);
     }
-    if (own > 24 * 60 - kMinutesPerHalfHour) AddListEntry(list, TimeText(own * 60), own);
+    if (own > 24 * 60 - kMinutesPerStep) AddListEntry(list, TimeText(own * 60), own);
     SelectListEntry(list, own);
 }
 
@@ -207,86 +206,34 @@ void ShowReminder(HWND editor, const Fields& f) {
     EnableWindow(Item(editor, IDC_REMINDER_UNIT), f.reminderSet);
 }
 
-DropListScrollBar ScrollBarOf(HWND editor) {
-    const EditorState& state = *StateOf(editor);
-    RECT client{};
-    GetClientRect(editor, &client);
-    const RECT bar{client.right - kScrollBarWidth, 0, client.right, client.bottom};
-    return DropListScrollBar(bar, (state.height + kScrollUnit - 1) / kScrollUnit,
-                             static_cast<int>(client.bottom) / kScrollUnit,
-                             state.scroll / kScrollUnit);
-}
-
-bool NeedsScrollBar(HWND editor) {
-    RECT client{};
-    GetClientRect(editor, &client);
-    return StateOf(editor)->height > client.bottom;
-}
-
 void Layout(HWND editor);
 
-void ScrollTo(HWND editor, int scroll) {
-    EditorState& state = *StateOf(editor);
-    RECT client{};
-    GetClientRect(editor, &client);
-    scroll = std::clamp(scroll, 0, std::max(0, state.height - static_cast<int>(client.bottom)));
-    if (scroll == state.scroll) return;
-    state.scroll = scroll;
-    Layout(editor);
+void ScrollTo(HWND editor, int offset) {
+    if (StateOf(editor)->scroll.scrollTo(editor, offset)) Layout(editor);
 }
 
 void OnPaint(HWND editor) {
     PAINTSTRUCT paint{};
     HDC dc = BeginPaint(editor, &paint);
-    if (NeedsScrollBar(editor)) ScrollBarOf(editor).paint(dc);
+    StateOf(editor)->scroll.paintBar(editor, dc);
     EndPaint(editor, &paint);
 }
 
-void OnPenDown(HWND editor, int x, int y) {
-    if (!NeedsScrollBar(editor)) return;
-    using Part = DropListScrollBar::Part;
-    const DropListScrollBar bar = ScrollBarOf(editor);
-    RECT client{};
-    GetClientRect(editor, &client);
-    const int page = static_cast<int>(client.bottom) - kScrollUnit;
-    const int scroll = StateOf(editor)->scroll;
-    switch (bar.partAt(x, y)) {
-        case Part::Thumb:
-            StateOf(editor)->thumbGrip = y - bar.thumb().top;
-            SetCapture(editor);
-            break;
-        case Part::LineUp:
-            ScrollTo(editor, scroll - kScrollUnit);
-            break;
-        case Part::LineDown:
-            ScrollTo(editor, scroll + kScrollUnit);
-            break;
-        case Part::PageUp:
-            ScrollTo(editor, scroll - page);
-            break;
-        case Part::PageDown:
-            ScrollTo(editor, scroll + page);
-            break;
-        case Part::None:
-            break;
-    }
-}
-
-void OnPenMove(HWND editor, int y) {
-    const int grip = StateOf(editor)->thumbGrip;
-    if (grip >= 0) ScrollTo(editor, ScrollBarOf(editor).firstForThumbTop(y - grip) * kScrollUnit);
-}
-
-void OnPenUp(HWND editor) {
-    if (StateOf(editor)->thumbGrip < 0) return;
-    StateOf(editor)->thumbGrip = -1;
-    ReleaseCapture();
+// The stylus on the page itself can only be on its scroll bar.
+void OnPen(HWND editor, UINT message, LPARAM lParam) {
+    PageScroll& scroll = StateOf(editor)->scroll;
+    const int before = scroll.offset();
+    const int x = static_cast<short>(LOWORD(lParam)), y = static_cast<short>(HIWORD(lParam));
+    if (message == WM_LBUTTONDOWN) scroll.penDown(editor, x, y);
+    if (message == WM_MOUSEMOVE) scroll.penMove(editor, y);
+    if (message == WM_LBUTTONUP) scroll.penUp();
+    if (scroll.offset() != before) Layout(editor);
 }
 
 void Layout(HWND editor) {
     EditorState& state = *StateOf(editor);
     for (const Placed& placed : state.controls)
-        MoveWindow(placed.control, placed.place.left, placed.place.top - state.scroll,
+        MoveWindow(placed.control, placed.place.left, placed.place.top - state.scroll.offset(),
                    placed.place.right - placed.place.left, placed.place.bottom - placed.place.top,
                    TRUE);
     InvalidateRect(editor, nullptr, TRUE);
@@ -386,7 +333,7 @@ void OnTextFocus(bool gained) {
 }
 
 LRESULT OnCommand(HWND editor, int id, WORD code) {
-    if (id > kLabelIdOffset + IDC_SUBJECT - 1 && code == STN_CLICKED &&
+    if (id >= kLabelIdOffset + IDC_SUBJECT && code == STN_CLICKED &&
         Item(editor, id - kLabelIdOffset)) {
         SetFocus(Item(editor, id - kLabelIdOffset));
         ScrollEditorToFocus(editor);
@@ -430,28 +377,18 @@ LRESULT OnCommand(HWND editor, int id, WORD code) {
 }
 
 LRESULT CALLBACK EditorProc(HWND editor, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (!ControlState<EditorState>(editor, message, GWL_USERDATA))
+        return DefWindowProcW(editor, message, wParam, lParam);
     switch (message) {
-        case WM_CREATE:
-            SetWindowLongW(editor, GWL_USERDATA, reinterpret_cast<LONG_PTR>(new EditorState));
-            return 0;
-        case WM_NCDESTROY:
-            delete StateOf(editor);
-            SetWindowLongW(editor, GWL_USERDATA, 0);
-            return 0;
         case WM_COMMAND:
             return OnCommand(editor, LOWORD(wParam), HIWORD(wParam));
         case WM_PAINT:
             OnPaint(editor);
             return 0;
         case WM_LBUTTONDOWN:
-            OnPenDown(editor, static_cast<short>(LOWORD(lParam)),
-                      static_cast<short>(HIWORD(lParam)));
-            return 0;
         case WM_MOUSEMOVE:
-            OnPenMove(editor, static_cast<short>(HIWORD(lParam)));
-            return 0;
         case WM_LBUTTONUP:
-            OnPenUp(editor);
+            OnPen(editor, message, lParam);
             return 0;
         case WM_CTLCOLORSTATIC:
         case WM_CTLCOLOREDIT:
@@ -512,7 +449,7 @@ void ScrollEditorToFocus(HWND editor) {
     const EditorState& state = *found;
     RECT client{};
     GetClientRect(editor, &client);
-    int scroll = state.scroll;
+    int scroll = state.scroll.offset();
     for (const Placed& placed : state.controls) {
         if (placed.control != GetFocus()) continue;
         const int bottom =

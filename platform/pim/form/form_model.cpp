@@ -125,6 +125,7 @@ FormSource ReadFormSource(IAppointment* item) {
     const Series& series = *snapshot->series()[static_cast<std::size_t>(index)];
     source.series = series.master;
     source.exceptions = series.overrides.size() + series.deleted.size();
+    source.changedOccurrence = source.occurrence && series.overrideAt(source.originalStart);
     if (const std::optional<std::string> text = source.store->fileText(source.oid)) {
         ReadTimeZone(source, *text, series.uid);
         source.attendees = AttendeesOf(*text);

@@ -21,7 +21,6 @@ struct FormContent {
     Fields fields;
     bool recurring = false;
     Pattern pattern;  // meaningful when recurring
-    bool operator==(const FormContent&) const = default;
 };
 
 // The appointment the form was opened on, and what it shows beside the
@@ -31,6 +30,7 @@ struct FormSource {
     std::shared_ptr<Store> store;
     std::uint32_t oid = 0;  // 0: never saved
     bool occurrence = false;
+    bool changedOccurrence = false;  // one the series already holds changed
     LocalSeconds originalStart = 0;
     Fields series;                            // the series' own fields (for an occurrence)
     std::size_t exceptions = 0;               // the series' changed and deleted occurrences

@@ -2,11 +2,15 @@
 // calendar, the categories check list, and the question whether a change
 // is for one occurrence or for all of them.
 #include <algorithm>
+#include <climits>
 
+#include "platform/controls/control_classes.h"
 #include "platform/controls/control_paint.h"
+#include "platform/controls/drop_list_scroll_bar.h"  // kScrollBarWidth
 #include "platform/pim/calendar_file.h"
 #include "platform/pim/categories.h"
 #include "platform/pim/form/control_values.h"
+#include "platform/pim/form/form_scroll.h"
 #include "platform/pim/form/form_text.h"
 #include "platform/pim/form/form_ui.h"
 #include "platform/shell/shell.h"
@@ -83,28 +87,93 @@ constexpr int IDC_ADD_CATEGORY = 1222;
 constexpr int IDC_FIRST_CATEGORY = 1230;
 constexpr int kCategoryColumns = 2;
 constexpr int kCategoryRowHeight = 18;
-constexpr int kCategoryColumnWidth = 118;
-constexpr int kCategoryTop = 24;
+constexpr int kCategoryTop = 24;  // the list, below the new name and its Add
+constexpr WCHAR kCategoryListClass[] = u"AppointmentCategoryList";
 
 struct CategoriesPage {
     std::vector<std::u16string> names;
     std::u16string* categories;
+    HWND list = nullptr;  // the check boxes, in a window of their own that scrolls
 };
 
-HWND CategoryBox(HWND page, std::size_t index) {
-    return GetDlgItem(page, IDC_FIRST_CATEGORY + static_cast<int>(index));
+PageScroll* ScrollOf(HWND list) {
+    return reinterpret_cast<PageScroll*>(GetWindowLongW(list, GWL_USERDATA));
 }
 
-void AddCategoryBox(HWND page, const std::u16string& name, std::size_t index, bool checked) {
-    const int column = static_cast<int>(index) % kCategoryColumns;
-    const int row = static_cast<int>(index) / kCategoryColumns;
+HWND CategoryBox(HWND list, std::size_t index) {
+    return GetDlgItem(list, IDC_FIRST_CATEGORY + static_cast<int>(index));
+}
+
+int ColumnWidth(HWND list) {
+    RECT client{};
+    GetClientRect(list, &client);
+    return (client.right - kScrollBarWidth) / kCategoryColumns;
+}
+
+// Every box at its place in the scrolled list, two to a row.
+void LayOutBoxes(HWND list, std::size_t count) {
+    const int offset = ScrollOf(list)->offset();
+    for (std::size_t i = 0; i < count; ++i) {
+        const int column = static_cast<int>(i) % kCategoryColumns;
+        const int row = static_cast<int>(i) / kCategoryColumns;
+        MoveWindow(CategoryBox(list, i), 2 + column * ColumnWidth(list),
+                   row * kCategoryRowHeight - offset, ColumnWidth(list) - 4, kCategoryRowHeight - 2,
+                   TRUE);
+    }
+    InvalidateRect(list, nullptr, TRUE);
+}
+
+std::size_t BoxCount(HWND list) {
+    std::size_t count = 0;
+    while (CategoryBox(list, count)) ++count;
+    return count;
+}
+
+// The list's own stylus input can only be on its scroll bar.
+LRESULT CALLBACK CategoryListProc(HWND list, UINT message, WPARAM wParam, LPARAM lParam) {
+    PageScroll* scroll = ControlState<PageScroll>(list, message, GWL_USERDATA);
+    if (!scroll) return DefWindowProcW(list, message, wParam, lParam);
+    switch (message) {
+        case WM_PAINT: {
+            PAINTSTRUCT paint{};
+            HDC dc = BeginPaint(list, &paint);
+            scroll->paintBar(list, dc);
+            EndPaint(list, &paint);
+            return 0;
+        }
+        case WM_LBUTTONDOWN:
+        case WM_MOUSEMOVE:
+        case WM_LBUTTONUP: {
+            const int before = scroll->offset();
+            const int x = static_cast<short>(LOWORD(lParam)),
+                      y = static_cast<short>(HIWORD(lParam));
+            if (message == WM_LBUTTONDOWN) scroll->penDown(list, x, y);
+            if (message == WM_MOUSEMOVE) scroll->penMove(list, y);
+            if (message == WM_LBUTTONUP) scroll->penUp();
+            if (scroll->offset() != before) LayOutBoxes(list, BoxCount(list));
+            return 0;
+        }
+        default:
+            return DefWindowProcW(list, message, wParam, lParam);
+    }
+}
+
+void AddCategoryBox(HWND list, const std::u16string& name, std::size_t index, bool checked) {
     HWND box = CreateWindowExW(
-        0, u"BUTTON", name.c_str(), WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX,
-        2 + column * kCategoryColumnWidth, kCategoryTop + row * kCategoryRowHeight,
-        kCategoryColumnWidth - 4, kCategoryRowHeight - 2, page,
-        reinterpret_cast<HMENU>(static_cast<INT_PTR>(IDC_FIRST_CATEGORY + index)), nullptr,
+        0, u"BUTTON", name.c_str(), WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX, 0, 0, 0,
+        0, list, reinterpret_cast<HMENU>(static_cast<INT_PTR>(IDC_FIRST_CATEGORY + index)), nullptr,
         nullptr);
     SendMessageW(box, BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0);
+    const int rows = static_cast<int>(index) / kCategoryColumns + 1;
+    ScrollOf(list)->setHeight(rows * kCategoryRowHeight);
+}
+
+HWND CreateCategoryList(HWND page) {
+    HWND list = CreatePageWindow(page, kCategoryListClass, u"", CategoryListProc);
+    RECT client{};
+    GetClientRect(page, &client);
+    MoveWindow(list, 0, kCategoryTop, client.right, client.bottom - kCategoryTop, TRUE);
+    return list;
 }
 
 // A typed name without the commas that separate names, and trimmed.
@@ -121,25 +190,39 @@ void OnAddCategory(HWND page, CategoriesPage& state) {
     SetDlgItemTextW(page, IDC_NEW_CATEGORY, u"");
     const auto known = std::find(state.names.begin(), state.names.end(), name);
     if (known != state.names.end()) {
-        SendMessageW(CategoryBox(page, known - state.names.begin()), BM_SETCHECK, BST_CHECKED, 0);
+        SendMessageW(CategoryBox(state.list, known - state.names.begin()), BM_SETCHECK, BST_CHECKED,
+                     0);
         return;
     }
     AddCategoryName(name);
     state.names.push_back(name);
-    AddCategoryBox(page, name, state.names.size() - 1, true);
+    AddCategoryBox(state.list, name, state.names.size() - 1, true);
+    ScrollOf(state.list)->scrollTo(state.list, INT_MAX);  // the new name shows
+    LayOutBoxes(state.list, state.names.size());
 }
 
-std::u16string CheckedNames(HWND page, const CategoriesPage& state) {
+std::u16string CheckedNames(const CategoriesPage& state) {
     std::u16string joined;
     for (std::size_t i = 0; i < state.names.size(); ++i)
-        if (SendMessageW(CategoryBox(page, i), BM_GETCHECK, 0, 0) == BST_CHECKED)
+        if (SendMessageW(CategoryBox(state.list, i), BM_GETCHECK, 0, 0) == BST_CHECKED)
             joined += (joined.empty() ? u"" : u", ") + state.names[i];
     return joined;
 }
 
-void OnInitCategories(HWND page, CategoriesPage& state) {
-    SHINITDLGINFO info{SHIDIM_FLAGS, page, SHIDIF_DONEBUTTON | SHIDIF_SIZEDLGFULLSCREEN};
+// The page keeps clear of the input panel; the list takes what is left.
+void FitCategoriesPage(HWND page, const CategoriesPage& state) {
+    SHINITDLGINFO info{SHIDIM_FLAGS, page, SHIDIF_DONEBUTTON | SHIDIF_SIZEDLG};
     SHInitDialog(&info);
+    if (!state.list) return;
+    RECT client{};
+    GetClientRect(page, &client);
+    MoveWindow(state.list, 0, kCategoryTop, client.right, client.bottom - kCategoryTop, TRUE);
+    ScrollOf(state.list)->scrollTo(state.list, ScrollOf(state.list)->offset());
+    LayOutBoxes(state.list, state.names.size());
+}
+
+void OnInitCategories(HWND page, CategoriesPage& state) {
+    FitCategoriesPage(page, state);
     CreateCancelMenuBar(page);
     std::vector<std::u16string> chosen;
     for (std::u16string_view name : CategoryNames(*state.categories)) chosen.emplace_back(name);
@@ -147,9 +230,11 @@ void OnInitCategories(HWND page, CategoriesPage& state) {
     for (const std::u16string& name : chosen)
         if (std::find(state.names.begin(), state.names.end(), name) == state.names.end())
             state.names.push_back(name);
+    state.list = CreateCategoryList(page);
     for (std::size_t i = 0; i < state.names.size(); ++i)
-        AddCategoryBox(page, state.names[i], i,
+        AddCategoryBox(state.list, state.names[i], i,
                        std::find(chosen.begin(), chosen.end(), state.names[i]) != chosen.end());
+    LayOutBoxes(state.list, state.names.size());
 }
 
 constexpr DialogItemTemplate kCategoryItems[] = {
@@ -166,6 +251,11 @@ INT_PTR CALLBACK CategoriesProc(HWND page, UINT message, WPARAM wParam, LPARAM l
         case WM_INITDIALOG:
             SetWindowLongW(page, DWL_USER, lParam);
             OnInitCategories(page, *reinterpret_cast<CategoriesPage*>(lParam));
+            // The names first: the input panel comes with the new name's box.
+            SetFocus(reinterpret_cast<CategoriesPage*>(lParam)->list);
+            return FALSE;
+        case WM_SETTINGCHANGE:
+            if (wParam == SPI_SETSIPINFO) FitCategoriesPage(page, *state);
             return TRUE;
         case WM_COMMAND:
             switch (LOWORD(wParam)) {
@@ -178,7 +268,7 @@ INT_PTR CALLBACK CategoriesProc(HWND page, UINT message, WPARAM wParam, LPARAM l
                     return TRUE;
                 case IDOK:
                     OnAddCategory(page, *state);  // a name typed and not yet added counts
-                    *state->categories = CheckedNames(page, *state);
+                    *state->categories = CheckedNames(*state);
                     SipShowIM(SIPF_OFF);
                     EndDialog(page, IDOK);
                     return TRUE;
@@ -211,7 +301,7 @@ bool PickDate(HWND owner, LocalSeconds& day) {
 }
 
 bool EditCategories(HWND owner, std::u16string& categories) {
-    CategoriesPage state{{}, &categories};
+    CategoriesPage state{{}, &categories, nullptr};
     return DialogBoxIndirectParamW(nullptr, &kCategoriesPage, owner, CategoriesProc,
                                    reinterpret_cast<LPARAM>(&state)) == IDOK;
 }

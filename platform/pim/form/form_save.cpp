@@ -90,7 +90,12 @@ Edit SeriesEdit(const FormSource& source, const FormContent& after) {
     edit.changed = ChangedFields(source.content.fields, after.fields);
     edit.fields = SeriesFields(source, after.fields, edit.changed);
     if (!after.recurring) {
+        // The series becomes the one appointment the form shows.
         edit.clearPattern = source.content.recurring;
+        edit.fields.start = after.fields.start;
+        edit.fields.end = after.fields.end;
+        edit.fields.allDay = after.fields.allDay;
+        edit.changed |= kTimesField;
         return edit;
     }
     FormContent opened = source.content;
@@ -149,8 +154,14 @@ bool ContentChanged(const FormSource& source, const FormContent& after) {
 
 bool SaveForm(const FormSource& source, const FormContent& after, bool wholeSeries) {
     if (!ContentChanged(source, after)) return true;
-    return WritesSeries(source, after, wholeSeries) ? SaveSeries(source, after)
-                                                    : SaveItem(source, after);
+    if (!WritesSeries(source, after, wholeSeries)) return SaveItem(source, after);
+    if (!SaveSeries(source, after)) return false;
+    // A changed occurrence the form was opened on takes the change too, as
+    // long as it is still the occurrence it was (its series kept its times).
+    const bool sameOccurrence =
+        !(ChangedFields(source.content.fields, after.fields) & kTimesField) &&
+        !RepetitionChanged(source, after);
+    return !source.changedOccurrence || !sameOccurrence || SaveItem(source, after);
 }
 
 bool SaveNoSubject(const FormSource& source) {

@@ -80,10 +80,12 @@ void CloseUnchanged(AppointmentForm& form) {
     EndDialog(form.dialog, IDCANCEL);
 }
 
-// Checks and writes the editor's content; keeps the editor open when the
-// content is refused or cannot be written.
+// Checks and writes the editor's changes (none: as closing without them);
+// keeps the editor open when they are refused or cannot be written.
 void CloseWithChanges(AppointmentForm& form) {
-    const FormContent content = SavedContent(ContentOfEditor(form.editor, form.content));
+    const FormContent edited = ContentOfEditor(form.editor, form.content);
+    if (!ContentChanged(form.source, edited)) return CloseUnchanged(form);
+    const FormContent content = SavedContent(edited);
     if (const std::optional<FormProblem> problem = CheckForm(content)) {
         MessageBoxW(form.dialog, problem->message.c_str(), kFormTitle, MB_OK);
         FocusEditorField(form.editor, problem->field);

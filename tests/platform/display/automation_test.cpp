@@ -315,3 +315,33 @@ TEST_F(AutomationTest, AFileThatIsNoCalendarIsNotImported) {
                               " was not imported: it is no calendar file that reads cleanly\n");
     EXPECT_TRUE(CalendarFiles(folder_ / "calendar").empty());
 }
+
+// Closing Pellucan while screens are open over the month view (the form on
+// a new appointment; a day with the form on one of its appointments)
+// closes them first as their Cancel does: nothing is written or left behind.
+TEST_F(AutomationTest, ClosingWithScreensOpenCancelsThemFirst) {
+    const std::string appointment =
+        "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//test//EN\r\nBEGIN:VEVENT\r\nUID:held\r\n"
+        "DTSTART:20270310T100000\r\nDTEND:20270310T110000\r\nSUMMARY:Held\r\nEND:VEVENT\r\n"
+        "END:VCALENDAR\r\n";
+    std::ofstream(folder_ / "calendar" / "held.ics", std::ios::binary) << appointment;
+    const std::vector<std::vector<std::string>> scripts = {
+        {"tap 15 307", "idle", "quit"},  // New: the form on the new appointment
+        // 10 March: its daily view, the form on its appointment, its editor.
+        {"tap 120 134", "idle", "wait 400", "idle", "tap 60 60", "tap 60 60", "idle", "wait 300",
+         "idle", "tap 15 307", "idle", "type Changed", "quit"},
+    };
+    for (const std::vector<std::string>& lines : scripts) {
+        const testdevice::ProgramOutcome run =
+            runProgram({"PELLUCAN_SCRIPT=" + writeScript(lines).string(),
+                        "PELLUCAN_TEST_TIME=2027-03-01T09:00:00"});
+        EXPECT_EQ(run.exitCode, 0) << lines.front() << run.errors;
+        std::vector<fs::path> files;
+        for (const auto& entry : fs::directory_iterator(folder_ / "calendar"))
+            files.push_back(entry.path());
+        ASSERT_EQ(files.size(), 1u) << lines.front();
+        std::ifstream in(files[0], std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), appointment)
+            << lines.front();
+    }
+}

@@ -53,6 +53,13 @@ public:
         series->Release();
         return ReadFormSource(item_);
     }
+    // A call at 9:00-10:00 New York time on 12 March 2024.
+    std::filesystem::path PutCall() {
+        return Put("call.ics", Event("call",
+                                     "DTSTART;TZID=America/New_York:20240312T090000\r\n"
+                                     "DTEND;TZID=America/New_York:20240312T100000\r\n"
+                                     "SUMMARY:Call\r\n"));
+    }
     FormSource Single(const std::u16string& subject) {
         item_ = ItemFromOid(OidOf(subject, Between(2024, 3, 1, 2024, 3, 31)));
         return ReadFormSource(item_);
@@ -100,15 +107,22 @@ TEST_F(FormSaveTest, TheCardShowsTheOccurrenceWithItsSeriesDetails) {
 }
 
 TEST_F(FormSaveTest, ShowsAForeignTimeZone) {
-    Put("call.ics", Event("call",
-                          "DTSTART;TZID=America/New_York:20240312T090000\r\n"
-                          "DTEND;TZID=America/New_York:20240312T100000\r\nSUMMARY:Call\r\n"));
+    PutCall();
     const FormSource source = Single(u"Call");
     EXPECT_EQ(source.timeZone, "America/New_York");
     EXPECT_EQ(source.content.fields.start, At(2024, 3, 12, 14));  // New York is 5 hours behind
     EXPECT_EQ(source.zoneStart, At(2024, 3, 12, 9));
     EXPECT_EQ(device::ToUtf8(CardLines(source, source.content)[2].text),
               "America/New_York: 09:00 - 10:00");
+}
+
+TEST_F(FormSaveTest, AMovedTimeKeepsTheEventsOwnZone) {
+    const auto path = PutCall();
+    const FormSource source = Single(u"Call");
+    ASSERT_TRUE(SaveForm(source, WithStart(source.content, At(2024, 3, 12, 15), true), false));
+    const std::string text = Read(path);
+    EXPECT_NE(text.find("DTSTART;TZID=America/New_York:20240312T100000\r\n"), std::string::npos);
+    EXPECT_NE(text.find("DTEND;TZID=America/New_York:20240312T110000\r\n"), std::string::npos);
 }
 
 TEST_F(FormSaveTest, ThisOccurrenceOnlyChangesThatOccurrence) {
@@ -137,6 +151,19 @@ TEST_F(FormSaveTest, EveryOccurrenceMovesTheSeriesAndKeepsItsExceptions) {
         Khal("{start}|{title}|{location}"),
         (std::vector<std::string>{"2024-03-05 17:30|Choir|Hall", "2024-03-12 17:30|Choir|Hall",
                                   "2024-03-20 17:00|Choir (moved)|"}));
+}
+
+TEST_F(FormSaveTest, AChangedOccurrenceEditedForEveryOccurrenceTakesTheChangeToo) {
+    Put("choir.ics", kRehearsals);
+    const FormSource source = Occurrence(u"Choir (moved)", Date(2024, 3, 20, 18));
+    EXPECT_TRUE(source.changedOccurrence);
+    FormContent after = source.content;
+    after.fields.location = u"Hall";
+    ASSERT_TRUE(SaveForm(source, after, true));
+    EXPECT_EQ(
+        Khal("{start}|{title}|{location}"),
+        (std::vector<std::string>{"2024-03-05 18:00|Choir|Hall", "2024-03-12 18:00|Choir|Hall",
+                                  "2024-03-20 17:00|Choir (moved)|Hall"}));
 }
 
 TEST_F(FormSaveTest, ANewRepetitionReplacesTheExceptionsAndStartsOnItsFirstDay) {
@@ -175,6 +202,18 @@ TEST_F(FormSaveTest, AnOccurrenceMovedToAnotherDayMovesTheSeriesRepetitionOnlyFo
         item_ = nullptr;
         LogOff();
     }
+}
+
+TEST_F(FormSaveTest, AnOccurrenceMadeOnceLeavesOneAppointmentOnItsDay) {
+    const auto path = Put("choir.ics", kRehearsals);
+    const FormSource source = Occurrence(u"Choir", Date(2024, 3, 12, 19));
+    const FormContent after = WithOccurs(source.content, Occurs::Once);
+    EXPECT_TRUE(DropsExceptions(source, after, false));
+    ASSERT_TRUE(SaveForm(source, after, false));
+    EXPECT_EQ(Khal(), (std::vector<std::string>{"2024-03-12 18:00|Choir"}));
+    const std::string text = Read(path);
+    EXPECT_EQ(text.find("RRULE:FREQ=WEEKLY"), std::string::npos);
+    EXPECT_EQ(text.find("RECURRENCE-ID"), std::string::npos);
 }
 
 TEST_F(FormSaveTest, AReminderIsAnAlarmBeforeTheStart) {

@@ -27,11 +27,15 @@ constexpr POINT kOk{225, 13};          // the navigation bar's "ok"
 constexpr POINT kMenuButton{20, 307};  // the menu bar's first button: Edit, or Cancel
 constexpr int kTop = 26;               // the form's client area begins below the navigation bar
 constexpr POINT kSubjectField{150, kTop + 10};
+constexpr POINT kStartDate{110, kTop + 51};
+constexpr POINT kEndDate{110, kTop + 71};
 constexpr POINT kStartTime{190, kTop + 51};
 constexpr POINT kEndTime{190, kTop + 71};
 constexpr POINT kAllDay{70, kTop + 91};
 constexpr POINT kOccurs{150, kTop + 111};
 constexpr POINT kReminderBox{70, kTop + 131};
+constexpr POINT kReminderCount{100, kTop + 131};
+constexpr POINT kReminderUnit{170, kTop + 131};
 constexpr POINT kCategoriesButton{150, kTop + 151};
 // The notes while the whole page shows (the input panel down).
 constexpr POINT kNotesField{120, kTop + 244};
@@ -60,10 +64,7 @@ const std::string kChoir =
 
 class FormScreenTest : public testdevice::ScreenTest {
 protected:
-    void SetUp() override {
-        setenv("TZ", "Europe/Berlin", 1);
-        std::filesystem::create_directories(calendar() / "home");
-    }
+    void SetUp() override { std::filesystem::create_directories(calendar() / "home"); }
     void TearDown() override {
         if (app_) {
             app_->Logoff();
@@ -174,6 +175,15 @@ protected:
                            kPanelTop + key.top + device::kPanelKeyHeight / 2});
                     break;
                 }
+    }
+    // The date fields open the month calendar, which takes the arrow keys and
+    // Return as well as taps.
+    static void PickDay(POINT field, int days) {
+        TapAt(field);
+        for (int i = 0; i < std::abs(days); ++i)
+            testdevice::PressKey(days > 0 ? VK_RIGHT : VK_LEFT);
+        testdevice::PressKey(VK_RETURN);
+        WaitUntilIdle();
     }
     // Opens a drop-down list, moves its highlight `steps` down (up when
     // negative) and chooses the entry.
@@ -294,7 +304,7 @@ TEST_F(FormScreenTest, EveryOccurrenceMovesTheSeriesAndKeepsItsChangedOccurrence
     Display(Item(PimTest::Date(2024, 3, 19, 19)), [&](HWND form) {
         Edit(form);
         TypeInto(kSubjectField, "Choir rehearsal");
-        Choose(kStartTime, 2);  // 20:00
+        Choose(kStartTime, 4);  // 20:00
         TapAt(kOk);
         SendMessageW(GetActiveWindow(), WM_COMMAND, MAKEWPARAM(7, BN_CLICKED), 0);
     });
@@ -304,16 +314,35 @@ TEST_F(FormScreenTest, EveryOccurrenceMovesTheSeriesAndKeepsItsChangedOccurrence
                   "2024-03-19 19:00|Choir rehearsal|", "2024-03-26 19:00|Choir rehearsal|"}));
 }
 
+// 4 names of a new device and 30 more: 17 rows, more than the page shows.
+TEST_F(FormScreenTest, ALongListOfCategoriesScrollsToItsLastName) {
+    const auto path = PutDentist();
+    LogOn();
+    for (int i = 1; i <= 30; ++i)
+        device::pim::AddCategoryName(u"Zz" + device::FromUtf8(std::to_string(100 + i)));
+    Display(Item(), [&](HWND form) {
+        Edit(form);
+        TapAt(kCategoriesButton);
+        TapAt({233, 274});  // low on the list's scroll bar: its end shows
+        TapAt({125, 279});  // the last name, at the end of the second column
+        TapAt(kOk);
+        Close(kOk);
+    });
+    EXPECT_NE(Read(path).find("CATEGORIES:Zz130\r\n"), std::string::npos);
+}
+
 TEST_F(FormScreenTest, ANewWeeklyAppointmentWithEveryFieldIsWhatKhalLists) {
     LogOn();
     Display(NewAppointment(), [&](HWND form) {
         Edit(form);
         TypeInto(kSubjectField, "Band practice");
         TypeInto(kLocationField, "Garage");
-        Choose(kStartTime, 2);  // 13:00, the end follows to 13:30
-        Choose(kEndTime, 1);    // 14:00
+        Choose(kStartTime, 4);  // 13:00, the end follows to 13:30
+        Choose(kEndTime, 2);    // 14:00
         Choose(kOccurs, 1);     // Every Tuesday
-        TapAt(kReminderBox);    // 15 minutes before
+        TapAt(kReminderBox);
+        TypeInto(kReminderCount, "2");
+        Choose(kReminderUnit, 1);  // hours before
         TapAt(kCategoriesButton);
         TapAt(kFirstCategory);  // Business
         TapAt(kNewCategory);
@@ -332,6 +361,8 @@ TEST_F(FormScreenTest, ANewWeeklyAppointmentWithEveryFieldIsWhatKhalLists) {
                                         "2024-03-26 12:00|2024-03-26 13:00" + line}));
     const std::vector<std::u16string> names = device::pim::CategoryDatabaseNames();
     EXPECT_NE(std::find(names.begin(), names.end(), u"Band"), names.end());
+    for (const auto& file : std::filesystem::directory_iterator(calendar() / "home"))
+        EXPECT_NE(Read(file.path()).find("TRIGGER:-PT120M\r\n"), std::string::npos);
 }
 
 TEST_F(FormScreenTest, TheEditPatternPageMakesAFortnightlyRepetitionOfThreeTimes) {
@@ -370,7 +401,7 @@ TEST_F(FormScreenTest, AnEndBeforeTheStartIsRefusedAndWritesNothing) {
     LogOn();
     Display(Item(), [&](HWND form) {
         Edit(form);
-        Choose(kEndTime, -4);  // 8:00, an hour before the start
+        Choose(kEndTime, -8);  // 8:00, an hour before the start
         TapAt(kOk);
         HWND box = GetActiveWindow();
         ASSERT_NE(box, form);
@@ -382,6 +413,62 @@ TEST_F(FormScreenTest, AnEndBeforeTheStartIsRefusedAndWritesNothing) {
         Close(kMenuButton);  // Cancel
     });
     EXPECT_EQ(Read(path), before);
+}
+
+TEST_F(FormScreenTest, ADayPickedOnTheMonthCalendarMovesTheAppointment) {
+    PutDentist();
+    LogOn();
+    Display(Item(), [&](HWND form) {
+        Edit(form);
+        PickDay(kStartDate, 2);  // Thursday 14 March; the end follows
+        Close(kOk);
+    });
+    EXPECT_EQ(Khal("{start}|{end}|{title}"),
+              (std::vector<std::string>{"2024-03-14 08:00|2024-03-14 09:00|Dentist"}));
+}
+
+TEST_F(FormScreenTest, AnAllDayEndDateBeforeItsStartDateIsRefused) {
+    const auto path = PutDentist();
+    const std::string before = Read(path);
+    LogOn();
+    Display(Item(), [&](HWND form) {
+        Edit(form);
+        TapAt(kAllDay);
+        PickDay(kEndDate, -1);  // 11 March, the day before the start
+        TapAt(kOk);
+        HWND box = GetActiveWindow();
+        ASSERT_NE(box, form);
+        EXPECT_EQ(device::WindowText(GetDlgItem(box, kMessageBoxTextId)),
+                  u"Ends: the end date is before the start date.");
+        testdevice::PressKey(VK_RETURN);
+        WaitUntilIdle();
+        Close(kMenuButton);  // Cancel
+    });
+    EXPECT_EQ(Read(path), before);
+}
+
+TEST_F(FormScreenTest, ANewRepetitionTellsThatTheChangedOccurrencesGo) {
+    Put("choir.ics", kChoir);
+    LogOn();
+    Display(Item(PimTest::Date(2024, 3, 12, 19)), [&](HWND form) {
+        Edit(form);
+        TypeInto(kLocationField, "Crypt");
+        TapAt(kOk);
+        SendMessageW(GetActiveWindow(), WM_COMMAND, MAKEWPARAM(6, BN_CLICKED), 0);
+    });
+    Display(Item(PimTest::Date(2024, 3, 19, 19)), [&](HWND form) {
+        Edit(form);
+        Choose(kOccurs, 3);  // from Every Tuesday to Every weekday
+        TapAt(kOk);
+        HWND box = GetActiveWindow();
+        ASSERT_NE(box, form);
+        EXPECT_NE(device::WindowText(GetDlgItem(box, kMessageBoxTextId)).find(u"replaced"),
+                  std::u16string::npos);
+        testdevice::PressKey(VK_RETURN);
+    });
+    EXPECT_EQ(Khal(),
+              (std::vector<std::string>{"2024-03-05 18:00|Choir|", "2024-03-06 18:00|Choir|",
+                                        "2024-03-07 18:00|Choir|", "2024-03-08 18:00|Choir|"}));
 }
 
 TEST_F(FormScreenTest, AnEmptySubjectIsSavedAsNoSubjectHoweverTheFormCloses) {
@@ -399,6 +486,20 @@ TEST_F(FormScreenTest, AnEmptySubjectIsSavedAsNoSubjectHoweverTheFormCloses) {
         app_->Release();
         app_ = nullptr;
     }
+}
+
+// Nothing changed: no question which occurrences, only the name for all.
+TEST_F(FormScreenTest, AnUnnamedSeriesIsNamedNoSubjectWithoutAQuestion) {
+    Put("blank.ics", Event("blank",
+                           "DTSTART:20240305T180000Z\r\nDTEND:20240305T190000Z\r\n"
+                           "RRULE:FREQ=WEEKLY;COUNT=2\r\n"));
+    LogOn();
+    Display(Item(PimTest::Date(2024, 3, 12, 19)), [&](HWND form) {
+        Edit(form);
+        Close(kOk);
+    });
+    EXPECT_EQ(Khal(), (std::vector<std::string>{"2024-03-05 18:00|No subject|",
+                                                "2024-03-12 18:00|No subject|"}));
 }
 
 TEST_F(FormScreenTest, TextTypedOnTheKeyboardAndTheInputPanelReachesTheFile) {

@@ -1,0 +1,68 @@
+// Navigation at scale: the month and year pictures of calendars of 10 000
+// and 100 000 events (generated_calendar.h), each on a store opened afresh,
+// so that every step reaches months the store has not expanded yet. A tap
+// on another month composes the next month's picture; a year step the next
+// year's. The year steps also report how much the resident memory grew
+// over their 100 steps (growth_MB).
+#include <benchmark/benchmark.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "bench/view_setup.h"
+
+namespace {
+
+// A line "NAME: N kB" of /proc/self/status, in megabytes.
+double StatusMegabytes(const std::string& name) {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);) {
+        if (!line.starts_with(name + ":")) continue;
+        std::istringstream fields(line.substr(name.size() + 1));
+        double kilobytes = 0;
+        fields >> kilobytes;
+        return kilobytes / 1024;
+    }
+    return 0;
+}
+
+// The views on a store just opened on the calendar of that many events.
+bench::Views& ViewsOn(int events) {
+    static bench::Views views;
+    CloseStoreConnection();
+    bench::GeneratedCalendar(events);
+    OpenStoreConnection(nullptr);
+    return views;
+}
+
+void BM_MonthTap(benchmark::State& state) {
+    bench::Views& views = ViewsOn(static_cast<int>(state.range(0)));
+    int month = 0;  // months since January 2024
+    for (auto _ : state) {
+        AppState.renderStatus = RenderBusy;
+        PatBlt(views.dc, 0, 0, 240, 268, WHITENESS);
+        benchmark::DoNotOptimize(PaintMonthGrid(views.dc, 1 + month % 12, 2024 + month / 12));
+        ++month;
+    }
+    state.counters["peak_MB"] = StatusMegabytes("VmHWM");
+}
+BENCHMARK(BM_MonthTap)->Arg(10000)->Arg(100000)->Iterations(48)->Unit(benchmark::kMillisecond);
+
+void BM_YearStep(benchmark::State& state) {
+    bench::Views& views = ViewsOn(static_cast<int>(state.range(0)));
+    int year = 2020;
+    const double before = StatusMegabytes("VmRSS");
+    for (auto _ : state) {
+        AppState.renderStatus = RenderBusy;
+        PatBlt(views.dc, 0, 0, 240, 268, WHITENESS);
+        BuildYearLayout(year);
+        benchmark::DoNotOptimize(PaintYear(views.dc, year));
+        ++year;
+    }
+    state.counters["growth_MB"] = StatusMegabytes("VmRSS") - before;
+    state.counters["peak_MB"] = StatusMegabytes("VmHWM");
+}
+BENCHMARK(BM_YearStep)->Arg(10000)->Arg(100000)->Iterations(100)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,194 @@
+#include "platform/notify/desktop_notification.h"
+
+#include <gio/gio.h>
+
+#include <cstdio>
+#include <optional>
+
+#include "platform/base/text.h"
+#include "platform/notify/bubble.h"
+
+namespace device::notify {
+namespace {
+
+constexpr const char* kService = "org.freedesktop.Notifications";
+constexpr const char* kPath = "/org/freedesktop/Notifications";
+constexpr const char* kInterface = "org.freedesktop.Notifications";
+constexpr guint32 kClosedByUser = 2;  // NotificationClosed's reason
+
+}  // namespace
+
+struct DesktopNotifier::Bus {
+    Answered answered;
+    GMainContext* context = g_main_context_new();
+    GMainLoop* loop = g_main_loop_new(context, FALSE);
+    GDBusConnection* connection = nullptr;  // null without a session bus
+    bool connectionTried = false;           // the bus is looked for at the first reminder
+    guint subscription = 0;
+    std::mutex lock;  // guards the two maps: the bus thread and the callers meet here
+    std::map<guint32, std::string> keyOf;
+    std::map<std::string, guint32> idOf;
+
+    ~Bus() {
+        if (connection) {
+            g_dbus_connection_signal_unsubscribe(connection, subscription);
+            g_object_unref(connection);
+        }
+        g_main_loop_unref(loop);
+        g_main_context_unref(context);
+    }
+
+    // On the bus thread.
+    void connect() {
+        GError* error = nullptr;
+        connection = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error);
+        static std::once_flag said;
+        if (!connection) {
+            std::call_once(said, [&] {
+                std::fprintf(stderr,
+                             "pellucan: no session bus (%s); reminders show on the screen only\n",
+                             error ? error->message : "unknown");
+            });
+            g_clear_error(&error);
+            return;
+        }
+        subscription = g_dbus_connection_signal_subscribe(connection, kService, kInterface, nullptr,
+                                                          kPath, nullptr, G_DBUS_SIGNAL_FLAGS_NONE,
+                                                          &Bus::onSignal, this, nullptr);
+    }
+
+    static void onSignal(GDBusConnection*, const gchar*, const gchar*, const gchar*,
+                         const gchar* signal, GVariant* parameters, gpointer data) {
+        auto* bus = static_cast<Bus*>(data);
+        guint32 id = 0;
+        std::optional<DesktopAction> action;
+        if (g_str_equal(signal, "ActionInvoked") &&
+            g_variant_is_of_type(parameters, G_VARIANT_TYPE("(us)"))) {
+            const gchar* name = nullptr;
+            g_variant_get(parameters, "(u&s)", &id, &name);
+            if (g_str_equal(name, "dismiss")) action = DesktopAction::kDismiss;
+            if (g_str_equal(name, "snooze")) action = DesktopAction::kSnooze;
+        } else if (g_str_equal(signal, "NotificationClosed") &&
+                   g_variant_is_of_type(parameters, G_VARIANT_TYPE("(uu)"))) {
+            guint32 reason = 0;
+            g_variant_get(parameters, "(uu)", &id, &reason);
+            if (reason == kClosedByUser) action = DesktopAction::kDismiss;
+        }
+        std::string key;
+        {
+            std::lock_guard guard(bus->lock);
+            const auto found = bus->keyOf.find(id);
+            if (found == bus->keyOf.end()) return;
+            key = found->second;
+            if (action || g_str_equal(signal, "NotificationClosed")) {
+                bus->idOf.erase(key);
+                bus->keyOf.erase(found);
+            }
+        }
+        if (action) bus->answered(key, *action);
+    }
+
+    // On the bus thread: runs `work` there, from any thread.
+    void invoke(std::function<void(Bus&)> work) {
+        auto* call = new std::function<void()>([this, work = std::move(work)] { work(*this); });
+        g_main_context_invoke_full(
+            context, G_PRIORITY_DEFAULT,
+            [](gpointer data) {
+                (*static_cast<std::function<void()>*>(data))();
+                return G_SOURCE_REMOVE;
+            },
+            call, [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
+    }
+
+    void notify(const std::string& key, const std::string& summary, const std::string& body) {
+        if (!connectionTried) {
+            connectionTried = true;
+            connect();
+        }
+        if (!connection) return;
+        GVariantBuilder actions;
+        g_variant_builder_init(&actions, G_VARIANT_TYPE("as"));
+        for (const char* text : {"dismiss", "Dismiss", "snooze", "Snooze"})
+            g_variant_builder_add(&actions, "s", text);
+        GVariantBuilder hints;
+        g_variant_builder_init(&hints, G_VARIANT_TYPE("a{sv}"));
+        g_variant_builder_add(&hints, "{sv}", "category",
+                              g_variant_new_string("x-pellucan.reminder"));
+        g_variant_builder_add(&hints, "{sv}", "urgency", g_variant_new_byte(2));
+        auto* pending = new std::string(key);
+        g_dbus_connection_call(connection, kService, kPath, kInterface, "Notify",
+                               g_variant_new("(susssasa{sv}i)", "Pellucan", 0u, "appointment-soon",
+                                             summary.c_str(), body.c_str(), &actions, &hints, 0),
+                               G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, -1, nullptr,
+                               &Bus::onNotified, new std::pair<Bus*, std::string*>(this, pending));
+    }
+
+    static void onNotified(GObject* source, GAsyncResult* result, gpointer data) {
+        auto* call = static_cast<std::pair<Bus*, std::string*>*>(data);
+        std::unique_ptr<std::string> key(call->second);
+        Bus* bus = call->first;
+        delete call;
+        GError* error = nullptr;
+        GVariant* reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &error);
+        if (!reply) {
+            std::fprintf(stderr, "pellucan: the desktop notification was not shown (%s)\n",
+                         error ? error->message : "unknown");
+            g_clear_error(&error);
+            return;
+        }
+        guint32 id = 0;
+        g_variant_get(reply, "(u)", &id);
+        g_variant_unref(reply);
+        std::lock_guard guard(bus->lock);
+        bus->keyOf[id] = *key;
+        bus->idOf[*key] = id;
+    }
+
+    void closeNotification(const std::string& key) {
+        if (!connection) return;
+        guint32 id = 0;
+        {
+            std::lock_guard guard(lock);
+            const auto found = idOf.find(key);
+            if (found == idOf.end()) return;
+            id = found->second;
+            keyOf.erase(id);
+            idOf.erase(found);
+        }
+        g_dbus_connection_call(connection, kService, kPath, kInterface, "CloseNotification",
+                               g_variant_new("(u)", id), nullptr, G_DBUS_CALL_FLAGS_NONE, -1,
+                               nullptr, nullptr, nullptr);
+    }
+};
+
+DesktopNotifier::DesktopNotifier(Answered answered) : bus_(std::make_shared<Bus>()) {
+    bus_->answered = std::move(answered);
+    thread_ = std::jthread([bus = bus_] {
+        g_main_context_push_thread_default(bus->context);
+        g_main_loop_run(bus->loop);
+        // Replies still on their way are finished before the context goes.
+        while (g_main_context_iteration(bus->context, FALSE)) {
+        }
+        g_main_context_pop_thread_default(bus->context);
+    });
+}
+
+DesktopNotifier::~DesktopNotifier() {
+    // Quit from inside the loop: a quit before the loop runs would be lost.
+    bus_->invoke([](Bus& bus) { g_main_loop_quit(bus.loop); });
+    thread_.join();
+}
+
+void DesktopNotifier::show(const pim::Alarm& alarm, std::int64_t today) {
+    std::string body = ToUtf8(TimeSpanText(alarm, today));
+    if (!alarm.location.empty()) body += "\n" + ToUtf8(alarm.location);
+    const std::string summary =
+        alarm.subject.empty() ? std::string("(No subject)") : ToUtf8(alarm.subject);
+    bus_->invoke([key = alarm.key(), summary, body](Bus& bus) { bus.notify(key, summary, body); });
+}
+
+void DesktopNotifier::close(const std::string& key) {
+    bus_->invoke([key](Bus& bus) { bus.closeNotification(key); });
+}
+
+}  // namespace device::notify

@@ -1,0 +1,103 @@
+// The series cache of the device folder between two starts: whatever
+// happened to the calendar files or to the cache itself, the second start
+// shows the calendar as its files are.
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "tests/platform/pim/pim_fixture.h"
+
+namespace {
+
+class SeriesCacheTest : public PimTest {
+protected:
+    static std::string Appointment(const std::string& uid, const std::string& subject) {
+        return Event(
+            uid, "DTSTART:20240312T090000\r\nDTEND:20240312T100000\r\nSUMMARY:" + subject + "\r\n");
+    }
+    std::vector<std::u16string> Subjects() {
+        std::vector<std::u16string> subjects;
+        for (const Listed& row : Query(Between(2024, 3, 12, 2024, 3, 12)))
+            subjects.push_back(row.subject);
+        std::sort(subjects.begin(), subjects.end());
+        return subjects;
+    }
+    // A start that leaves the cache behind.
+    void StartOnce() {
+        LogOn();
+        LogOff();
+        ASSERT_TRUE(std::filesystem::exists(CacheFile()));
+    }
+    std::filesystem::path CacheFile() const { return home_ / "series.cache"; }
+};
+
+TEST_F(SeriesCacheTest, FilesChangedAddedOrRemovedBetweenStartsAreShownAsTheyAre) {
+    Write("alpha.ics", Appointment("alpha", "Alpha"));
+    Write("bravo.ics", Appointment("bravo", "Bravo"));
+    StartOnce();
+
+    // Rewritten in place, to the same size, within the same second.
+    const std::filesystem::path alpha = calendar_ / "alpha.ics";
+    struct stat before {};
+    ASSERT_EQ(stat(alpha.c_str(), &before), 0);
+    Write("alpha.ics", Appointment("alpha", "Gamma"));
+    timespec times[2] = {before.st_atim, before.st_mtim};
+    times[1].tv_nsec = (times[1].tv_nsec + 1) % 1000000000;
+    ASSERT_EQ(utimensat(AT_FDCWD, alpha.c_str(), times, 0), 0);
+    struct stat after {};
+    ASSERT_EQ(stat(alpha.c_str(), &after), 0);
+    ASSERT_EQ(after.st_size, before.st_size);
+    ASSERT_EQ(after.st_ino, before.st_ino);
+    ASSERT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
+
+    std::filesystem::remove(calendar_ / "bravo.ics");
+    Write("delta.ics", Appointment("delta", "Delta"));
+    LogOn();
+    EXPECT_EQ(Subjects(), (std::vector<std::u16string>{u"Delta", u"Gamma"}));
+    LogOff();
+    // The cache written at that start is right too.
+    LogOn();
+    EXPECT_EQ(Subjects(), (std::vector<std::u16string>{u"Delta", u"Gamma"}));
+}
+
+TEST_F(SeriesCacheTest, ADamagedOrReplacedCacheIsNeverTrusted) {
+    Write("alpha.ics", Appointment("alpha", "Alpha"));
+    StartOnce();
+    const std::string kept = Read(CacheFile());
+    const std::string subject(reinterpret_cast<const char*>(u"Alpha"), 10);
+    ASSERT_NE(kept.find(subject), std::string::npos);
+
+    std::string renamed = kept;
+    renamed[renamed.find(subject)] = 'X';  // "Xlpha", under a checksum of "Alpha"
+    const std::vector<std::string> replacements = {renamed, kept.substr(0, kept.size() - 1), "",
+                                                   std::string(4096, '\x7f'), kept + "x"};
+    for (const std::string& replacement : replacements) {
+        SCOPED_TRACE(replacement.size());
+        std::ofstream(CacheFile(), std::ios::binary | std::ios::trunc) << replacement;
+        LogOn();
+        EXPECT_EQ(Subjects(), std::vector<std::u16string>{u"Alpha"});
+        LogOff();
+        EXPECT_EQ(Read(CacheFile()), kept) << "rebuilt from the files";
+    }
+}
+
+TEST_F(SeriesCacheTest, TheCacheOfAnotherCalendarOrZoneIsNotUsed) {
+    Write("alpha.ics", Appointment("alpha", "Alpha"));
+    StartOnce();
+    // The other calendar's file has the same name; its identity differs
+    // anyway, but the cache must not even be read for it.
+    const std::filesystem::path other = home_ / "other";
+    std::filesystem::create_directories(other);
+    std::filesystem::copy_file(calendar_ / "alpha.ics", other / "alpha.ics");
+    setenv("PELLUCAN_CALENDAR", other.c_str(), 1);
+    LogOn();
+    EXPECT_EQ(Subjects(), std::vector<std::u16string>{u"Alpha"});
+    LogOff();
+    const std::string cache = Read(CacheFile());
+    EXPECT_NE(cache.find(other.string()), std::string::npos);
+}
+
+}  // namespace
