@@ -6,9 +6,9 @@
 
 #include <algorithm>
 #include <atomic>
-#include <map>
 #include <chrono>
 #include <cstdlib>
+#include <map>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -24,7 +24,6 @@
 #include "platform/display/display.h"
 #include "platform/locale/locale.h"
 #include "platform/registry/registry.h"
-#include "platform/window/idle.h"
 #include "platform/window/window.h"
 #include "resources/program_resources.h"
 #include "store/day_list.h"
@@ -77,14 +76,14 @@ BusiestDay FindBusiestDay() {
         DATE start = 0, end = 0;
         appointment->get_Start(&start);
         appointment->get_End(&end);
-        for (LONG day = static_cast<LONG>(start); day <= static_cast<LONG>(end); ++day) ++perDay[day];
+        for (LONG day = static_cast<LONG>(start); day <= static_cast<LONG>(end); ++day)
+            ++perDay[day];
         appointment->Release();
     }
     found->Release();
     items->Release();
-    const auto busiest = std::max_element(perDay.begin(), perDay.end(), [](auto& a, auto& b) {
-        return a.second < b.second;
-    });
+    const auto busiest = std::max_element(perDay.begin(), perDay.end(),
+                                          [](auto& a, auto& b) { return a.second < b.second; });
     SYSTEMTIME date{};
     VariantTimeToSystemTime(busiest->first, &date);
     return {date.wYear, date.wMonth, date.wDay, busiest->second};
@@ -111,10 +110,92 @@ const BusiestDay& Prepare() {
     return busiest;
 }
 
+// When the zoom ended and the daily view was asked for.
+std::atomic<Clock::time_point::rep> zoomEnded{0};
+
+void TimedDailyView(HWND parent, DayCode day) {
+    zoomEnded = Clock::now().time_since_epoch().count();
+    OpenDailyView(parent, day);
+}
+
+// The device's idle wait cannot serve here: the list benchmark's thread
+// has a message queue and spins in this one.
+void WaitForMonthPicture() {
+    while (AppState.mainWindow == nullptr || AppState.renderStatus != RenderDone)
+        std::this_thread::yield();
+}
+
+device::Pixel ScreenPixel(int x, int y) {
+    const device::Surface& screen = device::Screen();
+    std::lock_guard hold(screen.lock());
+    return screen.at(x, y);
+}
+
+// The program on the busiest day's month, started once: a second start on
+// another thread would not get the device's input. It is closed at exit.
+struct RunningProgram {
+    std::thread thread;
+    POINT cell{};  // the busiest day's cell on the screen
+
+    RunningProgram() {
+        const BusiestDay& busiest = Prepare();
+        const SYSTEMTIME today = {static_cast<WORD>(busiest.year),
+                                  static_cast<WORD>(busiest.month),
+                                  0,
+                                  static_cast<WORD>(busiest.day),
+                                  9,
+                                  0,
+                                  0,
+                                  0};
+        device::SetTestLocalTime(&today);
+        inputScreens.dailyView = TimedDailyView;
+        AppState.renderStatus = RenderRequested;
+        // The device's input goes to the thread that started the display.
+        thread = std::thread([] {
+            device::StartDisplay(true);
+            WinMain(nullptr, nullptr, nullptr, SW_SHOW);
+        });
+        WaitForMonthPicture();
+        const int index = ColumnOf(busiest.month, 1, busiest.year) + busiest.day - 1;
+        cell = {kCellSize * (index % 7) + 1 + kCellSize / 2,
+                kGridTopOnScreen + kCellSize * (index / 7) + kCellSize / 2};
+    }
+    ~RunningProgram() {
+        PostMessageW(AppState.mainWindow, WM_CLOSE, 0, 0);
+        thread.join();
+    }
+};
+
+void BM_TapToPaintedDay(benchmark::State& state) {
+    static RunningProgram program;
+    const auto [x, y] = program.cell;
+    for (auto _ : state) {
+        zoomEnded = 0;
+        device::PostInput({device::InputKind::PenDown, x, y});
+        device::PostInput({device::InputKind::PenUp, x, y});
+        while (zoomEnded == 0) std::this_thread::yield();
+        // The zoom's last frame left the place white; the list paints it.
+        while (ScreenPixel(kListRowZero.x, kListRowZero.y) != kListBackground)
+            std::this_thread::yield();
+        const auto painted = Clock::now().time_since_epoch().count();
+        state.SetIterationTime(
+            std::chrono::duration<double>(Clock::duration(painted - zoomEnded.load())).count());
+        device::PostInput({device::InputKind::KeyDown, 0, 0, VK_RETURN});
+        device::PostInput({device::InputKind::KeyUp, 0, 0, VK_RETURN});
+        while (AppState.viewMode != MonthView) std::this_thread::yield();
+        WaitForMonthPicture();
+    }
+    state.counters["rows"] = static_cast<double>(DayRows.rowEndCount);
+}
+BENCHMARK(BM_TapToPaintedDay)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// Runs after the program's benchmark, beside the program left running: a
+// thread with windows of its own would otherwise take the program's input.
 void BM_FillBusiestDay(benchmark::State& state) {
     const BusiestDay& busiest = Prepare();
     CreateSettingsKey();
     LoadSettings();
+    const bool programOpen = StoreConnection.isOpen == 1;
     OpenStoreConnection(nullptr);
     const WNDCLASSW windowClass = {0,       DefWindowProcW, 0,       0,       nullptr,
                                    nullptr, nullptr,        nullptr, nullptr, u"DayBench"};
@@ -131,75 +212,8 @@ void BM_FillBusiestDay(benchmark::State& state) {
     DayViewState = DayViewStateRecord{};
     FreeDayRows();
     DeleteSettingsBitmaps();
-    CloseStoreConnection();
+    if (!programOpen) CloseStoreConnection();
 }
 BENCHMARK(BM_FillBusiestDay)->Unit(benchmark::kMillisecond);
-
-// When the zoom ended and the daily view was asked for.
-std::atomic<Clock::time_point::rep> zoomEnded{0};
-
-void TimedDailyView(HWND parent, DayCode day) {
-    zoomEnded = Clock::now().time_since_epoch().count();
-    OpenDailyView(parent, day);
-}
-
-void WaitUntilIdle() { device::WaitUntilIdle(5000); }
-
-device::Pixel ScreenPixel(int x, int y) {
-    const device::Surface& screen = device::Screen();
-    std::lock_guard hold(screen.lock());
-    return screen.at(x, y);
-}
-
-void BM_TapToPaintedDay(benchmark::State& state) {
-    const BusiestDay& busiest = Prepare();
-    const SYSTEMTIME today = {static_cast<WORD>(busiest.year),
-                              static_cast<WORD>(busiest.month),
-                              0,
-                              static_cast<WORD>(busiest.day),
-                              9,
-                              0,
-                              0,
-                              0};
-    device::SetTestLocalTime(&today);
-    inputScreens.dailyView = TimedDailyView;
-    // Nothing of an earlier run may count as this one's first picture.
-    AppState.mainWindow = nullptr;
-    AppState.renderStatus = RenderRequested;
-    // The device's input goes to the thread that started the display.
-    std::thread program([] {
-        device::StartDisplay(true);
-        WinMain(nullptr, nullptr, nullptr, SW_SHOW);
-    });
-    while (AppState.mainWindow == nullptr || AppState.renderStatus != RenderDone)
-        std::this_thread::yield();
-    WaitUntilIdle();
-    const int first = ColumnOf(busiest.month, 1, busiest.year);
-    const int cell = first + busiest.day - 1;
-    const int x = kCellSize * (cell % 7) + 1 + kCellSize / 2;
-    const int y = kGridTopOnScreen + kCellSize * (cell / 7) + kCellSize / 2;
-    for (auto _ : state) {
-        zoomEnded = 0;
-        device::PostInput({device::InputKind::PenDown, x, y});
-        device::PostInput({device::InputKind::PenUp, x, y});
-        while (zoomEnded == 0) std::this_thread::yield();
-        while (ScreenPixel(kListRowZero.x, kListRowZero.y) != kListBackground)
-            std::this_thread::yield();
-        const auto painted = Clock::now().time_since_epoch().count();
-        state.SetIterationTime(
-            std::chrono::duration<double>(Clock::duration(painted - zoomEnded.load())).count());
-        WaitUntilIdle();
-        device::PostInput({device::InputKind::KeyDown, 0, 0, VK_RETURN});
-        device::PostInput({device::InputKind::KeyUp, 0, 0, VK_RETURN});
-        while (AppState.viewMode != MonthView) std::this_thread::yield();
-        WaitUntilIdle();
-    }
-    PostMessageW(AppState.mainWindow, WM_CLOSE, 0, 0);
-    program.join();
-    AppState.mainWindow = nullptr;
-    inputScreens.dailyView = OpenDailyView;
-    device::SetTestLocalTime(nullptr);
-}
-BENCHMARK(BM_TapToPaintedDay)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
