@@ -153,7 +153,8 @@ int ListItem(HWND list, ItemFields& fields, LONG dayNumber, int lastRow, DayMark
         FormatTimeOfDay(endPart, finish);
     }
     const LONG startDay = static_cast<LONG>(fields.start);
-    const LONG endDay = static_cast<LONG>(end);
+    // An end at midnight is the day before's last moment.
+    const LONG endDay = AppointmentLastDay(fields.start, end);
     if (startDay > dayNumber || dayNumber > endDay) return lastRow;
     marks.anyListed = true;
     const std::u16string body = Text(fields.body);

@@ -71,6 +71,9 @@ TEST_F(DayListTest, TimeTextsFollowTheUsersClockAndMarkOtherDays) {
         {13, "DTSTART:20040513T220000\r\nDTEND:20040514T010000\r\n", u"10:00p-multiday",
          u"22:00-multiday"},
         {17, "DTSTART:20040516T100000\r\nDTEND:20040518T100000\r\n", u"multiday", u"multiday"},
+        // An end at midnight is the day's own last moment, not the next day's.
+        {25, "DTSTART:20040525T220000\r\nDTEND:20040526T000000\r\n", u"10:00p-12:00a",
+         u"22:00-0:00"},
         {21, "DTSTART;VALUE=DATE:20040520\r\nDTEND;VALUE=DATE:20040523\r\n", u"All Day",
          u"All Day"},
     };
@@ -98,6 +101,13 @@ TEST_F(DayListTest, AnAllDayRowEndsAt2359OfItsLastDay) {
     EXPECT_NEAR(DayRows.rowEnds[0], DateOf(2004, 5, 18, 23, 59), 1e-6);
     Fill(2004, 5, 19);
     EXPECT_EQ(Rows()[0].oid, -1) << "the exclusive end is not a day of the trip";
+}
+
+TEST_F(DayListTest, AnAppointmentEndingAtMidnightIsNotListedOnTheNextDay) {
+    AddEvent("late", "DTSTART:20040525T220000\r\nDTEND:20040526T000000\r\nSUMMARY:Late\r\n");
+    OpenList();
+    Fill(2004, 5, 26);
+    EXPECT_EQ(Rows()[0].oid, -1);
 }
 
 struct LocationCase {
