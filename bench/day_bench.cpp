@@ -63,15 +63,10 @@ BusiestDay FindBusiestDay() {
     FormatRestrictionDate({2029, 12, 0, 31, 0, 0, 0, 0}, to);
     BSTR restriction =
         SysAllocString((std::u16string(u"[End] >= ") + from + u" AND [Start] <= " + to).c_str());
-    IPOutlookItemCollection* found = nullptr;
-    items->Restrict(restriction, &found);
-    SysFreeString(restriction);
+    // One walk of the items (Find and FindNext), counting each day they touch.
     std::map<LONG, int> perDay;
-    int count = 0;
-    found->get_Count(&count);
-    for (int index = 1; index <= count; ++index) {
-        IDispatch* item = nullptr;
-        found->Item(index, &item);
+    IDispatch* item = nullptr;
+    for (items->Find(restriction, &item); item; items->FindNext(&item)) {
         auto* appointment = static_cast<IAppointment*>(item);
         DATE start = 0, end = 0;
         appointment->get_Start(&start);
@@ -80,7 +75,7 @@ BusiestDay FindBusiestDay() {
             ++perDay[day];
         appointment->Release();
     }
-    found->Release();
+    SysFreeString(restriction);
     items->Release();
     const auto busiest = std::max_element(perDay.begin(), perDay.end(),
                                           [](auto& a, auto& b) { return a.second < b.second; });
