@@ -12,11 +12,11 @@ namespace device::pim {
 namespace {
 
 constexpr char kMagic[8] = {'P', 'L', 'C', 'N', 'S', 'E', 'R', 'S'};
-constexpr std::uint32_t kVersion = 1;
+constexpr std::uint32_t kVersion = 2;  // 2: the alarms' triggers
 constexpr std::size_t kHeaderBytes = sizeof kMagic + 4 + 8 + 8;  // magic, version, length, sum
 // A cache larger than this is no cache of a person's calendar.
 constexpr std::size_t kMaxCacheBytes = std::size_t{1} << 30;
-constexpr std::size_t kMinRecordBytes = 4 + 4 + 24 + 4 * 5 + 16 + 2 + 12;
+constexpr std::size_t kMinRecordBytes = 4 + 4 + 24 + 4 * 5 + 16 + 2 + 12 + 4;
 
 std::uint64_t Checksum(std::string_view bytes) {
     std::uint64_t hash = 14695981039346656037ull;  // FNV-1a
@@ -97,6 +97,11 @@ void WriteSeries(Writer& out, const Series& series) {
     out.number(static_cast<std::int32_t>(fields.reminderMinutes));
     out.number(static_cast<std::int32_t>(fields.busyStatus));
     out.number(static_cast<std::int32_t>(fields.sensitivity));
+    out.number(static_cast<std::uint32_t>(series.alarms.size()));
+    for (const AlarmTrigger& trigger : series.alarms) {
+        out.number(static_cast<std::uint8_t>(trigger.anchor));
+        out.number(trigger.offset);
+    }
 }
 
 Series ReadOneSeries(Reader& in) {
@@ -117,6 +122,13 @@ Series ReadOneSeries(Reader& in) {
     fields.reminderMinutes = in.number<std::int32_t>();
     fields.busyStatus = in.number<std::int32_t>();
     fields.sensitivity = in.number<std::int32_t>();
+    // Each trigger takes bytes of the record: a damaged count ends the reader.
+    for (auto count = in.number<std::uint32_t>(); count > 0 && in.good(); --count) {
+        const auto anchor = in.number<std::uint8_t>();
+        const auto offset = in.number<LocalSeconds>();
+        if (anchor <= static_cast<std::uint8_t>(AlarmTrigger::Anchor::kAbsolute))
+            series.alarms.push_back({static_cast<AlarmTrigger::Anchor>(anchor), offset});
+    }
     return series;
 }
 
