@@ -12,7 +12,8 @@ namespace device::pim {
 namespace {
 
 constexpr char kMagic[8] = {'P', 'L', 'C', 'N', 'S', 'E', 'R', 'S'};
-constexpr std::uint32_t kVersion = 2;  // 2: the alarms' triggers
+// 2: the records hold the alarms' triggers.
+constexpr std::uint32_t kVersion = 2;
 constexpr std::size_t kHeaderBytes = sizeof kMagic + 4 + 8 + 8;  // magic, version, length, sum
 // A cache larger than this is no cache of a person's calendar.
 constexpr std::size_t kMaxCacheBytes = std::size_t{1} << 30;
