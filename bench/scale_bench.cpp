@@ -27,12 +27,17 @@ double StatusMegabytes(const std::string& name) {
     return 0;
 }
 
-// The views on a store just opened on the calendar of that many events.
+// The views on a store just opened on the calendar of that many events,
+// as a second start finds it (the first one's cache written), with its
+// files read: a query of a year without appointments waits for them.
 bench::Views& ViewsOn(int events) {
     static bench::Views views;
-    CloseStoreConnection();
-    bench::GeneratedCalendar(events);
-    OpenStoreConnection(nullptr);
+    for (int start = 0; start < 2; ++start) {
+        CloseStoreConnection();
+        bench::GeneratedCalendar(events);
+        OpenStoreConnection(nullptr);
+        bench::AppointmentsIn(1, 1990);
+    }
     return views;
 }
 

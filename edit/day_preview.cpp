@@ -5,6 +5,7 @@
 #include "app/dates.h"
 #include "app/drawing.h"
 #include "app/month_paint.h"
+#include "app/render_thread.h"
 #include "day/daily_view.h"
 #include "day/notes_popup.h"
 #include "platform/controls/list_view.h"
@@ -211,6 +212,18 @@ void SetUpColumns(HWND list) {
     SendMessageW(list, LVM_SETCOLUMNW, kPreviewTimeColumn, reinterpret_cast<LPARAM>(&column));
 }
 
+// Where the popup of this size goes for a tap at (tapX, tapY) of a parent
+// window of this size: below and left of the tap, pulled back inside the
+// parent near its right and bottom edges. The tap's window coordinates are
+// taken as the screen's.
+POINT PlaceDayPreview(int tapX, int tapY, SIZE popup, SIZE parent) {
+    POINT place = {tapX + kTapOffset.x, tapY + kTapOffset.y};
+    if (place.x > parent.cx - popup.cx) place.x = parent.cx - popup.cx - kRightInset;
+    if (place.y > parent.cy - popup.cy + kBottomAllowance)
+        place.y = parent.cy - popup.cy + kBottomPullBack;
+    return place;
+}
+
 // Sizes the list to its rows and the popup around it, and places the popup
 // beside the tap.
 void SizeAndPlace(HWND popup, HWND list, int rows) {
@@ -299,6 +312,9 @@ void OnDestroy() {
 void OpenDayPreview(HWND parent, DayCode day) {
     DialogBoxParamW(AppState.instance, MAKEINTRESOURCE(IDD_DAY_PREVIEW), parent,
                     DayPreviewPopupProc, day);
+    // The preview took the stylus's lift from the month view: a picture that
+    // the pen-down made the render thread give up is composed again.
+    if (AppState.renderStatus != RenderDone) RequestRepaint();
 }
 
 INT_PTR CALLBACK DayPreviewPopupProc(HWND popup, UINT message, WPARAM, LPARAM lParam) {
@@ -343,14 +359,6 @@ int FillPreviewList(HWND list, int month, int day, int year) {
     SetListColumnWidth(list, kPreviewSubjectColumn,
                        ClientWidth(list) - ListColumnWidth(list, kPreviewTimeColumn) - margin);
     return rows;
-}
-
-POINT PlaceDayPreview(int tapX, int tapY, SIZE popup, SIZE parent) {
-    POINT place = {tapX + kTapOffset.x, tapY + kTapOffset.y};
-    if (place.x > parent.cx - popup.cx) place.x = parent.cx - popup.cx - kRightInset;
-    if (place.y > parent.cy - popup.cy + kBottomAllowance)
-        place.y = parent.cy - popup.cy + kBottomPullBack;
-    return place;
 }
 
 void FormatPreviewTitle(int month, int day, int year, LPWSTR text) {

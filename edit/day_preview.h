@@ -20,11 +20,6 @@ INT_PTR CALLBACK DayPreviewPopupProc(HWND popup, UINT message, WPARAM wParam, LP
 // store; answers the number of rows, at least 1 ("No Appointments").
 int FillPreviewList(HWND list, int month, int day, int year);
 
-// Where the popup of this size goes for a tap at (tapX, tapY) over a parent
-// window of this size: below and left of the tap, pulled back inside the
-// parent near its right and bottom edges.
-POINT PlaceDayPreview(int tapX, int tapY, SIZE popup, SIZE parent);
-
 // The day's long date in the system locale's order: "March 14, 2004",
 // "14 March 2004" or "2004 March 14"; `text` holds kPreviewTitleLength
 // characters.

@@ -15,6 +15,16 @@ constexpr int kDialogTop = 50;
 // The calendar's size until it is asked for its minimum.
 constexpr int kFirstCalendarSize = 100;
 
+// The year, month and day of a CompactDate into those fields of `date`;
+// the other fields stay as they are.
+void SplitCompactDate(CompactDate packed, SYSTEMTIME& date) {
+    const LONG year = packed / kYearFactor;
+    const LONG month = (packed - year * kYearFactor) / kMonthFactor;
+    date.wYear = static_cast<WORD>(year);
+    date.wMonth = static_cast<WORD>(month);
+    date.wDay = static_cast<WORD>(packed - (year * kMonthFactor + month) * kMonthFactor);
+}
+
 INT_PTR OnInitDialog(HWND dialog, CompactDate packed) {
     HWND calendar = CreateWindowExW(
         0, MONTHCAL_CLASSW, u"monthcalendar", WS_CHILD | WS_VISIBLE | MCS_NOTODAY, 0, 0,
@@ -31,21 +41,16 @@ INT_PTR OnInitDialog(HWND dialog, CompactDate packed) {
     if (packed != 0) SplitCompactDate(packed, day);
     // A day the calendar refuses leaves it on its own default.
     if (!SendMessageW(calendar, MCM_SETCURSEL, 0, reinterpret_cast<LPARAM>(&day))) MessageBeep(0);
-    return TRUE;
+    // The calendar did not exist when the dialog manager chose the control
+    // to focus: it gets the keys from the start.
+    SetFocus(calendar);
+    return FALSE;
 }
 
 }  // namespace
 
 CompactDate MakeCompactDate(const SYSTEMTIME& date) {
     return (date.wYear * kMonthFactor + date.wMonth) * kMonthFactor + date.wDay;
-}
-
-void SplitCompactDate(CompactDate packed, SYSTEMTIME& date) {
-    const LONG year = packed / kYearFactor;
-    const LONG month = (packed - year * kYearFactor) / kMonthFactor;
-    date.wYear = static_cast<WORD>(year);
-    date.wMonth = static_cast<WORD>(month);
-    date.wDay = static_cast<WORD>(packed - (year * kMonthFactor + month) * kMonthFactor);
 }
 
 int GoToDateDialog(HWND owner, CompactDate day) {

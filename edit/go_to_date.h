@@ -11,9 +11,6 @@
 using CompactDate = LONG;
 
 CompactDate MakeCompactDate(const SYSTEMTIME& date);
-// The year, month and day of a CompactDate into those fields of `date`;
-// the other fields stay as they are.
-void SplitCompactDate(CompactDate packed, SYSTEMTIME& date);
 
 // Shows the dialog modally over `owner` with `day` selected (0: today) and
 // answers the CompactDate of the day picked; -1 when it cannot be shown.

@@ -48,7 +48,7 @@ std::int64_t Snapshot::find(std::uint32_t oid) const {
 
 std::int64_t Snapshot::findPath(const std::filesystem::path& path) const {
     for (std::size_t index = 0; index < series_.size(); ++index)
-        if (series_[index]->path == path) return static_cast<std::int64_t>(index);
+        if (series_[index]->path == path.native()) return static_cast<std::int64_t>(index);
     return -1;
 }
 

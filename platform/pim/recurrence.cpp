@@ -214,12 +214,14 @@ std::optional<SimpleRule> Recurrence::simpleRuleOf(const icalrecurrencetype& rul
     const LocalSeconds start = WallOf(start_);
     if (icaltime_is_null_time(rule.until)) return SimpleRule::Of(rule, start, kNoDate);
     const bool zoned = !start_.is_date && !icaltime_is_utc(start_) && zone_;
-    // UNTIL in the start's own form: a date for a date, else a time of the
-    // start's zone (a UTC UNTIL of a zoned start converted into the zone).
+    const bool untilUtc = icaltime_is_utc(rule.until);
+    // UNTIL in the start's own form: a date for a date, UTC for UTC, floating
+    // for floating, and a UTC UNTIL of a zoned start converted into the zone.
+    // libical compares any other mix in its own way: those stay libical's.
     if (rule.until.is_date != start_.is_date) return std::nullopt;
-    if (start_.is_date || icaltime_is_utc(rule.until) == icaltime_is_utc(start_))
+    if (start_.is_date || (!zoned && untilUtc == icaltime_is_utc(start_)))
         return SimpleRule::Of(rule, start, WallOf(rule.until));
-    if (!zoned || !icaltime_is_utc(rule.until)) return std::nullopt;
+    if (!zoned || !untilUtc) return std::nullopt;
     return SimpleRule::Of(rule, start, WallOf(icaltime_convert_to_zone(rule.until, zone_)));
 }
 

@@ -1,8 +1,9 @@
 // Exact expansion of the common repeat rules without libical's iterator:
 // DAILY, WEEKLY, MONTHLY and YEARLY with INTERVAL, BYDAY, BYMONTHDAY,
 // BYMONTH, BYSETPOS, COUNT and UNTIL, on the wall clock of the series'
-// start. Any other rule (times within the day, week numbers, days of the
-// year, a counted rule that does not give its start) is left to libical.
+// start, each start equal to libical's. Any other rule (times within the
+// day, week numbers, days of the year, a counted rule that does not give
+// its start, and the few forms libical reads its own way) is left to it.
 #pragma once
 
 #include <libical/ical.h>

@@ -68,7 +68,9 @@ struct FileStamp {
 };
 
 struct Series {
-    std::filesystem::path path;
+    // The file's path, as text: a path object keeps each of its parts as
+    // well, several times the memory of the text for every series.
+    std::string path;
     std::string uid;
     FileStamp stamp;
     std::uint32_t oid = 0;

@@ -12,12 +12,11 @@ namespace device::pim {
 namespace {
 
 constexpr char kMagic[8] = {'P', 'L', 'C', 'N', 'S', 'E', 'R', 'S'};
-// 2: the records hold the alarms' triggers.
 constexpr std::uint32_t kVersion = 2;
 constexpr std::size_t kHeaderBytes = sizeof kMagic + 4 + 8 + 8;  // magic, version, length, sum
 // A cache larger than this is no cache of a person's calendar.
 constexpr std::size_t kMaxCacheBytes = std::size_t{1} << 30;
-constexpr std::size_t kMinRecordBytes = 4 + 4 + 24 + 4 * 5 + 16 + 2 + 12 + 4;
+constexpr std::size_t kMinRecordBytes = 4 + 4 + 24 + 4 * 5 + 16 + 2 + 12;
 
 std::uint64_t Checksum(std::string_view bytes) {
     std::uint64_t hash = 14695981039346656037ull;  // FNV-1a
@@ -39,7 +38,14 @@ public:
         number(static_cast<std::uint32_t>(value.size()));
         bytes_.append(reinterpret_cast<const char*>(value.data()), value.size() * 2);
     }
+    // Overwrites a number written at `offset`.
+    template <class Number>
+    void patch(std::size_t offset, Number value) {
+        std::memcpy(bytes_.data() + offset, &value, sizeof value);
+    }
+    std::size_t size() const { return bytes_.size(); }
     const std::string& bytes() const { return bytes_; }
+    std::string take() { return std::move(bytes_); }
 
 private:
     std::string bytes_;
@@ -81,8 +87,13 @@ private:
     bool good_ = true;
 };
 
+// A new member of Fields or Series must be kept here too (or make the
+// series not Keeps), with kVersion raised: older caches lack it.
+static_assert(sizeof(Fields) == 160 && sizeof(Series) == 400,
+              "the series cache writes and reads every member of a plain series");
+
 void WriteSeries(Writer& out, const Series& series) {
-    out.text(series.path.string());
+    out.text(series.path);
     out.number(series.stamp.modifiedNanoseconds);
     out.number(series.stamp.inode);
     out.number(series.stamp.size);
@@ -99,9 +110,9 @@ void WriteSeries(Writer& out, const Series& series) {
     out.number(static_cast<std::int32_t>(fields.busyStatus));
     out.number(static_cast<std::int32_t>(fields.sensitivity));
     out.number(static_cast<std::uint32_t>(series.alarms.size()));
-    for (const AlarmTrigger& trigger : series.alarms) {
-        out.number(static_cast<std::uint8_t>(trigger.anchor));
-        out.number(trigger.offset);
+    for (const AlarmTrigger& alarm : series.alarms) {
+        out.number(static_cast<std::uint8_t>(alarm.anchor));
+        out.number(alarm.offset);
     }
 }
 
@@ -123,12 +134,12 @@ Series ReadOneSeries(Reader& in) {
     fields.reminderMinutes = in.number<std::int32_t>();
     fields.busyStatus = in.number<std::int32_t>();
     fields.sensitivity = in.number<std::int32_t>();
-    // Each trigger takes bytes of the record: a damaged count ends the reader.
-    for (auto count = in.number<std::uint32_t>(); count > 0 && in.good(); --count) {
-        const auto anchor = in.number<std::uint8_t>();
-        const auto offset = in.number<LocalSeconds>();
-        if (anchor <= static_cast<std::uint8_t>(AlarmTrigger::Anchor::kAbsolute))
-            series.alarms.push_back({static_cast<AlarmTrigger::Anchor>(anchor), offset});
+    const auto alarms = in.number<std::uint32_t>();
+    for (std::uint32_t i = 0; i < alarms && in.good(); ++i) {
+        AlarmTrigger alarm;
+        alarm.anchor = static_cast<AlarmTrigger::Anchor>(in.number<std::uint8_t>());
+        alarm.offset = in.number<LocalSeconds>();
+        series.alarms.push_back(alarm);
     }
     return series;
 }
@@ -182,22 +193,28 @@ SeriesCache::SeriesCache(const std::filesystem::path& file, const std::filesyste
 
 void SeriesCache::Write(const std::filesystem::path& file, const std::filesystem::path& root,
                         const Snapshot::SeriesList& series) {
+    // One buffer for the whole file, its header and lengths filled in last.
     Writer out;
+    for (char ch : kMagic) out.number(ch);
+    out.number(kVersion);
+    const std::size_t lengthAt = out.size();
+    out.number(std::uint64_t{0});
+    out.number(std::uint64_t{0});  // the checksum
     WriteOwner(out, root);
     std::uint64_t count = 0;
     for (const auto& item : series) count += Keeps(*item);
     out.number(count);
     for (const auto& item : series) {
         if (!Keeps(*item)) continue;
-        Writer record;
-        WriteSeries(record, *item);
-        out.text(record.bytes());
+        const std::size_t recordAt = out.size();
+        out.number(std::uint32_t{0});
+        WriteSeries(out, *item);
+        out.patch(recordAt, static_cast<std::uint32_t>(out.size() - recordAt - 4));
     }
-    Writer header;
-    header.number(kVersion);
-    header.number(static_cast<std::uint64_t>(out.bytes().size()));
-    header.number(Checksum(out.bytes()));
-    ReplaceFile(file, std::string(kMagic, sizeof kMagic) + header.bytes() + out.bytes());
+    const std::string_view payload = std::string_view(out.bytes()).substr(kHeaderBytes);
+    out.patch(lengthAt, static_cast<std::uint64_t>(payload.size()));
+    out.patch(lengthAt + 8, Checksum(payload));
+    ReplaceFile(file, out.take());
 }
 
 bool SeriesCache::Keeps(const Series& series) {

@@ -102,7 +102,7 @@ std::vector<std::shared_ptr<Series>> ReadAll(const std::vector<fs::path>& collec
                 std::optional<Series> series = SeriesOf(parsed[i - first].root);
                 if (!series) continue;
                 read[i] = std::make_shared<Series>(std::move(*series));
-                read[i]->path = std::move(paths[i - first]);
+                read[i]->path = std::move(paths[i - first]).native();
                 read[i]->stamp = parsed[i - first].stamp;
             }
         }
@@ -128,7 +128,7 @@ std::vector<fs::path> WithCollectionFiles(const std::vector<fs::path>& reported,
             continue;
         }
         for (const auto& series : snapshot.series())
-            if (series->path.parent_path() == path) files.push_back(series->path);
+            if (fs::path(series->path).parent_path() == path) files.push_back(series->path);
     }
     return files;
 }
@@ -166,12 +166,15 @@ std::shared_ptr<Store> Store::Open(HWND window) {
     store->window_ = window;
     // Watching starts first, so that no change made while the files are
     // read is missed; its refreshes wait for the reading.
+    // A collection made after this is the watcher's to report.
+    std::vector<fs::path> collections = Collections(store->root_);
     store->watcher_ = std::make_unique<Watcher>(
-        Collections(store->root_), [raw = store.get()](const std::vector<fs::path>& files) {
+        collections, [raw = store.get()](const std::vector<fs::path>& files) {
             if (raw->refresh(files) && raw->window_)
                 PostMessageW(raw->window_, kChangeNotification, 0, 0);
         });
-    store->loader_ = std::jthread([raw = store.get()] { raw->load(); });
+    store->loader_ = std::jthread(
+        [raw = store.get(), collections = std::move(collections)] { raw->load(collections); });
     return store;
 }
 
@@ -182,26 +185,36 @@ void Store::close() {
     if (cacheWriter_.joinable()) cacheWriter_.join();
 }
 
-void Store::load() {
-    const std::vector<fs::path> collections = Collections(root_);
+void Store::load(const std::vector<fs::path>& collections) {
+    // The cache is read while the files are listed.
+    const fs::path cacheFile = DeviceFolder() / kSeriesCacheName;
+    std::unique_ptr<SeriesCache> cache;
+    std::jthread cacheReader([&] { cache = std::make_unique<SeriesCache>(cacheFile, root_); });
     std::vector<ListedFile> files;
     for (std::size_t collection = 0; collection < collections.size(); ++collection)
         for (std::string& name : CalendarFileNames(collections[collection]))
             files.push_back({collection, std::move(name)});
-    const fs::path cacheFile = DeviceFolder() / kSeriesCacheName;
-    SeriesCache cache(cacheFile, root_);
-    std::vector<std::shared_ptr<Series>> read = ReadAll(collections, files, cache);
+    cacheReader.join();
+    std::vector<std::shared_ptr<Series>> read = ReadAll(collections, files, *cache);
     std::erase(read, nullptr);
     // The cache needs writing when it kept a file no more, or missed one.
     const bool cacheCurrent =
-        cache.allTaken() && cache.taken() == static_cast<std::size_t>(std::count_if(
-                                                 read.begin(), read.end(), [](const auto& series) {
-                                                     return SeriesCache::Keeps(*series);
-                                                 }));
-    std::vector<std::string> uids;
-    for (const auto& series : read) uids.push_back(series->uid);
-    const std::vector<std::uint32_t> oids = oids_.oidsFor(uids);
+        cache->allTaken() &&
+        cache->taken() == static_cast<std::size_t>(std::count_if(
+                              read.begin(), read.end(),
+                              [](const auto& series) { return SeriesCache::Keeps(*series); }));
+    // What was read is no longer needed: gone before the index is built.
+    cache.reset();
+    std::vector<ListedFile>().swap(files);
+    std::vector<std::uint32_t> oids;
+    {
+        std::vector<std::string> uids;
+        uids.reserve(read.size());
+        for (const auto& series : read) uids.push_back(series->uid);
+        oids = oids_.oidsFor(uids);
+    }
     Snapshot::SeriesList list;
+    list.reserve(read.size());
     for (std::size_t i = 0; i < read.size(); ++i) {
         read[i]->oid = oids[i];
         list.push_back(std::move(read[i]));
@@ -233,7 +246,7 @@ void Store::replace(std::vector<FileChange> changes) {
     const std::shared_ptr<const Snapshot> before = snapshot();
     Snapshot::SeriesList list = before->series();
     std::unordered_map<std::string, std::size_t> byPath;
-    for (std::size_t i = 0; i < list.size(); ++i) byPath.emplace(list[i]->path.string(), i);
+    for (std::size_t i = 0; i < list.size(); ++i) byPath.emplace(list[i]->path, i);
     for (FileChange& change : changes) {
         const auto found = byPath.find(change.path.string());
         if (found != byPath.end()) {
@@ -270,7 +283,7 @@ std::shared_ptr<const Series> Store::seriesOfFile(const fs::path& path, const st
     std::optional<Series> series = ReadSeries(text, &problem);
     if (!problem.empty()) ReportFileProblem(path.string(), problem + "; it is not shown");
     if (!series) return nullptr;
-    series->path = path;
+    series->path = path.native();
     series->stamp = stamp;
     series->oid = oids_.oidFor(series->uid);
     return std::make_shared<const Series>(std::move(*series));
@@ -412,7 +425,7 @@ bool Store::refresh(const std::vector<fs::path>& reported) {
     std::lock_guard guard(writeLock_);
     const std::shared_ptr<const Snapshot> now = snapshot();
     std::unordered_map<std::string, std::shared_ptr<const Series>> known;
-    for (const auto& series : now->series()) known.emplace(series->path.string(), series);
+    for (const auto& series : now->series()) known.emplace(series->path, series);
     std::vector<FileChange> changes;
     for (const fs::path& file : WithCollectionFiles(reported, *now)) {
         const auto found = known.find(file.string());

@@ -66,7 +66,8 @@ public:
 
 private:
     explicit Store(std::filesystem::path root);
-    void load();
+    // Reads the calendar files of these collections.
+    void load(const std::vector<std::filesystem::path>& collections);
     // The current series of an OID, reread when its file changed on disk.
     std::shared_ptr<const Series> currentSeries(std::uint32_t oid, std::string* text);
     // Puts a file's new series in place (null: the file is gone), in a new

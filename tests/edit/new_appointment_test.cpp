@@ -151,6 +151,7 @@ TEST_F(NewAppointmentTest, DefaultTimesInTheWrongOrderWriteNothing) {
                   // A subject, so that "ok" saves (an untouched form closes as Cancel).
                   testdevice::Tap(kSubjectField.x, kSubjectField.y);
                   testdevice::Type("Lunch");
+                  testdevice::WaitUntilIdle();
                   testdevice::Tap(kOk.x, kOk.y);
                   testdevice::WaitUntilIdle();
                   HWND box = GetActiveWindow();

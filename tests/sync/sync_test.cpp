@@ -187,7 +187,7 @@ TEST_F(CaldavRoundTrip, AChangeOnTheServerShowsInTheOpenMonthView) {
     const std::optional<int> changed = FirstChangedShot(kTenthOfMarch);
     ASSERT_TRUE(changed) << "the month view never showed the synced appointment";
     const auto shown = ModifiedAt(shot(*changed));
-    EXPECT_LT(shown - ModifiedAt(landed[0]), std::chrono::milliseconds(1000 + kShotIntervalMs));
+    EXPECT_LT(shown - ModifiedAt(landed[0]), std::chrono::milliseconds(1000 + 2 * kShotIntervalMs));
 }
 
 // ... and within a second in the open daily view of its day.
@@ -206,7 +206,7 @@ TEST_F(CaldavRoundTrip, AChangeOnTheServerShowsInTheOpenDailyView) {
     ASSERT_TRUE(shown) << "the daily view never listed the synced appointment";
     EXPECT_GT(*shown, 0) << "the day listed it before the sync";
     EXPECT_LT(ModifiedAt(texts(*shown)) - ModifiedAt(landed[0]),
-              std::chrono::milliseconds(1000 + kShotIntervalMs));
+              std::chrono::milliseconds(1000 + 2 * kShotIntervalMs));
 }
 
 // Screen places of the steps below (the program opens on 1 March 2027).

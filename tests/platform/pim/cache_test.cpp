@@ -8,6 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/pim/calendar_file.h"
+#include "platform/pim/series_cache.h"
+#include "platform/pim/vdir.h"
 #include "tests/platform/pim/pim_fixture.h"
 
 namespace {
@@ -98,6 +101,41 @@ TEST_F(SeriesCacheTest, TheCacheOfAnotherCalendarOrZoneIsNotUsed) {
     LogOff();
     const std::string cache = Read(CacheFile());
     EXPECT_NE(cache.find(other.string()), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// What the cache keeps of a plain appointment comes back whole, its alarms
+// too (the reminders of a warm start ring from them).
+TEST_F(SeriesCacheTest, KeepsEveryMemberOfAPlainAppointmentWithItsAlarms) {
+    const std::string text =
+        Event("rings",
+              "DTSTART:20240312T090000\r\nDTEND:20240312T100000\r\nSUMMARY:Rings\r\n"
+              "LOCATION:Room 4\r\nDESCRIPTION:Notes\r\nCATEGORIES:Work\r\n"
+              "BEGIN:VALARM\r\nACTION:DISPLAY\r\nTRIGGER:-PT15M\r\nEND:VALARM\r\n"
+              "BEGIN:VALARM\r\nACTION:AUDIO\r\nTRIGGER;RELATED=END:PT5M\r\nEND:VALARM\r\n");
+    Write("rings.ics", text);
+    std::optional<device::pim::Series> read = device::pim::ReadSeries(text);
+    ASSERT_TRUE(read);
+    read->path = (calendar_ / "rings.ics").string();
+    read->stamp = *device::pim::StampOf(calendar_ / "rings.ics");
+    ASSERT_TRUE(device::pim::SeriesCache::Keeps(*read));
+    ASSERT_EQ(read->alarms.size(), 2u);
+    device::pim::SeriesCache::Write(CacheFile(), calendar_,
+                                    {std::make_shared<const device::pim::Series>(*read)});
+    device::pim::SeriesCache cache(CacheFile(), calendar_);
+    const std::optional<device::pim::Series> kept = cache.take(calendar_ / "rings.ics");
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->uid, read->uid);
+    EXPECT_EQ(kept->master.subject, read->master.subject);
+    EXPECT_EQ(kept->master.location, read->master.location);
+    EXPECT_EQ(kept->master.body, read->master.body);
+    EXPECT_EQ(kept->master.categories, read->master.categories);
+    EXPECT_EQ(kept->master.start, read->master.start);
+    EXPECT_EQ(kept->master.end, read->master.end);
+    EXPECT_EQ(kept->alarms, read->alarms);
 }
 
 }  // namespace

@@ -186,3 +186,29 @@ TEST_F(ThreadTest, WalksKeepTheirSnapshotWhileTheOtherThreadWrites) {
 }
 
 }  // namespace
+
+namespace {
+
+// Enough files for several reading threads, which take kept appointments
+// from the series cache and parse the changed files at once.
+TEST_F(ThreadTest, ReadingThreadsShareTheSeriesCache) {
+    constexpr int kFiles = 600;
+    const auto write = [&](int i, const std::string& subject) {
+        Write("e" + std::to_string(i) + ".ics",
+              Event("e" + std::to_string(i),
+                    "DTSTART:20240312T090000\r\nDTEND:20240312T100000\r\nSUMMARY:" + subject +
+                        "\r\n"));
+    };
+    for (int i = 0; i < kFiles; ++i) write(i, "Kept");
+    LogOn();
+    LogOff();
+    for (int i = 0; i < kFiles; i += 7) write(i, "Changed");
+    LogOn();
+    const std::vector<Listed> rows = Query(Between(2024, 3, 12, 2024, 3, 12));
+    EXPECT_EQ(rows.size(), static_cast<std::size_t>(kFiles));
+    EXPECT_EQ(std::count_if(rows.begin(), rows.end(),
+                            [](const Listed& row) { return row.subject == u"Changed"; }),
+              (kFiles + 6) / 7);
+}
+
+}  // namespace

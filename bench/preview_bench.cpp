@@ -1,0 +1,154 @@
+// The day preview on the generated calendar: from the main window's
+// long-press timer, with the stylus held on the busiest day of the ten
+// years, to the popup and its list painted on the screen.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <map>
+#include <string>
+
+#include "app/app_state.h"
+#include "app/dates.h"
+#include "app/main_input.h"
+#include "app/month_geometry.h"
+#include "bench/generated_calendar.h"
+#include "options/settings.h"
+#include "platform/controls/controls.h"
+#include "platform/display/display.h"
+#include "platform/locale/locale.h"
+#include "platform/registry/registry.h"
+#include "platform/window/window.h"
+#include "resources/program_resources.h"
+#include "store/store_connection.h"
+
+namespace {
+
+struct Day {
+    int year = 0, month = 0, day = 0, appointments = 0;
+};
+
+// Counts every appointment of the ten years on each day it touches, in one
+// pass over the whole store.
+Day BusiestDay() {
+    IPOutlookItemCollection* all = nullptr;
+    StoreConnection.calendarFolder->get_Items(&all);
+    all->put_IncludeRecurrences(VARIANT_TRUE);
+    // Occurrences are listed one by one only within a restriction.
+    const std::u16string first = device::FormatShortDate({2020, 1, 0, 1, 0, 0, 0, 0});
+    const std::u16string last = device::FormatShortDate({2029, 12, 0, 31, 0, 0, 0, 0});
+    BSTR years = SysAllocString((u"[End] >= " + first + u" AND [Start] <= " + last).c_str());
+    IPOutlookItemCollection* items = nullptr;
+    all->Restrict(years, &items);
+    SysFreeString(years);
+    all->Release();
+    int count = 0;
+    items->get_Count(&count);
+    std::map<LONG, int> perDay;
+    for (int index = 1; index <= count; ++index) {
+        IDispatch* item = nullptr;
+        items->Item(index, &item);
+        auto* appointment = static_cast<IAppointment*>(item);
+        DATE start = 0;
+        DATE end = 0;
+        appointment->get_Start(&start);
+        appointment->get_End(&end);
+        appointment->Release();
+        for (LONG day = static_cast<LONG>(start); day <= static_cast<LONG>(end); ++day)
+            ++perDay[day];
+    }
+    items->Release();
+    const auto busiest = std::max_element(perDay.begin(), perDay.end(),
+                                          [](auto& a, auto& b) { return a.second < b.second; });
+    SYSTEMTIME date{};
+    VariantTimeToSystemTime(busiest->first, &date);
+    return {date.wYear, date.wMonth, date.wDay, busiest->second};
+}
+
+// Shows the day's month and puts the tap on its cell.
+void AimAt(const Day& day) {
+    AppState.year = day.year;
+    AppState.month = day.month;
+    for (int row = 0; row < kMonthGridRows; ++row)
+        for (int column = 0; column < kWeekColumns; ++column) {
+            const int x = MonthCellLeft(column) + kMonthCellSize / 2;
+            const int y = MonthCellTop(row) + kMonthCellSize / 2;
+            if (MonthHitTest(x, y) == 1 && AppState.selectedDay == day.day) {
+                AppState.tapX = x;
+                AppState.tapY = y;
+                return;
+            }
+        }
+}
+
+// The stylus goes down on the tapped cell and stays there.
+void HoldStylus() {
+    device::InputEvent down{device::InputKind::PenDown};
+    down.x = AppState.tapX;
+    down.y = AppState.tapY + device::kNavigationBarHeight;
+    device::PostInput(down);
+    MSG message;
+    while (static_cast<WORD>(GetAsyncKeyState(VK_LBUTTON)) <= 1)
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
+}
+
+// The device, the settings, the store and a main window, with the stylus
+// held on the busiest day.
+struct Preview {
+    Day busiest;
+    Preview() {
+        bench::GeneratedCalendar();
+        setenv("TZ", "Europe/Berlin", 1);
+        setenv("LC_ALL", "en_US.UTF-8", 1);
+        device::ReloadLocale();
+        device::ReloadRegistry();
+        device::StartDisplay(true);
+        RegisterProgramResources();
+        const INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_DATE_CLASSES};
+        InitCommonControlsEx(&controls);
+        CreateSettingsKey();
+        LoadSettings();
+        WNDCLASSW windowClass{};
+        windowClass.lpfnWndProc = DefWindowProcW;
+        windowClass.lpszClassName = u"PreviewBench";
+        RegisterClassW(&windowClass);
+        AppState.mainWindow = CreateWindowExW(0, u"PreviewBench", u"", WS_VISIBLE, 0, 26, 240, 270,
+                                              nullptr, nullptr, nullptr, nullptr);
+        OpenStoreConnection(AppState.mainWindow);
+        busiest = BusiestDay();
+        AimAt(busiest);
+        HoldStylus();
+    }
+};
+
+Preview& Setup() {
+    static Preview preview;
+    return preview;
+}
+
+int previewsPainted = 0;
+
+// Timers come after every paint: this one ends the preview once it is painted.
+void CALLBACK EndPaintedPreview(HWND, UINT, UINT_PTR timer, DWORD) {
+    KillTimer(nullptr, timer);
+    HWND preview = GetCapture();  // the preview keeps the stylus
+    if (preview == nullptr) return;
+    ++previewsPainted;
+    EndDialog(preview, 0);
+}
+
+void BM_LongPressToPaintedPreview(benchmark::State& state) {
+    Preview& preview = Setup();
+    previewsPainted = 0;
+    for (auto _ : state) {
+        SetTimer(nullptr, 0, 0, EndPaintedPreview);
+        OnTimer(AppState.mainWindow, WM_TIMER, kLongPressTimer, 0);
+    }
+    state.counters["painted"] = previewsPainted / static_cast<double>(state.iterations());
+    state.counters["appointments"] = preview.busiest.appointments;
+    state.counters["day"] =
+        preview.busiest.year * 10000 + preview.busiest.month * 100 + preview.busiest.day;
+}
+BENCHMARK(BM_LongPressToPaintedPreview)->Unit(benchmark::kMillisecond);
+
+}  // namespace
