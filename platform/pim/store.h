@@ -100,7 +100,7 @@ private:
     std::unique_ptr<Watcher> watcher_;
     std::jthread loader_;       // reads the calendar
     std::jthread cacheWriter_;  // writes the series cache after the start
-    std::mutex listenerLock_;  // guards listener_ only
+    std::mutex listenerLock_;   // guards listener_ only
     std::function<void()> listener_;
 };
 

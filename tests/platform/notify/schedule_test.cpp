@@ -40,6 +40,16 @@ TEST_F(ReminderTest, EachKindOfTriggerRingsAtItsMoment) {
     }
 }
 
+TEST_F(ReminderTest, APlainAppointmentKeepsItsAlarmsInAStartFromTheStoresCache) {
+    Write("meeting.ics", Vevent("meeting", kMeeting, Valarm("TRIGGER;RELATED=END:PT5M")));
+    Open();
+    store_.reset();  // writes the cache of plain appointments
+    ASSERT_TRUE(std::filesystem::exists(folder_.path() / "series.cache"));
+    Open();
+    EXPECT_EQ(Rings(At(2026, 6, 1, 0), At(2026, 7, 1, 0)),
+              std::vector<LocalSeconds>{At(2026, 6, 10, 11, 35)});
+}
+
 TEST_F(ReminderTest, ADailySeriesRingsEachDayButItsDeletedOneAndAtAMovedOnesTime) {
     Write("daily.ics",
           Vevent("daily",
