@@ -3,15 +3,13 @@
 // years, to the popup and its list painted on the screen.
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <cstdlib>
-#include <map>
-#include <string>
 
 #include "app/app_state.h"
 #include "app/dates.h"
 #include "app/main_input.h"
 #include "app/month_geometry.h"
+#include "bench/busiest_day.h"
 #include "bench/generated_calendar.h"
 #include "options/settings.h"
 #include "platform/controls/controls.h"
@@ -24,49 +22,8 @@
 
 namespace {
 
-struct Day {
-    int year = 0, month = 0, day = 0, appointments = 0;
-};
-
-// Counts every appointment of the ten years on each day it touches, in one
-// pass over the whole store.
-Day BusiestDay() {
-    IPOutlookItemCollection* all = nullptr;
-    StoreConnection.calendarFolder->get_Items(&all);
-    all->put_IncludeRecurrences(VARIANT_TRUE);
-    // Occurrences are listed one by one only within a restriction.
-    const std::u16string first = device::FormatShortDate({2020, 1, 0, 1, 0, 0, 0, 0});
-    const std::u16string last = device::FormatShortDate({2029, 12, 0, 31, 0, 0, 0, 0});
-    BSTR years = SysAllocString((u"[End] >= " + first + u" AND [Start] <= " + last).c_str());
-    IPOutlookItemCollection* items = nullptr;
-    all->Restrict(years, &items);
-    SysFreeString(years);
-    all->Release();
-    int count = 0;
-    items->get_Count(&count);
-    std::map<LONG, int> perDay;
-    for (int index = 1; index <= count; ++index) {
-        IDispatch* item = nullptr;
-        items->Item(index, &item);
-        auto* appointment = static_cast<IAppointment*>(item);
-        DATE start = 0;
-        DATE end = 0;
-        appointment->get_Start(&start);
-        appointment->get_End(&end);
-        appointment->Release();
-        for (LONG day = static_cast<LONG>(start); day <= static_cast<LONG>(end); ++day)
-            ++perDay[day];
-    }
-    items->Release();
-    const auto busiest = std::max_element(perDay.begin(), perDay.end(),
-                                          [](auto& a, auto& b) { return a.second < b.second; });
-    SYSTEMTIME date{};
-    VariantTimeToSystemTime(busiest->first, &date);
-    return {date.wYear, date.wMonth, date.wDay, busiest->second};
-}
-
 // Shows the day's month and puts the tap on its cell.
-void AimAt(const Day& day) {
+void AimAt(const bench::BusiestDay& day) {
     AppState.year = day.year;
     AppState.month = day.month;
     for (int row = 0; row < kMonthGridRows; ++row)
@@ -95,7 +52,7 @@ void HoldStylus() {
 // The device, the settings, the store and a main window, with the stylus
 // held on the busiest day.
 struct Preview {
-    Day busiest;
+    bench::BusiestDay busiest;
     Preview() {
         bench::GeneratedCalendar();
         setenv("TZ", "Europe/Berlin", 1);
@@ -115,7 +72,7 @@ struct Preview {
         AppState.mainWindow = CreateWindowExW(0, u"PreviewBench", u"", WS_VISIBLE, 0, 26, 240, 270,
                                               nullptr, nullptr, nullptr, nullptr);
         OpenStoreConnection(AppState.mainWindow);
-        busiest = BusiestDay();
+        busiest = bench::FindBusiestDay();
         AimAt(busiest);
         HoldStylus();
     }
@@ -145,7 +102,7 @@ void BM_LongPressToPaintedPreview(benchmark::State& state) {
         OnTimer(AppState.mainWindow, WM_TIMER, kLongPressTimer, 0);
     }
     state.counters["painted"] = previewsPainted / static_cast<double>(state.iterations());
-    state.counters["appointments"] = preview.busiest.appointments;
+    state.counters["appointments"] = preview.busiest.count;
     state.counters["day"] =
         preview.busiest.year * 10000 + preview.busiest.month * 100 + preview.busiest.day;
 }
