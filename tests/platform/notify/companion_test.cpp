@@ -30,8 +30,13 @@ public:
         if (std::fscanf(shell, "%d", &pid_) != 1) pid_ = 0;
         pclose(shell);
     }
+    // Stopped and gone before the test's folder is removed: not this
+    // process's child, so it is watched until it no longer exists.
     ~Companion() {
-        if (pid_ > 0) kill(pid_, SIGTERM);
+        if (pid_ <= 0) return;
+        kill(pid_, SIGTERM);
+        for (int i = 0; i < 500 && kill(pid_, 0) == 0; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     std::string said() const {
         std::stringstream text;
