@@ -186,6 +186,9 @@ void Store::close() {
 }
 
 void Store::load(const std::vector<fs::path>& collections) {
+    // Writers wait for the first reading: their files and OIDs belong in
+    // the snapshot it publishes.
+    std::lock_guard writing(writeLock_);
     // The cache is read while the files are listed.
     const fs::path cacheFile = DeviceFolder() / kSeriesCacheName;
     std::unique_ptr<SeriesCache> cache;

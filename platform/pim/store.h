@@ -90,8 +90,8 @@ private:
     OidStore oids_;
     HWND window_ = nullptr;
 
-    // Serialises writers (the user-interface thread, the watcher) and the
-    // OID store; readers never take it.
+    // Serialises the first reading, the writers (the user-interface thread,
+    // the watcher) and the OID store; readers never take it.
     std::mutex writeLock_;
     std::set<std::u16string> categories_;     // already in the categories database
     mutable std::mutex snapshotLock_;         // guards current_ only
