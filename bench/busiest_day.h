@@ -18,23 +18,17 @@ struct BusiestDay {
 
 // With the store open on the generated calendar.
 inline BusiestDay FindBusiestDay() {
-    IPOutlookItemCollection* all = nullptr;
-    StoreConnection.calendarFolder->get_Items(&all);
-    all->put_IncludeRecurrences(VARIANT_TRUE);
-    // Occurrences are listed one by one only within a restriction.
+    IPOutlookItemCollection* items = nullptr;
+    StoreConnection.calendarFolder->get_Items(&items);
+    items->put_IncludeRecurrences(VARIANT_TRUE);
+    // Occurrences are listed one by one only within a restriction: one walk
+    // of them (Find and FindNext), counting each day they touch.
     const std::u16string first = device::FormatShortDate({2020, 1, 0, 1, 0, 0, 0, 0});
     const std::u16string last = device::FormatShortDate({2029, 12, 0, 31, 0, 0, 0, 0});
     BSTR years = SysAllocString((u"[End] >= " + first + u" AND [Start] <= " + last).c_str());
-    IPOutlookItemCollection* items = nullptr;
-    all->Restrict(years, &items);
-    SysFreeString(years);
-    all->Release();
-    int count = 0;
-    items->get_Count(&count);
     std::map<LONG, int> perDay;
-    for (int index = 1; index <= count; ++index) {
-        IDispatch* item = nullptr;
-        items->Item(index, &item);
+    IDispatch* item = nullptr;
+    for (items->Find(years, &item); item; items->FindNext(&item)) {
         auto* appointment = static_cast<IAppointment*>(item);
         DATE start = 0;
         DATE end = 0;
@@ -44,6 +38,7 @@ inline BusiestDay FindBusiestDay() {
         for (LONG day = static_cast<LONG>(start); day <= static_cast<LONG>(end); ++day)
             ++perDay[day];
     }
+    SysFreeString(years);
     items->Release();
     const auto busiest = std::max_element(perDay.begin(), perDay.end(),
                                           [](auto& a, auto& b) { return a.second < b.second; });

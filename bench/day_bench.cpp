@@ -18,6 +18,7 @@
 #include "app/main_input.h"
 #include "app/month_paint.h"
 #include "app/render_thread.h"
+#include "bench/busiest_day.h"
 #include "bench/generated_calendar.h"
 #include "day/daily_view.h"
 #include "options/settings.h"
@@ -48,46 +49,10 @@ void SetOption(const char16_t* name, DWORD value) {
     RegCloseKey(key);
 }
 
-// The day with the most appointments of the ten years, from one pass over
-// their occurrences.
-struct BusiestDay {
-    int year = 2020, month = 1, day = 1, count = 0;
-};
-
-BusiestDay FindBusiestDay() {
-    IPOutlookItemCollection* items = nullptr;
-    StoreConnection.calendarFolder->get_Items(&items);
-    items->put_IncludeRecurrences(VARIANT_TRUE);
-    WCHAR from[kShortDateLength], to[kShortDateLength];
-    FormatRestrictionDate({2020, 1, 0, 1, 0, 0, 0, 0}, from);
-    FormatRestrictionDate({2029, 12, 0, 31, 0, 0, 0, 0}, to);
-    BSTR restriction =
-        SysAllocString((std::u16string(u"[End] >= ") + from + u" AND [Start] <= " + to).c_str());
-    // One walk of the items (Find and FindNext), counting each day they touch.
-    std::map<LONG, int> perDay;
-    IDispatch* item = nullptr;
-    for (items->Find(restriction, &item); item; items->FindNext(&item)) {
-        auto* appointment = static_cast<IAppointment*>(item);
-        DATE start = 0, end = 0;
-        appointment->get_Start(&start);
-        appointment->get_End(&end);
-        for (LONG day = static_cast<LONG>(start); day <= static_cast<LONG>(end); ++day)
-            ++perDay[day];
-        appointment->Release();
-    }
-    SysFreeString(restriction);
-    items->Release();
-    const auto busiest = std::max_element(perDay.begin(), perDay.end(),
-                                          [](auto& a, auto& b) { return a.second < b.second; });
-    SYSTEMTIME date{};
-    VariantTimeToSystemTime(busiest->first, &date);
-    return {date.wYear, date.wMonth, date.wDay, busiest->second};
-}
-
 // The device, the options and the store, once; the busiest day is found
 // with the store the first benchmark opens.
-const BusiestDay& Prepare() {
-    static const BusiestDay busiest = [] {
+const bench::BusiestDay& Prepare() {
+    static const bench::BusiestDay busiest = [] {
         bench::GeneratedCalendar();
         setenv("TZ", "Europe/Berlin", 1);
         setenv("LC_ALL", "en_US.UTF-8", 1);
@@ -98,7 +63,7 @@ const BusiestDay& Prepare() {
         SetOption(u"wrapsubject", 1);
         SetOption(u"showlocation", 1);
         OpenStoreConnection(nullptr);
-        const BusiestDay day = FindBusiestDay();
+        const bench::BusiestDay day = bench::FindBusiestDay();
         CloseStoreConnection();
         return day;
     }();
@@ -133,7 +98,7 @@ struct RunningProgram {
     POINT cell{};  // the busiest day's cell on the screen
 
     RunningProgram() {
-        const BusiestDay& busiest = Prepare();
+        const bench::BusiestDay& busiest = Prepare();
         const SYSTEMTIME today = {static_cast<WORD>(busiest.year),
                                   static_cast<WORD>(busiest.month),
                                   0,
@@ -187,7 +152,7 @@ BENCHMARK(BM_TapToPaintedDay)->UseManualTime()->Unit(benchmark::kMillisecond);
 // Runs after the program's benchmark, beside the program left running: a
 // thread with windows of its own would otherwise take the program's input.
 void BM_FillBusiestDay(benchmark::State& state) {
-    const BusiestDay& busiest = Prepare();
+    const bench::BusiestDay& busiest = Prepare();
     CreateSettingsKey();
     LoadSettings();
     const bool programOpen = StoreConnection.isOpen == 1;

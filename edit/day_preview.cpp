@@ -22,7 +22,6 @@ namespace {
 constexpr int kPreviewTimeColumn = 0;
 constexpr int kPreviewSubjectColumn = 1;
 constexpr DATE kStoreNoDate = 949998.0;  // 1 January 4501: the store's "no date"
-constexpr const WCHAR* kMultidayText = u"multiday";
 
 constexpr int kListFontHeight = 11;
 constexpr int kOutlineWidth = 2;
@@ -120,17 +119,6 @@ void ReadPreviewItem(IAppointment* item, PreviewItem& fields) {
     item->get_AllDayEvent(&fields.allDay);
 }
 
-// The same date at 23:59, where an all-day appointment ends.
-DATE EndOfDay(DATE end) {
-    SYSTEMTIME time{};
-    StoreConnection.application->VariantTimeToSystemTime(end, &time);
-    time.wHour = 23;
-    time.wMinute = 59;
-    time.wSecond = 0;
-    StoreConnection.application->SystemTimeToVariantTime(&time, &end);
-    return end;
-}
-
 std::u16string TimeOfDay(DATE date) {
     SYSTEMTIME time{};
     StoreConnection.application->VariantTimeToSystemTime(date, &time);
@@ -140,22 +128,18 @@ std::u16string TimeOfDay(DATE date) {
 }
 
 // The row's time text when the item touches the day; empty when it does not.
+// An end at midnight is the day before's last moment.
 std::u16string PreviewTimeText(const PreviewItem& item, LONG dayNumber) {
     const bool allDay = item.allDay != VARIANT_FALSE;
     const DATE end = allDay ? EndOfDay(item.end) : item.end;
     const LONG startDay = static_cast<LONG>(item.start);
-    const LONG endDay = static_cast<LONG>(end);
+    const LONG endDay = AppointmentLastDay(item.start, end);
     if (startDay > dayNumber || dayNumber > endDay) return {};
-    if (allDay) return kAllDayText;
     const bool noDate = item.start == kStoreNoDate;
-    const bool startsEarlier = startDay < dayNumber;
-    const bool endsLater = endDay > dayNumber;
-    if (startsEarlier && endsLater) return kMultidayText;
-    const std::u16string start = startsEarlier ? kMultidayText
-                                 : noDate      ? u"---"
-                                               : TimeOfDay(item.start);
-    const std::u16string finish = endsLater ? kMultidayText : noDate ? u"---" : TimeOfDay(item.end);
-    return start + u"-" + finish;
+    const std::u16string start = noDate ? u"---" : TimeOfDay(item.start);
+    const std::u16string finish = noDate ? u"---" : TimeOfDay(item.end);
+    return AppointmentTimeText(allDay, start.c_str(), finish.c_str(),
+                               startDay<dayNumber, endDay> dayNumber);
 }
 
 // Adds a row for every item that touches the day; answers the rows added.

@@ -71,30 +71,10 @@ void AppendRowColor(COLORREF color) {
     DayRows.rowColors[DayRows.rowColorCount++] = color;
 }
 
-// The same date at 23:59, as an all-day appointment's row ends.
-DATE EndOfDay(DATE end) {
-    SYSTEMTIME time{};
-    StoreConnection.application->VariantTimeToSystemTime(end, &time);
-    time.wHour = 23;
-    time.wMinute = 59;
-    time.wSecond = 0;
-    StoreConnection.application->SystemTimeToVariantTime(&time, &end);
-    return end;
-}
-
 std::u16string DayRestriction(const SYSTEMTIME& day) {
     WCHAR date[kShortDateLength];
     FormatRestrictionDate(day, date);
     return std::u16string(u"[End] >= ") + date + u" AND [Start] <= " + date;
-}
-
-// "multiday" stands for the part that lies on another day.
-std::u16string TimeText(bool allDay, LPCWSTR startPart, LPCWSTR endPart, bool startsEarlier,
-                        bool endsLater) {
-    if (allDay) return kAllDayText;
-    const std::u16string start = startsEarlier ? kMultidayText : startPart;
-    if (startsEarlier && endsLater) return kMultidayText;
-    return start + u"-" + (endsLater ? kMultidayText : endPart);
 }
 
 std::u16string Text(BSTR text) { return text != nullptr ? std::u16string(text) : std::u16string(); }
@@ -160,7 +140,7 @@ int ListItem(HWND list, ItemFields& fields, LONG dayNumber, int lastRow, DayMark
     const std::u16string body = Text(fields.body);
     if (!body.empty()) marks.showsNotes = true;
     const std::u16string time =
-        TimeText(allDay, startPart, endPart, startDay<dayNumber, endDay> dayNumber);
+        AppointmentTimeText(allDay, startPart, endPart, startDay<dayNumber, endDay> dayNumber);
     WCHAR firstCategory[kCategoryNameLength];
     FirstCategory(Text(fields.categories).c_str(), firstCategory, kCategoryNameLength);
     return AddAppointmentRows(list, lastRow + 1, fields.oid, time.c_str(),
@@ -478,4 +458,22 @@ int FindWrapPoint(HWND window, LPCWSTR text, int width) {
 
 int ListNeedsScrollBar(HWND list) {
     return NeedsScrollBar(list, TextMeasure(GetParent(list))) ? 1 : 0;
+}
+
+DATE EndOfDay(DATE end) {
+    SYSTEMTIME time{};
+    StoreConnection.application->VariantTimeToSystemTime(end, &time);
+    time.wHour = 23;
+    time.wMinute = 59;
+    time.wSecond = 0;
+    StoreConnection.application->SystemTimeToVariantTime(&time, &end);
+    return end;
+}
+
+std::u16string AppointmentTimeText(bool allDay, LPCWSTR startPart, LPCWSTR endPart,
+                                   bool startsEarlier, bool endsLater) {
+    if (allDay) return kAllDayText;
+    const std::u16string start = startsEarlier ? kMultidayText : startPart;
+    if (startsEarlier && endsLater) return kMultidayText;
+    return start + u"-" + (endsLater ? kMultidayText : endPart);
 }

@@ -5,6 +5,8 @@
 // every fill; only the fill and its wrap pass change the arrays.
 #pragma once
 
+#include <string>
+
 #include "platform/base/types.h"
 
 // Columns of the list.
@@ -48,6 +50,12 @@ void FillDayList(HWND list, int month, int day, int year);
 // with the 12-hour clock, "9:05", "0:15", "13:30" with the 24-hour one.
 // `text` holds kTimeTextLength characters.
 void FormatTimeOfDay(LPWSTR text, const SYSTEMTIME& time);
+// The same date at 23:59, where an all-day appointment's row ends.
+DATE EndOfDay(DATE end);
+// A row's time text from the times of its start and end: "All Day", or
+// "start-end" with "multiday" for the part that lies on another day.
+std::u16string AppointmentTimeText(bool allDay, LPCWSTR startPart, LPCWSTR endPart,
+                                   bool startsEarlier, bool endsLater);
 // Adds the rows of one appointment from `row` on: its row and, when shown,
 // its location row; answers the index of the last row added.
 int AddAppointmentRows(HWND list, int row, LONG oid, LPCWSTR timeText, LPCWSTR subject, DATE end,
