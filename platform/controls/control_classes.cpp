@@ -27,8 +27,9 @@ HWND TopLevelOf(HWND window) {
     return window;
 }
 
-void RegisterControlClass(LPCWSTR name, WNDPROC procedure, int slotCount) {
+void RegisterControlClass(LPCWSTR name, WNDPROC procedure, int slotCount, UINT style) {
     WNDCLASSW windowClass{};
+    windowClass.style = style;
     windowClass.lpfnWndProc = procedure;
     windowClass.cbWndExtra = SlotOffset(slotCount);
     windowClass.lpszClassName = name;

@@ -34,8 +34,9 @@ RECT ClientRectOf(HWND window);
 // The window itself when it is top-level, else the top-level window it is in.
 HWND TopLevelOf(HWND window);
 
-// Registers a control class whose windows keep `slotCount` slots.
-void RegisterControlClass(LPCWSTR name, WNDPROC procedure, int slotCount);
+// Registers a control class whose windows keep `slotCount` slots; `style`:
+// the class's CS_* styles.
+void RegisterControlClass(LPCWSTR name, WNDPROC procedure, int slotCount, UINT style = 0);
 
 // The record of a control's state kept in its extra slot `slot`: made at
 // WM_NCCREATE, deleted at WM_NCDESTROY (null from then on). Call it first

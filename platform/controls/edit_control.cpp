@@ -3,7 +3,6 @@
 #include "platform/controls/edit_control.h"
 
 #include <algorithm>
-#include <memory>
 
 #include "platform/controls/control_classes.h"
 #include "platform/controls/controls.h"
@@ -15,10 +14,6 @@ namespace {
 
 constexpr int kStateSlot = SlotOffset(kCommonSlotCount);
 constexpr int kSlotCount = kCommonSlotCount + 1;
-
-EditState* StateOf(HWND edit) {
-    return reinterpret_cast<EditState*>(GetWindowLongW(edit, kStateSlot));
-}
 
 DWORD StyleOf(HWND edit) { return static_cast<DWORD>(GetWindowLongW(edit, GWL_STYLE)); }
 bool IsMultiLine(HWND edit) { return StyleOf(edit) & ES_MULTILINE; }
@@ -398,17 +393,7 @@ bool HandleEditMessage(HWND edit, EditState& state, UINT message, WPARAM wParam,
 }
 
 LRESULT CALLBACK EditProc(HWND edit, UINT message, WPARAM wParam, LPARAM lParam) {
-    // The window owns its state from its first message to its last.
-    if (message == WM_NCCREATE) {
-        auto state = std::make_unique<EditState>();
-        SetWindowLongW(edit, kStateSlot, reinterpret_cast<LONG_PTR>(state.release()));
-        return DefWindowProcW(edit, message, wParam, lParam);
-    }
-    if (message == WM_NCDESTROY) {
-        const std::unique_ptr<EditState> owned(StateOf(edit));
-        SetWindowLongW(edit, kStateSlot, 0);
-    }
-    EditState* state = StateOf(edit);
+    EditState* state = ControlState<EditState>(edit, message, kStateSlot);
     LRESULT result = 0;
     if (state && HandleEditMessage(edit, *state, message, wParam, lParam, result)) return result;
     if (HandleCommonMessage(edit, message, wParam, lParam, 0, 0, result)) return result;
@@ -417,13 +402,7 @@ LRESULT CALLBACK EditProc(HWND edit, UINT message, WPARAM wParam, LPARAM lParam)
 
 }  // namespace
 
-void RegisterEditClass() {
-    WNDCLASSW windowClass{};
-    windowClass.style = CS_DBLCLKS;
-    windowClass.lpfnWndProc = EditProc;
-    windowClass.cbWndExtra = SlotOffset(kSlotCount);
-    windowClass.lpszClassName = u"EDIT";
-    RegisterClassW(&windowClass);
-}
+// Double taps select words.
+void RegisterEditClass() { RegisterControlClass(u"EDIT", EditProc, kSlotCount, CS_DBLCLKS); }
 
 }  // namespace device
