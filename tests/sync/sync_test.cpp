@@ -35,6 +35,9 @@ constexpr Area kTenthOfMarch = {104, 118, 137, 151};
 // Screenshots a script takes every kShotIntervalMs while a sync runs.
 constexpr int kShots = 24;
 constexpr int kShotIntervalMs = 250;
+// Within a second of the file landing, with the screenshots' cadence twice
+// over as their measuring error.
+constexpr auto kLongestDelay = std::chrono::milliseconds(1000 + 2 * kShotIntervalMs);
 
 bool SameArea(const Picture& a, const Picture& b, const Area& area) {
     if (a.width != 240 || b.width != 240) return false;
@@ -62,6 +65,11 @@ std::vector<fs::path> IcsFiles(const fs::path& folder) {
             files.push_back(entry.path());
     return files;
 }
+
+const char kVisit[] =
+    "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Other client//EN\r\nBEGIN:VEVENT\r\n"
+    "UID:visit-2027\r\nDTSTAMP:20270101T000000Z\r\nDTSTART:20270310T100000\r\n"
+    "DTEND:20270310T140000\r\nSUMMARY:Visit\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n";
 
 class CaldavRoundTrip : public testing::Test {
 protected:
@@ -151,6 +159,18 @@ protected:
         return std::nullopt;
     }
 
+    // The other client puts a visit on 10 March on the server, and a sync
+    // brings it to Pellucan's folder: the file that landed.
+    fs::path SyncAVisitFromTheOtherClient() {
+        std::ofstream(root_.path() / "other" / "personal" / "visit-2027.ics", std::ios::binary)
+            << kVisit;
+        other_->sync();
+        pellucan_->sync();
+        const std::vector<fs::path> landed = IcsFiles(calendar());
+        EXPECT_EQ(landed.size(), 1u);
+        return landed.empty() ? fs::path() : landed.front();
+    }
+
     // The first screenshot whose area differs from the first one's.
     std::optional<int> FirstChangedShot(const Area& area) const {
         const Picture first = testdevice::ReadPicture(shot(0));
@@ -165,29 +185,17 @@ protected:
     std::optional<sync_test::SyncClient> other_;
 };
 
-const char kVisit[] =
-    "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Other client//EN\r\nBEGIN:VEVENT\r\n"
-    "UID:visit-2027\r\nDTSTAMP:20270101T000000Z\r\nDTSTART:20270310T100000\r\n"
-    "DTEND:20270310T140000\r\nSUMMARY:Visit\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n";
-
 // An appointment another client puts on the server reaches the open month
 // view within a second of the sync that brings its file, without a restart.
 TEST_F(CaldavRoundTrip, AChangeOnTheServerShowsInTheOpenMonthView) {
     const pid_t program = StartWatchingProgram();
     ASSERT_GT(program, 0);
     ASSERT_TRUE(testdevice::AwaitFile(shot(1)));
-    std::ofstream(root_.path() / "other" / "personal" / "visit-2027.ics", std::ios::binary)
-        << kVisit;
-    other_->sync();
-    pellucan_->sync();
-    const std::vector<fs::path> landed = IcsFiles(calendar());
-    ASSERT_EQ(landed.size(), 1u);
+    const fs::path landed = SyncAVisitFromTheOtherClient();
     EXPECT_EQ(testdevice::AwaitExit(program), 0);
-
     const std::optional<int> changed = FirstChangedShot(kTenthOfMarch);
     ASSERT_TRUE(changed) << "the month view never showed the synced appointment";
-    const auto shown = ModifiedAt(shot(*changed));
-    EXPECT_LT(shown - ModifiedAt(landed[0]), std::chrono::milliseconds(1000 + 2 * kShotIntervalMs));
+    EXPECT_LT(ModifiedAt(shot(*changed)) - ModifiedAt(landed), kLongestDelay);
 }
 
 // ... and within a second in the open daily view of its day.
@@ -195,18 +203,12 @@ TEST_F(CaldavRoundTrip, AChangeOnTheServerShowsInTheOpenDailyView) {
     const pid_t program = StartReadingProgram(120, 134);
     ASSERT_GT(program, 0);
     ASSERT_TRUE(testdevice::AwaitFile(texts(1)));
-    std::ofstream(root_.path() / "other" / "personal" / "visit-2027.ics", std::ios::binary)
-        << kVisit;
-    other_->sync();
-    pellucan_->sync();
-    const std::vector<fs::path> landed = IcsFiles(calendar());
-    ASSERT_EQ(landed.size(), 1u);
+    const fs::path landed = SyncAVisitFromTheOtherClient();
     EXPECT_EQ(testdevice::AwaitExit(program), 0);
     const std::optional<int> shown = FirstTextsWith("Visit");
     ASSERT_TRUE(shown) << "the daily view never listed the synced appointment";
     EXPECT_GT(*shown, 0) << "the day listed it before the sync";
-    EXPECT_LT(ModifiedAt(texts(*shown)) - ModifiedAt(landed[0]),
-              std::chrono::milliseconds(1000 + 2 * kShotIntervalMs));
+    EXPECT_LT(ModifiedAt(texts(*shown)) - ModifiedAt(landed), kLongestDelay);
 }
 
 // Screen places of the steps below (the program opens on 1 March 2027).
