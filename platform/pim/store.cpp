@@ -186,9 +186,6 @@ void Store::close() {
 }
 
 void Store::load(const std::vector<fs::path>& collections) {
-    // Writers wait for the first reading: their files and OIDs belong in
-    // the snapshot it publishes.
-    std::lock_guard writing(writeLock_);
     // The cache is read while the files are listed.
     const fs::path cacheFile = DeviceFolder() / kSeriesCacheName;
     std::unique_ptr<SeriesCache> cache;
@@ -233,6 +230,11 @@ void Store::load(const std::vector<fs::path>& collections) {
         current_ = std::move(snapshot);
     }
     loaded_.notify_all();
+}
+
+std::unique_lock<std::mutex> Store::lockForWriting() {
+    snapshot();  // the first reading is done: its files and OIDs come first
+    return std::unique_lock(writeLock_);
 }
 
 std::shared_ptr<const Snapshot> Store::snapshot() const {
@@ -317,7 +319,7 @@ bool Store::rewrite(const Series& base, const std::string& before, const std::st
 }
 
 std::optional<std::uint32_t> Store::create(const Fields& fields, const Pattern* pattern) {
-    std::lock_guard guard(writeLock_);
+    const std::unique_lock guard = lockForWriting();
     const fs::path collection = NewItemCollection(root_);
     for (int attempt = 0; attempt < 4; ++attempt) {
         const std::string uid = MintUid();
@@ -336,7 +338,7 @@ std::optional<std::uint32_t> Store::create(const Fields& fields, const Pattern* 
 }
 
 bool Store::save(std::uint32_t oid, const Edit& edit) {
-    std::lock_guard guard(writeLock_);
+    const std::unique_lock guard = lockForWriting();
     std::string text;
     const std::shared_ptr<const Series> base = currentSeries(oid, &text);
     if (!base || !Writable(*base)) return false;
@@ -347,7 +349,7 @@ bool Store::save(std::uint32_t oid, const Edit& edit) {
 }
 
 bool Store::remove(std::uint32_t oid) {
-    std::lock_guard guard(writeLock_);
+    const std::unique_lock guard = lockForWriting();
     std::string text;
     const std::shared_ptr<const Series> base = currentSeries(oid, &text);
     if (!base) return false;
@@ -358,7 +360,7 @@ bool Store::remove(std::uint32_t oid) {
 }
 
 bool Store::removeOccurrence(std::uint32_t oid, LocalSeconds originalStart) {
-    std::lock_guard guard(writeLock_);
+    const std::unique_lock guard = lockForWriting();
     std::string text;
     const std::shared_ptr<const Series> base = currentSeries(oid, &text);
     if (!base || !Writable(*base) || !base->recurring) return false;
@@ -373,7 +375,7 @@ bool Store::importFile(const fs::path& path) {
     const std::size_t events = CleanCalendarEvents(content->text);
     // The split works on the text: it must see exactly the events libical checked.
     if (events == 0 || events != calendar.eventCount()) return false;
-    std::lock_guard guard(writeLock_);
+    const std::unique_lock guard = lockForWriting();
     const fs::path collection = NewItemCollection(root_);
     bool imported = false;
     LocalSeconds firstStart = kNoDate;
@@ -425,7 +427,7 @@ std::optional<std::string> Store::fileText(std::uint32_t oid) const {
 }
 
 bool Store::refresh(const std::vector<fs::path>& reported) {
-    std::lock_guard guard(writeLock_);
+    const std::unique_lock guard = lockForWriting();
     const std::shared_ptr<const Snapshot> now = snapshot();
     std::unordered_map<std::string, std::shared_ptr<const Series>> known;
     for (const auto& series : now->series()) known.emplace(series->path, series);

@@ -66,6 +66,7 @@ public:
 
 private:
     explicit Store(std::filesystem::path root);
+    std::unique_lock<std::mutex> lockForWriting();
     // Reads the calendar files of these collections.
     void load(const std::vector<std::filesystem::path>& collections);
     // The current series of an OID, reread when its file changed on disk.
@@ -90,8 +91,9 @@ private:
     OidStore oids_;
     HWND window_ = nullptr;
 
-    // Serialises the first reading, the writers (the user-interface thread,
-    // the watcher) and the OID store; readers never take it.
+    // Serialises the writers (the user-interface thread, the watcher) and
+    // the OID store; readers never take it. Writers take it through
+    // lockForWriting, once the first reading is done.
     std::mutex writeLock_;
     std::set<std::u16string> categories_;     // already in the categories database
     mutable std::mutex snapshotLock_;         // guards current_ only
