@@ -44,7 +44,8 @@ TEST_F(CrashTest, AWriterKilledAtAnyMomentLeavesWholeFiles) {
                         "T090000\r\nDTEND:202405" + std::string(i < 9 ? "0" : "") +
                         std::to_string(i + 1) + "T100000\r\nSUMMARY:Seed\r\n"));
     std::mt19937 random(20261218);
-    std::uniform_int_distribution<int> lifetime(2000, 60000);
+    // Long enough, also under the sanitizers, for the writer to start writing.
+    std::uniform_int_distribution<int> lifetime(5000, 150000);
     for (int kill = 0; kill < kKills; ++kill) {
         WriteAndKill(std::chrono::microseconds(lifetime(random)));
         if (HasFatalFailure()) return;
