@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
 #include <filesystem>
 #include <optional>
 
@@ -36,7 +37,9 @@ struct DesktopNotifier::Bus {
     GDBusConnection* connection = nullptr;  // null without a session bus
     bool connectionTried = false;           // the bus is looked for at the first reminder
     guint subscription = 0;
-    std::mutex lock;  // guards the two maps: the bus thread and the callers meet here
+    std::mutex lock;         // guards the two maps: the bus thread and the callers meet here
+    std::mutex pendingLock;  // guards pending
+    std::deque<std::function<void(Bus&)>> pending;  // work for the bus thread, oldest first
     std::map<guint32, std::string> keyOf;
     std::map<std::string, guint32> idOf;
 
@@ -91,16 +94,29 @@ struct DesktopNotifier::Bus {
         if (action) bus->answered(key, *action);
     }
 
-    // On the bus thread: runs `work` there, from any thread.
+    // On the bus thread: runs `work` there, from any thread. The work goes
+    // through a queue of ours, whose lock orders it for the bus thread where
+    // GLib's own hand-off is invisible to the thread checkers; each of
+    // GLib's calls takes the oldest work.
     void invoke(std::function<void(Bus&)> work) {
-        auto* call = new std::function<void()>([this, work = std::move(work)] { work(*this); });
-        g_main_context_invoke_full(
-            context, G_PRIORITY_DEFAULT,
+        {
+            std::lock_guard guard(pendingLock);
+            pending.push_back(std::move(work));
+        }
+        g_main_context_invoke(
+            context,
             [](gpointer data) {
-                (*static_cast<std::function<void()>*>(data))();
+                auto* bus = static_cast<Bus*>(data);
+                std::function<void(Bus&)> next;
+                {
+                    std::lock_guard guard(bus->pendingLock);
+                    next = std::move(bus->pending.front());
+                    bus->pending.pop_front();
+                }
+                next(*bus);
                 return G_SOURCE_REMOVE;
             },
-            call, [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
+            this);
     }
 
     void notify(const std::string& key, const std::string& summary, const std::string& body) {
