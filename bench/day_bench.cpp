@@ -20,6 +20,7 @@
 #include "app/render_thread.h"
 #include "bench/busiest_day.h"
 #include "bench/generated_calendar.h"
+#include "bench/view_setup.h"
 #include "day/daily_view.h"
 #include "options/settings.h"
 #include "platform/display/display.h"
@@ -41,14 +42,6 @@ constexpr int kGridTopOnScreen = 26 + 57;
 constexpr POINT kListRowZero = {4 + 4 + 1 + 2, 26 + 5 + 22 + 1 + 6};  // inside row 0
 constexpr device::Pixel kListBackground = 0xD6DEEF;                   // RGB(214, 222, 239)
 
-void SetOption(const char16_t* name, DWORD value) {
-    HKEY key = nullptr;
-    RegCreateKeyExW(HKEY_CLASSES_ROOT, u"Hollowmere\\Pellucan", 0, nullptr, 0, 0, nullptr, &key,
-                    nullptr);
-    RegSetValueExW(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value);
-    RegCloseKey(key);
-}
-
 // The device, the options and the store, once; the busiest day is found
 // with the store the first benchmark opens.
 const bench::BusiestDay& Prepare() {
@@ -60,8 +53,8 @@ const bench::BusiestDay& Prepare() {
         device::ReloadRegistry();
         device::StartDisplay(true);
         RegisterProgramResources();
-        SetOption(u"wrapsubject", 1);
-        SetOption(u"showlocation", 1);
+        bench::SetOption(u"wrapsubject", 1);
+        bench::SetOption(u"showlocation", 1);
         OpenStoreConnection(nullptr);
         const bench::BusiestDay day = bench::FindBusiestDay();
         CloseStoreConnection();
