@@ -105,7 +105,19 @@ std::string Alarm::key() const {
 
 std::vector<Alarm> AlarmsBetween(const Snapshot& snapshot, LocalSeconds from, LocalSeconds to) {
     std::vector<Alarm> alarms;
-    for (const auto& series : snapshot.series()) {
+    // A packed item is unpacked only when one of its alarms rings then.
+    snapshot.forEachPacked([&](std::uint32_t index, const PackedSeries& item) {
+        if (!item.hasAlarms()) return;
+        const std::vector<AlarmTrigger> triggers = item.alarms();
+        if (std::none_of(triggers.begin(), triggers.end(), [&](const AlarmTrigger& trigger) {
+                const LocalSeconds when = RingsAt(trigger, item.start(), item.end());
+                return when >= from && when < to;
+            }))
+            return;
+        const std::shared_ptr<const Series> series = snapshot.series(index);
+        Collector{*series, from, to, alarms}.addAll(triggers, series->master, item.start());
+    });
+    for (const auto& series : snapshot.wholeSeries()) {
         Collector collector{*series, from, to, alarms};
         for (const Override& change : series->overrides)
             collector.addAll(change.alarms, change.fields, change.originalStart);

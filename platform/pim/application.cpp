@@ -89,8 +89,8 @@ public:
         const std::shared_ptr<const Snapshot> snapshot = store->snapshot();
         const std::int64_t index = snapshot->find(static_cast<std::uint32_t>(oid));
         if (index < 0) return E_INVALIDARG;
-        const std::shared_ptr<const Series>& series =
-            snapshot->series()[static_cast<std::size_t>(index)];
+        const std::shared_ptr<const Series> series =
+            snapshot->series(static_cast<std::size_t>(index));
         const Fields& master = series->master;
         *item =
             ReadAppointment(store, series, {master.start, master.end, 0, -1, master.start, false});

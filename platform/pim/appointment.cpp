@@ -89,7 +89,14 @@ public:
     HRESULT put_Location(BSTR text) override {
         return WriteText(text, &Fields::location, kLocationField);
     }
-    HRESULT get_Body(BSTR* text) override { return ReadText(text, &Fields::body); }
+    HRESULT get_Body(BSTR* text) override {
+        if (!text) return E_POINTER;
+        if (!own_.load(std::memory_order_acquire)) {
+            *text = ToBstr(notes());
+            return *text ? S_OK : E_OUTOFMEMORY;
+        }
+        return ReadText(text, &Fields::body);
+    }
     HRESULT put_Body(BSTR text) override { return WriteText(text, &Fields::body, kBodyField); }
     HRESULT get_Categories(BSTR* text) override { return ReadText(text, &Fields::categories); }
     HRESULT put_Categories(BSTR text) override {
@@ -281,9 +288,16 @@ private:
         state.uid = series_->uid;
         state.fields.subject = texts_->subject;
         state.fields.location = texts_->location;
-        state.fields.body = texts_->body;
+        state.fields.body = notes();
         state.fields.categories = texts_->categories;
         return state;
+    }
+    // The index keeps no notes: they come from the file.
+    std::u16string notes() const {
+        if (!store_) return texts_->body;
+        const bool changed = texts_ != &series_->master;
+        return store_->notesOf(series_->oid,
+                               changed ? std::optional(read_.originalStart) : std::nullopt);
     }
     // The state that changes go to, made on the first one; lock_ is held.
     AppointmentState& own() {

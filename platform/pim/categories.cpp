@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/base/text.h"
 #include "platform/cedb/cedb.h"
 #include "platform/pim/calendar_file.h"
 
@@ -58,10 +59,16 @@ private:
 
 void JoinCalendarCategories(const Snapshot& snapshot, std::set<std::u16string>& joined) {
     std::set<std::u16string> found;
-    for (const auto& series : snapshot.series()) {
+    for (const auto& series : snapshot.wholeSeries()) {
         AddNames(series->master.categories, found);
         for (const Override& change : series->overrides) AddNames(change.fields.categories, found);
     }
+    // Most packed items share a few texts: each is split once.
+    std::set<std::string_view> packedTexts;
+    snapshot.forEachPacked([&](std::uint32_t, const PackedSeries& item) {
+        if (!item.categories().empty()) packedTexts.insert(item.categories());
+    });
+    for (std::string_view text : packedTexts) AddNames(FromUtf8(text), found);
     std::vector<std::u16string> fresh;
     for (const std::u16string& name : found)
         if (!joined.contains(name)) fresh.push_back(name);

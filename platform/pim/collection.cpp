@@ -110,7 +110,7 @@ private:
     }
 
     IDispatch* itemOf(const Occurrence& occurrence) const {
-        return ReadAppointment(store_, snapshot_->series()[occurrence.series], occurrence);
+        return ReadAppointment(store_, snapshot_->series(occurrence.series), occurrence);
     }
 
     HRESULT nextFound(IDispatch** item) {

@@ -9,20 +9,97 @@
 namespace device::pim {
 namespace {
 
-std::int64_t SpanDays(const Fields& fields) {
-    return LastDayOf(fields.start, fields.end) - DayOf(fields.start);
+std::int64_t SpanDays(LocalSeconds start, LocalSeconds end) {
+    return LastDayOf(start, end) - DayOf(start);
+}
+std::int64_t SpanDays(const Fields& fields) { return SpanDays(fields.start, fields.end); }
+
+bool NameOrder(const PackedSeries& a, const PackedSeries& b) {
+    return std::make_tuple(a.collection(), a.name()) < std::make_tuple(b.collection(), b.name());
 }
 
 }  // namespace
+
+void DropNotes(Series& series) {
+    series.master.body = std::u16string();
+    for (Override& change : series.overrides) change.fields.body = std::u16string();
+}
+
+std::shared_ptr<const Series> WithoutNotes(std::shared_ptr<const Series> series) {
+    if (!series) return series;
+    const bool hasNotes =
+        !series->master.body.empty() ||
+        std::any_of(series->overrides.begin(), series->overrides.end(),
+                    [](const Override& change) { return !change.fields.body.empty(); });
+    if (!hasNotes) return series;
+    auto bare = std::make_shared<Series>(*series);
+    DropNotes(*bare);
+    return bare;
+}
 
 bool StartsBefore(const Occurrence& a, const Occurrence& b) {
     return std::tie(a.start, a.end, a.series, a.originalStart) <
            std::tie(b.start, b.end, b.series, b.originalStart);
 }
 
-Snapshot::Snapshot(SeriesList series) : series_(std::move(series)) {
-    for (std::uint32_t index = 0; index < series_.size(); ++index) {
-        const Series& item = *series_[index];
+PackedList::PackedList(std::vector<std::string> collections, std::vector<PackedSeries> items)
+    : collections_(std::move(collections)), items_(std::move(items)) {
+    if (!std::is_sorted(items_.begin(), items_.end(), NameOrder))
+        std::sort(items_.begin(), items_.end(), NameOrder);
+    byStart_.resize(items_.size());
+    byOid_.reserve(items_.size());
+    for (std::uint32_t index = 0; index < items_.size(); ++index) {
+        byStart_[index] = index;
+        byOid_.emplace_back(items_[index].oid(), index);
+        longestSpanDays_ =
+            std::max(longestSpanDays_, SpanDays(items_[index].start(), items_[index].end()));
+    }
+    std::sort(byStart_.begin(), byStart_.end(), [this](std::uint32_t a, std::uint32_t b) {
+        return std::make_tuple(items_[a].start(), items_[a].end(), a) <
+               std::make_tuple(items_[b].start(), items_[b].end(), b);
+    });
+    std::sort(byOid_.begin(), byOid_.end());
+}
+
+std::string PackedList::pathOf(const PackedSeries& item) const {
+    std::string path = collections_[item.collection()];
+    return path.append(1, '/').append(item.name());
+}
+
+std::optional<std::uint32_t> PackedList::find(std::string_view path) const {
+    const std::size_t slash = path.find_last_of('/');
+    if (slash == std::string_view::npos) return std::nullopt;
+    const std::string_view directory = path.substr(0, slash), name = path.substr(slash + 1);
+    const auto collection = std::find(collections_.begin(), collections_.end(), directory);
+    if (collection == collections_.end()) return std::nullopt;
+    const auto key = std::make_tuple(
+        static_cast<std::uint16_t>(collection - collections_.begin()), name);
+    const auto found = std::lower_bound(
+        items_.begin(), items_.end(), key, [](const PackedSeries& item, const auto& wanted) {
+            return std::make_tuple(item.collection(), item.name()) < wanted;
+        });
+    if (found == items_.end() || std::make_tuple(found->collection(), found->name()) != key)
+        return std::nullopt;
+    return static_cast<std::uint32_t>(found - items_.begin());
+}
+
+std::optional<std::uint32_t> PackedList::findOid(std::uint32_t oid) const {
+    const auto found = std::lower_bound(byOid_.begin(), byOid_.end(), std::make_pair(oid, 0u));
+    if (found == byOid_.end() || found->first != oid) return std::nullopt;
+    return found->second;
+}
+
+Snapshot::Snapshot(std::shared_ptr<const PackedList> packed, std::vector<bool> gone,
+                   SeriesList series)
+    : packed_(std::move(packed)), gone_(std::move(gone)), series_(std::move(series)) {
+    if (packed_) {
+        wholeBase_ = static_cast<std::uint32_t>(packed_->items().size());
+        gone_.resize(wholeBase_);
+        longestSpanDays_ = packed_->longestSpanDays();
+    }
+    for (std::uint32_t at = 0; at < series_.size(); ++at) {
+        const Series& item = *series_[at];
+        const std::uint32_t index = wholeBase_ + at;
         byOid_.emplace(item.oid, index);
         longestSpanDays_ = std::max(longestSpanDays_, SpanDays(item.master));
         for (std::size_t change = 0; change < item.overrides.size(); ++change) {
@@ -41,24 +118,69 @@ Snapshot::Snapshot(SeriesList series) : series_(std::move(series)) {
     }
 }
 
-std::int64_t Snapshot::find(std::uint32_t oid) const {
-    const auto found = byOid_.find(oid);
-    return found == byOid_.end() ? -1 : static_cast<std::int64_t>(found->second);
+std::shared_ptr<const Series> Snapshot::series(std::size_t index) const {
+    if (index >= wholeBase_) return series_[index - wholeBase_];
+    if (gone_[index]) return nullptr;
+    const PackedSeries& item = packed_->items()[index];
+    return std::make_shared<const Series>(item.unpack(packed_->collections()[item.collection()]));
 }
 
-std::int64_t Snapshot::findPath(const std::filesystem::path& path) const {
-    for (std::size_t index = 0; index < series_.size(); ++index)
-        if (series_[index]->path == path.native()) return static_cast<std::int64_t>(index);
-    return -1;
+std::int64_t Snapshot::find(std::uint32_t oid) const {
+    if (const auto found = byOid_.find(oid); found != byOid_.end()) return found->second;
+    if (!packed_) return -1;
+    const std::optional<std::uint32_t> index = packed_->findOid(oid);
+    return index && !gone_[*index] ? std::int64_t{*index} : -1;
+}
+
+std::int64_t Snapshot::findPath(std::string_view path) const {
+    for (std::size_t at = 0; at < series_.size(); ++at)
+        if (series_[at]->path == path) return static_cast<std::int64_t>(wholeBase_ + at);
+    if (!packed_) return -1;
+    const std::optional<std::uint32_t> index = packed_->find(path);
+    return index && !gone_[*index] ? std::int64_t{*index} : -1;
+}
+
+std::string Snapshot::pathOf(std::size_t index) const {
+    if (index >= wholeBase_) return series_[index - wholeBase_]->path;
+    return packed_->pathOf(packed_->items()[index]);
+}
+
+FileStamp Snapshot::stampOf(std::size_t index) const {
+    return index >= wholeBase_ ? series_[index - wholeBase_]->stamp
+                               : packed_->items()[index].stamp();
+}
+
+bool Snapshot::hasUid(std::string_view uid) const {
+    bool found = std::any_of(series_.begin(), series_.end(),
+                             [&](const auto& series) { return series->uid == uid; });
+    forEachPacked([&](std::uint32_t, const PackedSeries& item) { found = found || item.uid() == uid; });
+    return found;
+}
+
+void Snapshot::addPackedMonth(int month, std::vector<Occurrence>& occurrences) const {
+    if (!packed_) return;
+    const LocalSeconds from = MonthStart(month), to = MonthStart(month + 1);
+    const std::vector<PackedSeries>& items = packed_->items();
+    const std::vector<std::uint32_t>& byStart = packed_->byStart();
+    auto at = std::lower_bound(byStart.begin(), byStart.end(), from,
+                               [&](std::uint32_t index, LocalSeconds time) {
+                                   return items[index].start() < time;
+                               });
+    for (; at != byStart.end() && items[*at].start() < to; ++at)
+        if (!gone_[*at])
+            occurrences.push_back(
+                {items[*at].start(), items[*at].end(), *at, -1, items[*at].start(), false});
 }
 
 std::shared_ptr<const std::vector<Occurrence>> Snapshot::month(int month) const {
     std::lock_guard guard(lock_);
     if (const auto found = months_.find(month); found != months_.end()) return found->second;
     std::vector<Occurrence> occurrences;
-    if (const auto found = fixed_.find(month); found != fixed_.end()) occurrences = found->second;
+    addPackedMonth(month, occurrences);
+    if (const auto found = fixed_.find(month); found != fixed_.end())
+        occurrences.insert(occurrences.end(), found->second.begin(), found->second.end());
     for (std::uint32_t index : recurring_) {
-        const Series& item = *series_[index];
+        const Series& item = *series_[index - wholeBase_];
         const LocalSeconds length = item.master.end - item.master.start;
         for (LocalSeconds start : *item.recurrence->startsInMonth(month))
             occurrences.push_back({start, start + length, index, -1, start, true});
@@ -87,10 +209,13 @@ std::vector<Occurrence> Snapshot::occurrencesFrom(std::int64_t firstDay,
 
 std::vector<Occurrence> Snapshot::seriesItems() const {
     std::vector<Occurrence> items;
-    items.reserve(series_.size());
-    for (std::uint32_t index = 0; index < series_.size(); ++index) {
-        const Fields& master = series_[index]->master;
-        items.push_back({master.start, master.end, index, -1, master.start, false});
+    items.reserve(wholeBase_ + series_.size());
+    forEachPacked([&](std::uint32_t index, const PackedSeries& item) {
+        items.push_back({item.start(), item.end(), index, -1, item.start(), false});
+    });
+    for (std::uint32_t at = 0; at < series_.size(); ++at) {
+        const Fields& master = series_[at]->master;
+        items.push_back({master.start, master.end, wholeBase_ + at, -1, master.start, false});
     }
     std::sort(items.begin(), items.end(), StartsBefore);
     return items;

@@ -1,16 +1,21 @@
 // The in-memory index of every series of the calendar, as an immutable
 // snapshot: readers walk the snapshot they took while writers publish a new
-// one. Occurrences are kept by the month they start in; a month's recurring
-// occurrences are expanded when a query reaches it, and kept while the
-// queries stay near it (KeepMonthsNear).
+// one. The plain appointments of a start are packed (packed_series.h) in a
+// list that the snapshots after it share; what was read since, and every
+// series that repeats, is kept whole. Occurrences are found by the month
+// they start in; a month's recurring occurrences are expanded when a query
+// reaches it, and kept while the queries stay near it (KeepMonthsNear).
 #pragma once
 
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
+#include "platform/pim/packed_series.h"
 #include "platform/pim/series.h"
 
 namespace device::pim {
@@ -22,24 +27,73 @@ constexpr LocalSeconds ReportedEnd(LocalSeconds end, bool allDay) {
 
 struct Occurrence {
     LocalSeconds start, end;
-    std::uint32_t series;  // index in Snapshot::series()
+    std::uint32_t series;  // index in the snapshot
     std::int32_t change;   // index of the series' override, -1 for none
     LocalSeconds originalStart;
     bool occurrence;  // one of a recurring series' occurrences
 };
 
+// The index keeps no notes (the body of an appointment and of its changed
+// occurrences): they are read from the file when asked for.
+void DropNotes(Series& series);
+std::shared_ptr<const Series> WithoutNotes(std::shared_ptr<const Series> series);
+
 // Start order, ties by end, by series and by the original start.
 bool StartsBefore(const Occurrence& a, const Occurrence& b);
+
+// The plain appointments of one reading of the calendar.
+class PackedList {
+public:
+    // `items` in the order of their collections and names.
+    PackedList(std::vector<std::string> collections, std::vector<PackedSeries> items);
+
+    const std::vector<std::string>& collections() const { return collections_; }
+    const std::vector<PackedSeries>& items() const { return items_; }
+    std::string pathOf(const PackedSeries& item) const;
+    // The index of the item of that file, or nullopt.
+    std::optional<std::uint32_t> find(std::string_view path) const;
+    std::optional<std::uint32_t> findOid(std::uint32_t oid) const;
+    // The items' indices in start order.
+    const std::vector<std::uint32_t>& byStart() const { return byStart_; }
+    std::int64_t longestSpanDays() const { return longestSpanDays_; }
+
+private:
+    std::vector<std::string> collections_;
+    std::vector<PackedSeries> items_;
+    std::vector<std::uint32_t> byStart_;
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> byOid_;  // (OID, index), by OID
+    std::int64_t longestSpanDays_ = 0;
+};
 
 class Snapshot {
 public:
     using SeriesList = std::vector<std::shared_ptr<const Series>>;
-    explicit Snapshot(SeriesList series);
+    explicit Snapshot(SeriesList series) : Snapshot(nullptr, {}, std::move(series)) {}
+    // The packed items (those marked in `gone` are none any more) and the
+    // whole series; series are numbered after the packed items.
+    Snapshot(std::shared_ptr<const PackedList> packed, std::vector<bool> gone, SeriesList series);
 
-    const SeriesList& series() const { return series_; }
-    // Index in series() of the series with that OID, or -1.
+    const std::shared_ptr<const PackedList>& packed() const { return packed_; }
+    const std::vector<bool>& gone() const { return gone_; }
+    const SeriesList& wholeSeries() const { return series_; }
+    // The number of the first whole series.
+    std::uint32_t wholeBase() const { return wholeBase_; }
+
+    // The series numbered `index` (a packed one unpacked); null for a gone one.
+    std::shared_ptr<const Series> series(std::size_t index) const;
+    // The number of the series with that OID, or that file, or -1.
     std::int64_t find(std::uint32_t oid) const;
-    std::int64_t findPath(const std::filesystem::path& path) const;
+    std::int64_t findPath(std::string_view path) const;
+    std::string pathOf(std::size_t index) const;
+    FileStamp stampOf(std::size_t index) const;
+    bool hasUid(std::string_view uid) const;
+    // Calls `visit` with every packed item that is still there, and its number.
+    template <class Visit>
+    void forEachPacked(Visit visit) const {
+        if (!packed_) return;
+        for (std::uint32_t index = 0; index < wholeBase_; ++index)
+            if (!gone_[index]) visit(index, packed_->items()[index]);
+    }
 
     // Every occurrence whose start lies on the days [firstDay, lastDay],
     // and those that start up to the longest appointment earlier (which may
@@ -51,10 +105,14 @@ public:
 
 private:
     std::shared_ptr<const std::vector<Occurrence>> month(int month) const;
+    void addPackedMonth(int month, std::vector<Occurrence>& occurrences) const;
 
+    std::shared_ptr<const PackedList> packed_;
+    std::vector<bool> gone_;
+    std::uint32_t wholeBase_ = 0;
     SeriesList series_;
-    std::unordered_map<std::uint32_t, std::size_t> byOid_;
-    std::map<int, std::vector<Occurrence>> fixed_;  // single items and overrides by month
+    std::unordered_map<std::uint32_t, std::uint32_t> byOid_;  // of the whole series
+    std::map<int, std::vector<Occurrence>> fixed_;  // their single items and overrides by month
     std::vector<std::uint32_t> recurring_;
     std::int64_t longestSpanDays_ = 0;
 

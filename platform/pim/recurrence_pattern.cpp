@@ -9,20 +9,11 @@
 namespace device::pim {
 namespace {
 
-// The series of an appointment in the store's current index.
-struct CurrentSeries {
-    std::shared_ptr<const Snapshot> snapshot;
-    const Series* series = nullptr;
-};
-
-CurrentSeries SeriesOfItem(const Store* store, IAppointment* appointment) {
+// The series of an appointment as its file holds it, notes included.
+std::shared_ptr<const Series> SeriesOfItem(const Store* store, IAppointment* appointment) {
     const std::optional<AppointmentState> state = StateOfItem(appointment);
-    if (!store || !state || state->oid == 0) return {};
-    CurrentSeries current{store->snapshot()};
-    const std::int64_t index = current.snapshot->find(state->oid);
-    if (index >= 0)
-        current.series = current.snapshot->series()[static_cast<std::size_t>(index)].get();
-    return current;
+    if (!store || !state || state->oid == 0) return nullptr;
+    return store->readSeries(state->oid);
 }
 
 class ExceptionItem final : public ComObject<IException> {
@@ -103,9 +94,9 @@ public:
     HRESULT GetOccurrence(DATE start, IAppointment** occurrence) override {
         if (!occurrence) return E_POINTER;
         *occurrence = nullptr;
-        const CurrentSeries current = SeriesOfItem(store_.get(), appointment_);
-        if (!current.series || !current.series->recurrence) return E_INVALIDARG;
-        const Series& series = *current.series;
+        const std::shared_ptr<const Series> current = SeriesOfItem(store_.get(), appointment_);
+        if (!current || !current->recurrence) return E_INVALIDARG;
+        const Series& series = *current;
         const LocalSeconds wanted = FromDate(start);
         for (std::size_t i = 0; i < series.overrides.size(); ++i) {
             const Fields& fields = series.overrides[i].fields;
@@ -125,7 +116,7 @@ public:
     HRESULT get_Exceptions(IExceptions** exceptions) override {
         if (!exceptions) return E_POINTER;
         *exceptions =
-            MakeCom<ExceptionList>(store_, SeriesOfItem(store_.get(), appointment_).series);
+            MakeCom<ExceptionList>(store_, SeriesOfItem(store_.get(), appointment_).get());
         return S_OK;
     }
 
@@ -158,8 +149,12 @@ public:
         if (!date) return E_POINTER;
         DATE start = 0;
         appointment_->get_Start(&start);
-        const CurrentSeries current = SeriesOfItem(store_.get(), appointment_);
-        if (current.series) start = ToDate(current.series->master.start);
+        const std::optional<AppointmentState> state = StateOfItem(appointment_);
+        if (store_ && state && state->oid != 0) {
+            const std::shared_ptr<const Snapshot> snapshot = store_->snapshot();
+            if (const std::int64_t index = snapshot->find(state->oid); index >= 0)
+                start = ToDate(snapshot->series(static_cast<std::size_t>(index))->master.start);
+        }
         *date = static_cast<DATE>(DayOf(FromDate(start)));
         return S_OK;
     }

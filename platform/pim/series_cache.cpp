@@ -1,236 +1,217 @@
 #include "platform/pim/series_cache.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
-#include <cstring>
 #include <fstream>
-#include <sstream>
 
 #include "platform/pim/ical.h"
+#include "platform/pim/record_io.h"
 #include "platform/pim/vdir.h"
 
 namespace device::pim {
 namespace {
 
-constexpr char kMagic[8] = {'P', 'L', 'C', 'N', 'S', 'E', 'R', 'S'};
-constexpr std::uint32_t kVersion = 2;
-constexpr std::size_t kHeaderBytes = sizeof kMagic + 4 + 8 + 8;  // magic, version, length, sum
-// A cache larger than this is no cache of a person's calendar.
-constexpr std::size_t kMaxCacheBytes = std::size_t{1} << 30;
-constexpr std::size_t kMinRecordBytes = 4 + 4 + 24 + 4 * 5 + 16 + 2 + 12;
+namespace fs = std::filesystem;
 
-std::uint64_t Checksum(std::string_view bytes) {
-    std::uint64_t hash = 14695981039346656037ull;  // FNV-1a
-    for (unsigned char byte : bytes) hash = (hash ^ byte) * 1099511628211ull;
+constexpr char kMagic[8] = {'P', 'L', 'C', 'N', 'S', 'E', 'R', 'S'};
+constexpr std::uint32_t kVersion = 3;
+// A cache larger than this is no cache of a person's calendar.
+constexpr std::uint64_t kMaxCacheBytes = std::uint64_t{1} << 30;
+// Nor is a longer text, or more collections.
+constexpr std::uint32_t kMaxTextBytes = 1 << 20;
+constexpr std::uint32_t kMaxCollections = 1 << 16;
+constexpr std::uint64_t kFnvStart = 14695981039346656037ull;
+
+std::uint64_t Checksum(std::string_view bytes, std::uint64_t hash = kFnvStart) {
+    for (unsigned char byte : bytes) hash = (hash ^ byte) * 1099511628211ull;  // FNV-1a
     return hash;
 }
 
-class Writer {
-public:
-    template <class Number>
-    void number(Number value) {
-        bytes_.append(reinterpret_cast<const char*>(&value), sizeof value);
-    }
-    void text(std::string_view value) {
-        number(static_cast<std::uint32_t>(value.size()));
-        bytes_.append(value);
-    }
-    void text(std::u16string_view value) {
-        number(static_cast<std::uint32_t>(value.size()));
-        bytes_.append(reinterpret_cast<const char*>(value.data()), value.size() * 2);
-    }
-    // Overwrites a number written at `offset`.
-    template <class Number>
-    void patch(std::size_t offset, Number value) {
-        std::memcpy(bytes_.data() + offset, &value, sizeof value);
-    }
-    std::size_t size() const { return bytes_.size(); }
-    const std::string& bytes() const { return bytes_; }
-    std::string take() { return std::move(bytes_); }
-
-private:
-    std::string bytes_;
-};
-
-// Reads what Writer wrote; every read past the end fails the whole reader.
-class Reader {
-public:
-    explicit Reader(std::string_view bytes) : bytes_(bytes) {}
-    template <class Number>
-    Number number() {
-        Number value{};
-        if (take(sizeof value))
-            std::memcpy(&value, bytes_.data() + at_ - sizeof value, sizeof value);
-        return value;
-    }
-    std::string_view bytes(std::size_t count) {
-        return take(count) ? bytes_.substr(at_ - count, count) : std::string_view();
-    }
-    std::string_view textView() { return bytes(number<std::uint32_t>()); }
-    std::string text() { return std::string(textView()); }
-    std::u16string wideText() {
-        const auto length = number<std::uint32_t>();
-        std::u16string value(take(std::size_t{length} * 2) ? length : 0, u'\0');
-        if (!value.empty()) std::memcpy(value.data(), bytes_.data() + at_ - length * 2, length * 2);
-        return value;
-    }
-    bool good() const { return good_; }
-    bool atEnd() const { return at_ == bytes_.size(); }
-
-private:
-    bool take(std::size_t count) {
-        good_ = good_ && count <= bytes_.size() - at_;
-        if (good_) at_ += count;
-        return good_;
-    }
-    std::string_view bytes_;
-    std::size_t at_ = 0;
-    bool good_ = true;
-};
-
-// A new member of Fields or Series must be kept here too (or make the
-// series not Keeps), with kVersion raised: older caches lack it.
-static_assert(sizeof(Fields) == 160 && sizeof(Series) == 400,
-              "the series cache writes and reads every member of a plain series");
-
-void WriteSeries(Writer& out, const Series& series) {
-    out.text(series.path);
-    out.number(series.stamp.modifiedNanoseconds);
-    out.number(series.stamp.inode);
-    out.number(series.stamp.size);
-    out.text(series.uid);
-    const Fields& fields = series.master;
-    for (const std::u16string* text :
-         {&fields.subject, &fields.location, &fields.body, &fields.categories})
-        out.text(*text);
-    out.number(fields.start);
-    out.number(fields.end);
-    out.number(static_cast<std::uint8_t>(fields.allDay));
-    out.number(static_cast<std::uint8_t>(fields.reminderSet));
-    out.number(static_cast<std::int32_t>(fields.reminderMinutes));
-    out.number(static_cast<std::int32_t>(fields.busyStatus));
-    out.number(static_cast<std::int32_t>(fields.sensitivity));
-    out.number(static_cast<std::uint32_t>(series.alarms.size()));
-    for (const AlarmTrigger& alarm : series.alarms) {
-        out.number(static_cast<std::uint8_t>(alarm.anchor));
-        out.number(alarm.offset);
-    }
-}
-
-Series ReadOneSeries(Reader& in) {
-    Series series;
-    series.path = in.text();
-    series.stamp.modifiedNanoseconds = in.number<std::int64_t>();
-    series.stamp.inode = in.number<std::uint64_t>();
-    series.stamp.size = in.number<std::uint64_t>();
-    series.uid = in.text();
-    Fields& fields = series.master;
-    for (std::u16string* text :
-         {&fields.subject, &fields.location, &fields.body, &fields.categories})
-        *text = in.wideText();
-    fields.start = in.number<LocalSeconds>();
-    fields.end = in.number<LocalSeconds>();
-    fields.allDay = in.number<std::uint8_t>() != 0;
-    fields.reminderSet = in.number<std::uint8_t>() != 0;
-    fields.reminderMinutes = in.number<std::int32_t>();
-    fields.busyStatus = in.number<std::int32_t>();
-    fields.sensitivity = in.number<std::int32_t>();
-    const auto alarms = in.number<std::uint32_t>();
-    for (std::uint32_t i = 0; i < alarms && in.good(); ++i) {
-        AlarmTrigger alarm;
-        alarm.anchor = static_cast<AlarmTrigger::Anchor>(in.number<std::uint8_t>());
-        alarm.offset = in.number<LocalSeconds>();
-        series.alarms.push_back(alarm);
-    }
-    return series;
+std::uint64_t InodeOf(const fs::path& file) {
+    struct stat status {};
+    return stat(file.c_str(), &status) == 0 ? static_cast<std::uint64_t>(status.st_ino) : 0;
 }
 
 // What makes kept series valid besides their files: the calendar they are
-// of and the zone their local times are in.
-void WriteOwner(Writer& out, const std::filesystem::path& root) {
+// of, the zone their local times are in and the file their OIDs come from
+// (another one may give other OIDs).
+void WriteOwner(RecordWriter& out, const fs::path& root, const fs::path& oidFile) {
     out.text(root.string());
     out.text(SystemZoneName());
+    out.number(InodeOf(oidFile));
 }
 
-// The part of a cache file after its header, when the header is ours and
-// the checksum holds.
-std::optional<std::string_view> Payload(std::string_view bytes) {
-    if (bytes.size() < kHeaderBytes || std::memcmp(bytes.data(), kMagic, sizeof kMagic) != 0)
-        return std::nullopt;
-    Reader header(bytes.substr(sizeof kMagic, kHeaderBytes - sizeof kMagic));
-    const auto version = header.number<std::uint32_t>();
-    const auto length = header.number<std::uint64_t>();
-    const auto sum = header.number<std::uint64_t>();
-    const std::string_view payload = bytes.substr(kHeaderBytes);
-    if (version != kVersion || length != payload.size() || sum != Checksum(payload))
-        return std::nullopt;
-    return payload;
-}
+// Reads a cache file front to back without holding it in memory, summing
+// what it reads; a read past the end or of a too long text fails it.
+class CacheStream {
+public:
+    explicit CacheStream(const fs::path& file) : stream_(file, std::ios::binary) {}
+    template <class Number>
+    Number number() {
+        Number value{};
+        read(reinterpret_cast<char*>(&value), sizeof value);
+        return value;
+    }
+    std::string text() {
+        const auto length = number<std::uint32_t>();
+        if (length > kMaxTextBytes || length > left_) good_ = false;
+        std::string value(good_ ? length : 0, '\0');
+        read(value.data(), value.size());
+        return value;
+    }
+    // The header; false when it is not ours.
+    bool header() {
+        char magic[sizeof kMagic] = {};
+        stream_.read(magic, sizeof magic);
+        std::uint32_t version = 0;
+        stream_.read(reinterpret_cast<char*>(&version), sizeof version);
+        stream_.read(reinterpret_cast<char*>(&left_), sizeof left_);
+        stream_.read(reinterpret_cast<char*>(&sum_), sizeof sum_);
+        return stream_ && std::equal(magic, magic + sizeof magic, kMagic) && version == kVersion &&
+               left_ <= kMaxCacheBytes;
+    }
+    bool good() const { return good_; }
+    // Everything read, to the last byte of the payload, and the sum holds.
+    bool whole() {
+        return good_ && left_ == 0 && stream_.peek() == std::char_traits<char>::eof() &&
+               hash_ == sum_;
+    }
+
+private:
+    void read(char* into, std::size_t count) {
+        good_ = good_ && count <= left_ && stream_.read(into, static_cast<std::streamsize>(count));
+        if (!good_) return;
+        left_ -= count;
+        hash_ = Checksum({into, count}, hash_);
+    }
+    std::ifstream stream_;
+    std::uint64_t left_ = 0, sum_ = 0, hash_ = kFnvStart;
+    bool good_ = true;
+};
+
+// Writes a cache file: the header, then the payload as it comes, summed;
+// finish() puts the payload's length and sum into the header.
+class CacheSink {
+public:
+    explicit CacheSink(const fs::path& file) : stream_(file, std::ios::binary | std::ios::trunc) {
+        stream_.write(kMagic, sizeof kMagic);
+        number(kVersion);
+        number(std::uint64_t{0});
+        number(std::uint64_t{0});
+        length_ = 0;
+        hash_ = kFnvStart;
+    }
+    template <class Number>
+    void number(Number value) {
+        bytes({reinterpret_cast<const char*>(&value), sizeof value});
+    }
+    void text(std::string_view value) {
+        number(static_cast<std::uint32_t>(value.size()));
+        bytes(value);
+    }
+    void bytes(std::string_view value) {
+        stream_.write(value.data(), static_cast<std::streamsize>(value.size()));
+        length_ += value.size();
+        hash_ = Checksum(value, hash_);
+    }
+    // False when the file could not be written whole.
+    bool finish() {
+        stream_.seekp(sizeof kMagic + sizeof kVersion);
+        stream_.write(reinterpret_cast<const char*>(&length_), sizeof length_);
+        stream_.write(reinterpret_cast<const char*>(&hash_), sizeof hash_);
+        stream_.close();
+        return !stream_.fail();
+    }
+
+private:
+    std::ofstream stream_;
+    std::uint64_t length_ = 0, hash_ = kFnvStart;
+};
 
 }  // namespace
 
-SeriesCache::SeriesCache(const std::filesystem::path& file, const std::filesystem::path& root) {
-    std::error_code error;
-    const auto size = std::filesystem::file_size(file, error);
-    if (error || size > kMaxCacheBytes) return;
-    std::ifstream stream(file, std::ios::binary);
-    bytes_.resize(size);
-    if (!stream.read(bytes_.data(), static_cast<std::streamsize>(size))) return;
-    const std::optional<std::string_view> payload = Payload(bytes_);
-    Writer owner;
-    WriteOwner(owner, root);
-    if (!payload || !payload->starts_with(owner.bytes())) return;
-    // Only the records' bounds here: the reading threads decode them.
-    Reader in(payload->substr(owner.bytes().size()));
-    const auto count = in.number<std::uint64_t>();
-    std::unordered_map<std::string_view, std::string_view> kept;
-    kept.reserve(std::min<std::size_t>(count, payload->size() / kMinRecordBytes));
-    for (std::uint64_t i = 0; i < count && in.good(); ++i) {
-        const std::string_view record = in.bytes(in.number<std::uint32_t>());
-        kept.emplace(Reader(record).textView(), record);
+std::optional<KeptIndex> ReadSeriesCache(const fs::path& file, const fs::path& root,
+                                         const fs::path& oidFile) {
+    CacheStream in(file);
+    if (!in.header()) return std::nullopt;
+    RecordWriter owner;
+    WriteOwner(owner, root, oidFile);
+    RecordReader expected(owner.bytes());
+    if (in.text() != expected.textView() || in.text() != expected.textView() ||
+        in.number<std::uint64_t>() != expected.number<std::uint64_t>() || !in.good())
+        return std::nullopt;
+    const auto collectionCount = in.number<std::uint32_t>();
+    if (collectionCount > kMaxCollections) return std::nullopt;
+    std::vector<std::string> collections;
+    for (std::uint32_t i = 0; i < collectionCount && in.good(); ++i)
+        collections.push_back(in.text());
+    const auto packedCount = in.number<std::uint64_t>();
+    std::vector<PackedSeries> items;
+    for (std::uint64_t i = 0; i < packedCount && in.good(); ++i) {
+        const auto collection = in.number<std::uint16_t>();
+        const auto oid = in.number<std::uint32_t>();
+        std::optional<PackedSeries> item = PackedSeries::FromRecord(collection, oid, in.text());
+        if (!item || collection >= collections.size()) return std::nullopt;
+        items.push_back(std::move(*item));
     }
-    if (in.good() && in.atEnd()) kept_ = std::move(kept);
+    KeptIndex kept;
+    const auto otherCount = in.number<std::uint64_t>();
+    for (std::uint64_t i = 0; i < otherCount && in.good(); ++i) kept.others.push_back(in.text());
+    if (!in.whole()) return std::nullopt;
+    kept.packed = std::make_shared<const PackedList>(std::move(collections), std::move(items));
+    return kept;
 }
 
-void SeriesCache::Write(const std::filesystem::path& file, const std::filesystem::path& root,
-                        const Snapshot::SeriesList& series) {
-    // One buffer for the whole file, its header and lengths filled in last.
-    Writer out;
-    for (char ch : kMagic) out.number(ch);
-    out.number(kVersion);
-    const std::size_t lengthAt = out.size();
-    out.number(std::uint64_t{0});
-    out.number(std::uint64_t{0});  // the checksum
-    WriteOwner(out, root);
-    std::uint64_t count = 0;
-    for (const auto& item : series) count += Keeps(*item);
+void WriteSeriesCache(const fs::path& file, const fs::path& root, const fs::path& oidFile,
+                      const Snapshot& snapshot) {
+    std::vector<std::string> collections;
+    if (snapshot.packed()) collections = snapshot.packed()->collections();
+    // The whole series that are plain are packed here, in the collection
+    // of their directory.
+    std::vector<PackedSeries> packedWhole;
+    std::vector<std::string_view> others;
+    for (const auto& series : snapshot.wholeSeries()) {
+        if (!PackedSeries::Packs(*series)) {
+            others.push_back(series->path);
+            continue;
+        }
+        const std::string_view directory =
+            std::string_view(series->path).substr(0, series->path.find_last_of('/'));
+        auto collection = std::find(collections.begin(), collections.end(), directory);
+        if (collection == collections.end()) {
+            if (collections.size() >= kMaxCollections) continue;
+            collection = collections.insert(collections.end(), std::string(directory));
+        }
+        packedWhole.emplace_back(*series,
+                                 static_cast<std::uint16_t>(collection - collections.begin()));
+    }
+    // Written as it goes, to a file of its own renamed over the old one
+    // when whole: a large calendar's cache is never all in memory.
+    const fs::path scratch = fs::path(file).concat(".new");
+    CacheSink out(scratch);
+    RecordWriter owner;
+    WriteOwner(owner, root, oidFile);
+    out.bytes(owner.bytes());
+    out.number(static_cast<std::uint32_t>(collections.size()));
+    for (const std::string& collection : collections) out.text(collection);
+    std::uint64_t count = packedWhole.size();
+    snapshot.forEachPacked([&](std::uint32_t, const PackedSeries&) { ++count; });
     out.number(count);
-    for (const auto& item : series) {
-        if (!Keeps(*item)) continue;
-        const std::size_t recordAt = out.size();
-        out.number(std::uint32_t{0});
-        WriteSeries(out, *item);
-        out.patch(recordAt, static_cast<std::uint32_t>(out.size() - recordAt - 4));
-    }
-    const std::string_view payload = std::string_view(out.bytes()).substr(kHeaderBytes);
-    out.patch(lengthAt, static_cast<std::uint64_t>(payload.size()));
-    out.patch(lengthAt + 8, Checksum(payload));
-    ReplaceFile(file, out.take());
-}
-
-bool SeriesCache::Keeps(const Series& series) {
-    return !series.recurring && !series.recurrence && series.overrides.empty() &&
-           series.deleted.empty() && !series.readOnly;
-}
-
-std::optional<Series> SeriesCache::take(const std::filesystem::path& path) {
-    const auto found = kept_.find(path.native());
-    if (found == kept_.end()) return std::nullopt;
-    Reader in(found->second);
-    std::optional<Series> series = ReadOneSeries(in);
-    const std::optional<FileStamp> stamp = StampOf(path);
-    if (!in.good() || !in.atEnd() || !stamp || *stamp != series->stamp) return std::nullopt;
-    ++taken_;
-    return series;
+    const auto writeItem = [&](const PackedSeries& item) {
+        out.number(item.collection());
+        out.number(item.oid());
+        out.text(item.record());
+    };
+    snapshot.forEachPacked([&](std::uint32_t, const PackedSeries& item) { writeItem(item); });
+    for (const PackedSeries& item : packedWhole) writeItem(item);
+    out.number(static_cast<std::uint64_t>(others.size()));
+    for (std::string_view path : others) out.text(path);
+    std::error_code error;
+    if (out.finish())
+        fs::rename(scratch, file, error);
+    else
+        fs::remove(scratch, error);
 }
 
 }  // namespace device::pim

@@ -1,48 +1,34 @@
-// The plain appointments of the calendar (one event, no repeat, no changed
-// occurrences, read cleanly) kept between runs in a file of the device
-// folder, so that a start parses only the files that are new or changed.
-// Only a cache: a kept series is used when its file's identity (inode,
-// size, modification time in nanoseconds) is still the one it was read
-// with, and a file that is damaged (checksum), foreign (another calendar
-// or system zone) or outdated (another version) is ignored and rewritten.
+// The calendar's index kept between runs in a file of the device folder:
+// the packed appointments with their OIDs, and the names of the other
+// files (those that repeat or were not read cleanly), which a start parses.
+// So a start shows the calendar from this file and then checks the files
+// against it. Only a cache: a file that is damaged (checksum), foreign
+// (another calendar, system zone or identifiers file) or outdated (another
+// version) is ignored, and the calendar read from its files.
 #pragma once
 
-#include <atomic>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
-#include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "platform/pim/index.h"
 
 namespace device::pim {
 
-class SeriesCache {
-public:
-    // The series kept in `file` for the calendar at `root`; none when the
-    // file is missing or cannot be trusted.
-    SeriesCache(const std::filesystem::path& file, const std::filesystem::path& root);
-    SeriesCache(const SeriesCache&) = delete;
-    SeriesCache& operator=(const SeriesCache&) = delete;
-    // Writes the plain series of the list (a new file renamed over the old).
-    static void Write(const std::filesystem::path& file, const std::filesystem::path& root,
-                      const Snapshot::SeriesList& series);
-
-    // The series kept for that file while the file is as it was read;
-    // each file once. Several threads may take different files at once.
-    std::optional<Series> take(const std::filesystem::path& path);
-    std::size_t taken() const { return taken_; }
-    bool allTaken() const { return taken_ == kept_.size(); }
-    // Whether the cache keeps such a series.
-    static bool Keeps(const Series& series);
-
-private:
-    std::string bytes_;  // the file
-    // The undecoded record of each file, by path (both views of bytes_).
-    std::unordered_map<std::string_view, std::string_view> kept_;
-    std::atomic<std::size_t> taken_ = 0;
+struct KeptIndex {
+    std::shared_ptr<const PackedList> packed;
+    std::vector<std::string> others;  // paths
 };
+
+// What `file` keeps of the calendar at `root` whose OIDs are in `oidFile`;
+// nullopt when it is missing or cannot be trusted.
+std::optional<KeptIndex> ReadSeriesCache(const std::filesystem::path& file,
+                                         const std::filesystem::path& root,
+                                         const std::filesystem::path& oidFile);
+// Keeps the snapshot's series (a new file renamed over the old).
+void WriteSeriesCache(const std::filesystem::path& file, const std::filesystem::path& root,
+                      const std::filesystem::path& oidFile, const Snapshot& snapshot);
 
 }  // namespace device::pim

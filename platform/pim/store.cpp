@@ -6,6 +6,7 @@
 #include <atomic>
 #include <thread>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "platform/base/paths.h"
 #include "platform/base/text.h"
@@ -28,6 +29,9 @@ constexpr const char* kSeriesCacheName = "series.cache";
 // Files per reading thread at the least: fewer are not worth a thread.
 constexpr std::size_t kFilesPerThread = 64;
 constexpr unsigned kMaxReadingThreads = 8;
+// Calendars of up to so many items are checked against the series cache
+// before they are shown.
+constexpr std::size_t kCheckedBeforeShowing = 4096;
 // Files parsed between two takes of the libical lock.
 constexpr std::size_t kFilesPerBatch = 32;
 
@@ -63,60 +67,64 @@ ParsedFile ParseFile(const fs::path& path) {
     return parsed;
 }
 
-// A calendar file as listed: the index of its collection, and its name.
-struct ListedFile {
-    std::size_t collection;
-    std::string name;
-};
-
-// Reads and parses the files that the cache does not hold as they are, on
-// several threads (which also make the files' paths), in batches whose
-// zone lookups take the libical lock once; the series in the files' order.
-std::vector<std::shared_ptr<Series>> ReadAll(const std::vector<fs::path>& collections,
-                                             const std::vector<ListedFile>& files,
-                                             SeriesCache& cache) {
-    std::vector<std::shared_ptr<Series>> read(files.size());
+// Runs `work(first, end)` over [0, count) in batches, on several threads
+// when there is enough to do.
+template <class Work>
+void InBatches(std::size_t count, std::size_t batch, Work work) {
     std::atomic<std::size_t> next = 0;
-    const auto work = [&] {
-        for (std::size_t first = next.fetch_add(kFilesPerBatch); first < files.size();
-             first = next.fetch_add(kFilesPerBatch)) {
-            const std::size_t end = std::min(files.size(), first + kFilesPerBatch);
-            std::vector<ParsedFile> parsed(end - first);
-            std::vector<fs::path> paths(end - first);
-            bool anyParsed = false;
-            for (std::size_t i = first; i < end; ++i) {
-                fs::path& path = paths[i - first];
-                path = collections[files[i].collection] / files[i].name;
-                if (std::optional<Series> kept = cache.take(path)) {
-                    read[i] = std::make_shared<Series>(std::move(*kept));
-                    continue;
-                }
-                parsed[i - first] = ParseFile(path);
-                anyParsed = true;
-            }
-            if (!anyParsed) continue;
+    const auto run = [&] {
+        for (std::size_t first = next.fetch_add(batch); first < count;
+             first = next.fetch_add(batch))
+            work(first, std::min(count, first + batch));
+    };
+    const std::size_t threads = std::clamp<std::size_t>(
+        std::min<std::size_t>(UsableCores(), count / kFilesPerThread), 1, kMaxReadingThreads);
+    std::vector<std::jthread> helpers;
+    for (std::size_t i = 1; i < threads; ++i) helpers.emplace_back(run);
+    run();
+}
+
+// A file as the index keeps it: packed when plain and of a known
+// collection, whole otherwise; neither for a file that is not shown.
+struct ReadFile {
+    std::optional<PackedSeries> packed;
+    std::shared_ptr<Series> whole;
+};
+constexpr std::uint16_t kNoCollection = 0xFFFF;
+
+// Reads and parses the files on several threads, in batches whose zone
+// lookups take the libical lock once; `collections[i]` is the number of
+// the collection of `paths[i]`, or kNoCollection.
+std::vector<ReadFile> ReadAll(const std::vector<std::string>& paths,
+                              const std::vector<std::uint16_t>& collections) {
+    std::vector<ReadFile> read(paths.size());
+    InBatches(paths.size(), kFilesPerBatch, [&](std::size_t first, std::size_t end) {
+        std::vector<ParsedFile> parsed(end - first);
+        for (std::size_t i = first; i < end; ++i) parsed[i - first] = ParseFile(paths[i]);
+        std::vector<std::optional<Series>> series(end - first);
+        {
             auto libical = LockLibical();
             for (std::size_t i = first; i < end; ++i) {
                 if (!parsed[i - first].root) continue;
-                const ReadingFile reading(paths[i - first].string());
-                std::optional<Series> series = SeriesOf(parsed[i - first].root);
-                if (!series) continue;
-                read[i] = std::make_shared<Series>(std::move(*series));
-                read[i]->path = std::move(paths[i - first]).native();
-                read[i]->stamp = parsed[i - first].stamp;
+                const ReadingFile reading(paths[i]);
+                series[i - first] = SeriesOf(parsed[i - first].root);
             }
         }
-    };
-    const std::size_t threads = std::clamp<std::size_t>(
-        std::min<std::size_t>(UsableCores(), files.size() / kFilesPerThread), 1,
-        kMaxReadingThreads);
-    {
-        std::vector<std::jthread> helpers;
-        for (std::size_t i = 1; i < threads; ++i) helpers.emplace_back(work);
-        work();
-    }
+        for (std::size_t i = first; i < end; ++i) {
+            std::optional<Series>& one = series[i - first];
+            if (!one) continue;
+            one->path = paths[i];
+            one->stamp = parsed[i - first].stamp;
+            DropNotes(*one);
+            if (collections[i] != kNoCollection && PackedSeries::Packs(*one))
+                read[i].packed.emplace(*one, collections[i]);
+            else
+                read[i].whole = std::make_shared<Series>(std::move(*one));
+        }
+    });
     return read;
 }
+
 // The watcher reports a collection that went away as its directory: it
 // stands for the files of that directory that the index holds.
 std::vector<fs::path> WithCollectionFiles(const std::vector<fs::path>& reported,
@@ -127,10 +135,60 @@ std::vector<fs::path> WithCollectionFiles(const std::vector<fs::path>& reported,
             files.push_back(path);
             continue;
         }
-        for (const auto& series : snapshot.series())
+        for (const auto& series : snapshot.wholeSeries())
             if (fs::path(series->path).parent_path() == path) files.push_back(series->path);
+        snapshot.forEachPacked([&](std::uint32_t, const PackedSeries& item) {
+            if (snapshot.packed()->collections()[item.collection()] == path.native())
+                files.push_back(snapshot.packed()->pathOf(item));
+        });
     }
     return files;
+}
+
+// The files that are not as the snapshot holds them: new ones, gone ones
+// and changed ones. Stops early, with what it found, when asked to.
+std::vector<fs::path> FilesNotAsKept(const Snapshot& snapshot,
+                                     const std::vector<fs::path>& collections,
+                                     std::stop_token stop) {
+    std::vector<fs::path> suspects;
+    std::unordered_set<std::string_view> whole;
+    for (const auto& series : snapshot.wholeSeries()) whole.insert(series->path);
+    const PackedList& packed = *snapshot.packed();
+    const std::vector<PackedSeries>& items = packed.items();
+    // New files: the listing and the packed items are both in name order.
+    for (const fs::path& collection : collections) {
+        const auto known = std::find(packed.collections().begin(), packed.collections().end(),
+                                     collection.native());
+        const auto number = static_cast<std::uint16_t>(known - packed.collections().begin());
+        auto item = std::lower_bound(items.begin(), items.end(), number,
+                                     [](const PackedSeries& a, std::uint16_t n) {
+                                         return a.collection() < n;
+                                     });
+        for (const std::string& name : CalendarFileNames(collection)) {
+            while (item != items.end() && item->collection() == number && item->name() < name)
+                ++item;
+            const bool packedHere =
+                item != items.end() && item->collection() == number && item->name() == name;
+            const fs::path path = collection / name;
+            if (!packedHere && !whole.contains(path.native())) suspects.push_back(path);
+        }
+    }
+    // Changed and gone files, by their stamps.
+    const std::uint32_t base = snapshot.wholeBase();
+    const std::size_t count = base + snapshot.wholeSeries().size();
+    std::vector<char> differs(count, 0);
+    InBatches(count, kFilesPerBatch * 8, [&](std::size_t first, std::size_t end) {
+        if (stop.stop_requested()) return;
+        for (std::size_t index = first; index < end; ++index) {
+            if (index < base && snapshot.gone()[index]) continue;
+            const std::string path = snapshot.pathOf(index);
+            const std::optional<FileStamp> now = StampOf(path);
+            differs[index] = !now || *now != snapshot.stampOf(index);
+        }
+    });
+    for (std::size_t index = 0; index < count; ++index)
+        if (differs[index]) suspects.emplace_back(snapshot.pathOf(index));
+    return suspects;
 }
 
 // A file libical could not read cleanly is never rewritten; nor is a link,
@@ -138,11 +196,6 @@ std::vector<fs::path> WithCollectionFiles(const std::vector<fs::path>& reported,
 bool Writable(const Series& series) {
     std::error_code error;
     return !series.readOnly && !fs::is_symlink(series.path, error) && !error;
-}
-
-bool HasUid(const Snapshot& snapshot, const std::string& uid) {
-    return std::any_of(snapshot.series().begin(), snapshot.series().end(),
-                       [&](const auto& series) { return series->uid == uid; });
 }
 
 std::string WithUid(const std::string& text, const std::string& uid) {
@@ -154,7 +207,8 @@ std::string WithUid(const std::string& text, const std::string& uid) {
 
 }  // namespace
 
-Store::Store(fs::path root) : root_(std::move(root)), oids_(DeviceFolder() / "oids.db") {}
+Store::Store(fs::path root)
+    : root_(std::move(root)), oidFile_(DeviceFolder() / "oids.db"), oids_(oidFile_) {}
 
 Store::~Store() { close(); }
 
@@ -174,62 +228,128 @@ std::shared_ptr<Store> Store::Open(HWND window) {
                 PostMessageW(raw->window_, kChangeNotification, 0, 0);
         });
     store->loader_ = std::jthread(
-        [raw = store.get(), collections = std::move(collections)] { raw->load(collections); });
+        [raw = store.get(), collections = std::move(collections)](std::stop_token stop) {
+            raw->load(collections, stop);
+        });
     return store;
 }
 
 void Store::close() {
-    if (loader_.joinable()) loader_.join();
+    if (!loader_.joinable()) return;
+    loader_.request_stop();
+    loader_.join();
     watcher_.reset();
-    // Started by the loader, so known once the loader is done.
-    if (cacheWriter_.joinable()) cacheWriter_.join();
+    // What changed since the cache was written (the program's own writes,
+    // other programs' changes) is kept for the next start.
+    const std::lock_guard guard(writeLock_);
+    if (snapshot() != cached_) keepCache(snapshot());
 }
 
-void Store::load(const std::vector<fs::path>& collections) {
-    // The cache is read while the files are listed.
-    const fs::path cacheFile = DeviceFolder() / kSeriesCacheName;
-    std::unique_ptr<SeriesCache> cache;
-    std::jthread cacheReader([&] { cache = std::make_unique<SeriesCache>(cacheFile, root_); });
-    std::vector<ListedFile> files;
-    for (std::size_t collection = 0; collection < collections.size(); ++collection)
-        for (std::string& name : CalendarFileNames(collections[collection]))
-            files.push_back({collection, std::move(name)});
-    cacheReader.join();
-    std::vector<std::shared_ptr<Series>> read = ReadAll(collections, files, *cache);
-    std::erase(read, nullptr);
-    // The cache needs writing when it kept a file no more, or missed one.
-    const bool cacheCurrent =
-        cache->allTaken() &&
-        cache->taken() == static_cast<std::size_t>(std::count_if(
-                              read.begin(), read.end(),
-                              [](const auto& series) { return SeriesCache::Keeps(*series); }));
-    // What was read is no longer needed: gone before the index is built.
-    cache.reset();
-    std::vector<ListedFile>().swap(files);
-    std::vector<std::uint32_t> oids;
-    {
-        std::vector<std::string> uids;
-        uids.reserve(read.size());
-        for (const auto& series : read) uids.push_back(series->uid);
-        oids = oids_.oidsFor(uids);
+void Store::keepCache(std::shared_ptr<const Snapshot> kept) {
+    WriteSeriesCache(DeviceFolder() / kSeriesCacheName, root_, oidFile_, *kept);
+    cached_ = std::move(kept);
+}
+
+void Store::load(const std::vector<fs::path>& collections, std::stop_token stop) {
+    std::optional<KeptIndex> kept =
+        ReadSeriesCache(DeviceFolder() / kSeriesCacheName, root_, oidFile_);
+    if (!kept) {
+        readCalendar(collections);
+        keepCache(snapshot());
+        return;
     }
-    Snapshot::SeriesList list;
-    list.reserve(read.size());
-    for (std::size_t i = 0; i < read.size(); ++i) {
-        read[i]->oid = oids[i];
-        list.push_back(std::move(read[i]));
-    }
-    auto snapshot = std::make_shared<const Snapshot>(std::move(list));
-    JoinCalendarCategories(*snapshot, categories_);
-    if (!cacheCurrent)
-        cacheWriter_ = std::jthread([cacheFile, root = root_, snapshot] {
-            SeriesCache::Write(cacheFile, root, snapshot->series());
-        });
+    startFromCache(std::move(*kept), collections, stop);
+    // A check cut short leaves the cache as it was: the next start checks again.
+    if (stop.stop_requested()) return;
+    const std::lock_guard guard(writeLock_);
+    if (snapshot() != cached_) keepCache(snapshot());
+}
+
+void Store::publishFirst(std::shared_ptr<const Snapshot> first) {
+    JoinCalendarCategories(*first, categories_);
     {
         std::lock_guard guard(snapshotLock_);
-        current_ = std::move(snapshot);
+        current_ = std::move(first);
     }
     loaded_.notify_all();
+}
+
+// Every file of the calendar, read as the start's packed list and whole series.
+void Store::readCalendar(const std::vector<fs::path>& collections) {
+    std::vector<std::string> paths;
+    std::vector<std::uint16_t> numbers;
+    std::vector<std::string> directories;
+    for (std::size_t collection = 0; collection < collections.size(); ++collection) {
+        const auto number = static_cast<std::uint16_t>(
+            std::min<std::size_t>(collection, kNoCollection));
+        directories.push_back(collections[collection].native());
+        for (const std::string& name : CalendarFileNames(collections[collection])) {
+            paths.push_back((collections[collection] / name).native());
+            numbers.push_back(number);
+        }
+    }
+    std::vector<ReadFile> read = ReadAll(paths, numbers);
+    std::vector<std::string>().swap(paths);
+    std::vector<PackedSeries> packed;
+    Snapshot::SeriesList whole;
+    {
+        std::vector<std::string> uids;
+        for (const ReadFile& file : read)
+            if (file.packed || file.whole)
+                uids.emplace_back(file.packed ? std::string(file.packed->uid()) : file.whole->uid);
+        const std::vector<std::uint32_t> oids = oids_.oidsFor(uids);
+        std::size_t next = 0;
+        for (ReadFile& file : read) {
+            if (file.packed) {
+                file.packed->setOid(oids[next++]);
+                packed.push_back(std::move(*file.packed));
+            } else if (file.whole) {
+                file.whole->oid = oids[next++];
+                whole.push_back(std::move(file.whole));
+            }
+        }
+    }
+    std::vector<ReadFile>().swap(read);
+    publishFirst(std::make_shared<const Snapshot>(
+        std::make_shared<const PackedList>(std::move(directories), std::move(packed)),
+        std::vector<bool>(), std::move(whole)));
+}
+
+// Shows the calendar as the cache keeps it (parsing only the files that
+// repeat), then checks every file against it.
+void Store::startFromCache(KeptIndex kept, const std::vector<fs::path>& collections,
+                           std::stop_token stop) {
+    std::vector<ReadFile> read =
+        ReadAll(kept.others, std::vector<std::uint16_t>(kept.others.size(), kNoCollection));
+    std::vector<std::string> uids;
+    for (const ReadFile& file : read)
+        if (file.whole) uids.push_back(file.whole->uid);
+    const std::vector<std::uint32_t> oids = oids_.oidsFor(uids);
+    Snapshot::SeriesList whole;
+    for (ReadFile& file : read) {
+        if (!file.whole) continue;
+        file.whole->oid = oids[whole.size()];
+        whole.push_back(std::move(file.whole));
+    }
+    // The cache stands for the first snapshot unless one of its other files is gone.
+    const bool othersRead = whole.size() == kept.others.size();
+    auto first = std::make_shared<const Snapshot>(std::move(kept.packed), std::vector<bool>(),
+                                                  std::move(whole));
+    if (othersRead) cached_ = first;
+    // A small calendar is checked before it is shown (in a few
+    // milliseconds); a large one is shown at once and then checked, its
+    // changes shown as other programs' changes are.
+    const std::size_t items = first->wholeBase() + first->wholeSeries().size();
+    if (items <= kCheckedBeforeShowing) {
+        const std::vector<fs::path> suspects = FilesNotAsKept(*first, collections, stop);
+        if (!suspects.empty()) first = afterChanges(*first, changesOf(*first, suspects));
+        publishFirst(std::move(first));
+        return;
+    }
+    publishFirst(std::move(first));
+    const std::vector<fs::path> suspects = FilesNotAsKept(*snapshot(), collections, stop);
+    if (!stop.stop_requested() && !suspects.empty() && refresh(suspects) && window_)
+        PostMessageW(window_, kChangeNotification, 0, 0);
 }
 
 std::unique_lock<std::mutex> Store::lockForWriting() {
@@ -247,23 +367,36 @@ void Store::replace(const fs::path& path, std::shared_ptr<const Series> series) 
     replace({{path, std::move(series)}});
 }
 
-void Store::replace(std::vector<FileChange> changes) {
-    const std::shared_ptr<const Snapshot> before = snapshot();
-    Snapshot::SeriesList list = before->series();
+// The snapshot after a batch of file changes.
+std::shared_ptr<const Snapshot> Store::afterChanges(const Snapshot& before,
+                                                    std::vector<FileChange> changes) {
+    Snapshot::SeriesList list = before.wholeSeries();
+    std::vector<bool> gone = before.gone();
     std::unordered_map<std::string, std::size_t> byPath;
     for (std::size_t i = 0; i < list.size(); ++i) byPath.emplace(list[i]->path, i);
     for (FileChange& change : changes) {
-        const auto found = byPath.find(change.path.string());
+        std::shared_ptr<const Series> series = WithoutNotes(std::move(change.series));
+        const auto found = byPath.find(change.path.native());
         if (found != byPath.end()) {
-            list[found->second] = std::move(change.series);  // null: the file is gone
-        } else if (change.series) {
-            byPath.emplace(change.path.string(), list.size());
-            list.push_back(std::move(change.series));
+            list[found->second] = std::move(series);  // null: the file is gone
+            continue;
+        }
+        // A packed item changed is whole from now on.
+        if (const std::int64_t packed = before.findPath(change.path.native());
+            packed >= 0 && packed < before.wholeBase())
+            gone[static_cast<std::size_t>(packed)] = true;
+        if (series) {
+            byPath.emplace(change.path.native(), list.size());
+            list.push_back(std::move(series));
         }
     }
     std::erase(list, nullptr);
+    return std::make_shared<const Snapshot>(before.packed(), std::move(gone), std::move(list));
+}
+
+void Store::replace(std::vector<FileChange> changes) {
     // One new snapshot for the whole batch.
-    auto next = std::make_shared<const Snapshot>(std::move(list));
+    std::shared_ptr<const Snapshot> next = afterChanges(*snapshot(), std::move(changes));
     {
         std::lock_guard guard(snapshotLock_);
         current_ = std::move(next);
@@ -298,16 +431,17 @@ std::shared_ptr<const Series> Store::currentSeries(std::uint32_t oid, std::strin
     const std::shared_ptr<const Snapshot> now = snapshot();
     const std::int64_t index = now->find(oid);
     if (index < 0) return nullptr;
-    std::shared_ptr<const Series> series = now->series()[static_cast<std::size_t>(index)];
-    std::optional<FileContent> content = ReadCalendarFile(series->path);
+    const std::string path = now->pathOf(static_cast<std::size_t>(index));
+    std::optional<FileContent> content = ReadCalendarFile(path);
     if (!content) return nullptr;
     *text = std::move(content->text);
-    if (content->stamp == series->stamp) return series;
-    // Another program changed the file since it was read: start from its
-    // version, so its change survives this write.
-    std::shared_ptr<const Series> fresh = seriesOfFile(series->path, *text, content->stamp);
-    replace(series->path, fresh);
-    return fresh && fresh->oid == oid ? fresh : nullptr;
+    // Whole, notes included, as the write starts from the file.
+    std::shared_ptr<const Series> read = seriesOfFile(path, *text, content->stamp);
+    // Another program changed the file since it was read: its version
+    // goes into the index, and the write keeps its change.
+    if (!read || read->stamp != now->stampOf(static_cast<std::size_t>(index)))
+        replace(path, read);
+    return read && read->oid == oid ? read : nullptr;
 }
 
 bool Store::rewrite(const Series& base, const std::string& before, const std::string& after) {
@@ -399,7 +533,7 @@ bool Store::importFile(const fs::path& path) {
 std::optional<LocalSeconds> Store::addSeries(const fs::path& collection, const SeriesText& series) {
     std::string uid = series.uid;
     std::string text = series.text;
-    if (uid.empty() || HasUid(*snapshot(), uid)) {
+    if (uid.empty() || snapshot()->hasUid(uid)) {
         uid = MintUid();
         text = WithUid(text, uid);
     }
@@ -421,28 +555,56 @@ std::optional<std::string> Store::fileText(std::uint32_t oid) const {
     const std::int64_t index = now->find(oid);
     if (index < 0) return std::nullopt;
     std::optional<FileContent> content =
-        ReadCalendarFile(now->series()[static_cast<std::size_t>(index)]->path);
+        ReadCalendarFile(now->pathOf(static_cast<std::size_t>(index)));
     if (!content) return std::nullopt;
     return std::move(content->text);
 }
 
-bool Store::refresh(const std::vector<fs::path>& reported) {
-    const std::unique_lock guard = lockForWriting();
+std::shared_ptr<const Series> Store::readSeries(std::uint32_t oid) const {
     const std::shared_ptr<const Snapshot> now = snapshot();
-    std::unordered_map<std::string, std::shared_ptr<const Series>> known;
-    for (const auto& series : now->series()) known.emplace(series->path, series);
+    const std::int64_t index = now->find(oid);
+    if (index < 0) return nullptr;
+    std::shared_ptr<const Series> indexed = now->series(static_cast<std::size_t>(index));
+    std::optional<FileContent> content = ReadCalendarFile(indexed->path);
+    if (!content) return indexed;
+    const ReadingFile reading(indexed->path);
+    std::optional<Series> read = ReadSeries(content->text);
+    if (!read || read->uid != indexed->uid) return indexed;
+    read->path = indexed->path;
+    read->stamp = content->stamp;
+    read->oid = oid;
+    return std::make_shared<const Series>(std::move(*read));
+}
+
+std::u16string Store::notesOf(std::uint32_t oid, std::optional<LocalSeconds> changed) const {
+    const std::shared_ptr<const Series> series = readSeries(oid);
+    if (!series) return {};
+    if (!changed) return series->master.body;
+    const Override* change = series->overrideAt(*changed);
+    return change ? change->fields.body : std::u16string();
+}
+
+std::vector<Store::FileChange> Store::changesOf(const Snapshot& now,
+                                                const std::vector<fs::path>& reported) {
     std::vector<FileChange> changes;
-    for (const fs::path& file : WithCollectionFiles(reported, *now)) {
-        const auto found = known.find(file.string());
-        const std::shared_ptr<const Series> before = found != known.end() ? found->second : nullptr;
+    for (const fs::path& file : WithCollectionFiles(reported, now)) {
+        const std::int64_t index = now.findPath(file.native());
+        const std::optional<FileStamp> known =
+            index < 0 ? std::nullopt : std::optional(now.stampOf(static_cast<std::size_t>(index)));
         std::optional<FileContent> content = ReadReported(file);
         // The store's own writes are already in the index.
-        if (!content ? !before : (before && before->stamp == content->stamp)) continue;
+        if (!content ? !known : (known && *known == content->stamp)) continue;
         std::shared_ptr<const Series> series =
             content ? seriesOfFile(file, content->text, content->stamp) : nullptr;
-        if (!series && !before) continue;
+        if (!series && !known) continue;
         changes.push_back({file, std::move(series)});
     }
+    return changes;
+}
+
+bool Store::refresh(const std::vector<fs::path>& reported) {
+    const std::unique_lock guard = lockForWriting();
+    std::vector<FileChange> changes = changesOf(*snapshot(), reported);
     if (changes.empty()) return false;
     replace(std::move(changes));
     JoinCalendarCategories(*snapshot(), categories_);

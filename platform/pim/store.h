@@ -20,6 +20,7 @@
 #include "platform/pim/index.h"
 #include "platform/pim/oid_store.h"
 #include "platform/pim/patch.h"
+#include "platform/pim/series_cache.h"
 
 namespace device::pim {
 
@@ -59,6 +60,11 @@ public:
     bool importFile(const std::filesystem::path& path);
     // The file of a series as it is on disk.
     std::optional<std::string> fileText(std::uint32_t oid) const;
+    // The series as its file holds it now, notes included (the index keeps
+    // none); the index's when the file cannot be read.
+    std::shared_ptr<const Series> readSeries(std::uint32_t oid) const;
+    // The notes of a series, or of its occurrence changed from that start.
+    std::u16string notesOf(std::uint32_t oid, std::optional<LocalSeconds> changed) const;
 
     // Rereads these files (a directory: the files of it that the index
     // holds); true when the index changed.
@@ -67,9 +73,18 @@ public:
 private:
     explicit Store(std::filesystem::path root);
     std::unique_lock<std::mutex> lockForWriting();
-    // Reads the calendar files of these collections.
-    void load(const std::vector<std::filesystem::path>& collections);
-    // The current series of an OID, reread when its file changed on disk.
+    // Reads the calendar of these collections: from the series cache when
+    // it can be trusted, and then checks the files; from its files when not.
+    void load(const std::vector<std::filesystem::path>& collections, std::stop_token stop);
+    void readCalendar(const std::vector<std::filesystem::path>& collections);
+    void startFromCache(KeptIndex kept, const std::vector<std::filesystem::path>& collections,
+                        std::stop_token stop);
+    void publishFirst(std::shared_ptr<const Snapshot> first);
+    // Writes the series cache of this snapshot; writeLock_ is held (or no
+    // writer runs yet).
+    void keepCache(std::shared_ptr<const Snapshot> kept);
+    // The series of an OID as its file holds it (notes included), with that
+    // file's text; the index takes it over when the file changed on disk.
     std::shared_ptr<const Series> currentSeries(std::uint32_t oid, std::string* text);
     // Puts a file's new series in place (null: the file is gone), in a new
     // snapshot; a batch of them in one new snapshot.
@@ -79,6 +94,12 @@ private:
     };
     void replace(const std::filesystem::path& path, std::shared_ptr<const Series> series);
     void replace(std::vector<FileChange> changes);
+    static std::shared_ptr<const Snapshot> afterChanges(const Snapshot& before,
+                                                        std::vector<FileChange> changes);
+    // What changed of these files (a directory: the files of it that the
+    // index holds) against `now`.
+    std::vector<FileChange> changesOf(const Snapshot& now,
+                                      const std::vector<std::filesystem::path>& reported);
     std::shared_ptr<const Series> seriesOfFile(const std::filesystem::path& path,
                                                const std::string& text, FileStamp stamp);
     // Writes one series of an imported file as a new file; its start, or
@@ -88,6 +109,7 @@ private:
     bool rewrite(const Series& base, const std::string& before, const std::string& after);
 
     const std::filesystem::path root_;
+    const std::filesystem::path oidFile_;
     OidStore oids_;
     HWND window_ = nullptr;
 
@@ -99,9 +121,10 @@ private:
     mutable std::mutex snapshotLock_;         // guards current_ only
     mutable std::condition_variable loaded_;  // current_ was set for the first time
     std::shared_ptr<const Snapshot> current_;
+    std::shared_ptr<const Snapshot> cached_;  // what the cache file holds; under writeLock_
     std::unique_ptr<Watcher> watcher_;
-    std::jthread loader_;       // reads the calendar
-    std::jthread cacheWriter_;  // writes the series cache after the start
+    // Reads the calendar, checks it against the cache and keeps the cache.
+    std::jthread loader_;
     std::mutex listenerLock_;   // guards listener_ only
     std::function<void()> listener_;
 };

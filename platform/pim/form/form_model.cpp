@@ -119,10 +119,9 @@ FormSource ReadFormSource(IAppointment* item) {
     if (source.content.recurring) source.content.pattern = *state->pattern;
     source.series = state->fields;
     if (!source.store || source.oid == 0) return source;
-    const std::shared_ptr<const Snapshot> snapshot = source.store->snapshot();
-    const std::int64_t index = snapshot->find(source.oid);
-    if (index < 0) return source;
-    const Series& series = *snapshot->series()[static_cast<std::size_t>(index)];
+    const std::shared_ptr<const Series> read = source.store->readSeries(source.oid);
+    if (!read) return source;
+    const Series& series = *read;
     source.series = series.master;
     source.exceptions = series.overrides.size() + series.deleted.size();
     source.changedOccurrence = source.occurrence && series.overrideAt(source.originalStart);

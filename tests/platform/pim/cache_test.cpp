@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/pim/calendar_file.h"
+#include "platform/pim/index.h"
 #include "platform/pim/series_cache.h"
 #include "platform/pim/vdir.h"
 #include "tests/platform/pim/pim_fixture.h"
@@ -58,19 +59,20 @@ TEST_F(SeriesCacheTest, FilesChangedAddedOrRemovedBetweenStartsAreShownAsTheyAre
 
     std::filesystem::remove(calendar_ / "bravo.ics");
     Write("delta.ics", Appointment("delta", "Delta"));
+    const std::vector<std::u16string> now = {u"Delta", u"Gamma"};
     LogOn();
-    EXPECT_EQ(Subjects(), (std::vector<std::u16string>{u"Delta", u"Gamma"}));
+    EXPECT_TRUE(Eventually([&] { return Subjects() == now; }));
     LogOff();
-    // The cache written at that start is right too.
+    // The cache written at that start is right at once.
     LogOn();
-    EXPECT_EQ(Subjects(), (std::vector<std::u16string>{u"Delta", u"Gamma"}));
+    EXPECT_EQ(Subjects(), now);
 }
 
 TEST_F(SeriesCacheTest, ADamagedOrReplacedCacheIsNeverTrusted) {
     Write("alpha.ics", Appointment("alpha", "Alpha"));
     StartOnce();
     const std::string kept = Read(CacheFile());
-    const std::string subject(reinterpret_cast<const char*>(u"Alpha"), 10);
+    const std::string subject = "Alpha";
     ASSERT_NE(kept.find(subject), std::string::npos);
 
     std::string renamed = kept;
@@ -107,35 +109,48 @@ TEST_F(SeriesCacheTest, TheCacheOfAnotherCalendarOrZoneIsNotUsed) {
 
 namespace {
 
-// What the cache keeps of a plain appointment comes back whole, its alarms
-// too (the reminders of a warm start ring from them).
-TEST_F(SeriesCacheTest, KeepsEveryMemberOfAPlainAppointmentWithItsAlarms) {
+// What the index packs of a plain appointment, and the cache keeps of it,
+// comes back whole but for its notes (read from the file when asked for);
+// its alarms too (the reminders of a warm start ring from them).
+TEST_F(SeriesCacheTest, KeepsEveryMemberOfAPlainAppointmentButItsNotes) {
+    using namespace device::pim;
     const std::string text =
         Event("rings",
-              "DTSTART:20240312T090000\r\nDTEND:20240312T100000\r\nSUMMARY:Rings\r\n"
-              "LOCATION:Room 4\r\nDESCRIPTION:Notes\r\nCATEGORIES:Work\r\n"
+              "DTSTART:20240312T090000\r\nDTEND:20240312T100000\r\nSUMMARY:Rings \u00e9\r\n"
+              "LOCATION:Room 4\r\nDESCRIPTION:Notes\r\nCATEGORIES:Work,Home\r\n"
+              "TRANSP:TRANSPARENT\r\nCLASS:PRIVATE\r\n"
               "BEGIN:VALARM\r\nACTION:DISPLAY\r\nTRIGGER:-PT15M\r\nEND:VALARM\r\n"
               "BEGIN:VALARM\r\nACTION:AUDIO\r\nTRIGGER;RELATED=END:PT5M\r\nEND:VALARM\r\n");
     Write("rings.ics", text);
-    std::optional<device::pim::Series> read = device::pim::ReadSeries(text);
+    std::optional<Series> read = ReadSeries(text);
     ASSERT_TRUE(read);
     read->path = (calendar_ / "rings.ics").string();
-    read->stamp = *device::pim::StampOf(calendar_ / "rings.ics");
-    ASSERT_TRUE(device::pim::SeriesCache::Keeps(*read));
+    read->stamp = *StampOf(calendar_ / "rings.ics");
+    read->oid = 77;
+    ASSERT_TRUE(PackedSeries::Packs(*read));
     ASSERT_EQ(read->alarms.size(), 2u);
-    device::pim::SeriesCache::Write(CacheFile(), calendar_,
-                                    {std::make_shared<const device::pim::Series>(*read)});
-    device::pim::SeriesCache cache(CacheFile(), calendar_);
-    const std::optional<device::pim::Series> kept = cache.take(calendar_ / "rings.ics");
+    ASSERT_EQ(read->master.body, u"Notes");
+
+    const Snapshot snapshot(std::make_shared<const PackedList>(
+                                std::vector<std::string>{calendar_.string()},
+                                std::vector<PackedSeries>{PackedSeries(*read, 0)}),
+                            {}, {});
+    const std::filesystem::path oids = home_ / "oids.db";
+    std::ofstream(oids) << "";
+    WriteSeriesCache(CacheFile(), calendar_, oids, snapshot);
+    const std::optional<KeptIndex> kept = ReadSeriesCache(CacheFile(), calendar_, oids);
     ASSERT_TRUE(kept);
-    EXPECT_EQ(kept->uid, read->uid);
-    EXPECT_EQ(kept->master.subject, read->master.subject);
-    EXPECT_EQ(kept->master.location, read->master.location);
-    EXPECT_EQ(kept->master.body, read->master.body);
-    EXPECT_EQ(kept->master.categories, read->master.categories);
-    EXPECT_EQ(kept->master.start, read->master.start);
-    EXPECT_EQ(kept->master.end, read->master.end);
-    EXPECT_EQ(kept->alarms, read->alarms);
+    ASSERT_EQ(kept->packed->items().size(), 1u);
+    const Series unpacked = kept->packed->items()[0].unpack(calendar_.string());
+    Series expected = *read;
+    expected.master.body.clear();
+    EXPECT_EQ(unpacked.path, expected.path);
+    EXPECT_EQ(unpacked.uid, expected.uid);
+    EXPECT_EQ(unpacked.stamp, expected.stamp);
+    EXPECT_EQ(unpacked.oid, expected.oid);
+    EXPECT_EQ(unpacked.master, expected.master);
+    EXPECT_EQ(unpacked.alarms, expected.alarms);
+    EXPECT_TRUE(kept->others.empty());
 }
 
 }  // namespace

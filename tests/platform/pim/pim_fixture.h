@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -11,6 +12,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/base/text.h"
@@ -62,6 +64,17 @@ public:
     }
     // Log-on returns before the files are read; this waits for the reading.
     void AwaitReading() { Query(Between(2000, 1, 1, 2000, 1, 1)); }
+    // A start from the cache shows the calendar as it was and then checks
+    // the files: this waits (10 s at most) until `holds` is true.
+    template <class Condition>
+    static bool Eventually(Condition holds) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!holds()) {
+            if (std::chrono::steady_clock::now() > deadline) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return true;
+    }
     void LogOff() {
         if (folder_) folder_->Release();
         if (app_) {
