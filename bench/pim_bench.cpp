@@ -3,13 +3,18 @@
 // process's peak memory (VmHWM) as the counter peak_MB.
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "bench/generated_calendar.h"
 #include "platform/locale/locale.h"
+#include "platform/pim/oid_store.h"
 #include "platform/pim/pim.h"
+#include "tests/support/temporary_folder.h"
 
 namespace {
 
@@ -140,5 +145,48 @@ void BM_YearView(benchmark::State& state) {
     ReportPeak(state);
 }
 BENCHMARK(BM_YearView)->Unit(benchmark::kMillisecond);
+
+// 100 000 UIDs in the form most calendar programs give them.
+const std::vector<std::string>& ManyUids() {
+    static const std::vector<std::string> uids = [] {
+        std::vector<std::string> made;
+        for (unsigned i = 0; i < 100000; ++i) {
+            char uid[64];
+            std::snprintf(uid, sizeof uid, "%08x-%04x-4%03x-8%03x-%012x@example.org",
+                          i * 2654435761u, i % 0xFFFF, i % 0xFFF, (i * 7) % 0xFFF, i);
+            made.push_back(uid);
+        }
+        return made;
+    }();
+    return uids;
+}
+
+// The identifiers file opened at a log-on, and the OIDs of a whole calendar
+// asked of it: from a file that has them all (arg 1) or a fresh one (arg 0).
+void BM_OidsFor(benchmark::State& state) {
+    const bool existing = state.range(0) != 0;
+    const testdevice::TemporaryFolder folder("pellucan-oids-bench");
+    const std::filesystem::path file = folder.path() / "oids.db";
+    if (existing) device::pim::OidStore(file).oidsFor(ManyUids());
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (!existing) std::filesystem::remove(file);
+        state.ResumeTiming();
+        device::pim::OidStore store(file);
+        benchmark::DoNotOptimize(store.oidsFor(ManyUids()));
+    }
+    ReportPeak(state);
+}
+BENCHMARK(BM_OidsFor)->ArgName("existing")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+
+// Opening the file of 100 000 UIDs alone, as the user interface waits for it.
+void BM_OidStoreOpen(benchmark::State& state) {
+    const testdevice::TemporaryFolder folder("pellucan-oids-bench");
+    const std::filesystem::path file = folder.path() / "oids.db";
+    device::pim::OidStore(file).oidsFor(ManyUids());
+    for (auto _ : state) device::pim::OidStore store(file);
+    ReportPeak(state);
+}
+BENCHMARK(BM_OidStoreOpen)->Unit(benchmark::kMillisecond);
 
 }  // namespace
