@@ -18,6 +18,19 @@ bool NameOrder(const PackedSeries& a, const PackedSeries& b) {
     return std::make_tuple(a.collection(), a.name()) < std::make_tuple(b.collection(), b.name());
 }
 
+// Whether `order` holds each of [0, count) once, in the order `before`.
+template <class Before>
+bool IsOrderOf(const std::vector<std::uint32_t>& order, std::size_t count, Before before) {
+    if (order.size() != count) return false;
+    std::vector<bool> seen(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        if (order[i] >= count || seen[order[i]]) return false;
+        seen[order[i]] = true;
+        if (i > 0 && !before(order[i - 1], order[i])) return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 void DropNotes(Series& series) {
@@ -42,23 +55,28 @@ bool StartsBefore(const Occurrence& a, const Occurrence& b) {
            std::tie(b.start, b.end, b.series, b.originalStart);
 }
 
-PackedList::PackedList(std::vector<std::string> collections, std::vector<PackedSeries> items)
-    : collections_(std::move(collections)), items_(std::move(items)) {
-    if (!std::is_sorted(items_.begin(), items_.end(), NameOrder))
+PackedList::PackedList(std::vector<std::string> collections, std::vector<PackedSeries> items,
+                       std::vector<std::uint32_t> byStart)
+    : collections_(std::move(collections)), items_(std::move(items)), byStart_(std::move(byStart)) {
+    if (!std::is_sorted(items_.begin(), items_.end(), NameOrder)) {
         std::sort(items_.begin(), items_.end(), NameOrder);
-    byStart_.resize(items_.size());
+        byStart_.clear();
+    }
     byOid_.reserve(items_.size());
     for (std::uint32_t index = 0; index < items_.size(); ++index) {
-        byStart_[index] = index;
         byOid_.emplace_back(items_[index].oid(), index);
         longestSpanDays_ =
             std::max(longestSpanDays_, SpanDays(items_[index].start(), items_[index].end()));
     }
-    std::sort(byStart_.begin(), byStart_.end(), [this](std::uint32_t a, std::uint32_t b) {
+    std::sort(byOid_.begin(), byOid_.end());
+    const auto startOrder = [this](std::uint32_t a, std::uint32_t b) {
         return std::make_tuple(items_[a].start(), items_[a].end(), a) <
                std::make_tuple(items_[b].start(), items_[b].end(), b);
-    });
-    std::sort(byOid_.begin(), byOid_.end());
+    };
+    if (IsOrderOf(byStart_, items_.size(), startOrder)) return;
+    byStart_.resize(items_.size());
+    for (std::uint32_t index = 0; index < items_.size(); ++index) byStart_[index] = index;
+    std::sort(byStart_.begin(), byStart_.end(), startOrder);
 }
 
 std::string PackedList::pathOf(const PackedSeries& item) const {
@@ -72,8 +90,8 @@ std::optional<std::uint32_t> PackedList::find(std::string_view path) const {
     const std::string_view directory = path.substr(0, slash), name = path.substr(slash + 1);
     const auto collection = std::find(collections_.begin(), collections_.end(), directory);
     if (collection == collections_.end()) return std::nullopt;
-    const auto key = std::make_tuple(
-        static_cast<std::uint16_t>(collection - collections_.begin()), name);
+    const auto key =
+        std::make_tuple(static_cast<std::uint16_t>(collection - collections_.begin()), name);
     const auto found = std::lower_bound(
         items_.begin(), items_.end(), key, [](const PackedSeries& item, const auto& wanted) {
             return std::make_tuple(item.collection(), item.name()) < wanted;
@@ -153,7 +171,8 @@ FileStamp Snapshot::stampOf(std::size_t index) const {
 bool Snapshot::hasUid(std::string_view uid) const {
     bool found = std::any_of(series_.begin(), series_.end(),
                              [&](const auto& series) { return series->uid == uid; });
-    forEachPacked([&](std::uint32_t, const PackedSeries& item) { found = found || item.uid() == uid; });
+    forEachPacked(
+        [&](std::uint32_t, const PackedSeries& item) { found = found || item.uid() == uid; });
     return found;
 }
 
@@ -162,10 +181,9 @@ void Snapshot::addPackedMonth(int month, std::vector<Occurrence>& occurrences) c
     const LocalSeconds from = MonthStart(month), to = MonthStart(month + 1);
     const std::vector<PackedSeries>& items = packed_->items();
     const std::vector<std::uint32_t>& byStart = packed_->byStart();
-    auto at = std::lower_bound(byStart.begin(), byStart.end(), from,
-                               [&](std::uint32_t index, LocalSeconds time) {
-                                   return items[index].start() < time;
-                               });
+    auto at = std::lower_bound(
+        byStart.begin(), byStart.end(), from,
+        [&](std::uint32_t index, LocalSeconds time) { return items[index].start() < time; });
     for (; at != byStart.end() && items[*at].start() < to; ++at)
         if (!gone_[*at])
             occurrences.push_back(

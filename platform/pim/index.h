@@ -44,8 +44,10 @@ bool StartsBefore(const Occurrence& a, const Occurrence& b);
 // The plain appointments of one reading of the calendar.
 class PackedList {
 public:
-    // `items` in the order of their collections and names.
-    PackedList(std::vector<std::string> collections, std::vector<PackedSeries> items);
+    // `items` in the order of their collections and names; `byStart` as
+    // byStart() gave it, when known (it is checked).
+    PackedList(std::vector<std::string> collections, std::vector<PackedSeries> items,
+               std::vector<std::uint32_t> byStart = {});
 
     const std::vector<std::string>& collections() const { return collections_; }
     const std::vector<PackedSeries>& items() const { return items_; }

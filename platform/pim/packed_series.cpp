@@ -37,7 +37,8 @@ std::optional<std::vector<AlarmTrigger>> ReadAlarms(RecordReader& in) {
     const auto count = in.number<std::uint32_t>();
     for (std::uint32_t i = 0; i < count && in.good(); ++i) {
         const auto anchor = in.number<std::uint8_t>();
-        if (anchor > static_cast<std::uint8_t>(AlarmTrigger::Anchor::kAbsolute)) return std::nullopt;
+        if (anchor > static_cast<std::uint8_t>(AlarmTrigger::Anchor::kAbsolute))
+            return std::nullopt;
         alarms.push_back({static_cast<AlarmTrigger::Anchor>(anchor), in.number<LocalSeconds>()});
     }
     if (!in.good()) return std::nullopt;

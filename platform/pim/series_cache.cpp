@@ -1,8 +1,11 @@
 #include "platform/pim/series_cache.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 #include <fstream>
 
 #include "platform/pim/ical.h"
@@ -21,12 +24,42 @@ constexpr std::uint64_t kMaxCacheBytes = std::uint64_t{1} << 30;
 // Nor is a longer text, or more collections.
 constexpr std::uint32_t kMaxTextBytes = 1 << 20;
 constexpr std::uint32_t kMaxCollections = 1 << 16;
-constexpr std::uint64_t kFnvStart = 14695981039346656037ull;
 
-std::uint64_t Checksum(std::string_view bytes, std::uint64_t hash = kFnvStart) {
-    for (unsigned char byte : bytes) hash = (hash ^ byte) * 1099511628211ull;  // FNV-1a
-    return hash;
-}
+// A sum of the payload against damage, over 64-bit words (with the last
+// few bytes as one word more), so that a large cache is summed fast.
+class Checksum {
+public:
+    void add(std::string_view bytes) {
+        while (!bytes.empty()) {
+            const std::size_t take = std::min(bytes.size(), sizeof word_ - filled_);
+            std::memcpy(word_ + filled_, bytes.data(), take);
+            filled_ += take;
+            bytes.remove_prefix(take);
+            if (filled_ == sizeof word_) mix();
+        }
+    }
+    std::uint64_t value() const {
+        Checksum last = *this;
+        if (last.filled_ > 0) {
+            std::memset(last.word_ + last.filled_, 0, sizeof word_ - last.filled_);
+            last.mix();
+        }
+        return last.hash_ ^ length_;
+    }
+
+private:
+    void mix() {
+        std::uint64_t value = 0;
+        std::memcpy(&value, word_, sizeof value);
+        hash_ = (hash_ ^ value) * 0x9E3779B97F4A7C15ull;
+        hash_ ^= hash_ >> 29;
+        length_ += filled_;
+        filled_ = 0;
+    }
+    char word_[8] = {};
+    std::size_t filled_ = 0;
+    std::uint64_t hash_ = 14695981039346656037ull, length_ = 0;
+};
 
 std::uint64_t InodeOf(const fs::path& file) {
     struct stat status {};
@@ -42,52 +75,86 @@ void WriteOwner(RecordWriter& out, const fs::path& root, const fs::path& oidFile
     out.number(InodeOf(oidFile));
 }
 
-// Reads a cache file front to back without holding it in memory, summing
-// what it reads; a read past the end or of a too long text fails it.
+// Reads a cache file front to back through a buffer, never holding it
+// whole, and sums the payload; a read past the payload's end, a too long
+// text or a short file fails it.
 class CacheStream {
 public:
-    explicit CacheStream(const fs::path& file) : stream_(file, std::ios::binary) {}
+    explicit CacheStream(const fs::path& file)
+        : fd_(open(file.c_str(), O_RDONLY | O_CLOEXEC)), buffer_(kBufferBytes) {}
+    ~CacheStream() {
+        if (fd_ >= 0) close(fd_);
+    }
+    CacheStream(const CacheStream&) = delete;
+    CacheStream& operator=(const CacheStream&) = delete;
+
+    // The header; false when it is not ours.
+    bool header() {
+        char magic[sizeof kMagic] = {};
+        std::uint32_t version = 0;
+        const bool read = fd_ >= 0 && whole(magic, sizeof magic) &&
+                          whole(&version, sizeof version) && whole(&unread_, sizeof unread_) &&
+                          whole(&sum_, sizeof sum_);
+        good_ = read && std::equal(magic, magic + sizeof magic, kMagic) && version == kVersion &&
+                unread_ <= kMaxCacheBytes;
+        return good_;
+    }
     template <class Number>
     Number number() {
         Number value{};
-        read(reinterpret_cast<char*>(&value), sizeof value);
+        take(&value, sizeof value);
         return value;
     }
     std::string text() {
         const auto length = number<std::uint32_t>();
-        if (length > kMaxTextBytes || length > left_) good_ = false;
+        if (length > kMaxTextBytes) good_ = false;
         std::string value(good_ ? length : 0, '\0');
-        read(value.data(), value.size());
+        take(value.data(), value.size());
         return value;
     }
-    // The header; false when it is not ours.
-    bool header() {
-        char magic[sizeof kMagic] = {};
-        stream_.read(magic, sizeof magic);
-        std::uint32_t version = 0;
-        stream_.read(reinterpret_cast<char*>(&version), sizeof version);
-        stream_.read(reinterpret_cast<char*>(&left_), sizeof left_);
-        stream_.read(reinterpret_cast<char*>(&sum_), sizeof sum_);
-        return stream_ && std::equal(magic, magic + sizeof magic, kMagic) && version == kVersion &&
-               left_ <= kMaxCacheBytes;
-    }
     bool good() const { return good_; }
-    // Everything read, to the last byte of the payload, and the sum holds.
-    bool whole() {
-        return good_ && left_ == 0 && stream_.peek() == std::char_traits<char>::eof() &&
-               hash_ == sum_;
+    // The payload read to its last byte, nothing after it, and its sum holds.
+    bool finished() {
+        char after = 0;
+        return good_ && at_ == end_ && unread_ == 0 && ::read(fd_, &after, 1) == 0 &&
+               sum_ == checksum_.value();
     }
 
 private:
-    void read(char* into, std::size_t count) {
-        good_ = good_ && count <= left_ && stream_.read(into, static_cast<std::streamsize>(count));
-        if (!good_) return;
-        left_ -= count;
-        hash_ = Checksum({into, count}, hash_);
+    static constexpr std::size_t kBufferBytes = 1 << 20;
+
+    bool whole(void* into, std::size_t count) {
+        return ::read(fd_, into, count) == static_cast<ssize_t>(count);
     }
-    std::ifstream stream_;
-    std::uint64_t left_ = 0, sum_ = 0, hash_ = kFnvStart;
-    bool good_ = true;
+    void take(void* into, std::size_t count) {
+        auto* out = static_cast<char*>(into);
+        while (good_ && count > 0) {
+            if (at_ == end_) refill();
+            const std::size_t part = std::min(count, end_ - at_);
+            std::memcpy(out, buffer_.data() + at_, part);
+            at_ += part;
+            out += part;
+            count -= part;
+        }
+    }
+    void refill() {
+        const ssize_t read = unread_ == 0 ? 0
+                                          : ::read(fd_, buffer_.data(),
+                                                   std::min<std::uint64_t>(kBufferBytes, unread_));
+        good_ = good_ && read > 0;
+        if (!good_) return;
+        at_ = 0;
+        end_ = static_cast<std::size_t>(read);
+        unread_ -= end_;
+        checksum_.add({buffer_.data(), end_});
+    }
+
+    int fd_;
+    std::vector<char> buffer_;
+    std::size_t at_ = 0, end_ = 0;
+    std::uint64_t unread_ = 0, sum_ = 0;
+    Checksum checksum_;
+    bool good_ = false;
 };
 
 // Writes a cache file: the header, then the payload as it comes, summed;
@@ -100,7 +167,7 @@ public:
         number(std::uint64_t{0});
         number(std::uint64_t{0});
         length_ = 0;
-        hash_ = kFnvStart;
+        checksum_ = Checksum();
     }
     template <class Number>
     void number(Number value) {
@@ -113,20 +180,22 @@ public:
     void bytes(std::string_view value) {
         stream_.write(value.data(), static_cast<std::streamsize>(value.size()));
         length_ += value.size();
-        hash_ = Checksum(value, hash_);
+        checksum_.add(value);
     }
     // False when the file could not be written whole.
     bool finish() {
         stream_.seekp(sizeof kMagic + sizeof kVersion);
         stream_.write(reinterpret_cast<const char*>(&length_), sizeof length_);
-        stream_.write(reinterpret_cast<const char*>(&hash_), sizeof hash_);
+        const std::uint64_t sum = checksum_.value();
+        stream_.write(reinterpret_cast<const char*>(&sum), sizeof sum);
         stream_.close();
         return !stream_.fail();
     }
 
 private:
     std::ofstream stream_;
-    std::uint64_t length_ = 0, hash_ = kFnvStart;
+    std::uint64_t length_ = 0;
+    Checksum checksum_;
 };
 
 }  // namespace
@@ -155,11 +224,17 @@ std::optional<KeptIndex> ReadSeriesCache(const fs::path& file, const fs::path& r
         if (!item || collection >= collections.size()) return std::nullopt;
         items.push_back(std::move(*item));
     }
+    std::vector<std::uint32_t> byStart;
+    if (in.number<std::uint8_t>() != 0) {
+        byStart.resize(items.size());
+        for (std::uint32_t& index : byStart) index = in.number<std::uint32_t>();
+    }
     KeptIndex kept;
     const auto otherCount = in.number<std::uint64_t>();
     for (std::uint64_t i = 0; i < otherCount && in.good(); ++i) kept.others.push_back(in.text());
-    if (!in.whole()) return std::nullopt;
-    kept.packed = std::make_shared<const PackedList>(std::move(collections), std::move(items));
+    if (!in.finished()) return std::nullopt;
+    kept.packed = std::make_shared<const PackedList>(std::move(collections), std::move(items),
+                                                     std::move(byStart));
     return kept;
 }
 
@@ -205,6 +280,13 @@ void WriteSeriesCache(const fs::path& file, const fs::path& root, const fs::path
     };
     snapshot.forEachPacked([&](std::uint32_t, const PackedSeries& item) { writeItem(item); });
     for (const PackedSeries& item : packedWhole) writeItem(item);
+    // The start order, unless the snapshot's packed list is all there is.
+    const bool keptOrder = snapshot.packed() && packedWhole.empty() &&
+                           std::none_of(snapshot.gone().begin(), snapshot.gone().end(),
+                                        [](bool gone) { return gone; });
+    out.number(static_cast<std::uint8_t>(keptOrder));
+    if (keptOrder)
+        for (std::uint32_t index : snapshot.packed()->byStart()) out.number(index);
     out.number(static_cast<std::uint64_t>(others.size()));
     for (std::string_view path : others) out.text(path);
     std::error_code error;

@@ -160,10 +160,9 @@ std::vector<fs::path> FilesNotAsKept(const Snapshot& snapshot,
         const auto known = std::find(packed.collections().begin(), packed.collections().end(),
                                      collection.native());
         const auto number = static_cast<std::uint16_t>(known - packed.collections().begin());
-        auto item = std::lower_bound(items.begin(), items.end(), number,
-                                     [](const PackedSeries& a, std::uint16_t n) {
-                                         return a.collection() < n;
-                                     });
+        auto item = std::lower_bound(
+            items.begin(), items.end(), number,
+            [](const PackedSeries& a, std::uint16_t n) { return a.collection() < n; });
         for (const std::string& name : CalendarFileNames(collection)) {
             while (item != items.end() && item->collection() == number && item->name() < name)
                 ++item;
@@ -218,20 +217,17 @@ std::shared_ptr<Store> Store::Open(HWND window) {
     if (!fs::is_directory(CalendarFolder(), error)) return nullptr;
     std::shared_ptr<Store> store(new Store(CalendarFolder()));
     store->window_ = window;
-    // Watching starts first, so that no change made while the files are
-    // read is missed; its refreshes wait for the reading.
-    // A collection made after this is the watcher's to report.
-    std::vector<fs::path> collections = Collections(store->root_);
-    store->watcher_ = std::make_unique<Watcher>(
-        collections, [raw = store.get()](const std::vector<fs::path>& files) {
-            if (raw->refresh(files) && raw->window_)
-                PostMessageW(raw->window_, kChangeNotification, 0, 0);
-        });
-    store->loader_ = std::jthread(
-        [raw = store.get(), collections = std::move(collections)](std::stop_token stop) {
-            raw->load(collections, stop);
-        });
+    store->loader_ = std::jthread([raw = store.get()](std::stop_token stop) { raw->load(stop); });
     return store;
+}
+
+std::vector<fs::path> Store::watch() {
+    // A collection made after this is the watcher's to report.
+    std::vector<fs::path> collections = Collections(root_);
+    watcher_ = std::make_unique<Watcher>(collections, [this](const std::vector<fs::path>& files) {
+        if (refresh(files) && window_) PostMessageW(window_, kChangeNotification, 0, 0);
+    });
+    return collections;
 }
 
 void Store::close() {
@@ -250,15 +246,18 @@ void Store::keepCache(std::shared_ptr<const Snapshot> kept) {
     cached_ = std::move(kept);
 }
 
-void Store::load(const std::vector<fs::path>& collections, std::stop_token stop) {
+void Store::load(std::stop_token stop) {
     std::optional<KeptIndex> kept =
         ReadSeriesCache(DeviceFolder() / kSeriesCacheName, root_, oidFile_);
+    // Watching starts before the files are read (or checked against the
+    // cache), so that no change made meanwhile is missed; its refreshes
+    // wait for the first snapshot.
     if (!kept) {
-        readCalendar(collections);
+        readCalendar(watch());
         keepCache(snapshot());
         return;
     }
-    startFromCache(std::move(*kept), collections, stop);
+    startFromCache(std::move(*kept), stop);
     // A check cut short leaves the cache as it was: the next start checks again.
     if (stop.stop_requested()) return;
     const std::lock_guard guard(writeLock_);
@@ -280,8 +279,8 @@ void Store::readCalendar(const std::vector<fs::path>& collections) {
     std::vector<std::uint16_t> numbers;
     std::vector<std::string> directories;
     for (std::size_t collection = 0; collection < collections.size(); ++collection) {
-        const auto number = static_cast<std::uint16_t>(
-            std::min<std::size_t>(collection, kNoCollection));
+        const auto number =
+            static_cast<std::uint16_t>(std::min<std::size_t>(collection, kNoCollection));
         directories.push_back(collections[collection].native());
         for (const std::string& name : CalendarFileNames(collections[collection])) {
             paths.push_back((collections[collection] / name).native());
@@ -317,8 +316,7 @@ void Store::readCalendar(const std::vector<fs::path>& collections) {
 
 // Shows the calendar as the cache keeps it (parsing only the files that
 // repeat), then checks every file against it.
-void Store::startFromCache(KeptIndex kept, const std::vector<fs::path>& collections,
-                           std::stop_token stop) {
+void Store::startFromCache(KeptIndex kept, std::stop_token stop) {
     std::vector<ReadFile> read =
         ReadAll(kept.others, std::vector<std::uint16_t>(kept.others.size(), kNoCollection));
     std::vector<std::string> uids;
@@ -341,13 +339,13 @@ void Store::startFromCache(KeptIndex kept, const std::vector<fs::path>& collecti
     // changes shown as other programs' changes are.
     const std::size_t items = first->wholeBase() + first->wholeSeries().size();
     if (items <= kCheckedBeforeShowing) {
-        const std::vector<fs::path> suspects = FilesNotAsKept(*first, collections, stop);
+        const std::vector<fs::path> suspects = FilesNotAsKept(*first, watch(), stop);
         if (!suspects.empty()) first = afterChanges(*first, changesOf(*first, suspects));
         publishFirst(std::move(first));
         return;
     }
     publishFirst(std::move(first));
-    const std::vector<fs::path> suspects = FilesNotAsKept(*snapshot(), collections, stop);
+    const std::vector<fs::path> suspects = FilesNotAsKept(*snapshot(), watch(), stop);
     if (!stop.stop_requested() && !suspects.empty() && refresh(suspects) && window_)
         PostMessageW(window_, kChangeNotification, 0, 0);
 }
@@ -439,8 +437,7 @@ std::shared_ptr<const Series> Store::currentSeries(std::uint32_t oid, std::strin
     std::shared_ptr<const Series> read = seriesOfFile(path, *text, content->stamp);
     // Another program changed the file since it was read: its version
     // goes into the index, and the write keeps its change.
-    if (!read || read->stamp != now->stampOf(static_cast<std::size_t>(index)))
-        replace(path, read);
+    if (!read || read->stamp != now->stampOf(static_cast<std::size_t>(index))) replace(path, read);
     return read && read->oid == oid ? read : nullptr;
 }
 

@@ -73,12 +73,13 @@ public:
 private:
     explicit Store(std::filesystem::path root);
     std::unique_lock<std::mutex> lockForWriting();
-    // Reads the calendar of these collections: from the series cache when
-    // it can be trusted, and then checks the files; from its files when not.
-    void load(const std::vector<std::filesystem::path>& collections, std::stop_token stop);
+    // Reads the calendar: from the series cache when it can be trusted,
+    // and then checks the files; from its files when not.
+    void load(std::stop_token stop);
+    // Starts the watch on the calendar's collections; returns them.
+    std::vector<std::filesystem::path> watch();
     void readCalendar(const std::vector<std::filesystem::path>& collections);
-    void startFromCache(KeptIndex kept, const std::vector<std::filesystem::path>& collections,
-                        std::stop_token stop);
+    void startFromCache(KeptIndex kept, std::stop_token stop);
     void publishFirst(std::shared_ptr<const Snapshot> first);
     // Writes the series cache of this snapshot; writeLock_ is held (or no
     // writer runs yet).
@@ -125,7 +126,7 @@ private:
     std::unique_ptr<Watcher> watcher_;
     // Reads the calendar, checks it against the cache and keeps the cache.
     std::jthread loader_;
-    std::mutex listenerLock_;   // guards listener_ only
+    std::mutex listenerLock_;  // guards listener_ only
     std::function<void()> listener_;
 };
 

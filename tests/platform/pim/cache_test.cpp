@@ -131,10 +131,10 @@ TEST_F(SeriesCacheTest, KeepsEveryMemberOfAPlainAppointmentButItsNotes) {
     ASSERT_EQ(read->alarms.size(), 2u);
     ASSERT_EQ(read->master.body, u"Notes");
 
-    const Snapshot snapshot(std::make_shared<const PackedList>(
-                                std::vector<std::string>{calendar_.string()},
-                                std::vector<PackedSeries>{PackedSeries(*read, 0)}),
-                            {}, {});
+    const Snapshot snapshot(
+        std::make_shared<const PackedList>(std::vector<std::string>{calendar_.string()},
+                                           std::vector<PackedSeries>{PackedSeries(*read, 0)}),
+        {}, {});
     const std::filesystem::path oids = home_ / "oids.db";
     std::ofstream(oids) << "";
     WriteSeriesCache(CacheFile(), calendar_, oids, snapshot);
