@@ -1,5 +1,7 @@
-// A calendar file as the store reads it: parsed, its series built and its
-// occurrences expanded over the year around its start, as the views ask.
+// A calendar file as the store reads it: parsed, its series built (packed
+// and unpacked again when plain, which must give it back but for its
+// notes) and its occurrences expanded over the year around its start, as
+// the views ask.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -15,6 +17,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CleanCalendarEvents(text);
     std::optional<Series> series = ReadSeries(text);
     if (!series) return 0;
+    if (PackedSeries::Packs(*series)) {
+        series->path = "/calendar/file.ics";
+        Series bare = *series;
+        DropNotes(bare);
+        const Series unpacked = PackedSeries(*series, 0).unpack("/calendar");
+        if (unpacked.master != bare.master || unpacked.uid != bare.uid ||
+            unpacked.path != bare.path || unpacked.alarms != bare.alarms)
+            __builtin_trap();
+    }
     const std::int64_t firstDay = DayOf(series->master.start);
     const Snapshot snapshot({std::make_shared<const Series>(std::move(*series))});
     snapshot.occurrencesFrom(firstDay, firstDay + 366);

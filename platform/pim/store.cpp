@@ -92,34 +92,39 @@ struct ReadFile {
 };
 constexpr std::uint16_t kNoCollection = 0xFFFF;
 
-// Reads and parses the files on several threads, in batches whose zone
-// lookups take the libical lock once; `collections[i]` is the number of
-// the collection of `paths[i]`, or kNoCollection.
-std::vector<ReadFile> ReadAll(const std::vector<std::string>& paths,
-                              const std::vector<std::uint16_t>& collections) {
-    std::vector<ReadFile> read(paths.size());
-    InBatches(paths.size(), kFilesPerBatch, [&](std::size_t first, std::size_t end) {
+// Reads and parses `count` files on several threads, in batches whose
+// zone lookups take the libical lock once. `pathOf(i)` is the path of
+// file i, `collectionOf(i)` the number of its collection or kNoCollection.
+template <class PathOf, class CollectionOf>
+std::vector<ReadFile> ReadAll(std::size_t count, PathOf pathOf, CollectionOf collectionOf) {
+    std::vector<ReadFile> read(count);
+    InBatches(count, kFilesPerBatch, [&](std::size_t first, std::size_t end) {
+        std::vector<std::string> paths(end - first);
         std::vector<ParsedFile> parsed(end - first);
-        for (std::size_t i = first; i < end; ++i) parsed[i - first] = ParseFile(paths[i]);
+        for (std::size_t i = first; i < end; ++i) {
+            paths[i - first] = pathOf(i);
+            parsed[i - first] = ParseFile(paths[i - first]);
+        }
         std::vector<std::optional<Series>> series(end - first);
         {
             auto libical = LockLibical();
-            for (std::size_t i = first; i < end; ++i) {
-                if (!parsed[i - first].root) continue;
+            for (std::size_t i = 0; i < end - first; ++i) {
+                if (!parsed[i].root) continue;
                 const ReadingFile reading(paths[i]);
-                series[i - first] = SeriesOf(parsed[i - first].root);
+                series[i] = SeriesOf(parsed[i].root);
             }
         }
-        for (std::size_t i = first; i < end; ++i) {
-            std::optional<Series>& one = series[i - first];
+        for (std::size_t i = 0; i < end - first; ++i) {
+            std::optional<Series>& one = series[i];
             if (!one) continue;
-            one->path = paths[i];
-            one->stamp = parsed[i - first].stamp;
+            one->path = std::move(paths[i]);
+            one->stamp = parsed[i].stamp;
             DropNotes(*one);
-            if (collections[i] != kNoCollection && PackedSeries::Packs(*one))
-                read[i].packed.emplace(*one, collections[i]);
+            const std::uint16_t collection = collectionOf(first + i);
+            if (collection != kNoCollection && PackedSeries::Packs(*one))
+                read[first + i].packed.emplace(*one, collection);
             else
-                read[i].whole = std::make_shared<Series>(std::move(*one));
+                read[first + i].whole = std::make_shared<Series>(std::move(*one));
         }
     });
     return read;
@@ -275,37 +280,45 @@ void Store::publishFirst(std::shared_ptr<const Snapshot> first) {
 
 // Every file of the calendar, read as the start's packed list and whole series.
 void Store::readCalendar(const std::vector<fs::path>& collections) {
-    std::vector<std::string> paths;
-    std::vector<std::uint16_t> numbers;
+    // Listed as names, far smaller than paths.
+    struct ListedFile {
+        std::uint16_t collection;
+        std::string name;
+    };
+    std::vector<ListedFile> files;
     std::vector<std::string> directories;
     for (std::size_t collection = 0; collection < collections.size(); ++collection) {
         const auto number =
             static_cast<std::uint16_t>(std::min<std::size_t>(collection, kNoCollection));
         directories.push_back(collections[collection].native());
-        for (const std::string& name : CalendarFileNames(collections[collection])) {
-            paths.push_back((collections[collection] / name).native());
-            numbers.push_back(number);
-        }
+        for (std::string& name : CalendarFileNames(collections[collection]))
+            files.push_back({number, std::move(name)});
     }
-    std::vector<ReadFile> read = ReadAll(paths, numbers);
-    std::vector<std::string>().swap(paths);
-    std::vector<PackedSeries> packed;
-    Snapshot::SeriesList whole;
+    std::vector<ReadFile> read = ReadAll(
+        files.size(),
+        [&](std::size_t i) { return (collections[files[i].collection] / files[i].name).native(); },
+        [&](std::size_t i) { return files[i].collection; });
+    std::vector<ListedFile>().swap(files);
+    std::vector<std::uint32_t> oids;
     {
         std::vector<std::string> uids;
         for (const ReadFile& file : read)
             if (file.packed || file.whole)
                 uids.emplace_back(file.packed ? std::string(file.packed->uid()) : file.whole->uid);
-        const std::vector<std::uint32_t> oids = oids_.oidsFor(uids);
-        std::size_t next = 0;
-        for (ReadFile& file : read) {
-            if (file.packed) {
-                file.packed->setOid(oids[next++]);
-                packed.push_back(std::move(*file.packed));
-            } else if (file.whole) {
-                file.whole->oid = oids[next++];
-                whole.push_back(std::move(file.whole));
-            }
+        oids = oids_.oidsFor(uids);
+    }
+    std::vector<PackedSeries> packed;
+    packed.reserve(static_cast<std::size_t>(
+        std::count_if(read.begin(), read.end(), [](const ReadFile& file) { return file.packed; })));
+    Snapshot::SeriesList whole;
+    std::size_t next = 0;
+    for (ReadFile& file : read) {
+        if (file.packed) {
+            file.packed->setOid(oids[next++]);
+            packed.push_back(std::move(*file.packed));
+        } else if (file.whole) {
+            file.whole->oid = oids[next++];
+            whole.push_back(std::move(file.whole));
         }
     }
     std::vector<ReadFile>().swap(read);
@@ -317,8 +330,9 @@ void Store::readCalendar(const std::vector<fs::path>& collections) {
 // Shows the calendar as the cache keeps it (parsing only the files that
 // repeat), then checks every file against it.
 void Store::startFromCache(KeptIndex kept, std::stop_token stop) {
-    std::vector<ReadFile> read =
-        ReadAll(kept.others, std::vector<std::uint16_t>(kept.others.size(), kNoCollection));
+    std::vector<ReadFile> read = ReadAll(
+        kept.others.size(), [&](std::size_t i) { return kept.others[i]; },
+        [](std::size_t) { return kNoCollection; });
     std::vector<std::string> uids;
     for (const ReadFile& file : read)
         if (file.whole) uids.push_back(file.whole->uid);

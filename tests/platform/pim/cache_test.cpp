@@ -154,3 +154,91 @@ TEST_F(SeriesCacheTest, KeepsEveryMemberOfAPlainAppointmentButItsNotes) {
 }
 
 }  // namespace
+
+namespace {
+
+// The index keeps no notes: an item reads them from its file, a changed
+// occurrence its own, and a save of another field leaves them as they are.
+TEST_F(SeriesCacheTest, NotesComeFromTheFile) {
+    Write("plain.ics", Event("plain",
+                             "DTSTART:20240312T090000\r\nDTEND:20240312T100000\r\n"
+                             "SUMMARY:Plain\r\nDESCRIPTION:Bring the slides\r\n"));
+    Write("weekly.ics",
+          "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//t//EN\r\n"
+          "BEGIN:VEVENT\r\nUID:weekly\r\nDTSTAMP:20240101T000000Z\r\n"
+          "DTSTART:20240305T100000\r\nDTEND:20240305T110000\r\nRRULE:FREQ=WEEKLY;COUNT=3\r\n"
+          "SUMMARY:Weekly\r\nDESCRIPTION:Agenda\r\nEND:VEVENT\r\n"
+          "BEGIN:VEVENT\r\nUID:weekly\r\nDTSTAMP:20240101T000000Z\r\n"
+          "RECURRENCE-ID:20240312T100000\r\nDTSTART:20240312T120000\r\nDTEND:20240312T130000\r\n"
+          "SUMMARY:Weekly\r\nDESCRIPTION:Moved agenda\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n");
+    StartOnce();
+    LogOn();
+    const auto notesOn = [&](int day, int hour) {
+        IPOutlookItemCollection* items = nullptr;
+        folder_->get_Items(&items);
+        items->put_IncludeRecurrences(VARIANT_TRUE);
+        BSTR text = SysAllocString(Between(2024, 3, day, 2024, 3, day).c_str());
+        std::u16string notes = u"(none)";
+        IDispatch* item = nullptr;
+        for (items->Find(text, &item); item; items->FindNext(&item)) {
+            auto* appointment = static_cast<IAppointment*>(item);
+            if (Describe(appointment).start == Date(2024, 3, day, hour)) {
+                BSTR body = nullptr;
+                appointment->get_Body(&body);
+                notes = body;
+                SysFreeString(body);
+            }
+            item->Release();
+        }
+        SysFreeString(text);
+        items->Release();
+        return notes;
+    };
+    EXPECT_EQ(notesOn(12, 9), u"Bring the slides");
+    EXPECT_EQ(notesOn(5, 10), u"Agenda");
+    EXPECT_EQ(notesOn(12, 12), u"Moved agenda");
+
+    IAppointment* plain = ItemFromOid(OidOf(u"Plain", Between(2024, 3, 12, 2024, 3, 12)));
+    ASSERT_NE(plain, nullptr);
+    BSTR location = SysAllocString(u"Room 2");
+    plain->put_Location(location);
+    SysFreeString(location);
+    ASSERT_EQ(plain->Save(), S_OK);
+    plain->Release();
+    EXPECT_NE(Read(calendar_ / "plain.ics").find("DESCRIPTION:Bring the slides\r\n"),
+              std::string::npos);
+    EXPECT_EQ(notesOn(12, 9), u"Bring the slides");
+}
+
+// A calendar too large to be checked before it is shown is shown from the
+// cache at once and then as its files are: changed (within the same second,
+// to the same size), added and removed files alike.
+TEST_F(SeriesCacheTest, ALargeCalendarIsShownAsItsFilesAreOnceChecked) {
+    constexpr int kFiles = 4200;
+    for (int i = 0; i < kFiles; ++i)
+        Write("f" + std::to_string(i) + ".ics",
+              Event("f" + std::to_string(i),
+                    "DTSTART:20240401T090000\r\nDTEND:20240401T100000\r\nSUMMARY:Filler\r\n"));
+    Write("alpha.ics", Appointment("alpha", "Alpha"));
+    Write("bravo.ics", Appointment("bravo", "Bravo"));
+    StartOnce();
+    const std::filesystem::path alpha = calendar_ / "alpha.ics";
+    struct stat before {};
+    ASSERT_EQ(stat(alpha.c_str(), &before), 0);
+    Write("alpha.ics", Appointment("alpha", "Gamma"));
+    timespec times[2] = {before.st_atim, before.st_mtim};
+    times[1].tv_nsec = (times[1].tv_nsec + 1) % 1000000000;
+    ASSERT_EQ(utimensat(AT_FDCWD, alpha.c_str(), times, 0), 0);
+    std::filesystem::remove(calendar_ / "bravo.ics");
+    Write("delta.ics", Appointment("delta", "Delta"));
+
+    const std::vector<std::u16string> now = {u"Delta", u"Gamma"};
+    LogOn();
+    EXPECT_TRUE(Eventually([&] { return Subjects() == now; }));
+    EXPECT_EQ(Query(Between(2024, 4, 1, 2024, 4, 1)).size(), static_cast<std::size_t>(kFiles));
+    LogOff();
+    LogOn();
+    EXPECT_EQ(Subjects(), now);
+}
+
+}  // namespace

@@ -189,8 +189,8 @@ TEST_F(ThreadTest, WalksKeepTheirSnapshotWhileTheOtherThreadWrites) {
 
 namespace {
 
-// Enough files for several reading threads, which take kept appointments
-// from the series cache and parse the changed files at once.
+// Enough files for several checking threads, which compare the appointments
+// of the series cache with their files at once and reread the changed ones.
 TEST_F(ThreadTest, ReadingThreadsShareTheSeriesCache) {
     constexpr int kFiles = 600;
     const auto write = [&](int i, const std::string& subject) {
