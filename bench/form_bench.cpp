@@ -4,7 +4,9 @@
 // occurrences.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <fstream>
+#include <thread>
 
 #include "bench/generated_calendar.h"
 #include "platform/display/display.h"
@@ -30,8 +32,17 @@ struct Session {
         app->Release();
         device::StopDisplay();
     }
-    // The first item (a whole series) with that subject.
+    // The first item (a whole series) with that subject. A large calendar
+    // is shown before its files are checked against the series cache: an
+    // item written since the last start may come a moment later.
     IAppointment* item(const std::u16string& subject) {
+        for (int attempt = 0; attempt < 1000; ++attempt) {
+            if (IAppointment* found = firstItem(subject)) return found;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return nullptr;
+    }
+    IAppointment* firstItem(const std::u16string& subject) {
         IFolder* folder = nullptr;
         app->GetDefaultFolder(olFolderCalendar, &folder);
         IPOutlookItemCollection* items = nullptr;
