@@ -20,10 +20,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (PackedSeries::Packs(*series)) {
         series->path = "/calendar/file.ics";
         Series bare = *series;
-        DropNotes(bare);
+        bare.notesInFile = !bare.master.body.empty();
+        bare.master.body.clear();
         const Series unpacked = PackedSeries(*series, 0).unpack("/calendar");
         if (unpacked.master != bare.master || unpacked.uid != bare.uid ||
-            unpacked.path != bare.path || unpacked.alarms != bare.alarms)
+            unpacked.path != bare.path || unpacked.alarms != bare.alarms ||
+            unpacked.notesInFile != bare.notesInFile)
             __builtin_trap();
     }
     const std::int64_t firstDay = DayOf(series->master.start);

@@ -292,12 +292,9 @@ private:
         state.fields.categories = texts_->categories;
         return state;
     }
-    // The index keeps no notes: they come from the file.
+    // A packed appointment's notes come from its file.
     std::u16string notes() const {
-        if (!store_) return texts_->body;
-        const bool changed = texts_ != &series_->master;
-        return store_->notesOf(series_->oid,
-                               changed ? std::optional(read_.originalStart) : std::nullopt);
+        return store_ && texts_ == &series_->master ? store_->notesOf(*series_) : texts_->body;
     }
     // The state that changes go to, made on the first one; lock_ is held.
     AppointmentState& own() {

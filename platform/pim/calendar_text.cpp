@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "platform/base/text.h"
 #include "platform/pim/ical.h"
 
 namespace device::pim {
@@ -119,6 +120,19 @@ void CalendarText::insertLines(std::size_t at, const std::string& lines) {
     std::vector<std::string> names;
     for (const std::string& line : added) names.push_back(NameOf(Unfolded(line)));
     names_.insert(names_.begin() + static_cast<std::ptrdiff_t>(at), names.begin(), names.end());
+}
+
+std::u16string CalendarText::textOf(std::size_t event, std::string_view name) const {
+    const Span span = events()[event];
+    const std::size_t end = propertyEnd(span);
+    for (std::size_t i = span.begin + 1; i < end; ++i) {
+        if (names_[i] != name) continue;
+        IcalProperty property(icalproperty_new_from_string(Unfolded(lines_[i]).c_str()));
+        const icalvalue* value = property ? icalproperty_get_value(property.get()) : nullptr;
+        const char* text = value ? icalvalue_get_text(value) : nullptr;
+        return text ? FromUtf8(text) : std::u16string();
+    }
+    return {};
 }
 
 std::optional<std::size_t> CalendarText::master(const std::string& uid) const {

@@ -46,6 +46,9 @@ public:
     bool hasTimeZone(std::string_view tzid) const;
     void insertTimeZone(const std::string& block);
 
+    // The text of the event's first property of that name; empty for none.
+    std::u16string textOf(std::size_t event, std::string_view name) const;
+
     std::size_t eventCount() const { return events().size(); }
     // The calendar split by UID: each series (its events in the order of
     // the text) with the calendar's properties, less METHOD (a stored

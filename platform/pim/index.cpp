@@ -33,23 +33,6 @@ bool IsOrderOf(const std::vector<std::uint32_t>& order, std::size_t count, Befor
 
 }  // namespace
 
-void DropNotes(Series& series) {
-    series.master.body = std::u16string();
-    for (Override& change : series.overrides) change.fields.body = std::u16string();
-}
-
-std::shared_ptr<const Series> WithoutNotes(std::shared_ptr<const Series> series) {
-    if (!series) return series;
-    const bool hasNotes =
-        !series->master.body.empty() ||
-        std::any_of(series->overrides.begin(), series->overrides.end(),
-                    [](const Override& change) { return !change.fields.body.empty(); });
-    if (!hasNotes) return series;
-    auto bare = std::make_shared<Series>(*series);
-    DropNotes(*bare);
-    return bare;
-}
-
 bool StartsBefore(const Occurrence& a, const Occurrence& b) {
     return std::tie(a.start, a.end, a.series, a.originalStart) <
            std::tie(b.start, b.end, b.series, b.originalStart);

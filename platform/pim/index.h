@@ -33,11 +33,6 @@ struct Occurrence {
     bool occurrence;  // one of a recurring series' occurrences
 };
 
-// The index keeps no notes (the body of an appointment and of its changed
-// occurrences): they are read from the file when asked for.
-void DropNotes(Series& series);
-std::shared_ptr<const Series> WithoutNotes(std::shared_ptr<const Series> series);
-
 // Start order, ties by end, by series and by the original start.
 bool StartsBefore(const Occurrence& a, const Occurrence& b);
 

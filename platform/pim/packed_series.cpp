@@ -10,12 +10,12 @@ namespace {
 // then the texts (UTF-8) and the alarms.
 constexpr std::size_t kStampBytes = 8 + 8 + 8;
 constexpr std::size_t kNameOffset = kStampBytes + 8 + 8 + 1 + 4 + 1 + 1;
-constexpr std::uint8_t kAllDay = 1, kReminderSet = 2;
+constexpr std::uint8_t kAllDay = 1, kReminderSet = 2, kHasNotes = 4;
 
 // A new member of Fields or Series must be packed too (or make the series
 // not Packs), with the series cache's version raised: older caches lack it.
 static_assert(sizeof(Fields) == 160 && sizeof(Series) == 400,
-              "a packed series keeps every member of a plain series but its notes");
+              "a packed series keeps every member of a plain series but its notes' text");
 
 struct Texts {
     std::string_view name, uid, subject, location, categories;
@@ -61,8 +61,9 @@ PackedSeries::PackedSeries(const Series& series, std::uint16_t collection)
     out.number(series.stamp.size);
     out.number(fields.start);
     out.number(fields.end);
-    out.number(static_cast<std::uint8_t>((fields.allDay ? kAllDay : 0) |
-                                         (fields.reminderSet ? kReminderSet : 0)));
+    out.number(static_cast<std::uint8_t>(
+        (fields.allDay ? kAllDay : 0) | (fields.reminderSet ? kReminderSet : 0) |
+        (!fields.body.empty() || series.notesInFile ? kHasNotes : 0)));
     out.number(static_cast<std::int32_t>(fields.reminderMinutes));
     out.number(static_cast<std::uint8_t>(fields.busyStatus));
     out.number(static_cast<std::uint8_t>(fields.sensitivity));
@@ -113,6 +114,7 @@ Series PackedSeries::unpack(std::string_view collectionPath) const {
     const auto flags = in.number<std::uint8_t>();
     fields.allDay = (flags & kAllDay) != 0;
     fields.reminderSet = (flags & kReminderSet) != 0;
+    series.notesInFile = (flags & kHasNotes) != 0;
     fields.reminderMinutes = in.number<std::int32_t>();
     fields.busyStatus = in.number<std::uint8_t>();
     fields.sensitivity = in.number<std::uint8_t>();

@@ -1,8 +1,8 @@
 // A plain appointment (one event, no repetition, no changed occurrences,
 // read cleanly) as the index keeps it: the times the views walk beside it,
 // everything else packed into one record that is unpacked into a Series
-// when a screen asks for the item. Its notes are not kept: they are read
-// from the file when asked for (Store::bodyOf).
+// when a screen asks for the item. Its notes are not kept, only whether it
+// has any: they are read from the file when asked for (Store::notesOf).
 #pragma once
 
 #include <optional>

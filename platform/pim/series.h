@@ -83,6 +83,9 @@ struct Series {
     std::shared_ptr<Recurrence> recurrence;  // null for a single appointment
     // A file libical could not read cleanly is shown but never rewritten.
     bool readOnly = false;
+    // The index keeps a plain appointment's notes in its file only
+    // (packed_series.h): master.body is empty, and they are read when asked for.
+    bool notesInFile = false;
 
     const Override* overrideAt(LocalSeconds originalStart) const;
 };

@@ -119,7 +119,6 @@ std::vector<ReadFile> ReadAll(std::size_t count, PathOf pathOf, CollectionOf col
             if (!one) continue;
             one->path = std::move(paths[i]);
             one->stamp = parsed[i].stamp;
-            DropNotes(*one);
             const std::uint16_t collection = collectionOf(first + i);
             if (collection != kNoCollection && PackedSeries::Packs(*one))
                 read[first + i].packed.emplace(*one, collection);
@@ -387,7 +386,7 @@ std::shared_ptr<const Snapshot> Store::afterChanges(const Snapshot& before,
     std::unordered_map<std::string, std::size_t> byPath;
     for (std::size_t i = 0; i < list.size(); ++i) byPath.emplace(list[i]->path, i);
     for (FileChange& change : changes) {
-        std::shared_ptr<const Series> series = WithoutNotes(std::move(change.series));
+        std::shared_ptr<const Series> series = std::move(change.series);
         const auto found = byPath.find(change.path.native());
         if (found != byPath.end()) {
             list[found->second] = std::move(series);  // null: the file is gone
@@ -576,6 +575,7 @@ std::shared_ptr<const Series> Store::readSeries(std::uint32_t oid) const {
     const std::int64_t index = now->find(oid);
     if (index < 0) return nullptr;
     std::shared_ptr<const Series> indexed = now->series(static_cast<std::size_t>(index));
+    if (!indexed->notesInFile) return indexed;
     std::optional<FileContent> content = ReadCalendarFile(indexed->path);
     if (!content) return indexed;
     const ReadingFile reading(indexed->path);
@@ -587,12 +587,15 @@ std::shared_ptr<const Series> Store::readSeries(std::uint32_t oid) const {
     return std::make_shared<const Series>(std::move(*read));
 }
 
-std::u16string Store::notesOf(std::uint32_t oid, std::optional<LocalSeconds> changed) const {
-    const std::shared_ptr<const Series> series = readSeries(oid);
-    if (!series) return {};
-    if (!changed) return series->master.body;
-    const Override* change = series->overrideAt(*changed);
-    return change ? change->fields.body : std::u16string();
+std::u16string Store::notesOf(const Series& series) const {
+    if (!series.notesInFile) return series.master.body;
+    // Only the one property is read, not the whole file parsed: the day's
+    // list asks for every item's notes.
+    const std::optional<FileContent> content = ReadCalendarFile(series.path);
+    if (!content) return {};
+    const CalendarText text(content->text);
+    const std::optional<std::size_t> event = text.master(series.uid);
+    return event ? text.textOf(*event, "DESCRIPTION") : std::u16string();
 }
 
 std::vector<Store::FileChange> Store::changesOf(const Snapshot& now,

@@ -60,11 +60,11 @@ public:
     bool importFile(const std::filesystem::path& path);
     // The file of a series as it is on disk.
     std::optional<std::string> fileText(std::uint32_t oid) const;
-    // The series as its file holds it now, notes included (the index keeps
-    // none); the index's when the file cannot be read.
+    // The series with its notes: the index's, or for a packed appointment
+    // (whose notes stay in its file) as its file holds it now.
     std::shared_ptr<const Series> readSeries(std::uint32_t oid) const;
-    // The notes of a series, or of its occurrence changed from that start.
-    std::u16string notesOf(std::uint32_t oid, std::optional<LocalSeconds> changed) const;
+    // The notes of a series of the index (from its file when they are there only).
+    std::u16string notesOf(const Series& series) const;
 
     // Rereads these files (a directory: the files of it that the index
     // holds); true when the index changed.

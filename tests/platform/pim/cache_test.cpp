@@ -144,12 +144,14 @@ TEST_F(SeriesCacheTest, KeepsEveryMemberOfAPlainAppointmentButItsNotes) {
     const Series unpacked = kept->packed->items()[0].unpack(calendar_.string());
     Series expected = *read;
     expected.master.body.clear();
+    expected.notesInFile = true;
     EXPECT_EQ(unpacked.path, expected.path);
     EXPECT_EQ(unpacked.uid, expected.uid);
     EXPECT_EQ(unpacked.stamp, expected.stamp);
     EXPECT_EQ(unpacked.oid, expected.oid);
     EXPECT_EQ(unpacked.master, expected.master);
     EXPECT_EQ(unpacked.alarms, expected.alarms);
+    EXPECT_EQ(unpacked.notesInFile, expected.notesInFile);
     EXPECT_TRUE(kept->others.empty());
 }
 
