@@ -159,15 +159,30 @@ std::vector<fs::path> FilesNotAsKept(const Snapshot& snapshot,
     for (const auto& series : snapshot.wholeSeries()) whole.insert(series->path);
     const PackedList& packed = *snapshot.packed();
     const std::vector<PackedSeries>& items = packed.items();
-    // New files: the listing and the packed items are both in name order.
+    // New files: a collection's names, sorted, walked beside its packed
+    // items (in name order too). The names are kept in one buffer: a large
+    // calendar lists many, and the check runs beside the views.
     for (const fs::path& collection : collections) {
+        std::string names;
+        std::vector<std::pair<std::uint32_t, std::uint32_t>> spans;  // start, length
+        ForEachCalendarFileName(collection, [&](std::string_view name) {
+            spans.emplace_back(static_cast<std::uint32_t>(names.size()),
+                               static_cast<std::uint32_t>(name.size()));
+            names.append(name);
+        });
+        const auto nameOf = [&](const std::pair<std::uint32_t, std::uint32_t>& span) {
+            return std::string_view(names).substr(span.first, span.second);
+        };
+        std::sort(spans.begin(), spans.end(),
+                  [&](const auto& a, const auto& b) { return nameOf(a) < nameOf(b); });
         const auto known = std::find(packed.collections().begin(), packed.collections().end(),
                                      collection.native());
         const auto number = static_cast<std::uint16_t>(known - packed.collections().begin());
         auto item = std::lower_bound(
             items.begin(), items.end(), number,
             [](const PackedSeries& a, std::uint16_t n) { return a.collection() < n; });
-        for (const std::string& name : CalendarFileNames(collection)) {
+        for (const auto& span : spans) {
+            const std::string_view name = nameOf(span);
             while (item != items.end() && item->collection() == number && item->name() < name)
                 ++item;
             const bool packedHere =

@@ -99,15 +99,20 @@ bool IsCalendarFileName(std::string_view name) {
 
 bool IsCalendarFile(const fs::path& path) { return IsCalendarFileName(path.filename().native()); }
 
-std::vector<std::string> CalendarFileNames(const fs::path& collection) {
-    std::vector<std::string> names;
+void ForEachCalendarFileName(const fs::path& collection,
+                             const std::function<void(std::string_view)>& visit) {
     if (DIR* directory = opendir(collection.c_str())) {
         // Whatever else has a calendar file's name (a FIFO, a link to a
         // device) is listed too, so that reading it says why it is not shown.
         while (const dirent* entry = readdir(directory))
-            if (IsCalendarFileName(entry->d_name)) names.emplace_back(entry->d_name);
+            if (IsCalendarFileName(entry->d_name)) visit(entry->d_name);
         closedir(directory);
     }
+}
+
+std::vector<std::string> CalendarFileNames(const fs::path& collection) {
+    std::vector<std::string> names;
+    ForEachCalendarFileName(collection, [&](std::string_view name) { names.emplace_back(name); });
     std::sort(names.begin(), names.end());
     return names;
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -27,6 +28,9 @@ bool IsCalendarFileName(std::string_view name);
 std::vector<std::filesystem::path> CalendarFiles(const std::filesystem::path& collection);
 // The same as names, in name order: far cheaper to list than paths.
 std::vector<std::string> CalendarFileNames(const std::filesystem::path& collection);
+// The same names as the directory lists them, unsorted and not kept.
+void ForEachCalendarFileName(const std::filesystem::path& collection,
+                             const std::function<void(std::string_view)>& visit);
 // Whether `name` + ".ics" is a vdir file name: not hidden, of the characters
 // [A-Za-z0-9_.-+] only, and not too long for any file system.
 bool IsSafeFileName(const std::string& name);
