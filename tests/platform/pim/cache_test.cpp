@@ -36,36 +36,45 @@ protected:
         ASSERT_TRUE(std::filesystem::exists(CacheFile()));
     }
     std::filesystem::path CacheFile() const { return home_ / "series.cache"; }
+    // Between two starts alpha.ics is rewritten in place to the same size
+    // within the same second, bravo.ics removed and delta.ics added: the
+    // second start shows them as they are, at once when the calendar is
+    // checked before it is shown, soon when it is not; the start after it
+    // at once.
+    void ExpectChangesShownAtTheNextStart(bool checkedBeforeShown) {
+        Write("alpha.ics", Appointment("alpha", "Alpha"));
+        Write("bravo.ics", Appointment("bravo", "Bravo"));
+        StartOnce();
+        const std::filesystem::path alpha = calendar_ / "alpha.ics";
+        struct stat before {};
+        ASSERT_EQ(stat(alpha.c_str(), &before), 0);
+        Write("alpha.ics", Appointment("alpha", "Gamma"));
+        timespec times[2] = {before.st_atim, before.st_mtim};
+        times[1].tv_nsec = (times[1].tv_nsec + 1) % 1000000000;
+        ASSERT_EQ(utimensat(AT_FDCWD, alpha.c_str(), times, 0), 0);
+        struct stat after {};
+        ASSERT_EQ(stat(alpha.c_str(), &after), 0);
+        ASSERT_EQ(after.st_size, before.st_size);
+        ASSERT_EQ(after.st_ino, before.st_ino);
+        ASSERT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
+        std::filesystem::remove(calendar_ / "bravo.ics");
+        Write("delta.ics", Appointment("delta", "Delta"));
+
+        const std::vector<std::u16string> now = {u"Delta", u"Gamma"};
+        LogOn();
+        if (checkedBeforeShown)
+            EXPECT_EQ(Subjects(), now);
+        else
+            EXPECT_TRUE(Eventually([&] { return Subjects() == now; }));
+        LogOff();
+        LogOn();
+        EXPECT_EQ(Subjects(), now);
+    }
 };
 
 TEST_F(SeriesCacheTest, FilesChangedAddedOrRemovedBetweenStartsAreShownAsTheyAre) {
-    Write("alpha.ics", Appointment("alpha", "Alpha"));
-    Write("bravo.ics", Appointment("bravo", "Bravo"));
-    StartOnce();
-
-    // Rewritten in place, to the same size, within the same second.
-    const std::filesystem::path alpha = calendar_ / "alpha.ics";
-    struct stat before {};
-    ASSERT_EQ(stat(alpha.c_str(), &before), 0);
-    Write("alpha.ics", Appointment("alpha", "Gamma"));
-    timespec times[2] = {before.st_atim, before.st_mtim};
-    times[1].tv_nsec = (times[1].tv_nsec + 1) % 1000000000;
-    ASSERT_EQ(utimensat(AT_FDCWD, alpha.c_str(), times, 0), 0);
-    struct stat after {};
-    ASSERT_EQ(stat(alpha.c_str(), &after), 0);
-    ASSERT_EQ(after.st_size, before.st_size);
-    ASSERT_EQ(after.st_ino, before.st_ino);
-    ASSERT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
-
-    std::filesystem::remove(calendar_ / "bravo.ics");
-    Write("delta.ics", Appointment("delta", "Delta"));
-    const std::vector<std::u16string> now = {u"Delta", u"Gamma"};
-    LogOn();
-    EXPECT_TRUE(Eventually([&] { return Subjects() == now; }));
-    LogOff();
-    // The cache written at that start is right at once.
-    LogOn();
-    EXPECT_EQ(Subjects(), now);
+    // A calendar this small is checked before it is shown.
+    ExpectChangesShownAtTheNextStart(true);
 }
 
 TEST_F(SeriesCacheTest, ADamagedOrReplacedCacheIsNeverTrusted) {
@@ -221,26 +230,8 @@ TEST_F(SeriesCacheTest, ALargeCalendarIsShownAsItsFilesAreOnceChecked) {
         Write("f" + std::to_string(i) + ".ics",
               Event("f" + std::to_string(i),
                     "DTSTART:20240401T090000\r\nDTEND:20240401T100000\r\nSUMMARY:Filler\r\n"));
-    Write("alpha.ics", Appointment("alpha", "Alpha"));
-    Write("bravo.ics", Appointment("bravo", "Bravo"));
-    StartOnce();
-    const std::filesystem::path alpha = calendar_ / "alpha.ics";
-    struct stat before {};
-    ASSERT_EQ(stat(alpha.c_str(), &before), 0);
-    Write("alpha.ics", Appointment("alpha", "Gamma"));
-    timespec times[2] = {before.st_atim, before.st_mtim};
-    times[1].tv_nsec = (times[1].tv_nsec + 1) % 1000000000;
-    ASSERT_EQ(utimensat(AT_FDCWD, alpha.c_str(), times, 0), 0);
-    std::filesystem::remove(calendar_ / "bravo.ics");
-    Write("delta.ics", Appointment("delta", "Delta"));
-
-    const std::vector<std::u16string> now = {u"Delta", u"Gamma"};
-    LogOn();
-    EXPECT_TRUE(Eventually([&] { return Subjects() == now; }));
+    ExpectChangesShownAtTheNextStart(false);
     EXPECT_EQ(Query(Between(2024, 4, 1, 2024, 4, 1)).size(), static_cast<std::size_t>(kFiles));
-    LogOff();
-    LogOn();
-    EXPECT_EQ(Subjects(), now);
 }
 
 }  // namespace
