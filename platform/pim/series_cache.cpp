@@ -66,13 +66,15 @@ std::uint64_t InodeOf(const fs::path& file) {
     return stat(file.c_str(), &status) == 0 ? static_cast<std::uint64_t>(status.st_ino) : 0;
 }
 
-// What makes kept series valid besides their files: the calendar they are
-// of, the zone their local times are in and the file their OIDs come from
-// (another one may give other OIDs).
-void WriteOwner(RecordWriter& out, const fs::path& root, const fs::path& oidFile) {
-    out.text(root.string());
+// The owner as the cache writes it: two texts, then four numbers.
+void WriteOwner(RecordWriter& out, const CacheOwner& owner) {
+    out.text(owner.root.string());
     out.text(SystemZoneName());
-    out.number(InodeOf(oidFile));
+    out.number(InodeOf(owner.oidFile));
+    const FileStamp rules = StampOf(owner.zoneRules).value_or(FileStamp{});
+    out.number(static_cast<std::uint64_t>(rules.modifiedNanoseconds));
+    out.number(rules.inode);
+    out.number(rules.size);
 }
 
 // Reads a cache file front to back through a buffer, never holding it
@@ -200,16 +202,16 @@ private:
 
 }  // namespace
 
-std::optional<KeptIndex> ReadSeriesCache(const fs::path& file, const fs::path& root,
-                                         const fs::path& oidFile) {
+std::optional<KeptIndex> ReadSeriesCache(const fs::path& file, const CacheOwner& owner) {
     CacheStream in(file);
     if (!in.header()) return std::nullopt;
-    RecordWriter owner;
-    WriteOwner(owner, root, oidFile);
-    RecordReader expected(owner.bytes());
-    if (in.text() != expected.textView() || in.text() != expected.textView() ||
-        in.number<std::uint64_t>() != expected.number<std::uint64_t>() || !in.good())
-        return std::nullopt;
+    RecordWriter written;
+    WriteOwner(written, owner);
+    RecordReader expected(written.bytes());
+    bool same = in.text() == expected.textView() && in.text() == expected.textView();
+    for (int number = 0; number < 4; ++number)
+        same = same && in.number<std::uint64_t>() == expected.number<std::uint64_t>();
+    if (!same || !in.good()) return std::nullopt;
     const auto collectionCount = in.number<std::uint32_t>();
     if (collectionCount > kMaxCollections) return std::nullopt;
     std::vector<std::string> collections;
@@ -238,8 +240,7 @@ std::optional<KeptIndex> ReadSeriesCache(const fs::path& file, const fs::path& r
     return kept;
 }
 
-void WriteSeriesCache(const fs::path& file, const fs::path& root, const fs::path& oidFile,
-                      const Snapshot& snapshot) {
+void WriteSeriesCache(const fs::path& file, const CacheOwner& owner, const Snapshot& snapshot) {
     std::vector<std::string> collections;
     if (snapshot.packed()) collections = snapshot.packed()->collections();
     // The whole series that are plain are packed here, in the collection
@@ -265,9 +266,9 @@ void WriteSeriesCache(const fs::path& file, const fs::path& root, const fs::path
     // when whole: a large calendar's cache is never all in memory.
     const fs::path scratch = fs::path(file).concat(".new");
     CacheSink out(scratch);
-    RecordWriter owner;
-    WriteOwner(owner, root, oidFile);
-    out.bytes(owner.bytes());
+    RecordWriter written;
+    WriteOwner(written, owner);
+    out.bytes(written.bytes());
     out.number(static_cast<std::uint32_t>(collections.size()));
     for (const std::string& collection : collections) out.text(collection);
     std::uint64_t count = packedWhole.size();

@@ -22,13 +22,23 @@ struct KeptIndex {
     std::vector<std::string> others;  // paths
 };
 
-// What `file` keeps of the calendar at `root` whose OIDs are in `oidFile`;
-// nullopt when it is missing or cannot be trusted.
+// What makes kept series valid besides their files: the calendar they are
+// of, the file their OIDs come from (another one may give other OIDs) and
+// the zone rules their local times were computed with (the system zone's
+// name, and the version of the rules' file: an update of the rules may
+// move them).
+struct CacheOwner {
+    std::filesystem::path root, oidFile, zoneRules;
+};
+// The zone rules that libical reads (the system's tz database).
+constexpr const char* kSystemZoneRules = "/usr/share/zoneinfo/tzdata.zi";
+
+// What `file` keeps of the calendar that `owner` names; nullopt when it is
+// missing or cannot be trusted.
 std::optional<KeptIndex> ReadSeriesCache(const std::filesystem::path& file,
-                                         const std::filesystem::path& root,
-                                         const std::filesystem::path& oidFile);
+                                         const CacheOwner& owner);
 // Keeps the snapshot's series (a new file renamed over the old).
-void WriteSeriesCache(const std::filesystem::path& file, const std::filesystem::path& root,
-                      const std::filesystem::path& oidFile, const Snapshot& snapshot);
+void WriteSeriesCache(const std::filesystem::path& file, const CacheOwner& owner,
+                      const Snapshot& snapshot);
 
 }  // namespace device::pim

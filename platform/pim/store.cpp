@@ -260,14 +260,16 @@ void Store::close() {
     if (snapshot() != cached_) keepCache(snapshot());
 }
 
+CacheOwner Store::cacheOwner() const { return {root_, oidFile_, kSystemZoneRules}; }
+
 void Store::keepCache(std::shared_ptr<const Snapshot> kept) {
-    WriteSeriesCache(DeviceFolder() / kSeriesCacheName, root_, oidFile_, *kept);
+    WriteSeriesCache(DeviceFolder() / kSeriesCacheName, cacheOwner(), *kept);
     cached_ = std::move(kept);
 }
 
 void Store::load(std::stop_token stop) {
     std::optional<KeptIndex> kept =
-        ReadSeriesCache(DeviceFolder() / kSeriesCacheName, root_, oidFile_);
+        ReadSeriesCache(DeviceFolder() / kSeriesCacheName, cacheOwner());
     // Watching starts before the files are read (or checked against the
     // cache), so that no change made meanwhile is missed; its refreshes
     // wait for the first snapshot.

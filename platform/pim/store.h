@@ -84,6 +84,7 @@ private:
     // Writes the series cache of this snapshot; writeLock_ is held (or no
     // writer runs yet).
     void keepCache(std::shared_ptr<const Snapshot> kept);
+    CacheOwner cacheOwner() const;
     // The series of an OID as its file holds it (notes included), with that
     // file's text; the index takes it over when the file changed on disk.
     std::shared_ptr<const Series> currentSeries(std::uint32_t oid, std::string* text);

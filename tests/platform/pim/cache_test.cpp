@@ -120,7 +120,8 @@ namespace {
 
 // What the index packs of a plain appointment, and the cache keeps of it,
 // comes back whole but for its notes (read from the file when asked for);
-// its alarms too (the reminders of a warm start ring from them).
+// its alarms too (the reminders of a warm start ring from them). Only for
+// the zone rules it was written with.
 TEST_F(SeriesCacheTest, KeepsEveryMemberOfAPlainAppointmentButItsNotes) {
     using namespace device::pim;
     const std::string text =
@@ -144,10 +145,11 @@ TEST_F(SeriesCacheTest, KeepsEveryMemberOfAPlainAppointmentButItsNotes) {
         std::make_shared<const PackedList>(std::vector<std::string>{calendar_.string()},
                                            std::vector<PackedSeries>{PackedSeries(*read, 0)}),
         {}, {});
-    const std::filesystem::path oids = home_ / "oids.db";
-    std::ofstream(oids) << "";
-    WriteSeriesCache(CacheFile(), calendar_, oids, snapshot);
-    const std::optional<KeptIndex> kept = ReadSeriesCache(CacheFile(), calendar_, oids);
+    const CacheOwner owner{calendar_, home_ / "oids.db", home_ / "tzdata.zi"};
+    std::ofstream(owner.oidFile) << "";
+    std::ofstream(owner.zoneRules) << "# version 2026a\n";
+    WriteSeriesCache(CacheFile(), owner, snapshot);
+    const std::optional<KeptIndex> kept = ReadSeriesCache(CacheFile(), owner);
     ASSERT_TRUE(kept);
     ASSERT_EQ(kept->packed->items().size(), 1u);
     const Series unpacked = kept->packed->items()[0].unpack(calendar_.string());
@@ -162,6 +164,10 @@ TEST_F(SeriesCacheTest, KeepsEveryMemberOfAPlainAppointmentButItsNotes) {
     EXPECT_EQ(unpacked.alarms, expected.alarms);
     EXPECT_EQ(unpacked.notesInFile, expected.notesInFile);
     EXPECT_TRUE(kept->others.empty());
+
+    // Updated zone rules may move every local time: the cache is not used.
+    std::ofstream(owner.zoneRules) << "# version 2026b, longer\n";
+    EXPECT_FALSE(ReadSeriesCache(CacheFile(), owner));
 }
 
 }  // namespace
