@@ -190,9 +190,11 @@ TEST_F(ThreadTest, WalksKeepTheirSnapshotWhileTheOtherThreadWrites) {
 namespace {
 
 // Enough files for several checking threads, which compare the appointments
-// of the series cache with their files at once and reread the changed ones.
+// of the series cache with their files at once, and for a start that shows
+// the cache before that check ends: queries meanwhile see the cache, then
+// the files as they are.
 TEST_F(ThreadTest, ReadingThreadsShareTheSeriesCache) {
-    constexpr int kFiles = 600;
+    constexpr int kFiles = 4200;
     const auto write = [&](int i, const std::string& subject) {
         Write("e" + std::to_string(i) + ".ics",
               Event("e" + std::to_string(i),
@@ -204,11 +206,13 @@ TEST_F(ThreadTest, ReadingThreadsShareTheSeriesCache) {
     LogOff();
     for (int i = 0; i < kFiles; i += 7) write(i, "Changed");
     LogOn();
-    const std::vector<Listed> rows = Query(Between(2024, 3, 12, 2024, 3, 12));
-    EXPECT_EQ(rows.size(), static_cast<std::size_t>(kFiles));
-    EXPECT_EQ(std::count_if(rows.begin(), rows.end(),
-                            [](const Listed& row) { return row.subject == u"Changed"; }),
-              (kFiles + 6) / 7);
+    const auto changed = [&] {
+        const std::vector<Listed> rows = Query(Between(2024, 3, 12, 2024, 3, 12));
+        EXPECT_EQ(rows.size(), static_cast<std::size_t>(kFiles));
+        return std::count_if(rows.begin(), rows.end(),
+                             [](const Listed& row) { return row.subject == u"Changed"; });
+    };
+    EXPECT_TRUE(Eventually([&] { return changed() == (kFiles + 6) / 7; }));
 }
 
 }  // namespace
