@@ -100,7 +100,7 @@ bool PackedSeries::decode() {
     ReadTexts(rest);
     const std::optional<std::vector<AlarmTrigger>> alarms = ReadAlarms(rest);
     hasAlarms_ = alarms && !alarms->empty();
-    return in.good() && alarms && rest.atEnd() && end_ >= start_;
+    return in.good() && alarms && rest.atEnd();
 }
 
 Series PackedSeries::unpack(std::string_view collectionPath) const {

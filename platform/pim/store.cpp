@@ -223,10 +223,19 @@ std::string WithUid(const std::string& text, const std::string& uid) {
     return calendar.text();
 }
 
+// The calendar's folder spelt without a trailing separator, so that each
+// file has one spelling: the index finds a file by its path.
+fs::path WithoutTrailingSeparator(const fs::path& folder) {
+    const fs::path normal = folder.lexically_normal();
+    return normal.has_relative_path() && !normal.has_filename() ? normal.parent_path() : normal;
+}
+
 }  // namespace
 
 Store::Store(fs::path root)
-    : root_(std::move(root)), oidFile_(DeviceFolder() / "oids.db"), oids_(oidFile_) {}
+    : root_(WithoutTrailingSeparator(root)),
+      oidFile_(DeviceFolder() / "oids.db"),
+      oids_(oidFile_) {}
 
 Store::~Store() { close(); }
 

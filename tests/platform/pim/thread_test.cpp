@@ -216,3 +216,22 @@ TEST_F(ThreadTest, ReadingThreadsShareTheSeriesCache) {
 }
 
 }  // namespace
+
+namespace {
+
+// A packed appointment changed by another program is replaced in the index,
+// however the calendar's folder is spelt (here with a trailing separator).
+TEST_F(ThreadTest, AnOutsideChangeReplacesItsPackedAppointment) {
+    setenv("PELLUCAN_CALENDAR", (calendar_.string() + "/").c_str(), 1);
+    Write("plain.ics", Event("plain", "DTSTART:20240501T090000\r\nSUMMARY:Before\r\n"));
+    LogOn();
+    AwaitReading();
+    Write("plain.ics", Event("plain", "DTSTART:20240501T090000\r\nSUMMARY:After\r\n"));
+    EXPECT_TRUE(Eventually([&] {
+        const std::vector<Listed> rows = Query(Between(2024, 5, 1, 2024, 5, 1));
+        return rows.size() == 1 && rows[0].subject == u"After";
+    }));
+    EXPECT_EQ(Query(Between(2024, 5, 1, 2024, 5, 1)).size(), 1u);
+}
+
+}  // namespace
