@@ -265,7 +265,6 @@ void Store::close() {
     watcher_.reset();
     // What changed since the cache was written (the program's own writes,
     // other programs' changes) is kept for the next start.
-    const std::lock_guard guard(writeLock_);
     if (snapshot() != cached_) keepCache(snapshot());
 }
 
@@ -290,7 +289,6 @@ void Store::load(std::stop_token stop) {
     startFromCache(std::move(*kept), stop);
     // A check cut short leaves the cache as it was: the next start checks again.
     if (stop.stop_requested()) return;
-    const std::lock_guard guard(writeLock_);
     if (snapshot() != cached_) keepCache(snapshot());
 }
 

@@ -81,8 +81,7 @@ private:
     void readCalendar(const std::vector<std::filesystem::path>& collections);
     void startFromCache(KeptIndex kept, std::stop_token stop);
     void publishFirst(std::shared_ptr<const Snapshot> first);
-    // Writes the series cache of this snapshot; writeLock_ is held (or no
-    // writer runs yet).
+    // Writes the series cache of this snapshot (on the loader, then in close()).
     void keepCache(std::shared_ptr<const Snapshot> kept);
     CacheOwner cacheOwner() const;
     // The series of an OID as its file holds it (notes included), with that
@@ -123,7 +122,8 @@ private:
     mutable std::mutex snapshotLock_;         // guards current_ only
     mutable std::condition_variable loaded_;  // current_ was set for the first time
     std::shared_ptr<const Snapshot> current_;
-    std::shared_ptr<const Snapshot> cached_;  // what the cache file holds; under writeLock_
+    // What the cache file holds: the loader's, then close()'s once it is joined.
+    std::shared_ptr<const Snapshot> cached_;
     std::unique_ptr<Watcher> watcher_;
     // Reads the calendar, checks it against the cache and keeps the cache.
     std::jthread loader_;
