@@ -1,5 +1,6 @@
 #include "platform/pim/oid_store.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <numeric>
 
@@ -151,7 +152,13 @@ void OidStore::keep(const Minted& minted) {
     Statement insert = Prepare(database, "INSERT INTO oids VALUES (?, ?)");
     std::vector<std::size_t> unkept;
     std::string error;
-    for (std::size_t i = 0; i < minted.size(); ++i) {
+    // In UID order: the table's key, whose tree then grows at its end
+    // instead of at every page.
+    std::vector<std::size_t> order(minted.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::sort(order.begin(), order.end(),
+              [&](std::size_t a, std::size_t b) { return minted[a].first < minted[b].first; });
+    for (const std::size_t i : order) {
         if (insert) {
             BindUid(insert.get(), minted[i].first);
             sqlite3_bind_int64(insert.get(), 2, minted[i].second);
