@@ -1,6 +1,9 @@
 #include "platform/notify/desktop_notification.h"
 
 #include <gio/gio.h>
+#include <glib-unix.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -39,7 +42,8 @@ struct DesktopNotifier::Bus {
     guint subscription = 0;
     std::mutex lock;         // guards the two maps: the bus thread and the callers meet here
     std::mutex pendingLock;  // guards pending
-    std::deque<std::function<void(Bus&)>> pending;  // work for the bus thread, oldest first
+    std::deque<std::function<void(Bus&)>> pending;      // work for the bus thread, oldest first
+    int wake = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);  // tells the bus thread of pending work
     std::map<guint32, std::string> keyOf;
     std::map<std::string, guint32> idOf;
 
@@ -50,6 +54,7 @@ struct DesktopNotifier::Bus {
         }
         g_main_loop_unref(loop);
         g_main_context_unref(context);
+        if (wake >= 0) ::close(wake);
     }
 
     // On the bus thread. Without a session bus (a console, a test) the
@@ -94,29 +99,50 @@ struct DesktopNotifier::Bus {
         if (action) bus->answered(key, *action);
     }
 
-    // On the bus thread: runs `work` there, from any thread. The work goes
-    // through a queue of ours, whose lock orders it for the bus thread where
-    // GLib's own hand-off is invisible to the thread checkers; each of
-    // GLib's calls takes the oldest work.
+    // Runs `work` on the bus thread, from any thread. The work goes through
+    // a queue of ours and the bus thread is woken through an event file of
+    // ours: every GLib object is then made and freed on the bus thread (GLib's
+    // own hand-off between threads is invisible to the thread checkers).
     void invoke(std::function<void(Bus&)> work) {
+        if (wake < 0) return;
         {
             std::lock_guard guard(pendingLock);
             pending.push_back(std::move(work));
         }
-        g_main_context_invoke(
-            context,
-            [](gpointer data) {
-                auto* bus = static_cast<Bus*>(data);
-                std::function<void(Bus&)> next;
-                {
-                    std::lock_guard guard(bus->pendingLock);
-                    next = std::move(bus->pending.front());
-                    bus->pending.pop_front();
-                }
-                next(*bus);
-                return G_SOURCE_REMOVE;
-            },
-            this);
+        eventfd_write(wake, 1);
+    }
+
+    // On the bus thread: every pending work, oldest first.
+    static gboolean onWake(gint fd, GIOCondition, gpointer data) {
+        auto* bus = static_cast<Bus*>(data);
+        eventfd_t count = 0;
+        eventfd_read(fd, &count);
+        for (;;) {
+            std::function<void(Bus&)> next;
+            {
+                std::lock_guard guard(bus->pendingLock);
+                if (bus->pending.empty()) break;
+                next = std::move(bus->pending.front());
+                bus->pending.pop_front();
+            }
+            next(*bus);
+        }
+        return G_SOURCE_CONTINUE;
+    }
+
+    // The bus thread: the loop, until a work quits it.
+    void run() {
+        g_main_context_push_thread_default(context);
+        GSource* woken = g_unix_fd_source_new(wake, G_IO_IN);
+        g_source_set_callback(woken, G_SOURCE_FUNC(onWake), this, nullptr);
+        g_source_attach(woken, context);
+        g_main_loop_run(loop);
+        // Replies still on their way are finished before the context goes.
+        while (g_main_context_iteration(context, FALSE)) {
+        }
+        g_source_destroy(woken);
+        g_source_unref(woken);
+        g_main_context_pop_thread_default(context);
     }
 
     void notify(const std::string& key, const std::string& summary, const std::string& body) {
@@ -182,17 +208,13 @@ struct DesktopNotifier::Bus {
 
 DesktopNotifier::DesktopNotifier(Answered answered) : bus_(std::make_shared<Bus>()) {
     bus_->answered = std::move(answered);
-    thread_ = std::jthread([bus = bus_] {
-        g_main_context_push_thread_default(bus->context);
-        g_main_loop_run(bus->loop);
-        // Replies still on their way are finished before the context goes.
-        while (g_main_context_iteration(bus->context, FALSE)) {
-        }
-        g_main_context_pop_thread_default(bus->context);
-    });
+    // Without its event file the bus thread could never be woken: reminders
+    // then ring in the bubble alone.
+    if (bus_->wake >= 0) thread_ = std::jthread([bus = bus_] { bus->run(); });
 }
 
 DesktopNotifier::~DesktopNotifier() {
+    if (!thread_.joinable()) return;
     // Quit from inside the loop: a quit before the loop runs would be lost.
     bus_->invoke([](Bus& bus) { g_main_loop_quit(bus.loop); });
     thread_.join();
