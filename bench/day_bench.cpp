@@ -47,12 +47,7 @@ constexpr device::Pixel kListBackground = 0xD6DEEF;                   // RGB(214
 const bench::BusiestDay& Prepare() {
     static const bench::BusiestDay busiest = [] {
         bench::GeneratedCalendar();
-        setenv("TZ", "Europe/Berlin", 1);
-        setenv("LC_ALL", "en_US.UTF-8", 1);
-        device::ReloadLocale();
-        device::ReloadRegistry();
-        device::StartDisplay(true);
-        RegisterProgramResources();
+        bench::StartDevice("Europe/Berlin");
         bench::SetOption(u"wrapsubject", 1);
         bench::SetOption(u"showlocation", 1);
         OpenStoreConnection(nullptr);

@@ -11,6 +11,7 @@
 #include "app/month_geometry.h"
 #include "bench/busiest_day.h"
 #include "bench/generated_calendar.h"
+#include "bench/view_setup.h"
 #include "options/settings.h"
 #include "platform/controls/controls.h"
 #include "platform/display/display.h"
@@ -55,12 +56,7 @@ struct Preview {
     bench::BusiestDay busiest;
     Preview() {
         bench::GeneratedCalendar();
-        setenv("TZ", "Europe/Berlin", 1);
-        setenv("LC_ALL", "en_US.UTF-8", 1);
-        device::ReloadLocale();
-        device::ReloadRegistry();
-        device::StartDisplay(true);
-        RegisterProgramResources();
+        bench::StartDevice("Europe/Berlin");
         const INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_DATE_CLASSES};
         InitCommonControlsEx(&controls);
         CreateSettingsKey();

@@ -25,6 +25,17 @@
 
 namespace bench {
 
+// The device as the benchmarks run it: US English, the time zone when one
+// is given, the display without a screen and the program's resources.
+inline void StartDevice(const char* zone = nullptr) {
+    if (zone) setenv("TZ", zone, 1);
+    setenv("LC_ALL", "en_US.UTF-8", 1);
+    device::ReloadLocale();
+    device::ReloadRegistry();
+    device::StartDisplay(true);
+    RegisterProgramResources();
+}
+
 inline void SetOption(const char16_t* name, DWORD value) {
     HKEY key = nullptr;
     RegCreateKeyExW(HKEY_CLASSES_ROOT, u"Hollowmere\\Pellucan", 0, nullptr, 0, 0, nullptr, &key,
@@ -74,11 +85,7 @@ struct Views {
         const std::function<void(const std::filesystem::path& calendar)>& addFiles = {}) {
         const std::filesystem::path& calendar = GeneratedCalendar();
         if (addFiles) addFiles(calendar);
-        setenv("LC_ALL", "en_US.UTF-8", 1);
-        device::ReloadLocale();
-        device::ReloadRegistry();
-        device::StartDisplay(true);
-        RegisterProgramResources();
+        StartDevice();
         SetOption(u"showindicator", 1);
         SetOption(u"showholiday", 1);
         SetOption(u"coloryearview", 1);

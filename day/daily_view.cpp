@@ -69,11 +69,7 @@ void CreateDayList(HWND dialog) {
     InsertListColumn(list, LVCFMT_RIGHT, kTimeColumn, u"Time");
     InsertListColumn(list, LVCFMT_CENTER, kIconColumn, u"Icon");
     InsertListColumn(list, LVCFMT_LEFT, kSubjectColumn, u"Subject");
-    // A first column takes no alignment at insertion.
-    LVCOLUMNW format{};
-    format.mask = LVCF_FMT;
-    format.fmt = LVCFMT_RIGHT;
-    SendMessageW(list, LVM_SETCOLUMNW, kTimeColumn, reinterpret_cast<LPARAM>(&format));
+    SetListColumnFormat(list, kTimeColumn, LVCFMT_RIGHT);
     SetListColors(list, kListBackground);
 }
 

@@ -189,11 +189,7 @@ int ListHeightFor(HWND list, int rows, int width) {
 void SetUpColumns(HWND list) {
     InsertListColumn(list, LVCFMT_RIGHT, kPreviewTimeColumn, u"Time");
     InsertListColumn(list, LVCFMT_LEFT, kPreviewSubjectColumn, u"Subject");
-    // A first column takes no alignment at insertion.
-    LVCOLUMNW column{};
-    column.mask = LVCF_FMT;
-    column.fmt = LVCFMT_RIGHT;
-    SendMessageW(list, LVM_SETCOLUMNW, kPreviewTimeColumn, reinterpret_cast<LPARAM>(&column));
+    SetListColumnFormat(list, kPreviewTimeColumn, LVCFMT_RIGHT);
 }
 
 // Where the popup of this size goes for a tap at (tapX, tapY) of a parent

@@ -14,6 +14,14 @@ void InsertListColumn(HWND list, int format, int column, LPCWSTR title) {
                  reinterpret_cast<LPARAM>(&entry));
 }
 
+void SetListColumnFormat(HWND list, int column, int format) {
+    LVCOLUMNW entry{};
+    entry.mask = LVCF_FMT;
+    entry.fmt = format;
+    SendMessageW(list, LVM_SETCOLUMNW, static_cast<WPARAM>(column),
+                 reinterpret_cast<LPARAM>(&entry));
+}
+
 void SetListCell(HWND list, int row, int column, LPCWSTR text, LPARAM itemData) {
     LVITEMW item{};
     item.iItem = row;

@@ -8,6 +8,8 @@ constexpr int kInitialColumnWidth = 75;
 
 // Inserts a column of that title and alignment (LVCFMT_*), 75 pixels wide.
 void InsertListColumn(HWND list, int format, int column, LPCWSTR title);
+// Sets a column's alignment; the first column takes none at insertion.
+void SetListColumnFormat(HWND list, int column, int format);
 // Column 0 inserts a new row at `row` with the text and the item data; any
 // other column sets the text of that cell of the existing row.
 void SetListCell(HWND list, int row, int column, LPCWSTR text, LPARAM itemData);

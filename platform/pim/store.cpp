@@ -141,9 +141,11 @@ std::vector<fs::path> WithCollectionFiles(const std::vector<fs::path>& reported,
         }
         for (const auto& series : snapshot.wholeSeries())
             if (fs::path(series->path).parent_path() == path) files.push_back(series->path);
+        const std::vector<std::string>& collections = snapshot.packed()->collections();
+        const auto number =
+            std::find(collections.begin(), collections.end(), path.native()) - collections.begin();
         snapshot.forEachPacked([&](std::uint32_t, const PackedSeries& item) {
-            if (snapshot.packed()->collections()[item.collection()] == path.native())
-                files.push_back(snapshot.packed()->pathOf(item));
+            if (item.collection() == number) files.push_back(snapshot.packed()->pathOf(item));
         });
     }
     return files;

@@ -91,6 +91,35 @@ protected:
                                         "DTSTART:20240312T080000Z\r\n"
                                         "DTEND:20240312T090000Z\r\nSUMMARY:Dentist\r\n"));
     }
+    // The dentist's editor, changed by `change`: ok is refused with that
+    // message, the editor stays open, and Cancel leaves the file as it was.
+    // The weekly choir, logged on, its occurrence of 12 March changed to
+    // the crypt through the form ("This occurrence").
+    void PutChoirMovedToTheCrypt() {
+        Put("choir.ics", kChoir);
+        LogOn();
+        Display(Item(PimTest::Date(2024, 3, 12, 19)), [&](HWND form) {
+            Edit(form);
+            TypeInto(kLocationField, "Crypt");
+            TapAt(kOk);
+            SendMessageW(GetActiveWindow(), WM_COMMAND, MAKEWPARAM(6, BN_CLICKED), 0);
+        });
+    }
+    void ExpectRefusedUnwritten(const std::function<void()>& change,
+                                const std::u16string& message) {
+        const auto path = PutDentist();
+        const std::string before = Read(path);
+        LogOn();
+        Display(Item(), [&](HWND form) {
+            Edit(form);
+            change();
+            EXPECT_EQ(MessageOnOk(form), message);
+            WaitUntilIdle();
+            EXPECT_TRUE(IsWindow(form)) << "the editor stays open";
+            Close(kMenuButton);  // Cancel
+        });
+        EXPECT_EQ(Read(path), before);
+    }
     void LogOn() {
         ASSERT_EQ(CoCreateInstance(CLSID_Application, nullptr, CLSCTX_INPROC_SERVER,
                                    IID_IPOutlookApp, reinterpret_cast<void**>(&app_)),
@@ -156,6 +185,17 @@ protected:
     static void Edit(HWND form) {
         SendMessageW(AppointmentChild(form), WM_COMMAND, 105, 0);
         WaitUntilIdle();
+    }
+    // Taps ok and answers the message box that it raises with Return; the
+    // box's text ("" when none came).
+    static std::u16string MessageOnOk(HWND form) {
+        TapAt(kOk);
+        HWND box = GetActiveWindow();
+        EXPECT_NE(box, form) << "no message box";
+        if (box == form) return {};
+        const std::u16string text = device::WindowText(GetDlgItem(box, kMessageBoxTextId));
+        testdevice::PressKey(VK_RETURN);
+        return text;
     }
     // Replaces a text field's text by typing.
     static void TypeInto(POINT field, std::string_view text) {
@@ -293,14 +333,7 @@ TEST_F(FormScreenTest, ThisOccurrenceOnlyChangesOneRehearsal) {
 }
 
 TEST_F(FormScreenTest, EveryOccurrenceMovesTheSeriesAndKeepsItsChangedOccurrence) {
-    Put("choir.ics", kChoir);
-    LogOn();
-    Display(Item(PimTest::Date(2024, 3, 12, 19)), [&](HWND form) {
-        Edit(form);
-        TypeInto(kLocationField, "Crypt");
-        TapAt(kOk);
-        SendMessageW(GetActiveWindow(), WM_COMMAND, MAKEWPARAM(6, BN_CLICKED), 0);
-    });
+    PutChoirMovedToTheCrypt();
     Display(Item(PimTest::Date(2024, 3, 19, 19)), [&](HWND form) {
         Edit(form);
         TypeInto(kSubjectField, "Choir rehearsal");
@@ -396,23 +429,8 @@ TEST_F(FormScreenTest, AllDayMakesTheAppointmentCoverItsDay) {
 }
 
 TEST_F(FormScreenTest, AnEndBeforeTheStartIsRefusedAndWritesNothing) {
-    const auto path = PutDentist();
-    const std::string before = Read(path);
-    LogOn();
-    Display(Item(), [&](HWND form) {
-        Edit(form);
-        Choose(kEndTime, -8);  // 8:00, an hour before the start
-        TapAt(kOk);
-        HWND box = GetActiveWindow();
-        ASSERT_NE(box, form);
-        EXPECT_EQ(device::WindowText(GetDlgItem(box, kMessageBoxTextId)),
-                  u"Ends: the end is before the start.");
-        testdevice::PressKey(VK_RETURN);
-        WaitUntilIdle();
-        EXPECT_TRUE(IsWindow(form)) << "the editor stays open";
-        Close(kMenuButton);  // Cancel
-    });
-    EXPECT_EQ(Read(path), before);
+    ExpectRefusedUnwritten([this] { Choose(kEndTime, -8); },  // 8:00, an hour before the start
+                           u"Ends: the end is before the start.");
 }
 
 TEST_F(FormScreenTest, ADayPickedOnTheMonthCalendarMovesTheAppointment) {
@@ -428,43 +446,20 @@ TEST_F(FormScreenTest, ADayPickedOnTheMonthCalendarMovesTheAppointment) {
 }
 
 TEST_F(FormScreenTest, AnAllDayEndDateBeforeItsStartDateIsRefused) {
-    const auto path = PutDentist();
-    const std::string before = Read(path);
-    LogOn();
-    Display(Item(), [&](HWND form) {
-        Edit(form);
-        TapAt(kAllDay);
-        PickDay(kEndDate, -1);  // 11 March, the day before the start
-        TapAt(kOk);
-        HWND box = GetActiveWindow();
-        ASSERT_NE(box, form);
-        EXPECT_EQ(device::WindowText(GetDlgItem(box, kMessageBoxTextId)),
-                  u"Ends: the end date is before the start date.");
-        testdevice::PressKey(VK_RETURN);
-        WaitUntilIdle();
-        Close(kMenuButton);  // Cancel
-    });
-    EXPECT_EQ(Read(path), before);
+    ExpectRefusedUnwritten(
+        [this] {
+            TapAt(kAllDay);
+            PickDay(kEndDate, -1);  // 11 March, the day before the start
+        },
+        u"Ends: the end date is before the start date.");
 }
 
 TEST_F(FormScreenTest, ANewRepetitionTellsThatTheChangedOccurrencesGo) {
-    Put("choir.ics", kChoir);
-    LogOn();
-    Display(Item(PimTest::Date(2024, 3, 12, 19)), [&](HWND form) {
-        Edit(form);
-        TypeInto(kLocationField, "Crypt");
-        TapAt(kOk);
-        SendMessageW(GetActiveWindow(), WM_COMMAND, MAKEWPARAM(6, BN_CLICKED), 0);
-    });
+    PutChoirMovedToTheCrypt();
     Display(Item(PimTest::Date(2024, 3, 19, 19)), [&](HWND form) {
         Edit(form);
         Choose(kOccurs, 3);  // from Every Tuesday to Every weekday
-        TapAt(kOk);
-        HWND box = GetActiveWindow();
-        ASSERT_NE(box, form);
-        EXPECT_NE(device::WindowText(GetDlgItem(box, kMessageBoxTextId)).find(u"replaced"),
-                  std::u16string::npos);
-        testdevice::PressKey(VK_RETURN);
+        EXPECT_NE(MessageOnOk(form).find(u"replaced"), std::u16string::npos);
     });
     EXPECT_EQ(Khal(),
               (std::vector<std::string>{"2024-03-05 18:00|Choir|", "2024-03-06 18:00|Choir|",
