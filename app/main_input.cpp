@@ -3,11 +3,12 @@
 #include <string>
 
 #include "app/main_window.h"
-#include "app/month_geometry.h"
 #include "app/render_thread.h"
+#include "core/wait_cursor.h"
 #include "day/daily_view.h"
-#include "edit/day_preview.h"
+#include "day/day_preview.h"
 #include "edit/form_handoff.h"
+#include "month/month_geometry.h"
 #include "platform/base/text.h"
 #include "platform/controls/controls.h"
 #include "platform/gdi/gdi.h"

@@ -4,14 +4,14 @@
 #include <cmath>
 #include <string_view>
 
-#include "app/drawing.h"
+#include "core/drawing.h"
+#include "core/settings.h"
 #include "day/daily_view.h"
-#include "options/settings.h"
+#include "day/day_list.h"
+#include "day/list_control.h"
 #include "platform/controls/list_view.h"
 #include "platform/gdi/gdi.h"
 #include "platform/locale/locale.h"
-#include "store/day_list.h"
-#include "store/list_control.h"
 
 namespace {
 

@@ -2,14 +2,14 @@
 
 #include <string_view>
 
-#include "app/app_state.h"
-#include "app/main_window.h"
+#include "core/app_state.h"
+#include "core/main_window_messages.h"
+#include "core/settings.h"
+#include "core/store_connection.h"
 #include "edit/form_handoff.h"
-#include "options/settings.h"
 #include "platform/pim/pim.h"
 #include "platform/shell/shell.h"
 #include "platform/window/window.h"
-#include "store/store_connection.h"
 
 namespace {
 
