@@ -9,6 +9,8 @@
 #include "core/store_connection.h"
 #include "core/wait_cursor.h"
 #include "day/day_list.h"
+#include "platform/form/form.h"
+#include "platform/notify/reminder_service.h"
 #include "platform/window/window.h"
 #include "resources/program_resources.h"
 
@@ -49,6 +51,10 @@ bool StartUp(HINSTANCE instance, int showCommand) {
                                   instance, nullptr);
     if (window == nullptr) return false;
     ShowWaitCursor(1);
+    // The device's form and reminders live above its store: the program
+    // wires them in before its log-on.
+    device::form::InstallAppointmentForm();
+    device::notify::InstallReminders();
     OpenStoreConnection(window);
     AppState.mainWindow = window;
     FitWindowAndBackBuffer(window);
