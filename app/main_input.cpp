@@ -4,6 +4,7 @@
 
 #include "app/main_window.h"
 #include "app/render_thread.h"
+#include "core/dates.h"
 #include "core/wait_cursor.h"
 #include "day/daily_view.h"
 #include "day/day_preview.h"
@@ -80,8 +81,7 @@ bool StepFromNavigationBand(int x) {
     } else if (kNextYearLeft < x && x < kNextYearRight) {
         ++AppState.year;
     } else if (kPreviousYearRight < x && x < kNextYearLeft) {
-        SYSTEMTIME now{};
-        GetLocalTime(&now);
+        const SYSTEMTIME now = LocalNow();
         AppState.year = now.wYear;
         AppState.month = now.wMonth;
     } else {
@@ -267,8 +267,7 @@ LRESULT NudgeForm(HWND window) {
 
 // Moves today's highlight of the month view when the date has changed.
 LRESULT CheckDayRollOver(HWND window) {
-    SYSTEMTIME now{};
-    GetLocalTime(&now);
+    const SYSTEMTIME now = LocalNow();
     DATE nowDate = 0;
     DATE todayDate = 0;
     SystemTimeToVariantTime(&now, &nowDate);

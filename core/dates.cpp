@@ -64,3 +64,13 @@ void TimeIndexToHourMinute(int timeIndex, int& hour, int& minute) {
 std::array<double, 4> ComputeScheduleBoundaries(int timeA, int timeB, int timeC, int timeD) {
     return {DayFractionOf(timeA), DayFractionOf(timeB), DayFractionOf(timeC), DayFractionOf(timeD)};
 }
+
+SYSTEMTIME MakeSystemTime(int year, int month, int day, int hour, int minute) {
+    SYSTEMTIME time{};
+    time.wYear = static_cast<WORD>(year);
+    time.wMonth = static_cast<WORD>(month);
+    time.wDay = static_cast<WORD>(day);
+    time.wHour = static_cast<WORD>(hour);
+    time.wMinute = static_cast<WORD>(minute);
+    return time;
+}

@@ -38,6 +38,11 @@ void LoadMonthNames(WCHAR names[12][kMonthNameLength]);
 // device's date conversion.
 BOOL AddDays(int& month, int& day, int& year, int days);
 
+// The SYSTEMTIME of a day (and a time of it); every other field is 0.
+SYSTEMTIME MakeSystemTime(int year, int month, int day, int hour = 0, int minute = 0);
+// The device's local time now.
+SYSTEMTIME LocalNow();
+
 // Index 0 is 24:00 and 1 is 24:30, index i otherwise i / 2 hours, 30 minutes
 // for odd i. An index outside 0..47 is taken as the nearest valid one.
 void TimeIndexToHourMinute(int timeIndex, int& hour, int& minute);

@@ -56,3 +56,9 @@ BOOL AddDays(int& month, int& day, int& year, int days) {
     year = time.wYear;
     return TRUE;
 }
+
+SYSTEMTIME LocalNow() {
+    SYSTEMTIME now{};
+    GetLocalTime(&now);
+    return now;
+}

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string_view>
 
+#include "core/dates.h"
 #include "core/drawing.h"
 #include "core/settings.h"
 #include "day/daily_view.h"
@@ -57,8 +58,7 @@ COLORREF RowBackground(int row) {
 
 bool Expired(int row) {
     if (Settings.colorexpired != 1 || row >= DayRows.rowEndCount) return false;
-    SYSTEMTIME now{};
-    GetLocalTime(&now);
+    const SYSTEMTIME now = LocalNow();
     DATE nowDate = 0;
     SystemTimeToVariantTime(&now, &nowDate);
     return DayRows.rowEnds[row] < nowDate;

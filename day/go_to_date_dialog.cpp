@@ -1,6 +1,7 @@
 #include "day/go_to_date_dialog.h"
 
 #include "core/app_state.h"
+#include "core/dates.h"
 #include "platform/controls/controls.h"
 #include "platform/controls/month_calendar.h"
 #include "platform/gdi/gdi.h"
@@ -36,8 +37,7 @@ INT_PTR OnInitDialog(HWND dialog, CompactDate packed) {
     const POINT place = PlaceGoToDate(width);
     MoveWindow(dialog, place.x, place.y, width, height, TRUE);
     MoveWindow(calendar, 0, 0, width, height, TRUE);
-    SYSTEMTIME day{};
-    GetLocalTime(&day);
+    SYSTEMTIME day = LocalNow();
     if (packed != 0) SplitCompactDate(packed, day);
     // A day the calendar refuses leaves it on its own default.
     if (!SendMessageW(calendar, MCM_SETCURSEL, 0, reinterpret_cast<LPARAM>(&day))) MessageBeep(0);

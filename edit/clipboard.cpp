@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "core/app_state.h"
+#include "core/dates.h"
 #include "core/store_connection.h"
 #include "core/wait_cursor.h"
 #include "edit/store_items.h"
@@ -25,10 +26,7 @@ void FillClipboard(LONG& taken, LONG& other, LONG oid) {
 }
 
 DATE DayDate(LONG month, LONG day, LONG year) {
-    SYSTEMTIME time{};
-    time.wYear = static_cast<WORD>(year);
-    time.wMonth = static_cast<WORD>(month);
-    time.wDay = static_cast<WORD>(day);
+    SYSTEMTIME time = MakeSystemTime(year, month, day);
     DATE date = 0;
     StoreConnection.application->SystemTimeToVariantTime(&time, &date);
     return date;

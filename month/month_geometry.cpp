@@ -92,8 +92,7 @@ int MonthHitTest(int x, int y) {
 }
 
 void BuildYearLayout(int year) {
-    SYSTEMTIME today = {};
-    GetLocalTime(&today);
+    const SYSTEMTIME today = LocalNow();
     for (int month = 1; month <= kMonthsPerYear; ++month)
         BuildMonthLayout(YearLayout[month - 1], month, year, today);
 }

@@ -64,11 +64,7 @@ MonthShape ShapeOf(int month, int year) {
 }
 
 SYSTEMTIME ToSystemTime(const CalendarDate& date) {
-    SYSTEMTIME time{};
-    time.wYear = static_cast<WORD>(date.year);
-    time.wMonth = static_cast<WORD>(date.month);
-    time.wDay = static_cast<WORD>(date.day);
-    return time;
+    return MakeSystemTime(date.year, date.month, date.day);
 }
 
 bool IsToday(const CalendarDate& date, const SYSTEMTIME& today) {
@@ -162,8 +158,7 @@ void DrawWeekNumber(HDC dc, int top, const CalendarDate& date) {
 // The 6 x 7 day cells: backgrounds, today, the day numbers (greyed for the
 // neighbouring months with "Show all dates") and the week numbers.
 void DrawDayCells(HDC dc, const MonthShape& shape) {
-    SYSTEMTIME today{};
-    GetLocalTime(&today);
+    const SYSTEMTIME today = LocalNow();
     const bool showdays = Settings.showdays == 1;
     PictureFont font(dc, 12, 1);
     int d = 1, n = 1;
