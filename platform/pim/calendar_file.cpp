@@ -177,7 +177,8 @@ void AddRecurrence(Series& series, IcalComponent root, icalcomponent* master) {
     }
     for (const Override& change : series.overrides) excluded.push_back(change.originalStart);
     series.recurrence = std::make_shared<Recurrence>(std::move(root), master, zone,
-                                                     std::move(excluded), std::move(excludedDays));
+                                                     std::move(excluded), std::move(excludedDays),
+                                                     series.master.end - series.master.start);
 }
 
 }  // namespace

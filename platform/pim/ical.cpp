@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -233,14 +234,50 @@ icaltimezone* ZoneOf(icalproperty* property, icalcomponent* calendar) {
     return FileZone(calendar, tzid);
 }
 
+namespace {
+
+bool IsUtc(icaltimezone* zone) { return !zone || zone == icaltimezone_get_utc_timezone(); }
+
+// The offset from UTC that `zone` has at an instant.
+LocalSeconds OffsetAt(icaltimezone* zone, LocalSeconds instant) {
+    if (IsUtc(zone)) return 0;
+    const CivilTime civil = ToCivil(instant);
+    icaltimetype time = icaltime_null_time();
+    time.year = civil.year;
+    time.month = civil.month;
+    time.day = civil.day;
+    time.hour = civil.hour;
+    time.minute = civil.minute;
+    time.second = civil.second;
+    time.zone = icaltimezone_get_utc_timezone();
+    return icaltimezone_get_utc_offset_of_utc_time(zone, &time, nullptr);
+}
+
+}  // namespace
+
+LocalSeconds InstantOfWall(LocalSeconds wall, icaltimezone* zone) {
+    if (IsUtc(zone)) return wall;
+    // The offsets a day before and after; a zone changes at most once between.
+    const LocalSeconds before = OffsetAt(zone, wall - kSecondsPerDay);
+    const LocalSeconds after = OffsetAt(zone, wall + kSecondsPerDay);
+    std::optional<LocalSeconds> earliest;
+    for (const LocalSeconds offset : {before, after})
+        if (OffsetAt(zone, wall - offset) == offset && (!earliest || wall - offset < *earliest))
+            earliest = wall - offset;
+    return earliest.value_or(wall - before);
+}
+
+LocalSeconds WallOfInstant(LocalSeconds instant, icaltimezone* zone) {
+    return instant + OffsetAt(zone, instant);
+}
+
 LocalSeconds ToLocal(icaltimetype time, icaltimezone* zone) {
     if (icaltime_is_null_time(time)) return kNoDate;
-    if (!time.is_date && (icaltime_is_utc(time) || zone)) {
-        if (!icaltime_is_utc(time)) time.zone = zone;
-        time = icaltime_convert_to_zone(time, SystemZone());
-    }
-    return FromCivil({time.year, time.month, time.day, time.is_date ? 0 : time.hour,
-                      time.is_date ? 0 : time.minute, time.is_date ? 0 : time.second});
+    const LocalSeconds wall =
+        FromCivil({time.year, time.month, time.day, time.is_date ? 0 : time.hour,
+                   time.is_date ? 0 : time.minute, time.is_date ? 0 : time.second});
+    if (time.is_date || (!icaltime_is_utc(time) && !zone)) return wall;
+    return WallOfInstant(InstantOfWall(wall, icaltime_is_utc(time) ? nullptr : zone), SystemZone());
 }
 
 icaltimetype FromLocal(LocalSeconds time, icaltimezone* zone) {
