@@ -130,13 +130,14 @@ Snapshot::Snapshot(std::shared_ptr<const PackedList> packed, std::vector<bool> g
             addFixed({item.master.start, item.master.end, index, -1, item.master.start, false});
             continue;
         }
-        recurring_.push_back(index);
         // Its occurrences last about as long as its first one.
         const std::int64_t span = SpanDays(item.master) + 1;
-        if (span > kShortSpanDays)
+        if (span > kShortSpanDays) {
             longSeries_.push_back(index);
-        else
-            shortSpanDays_ = std::max(shortSpanDays_, span);
+            continue;
+        }
+        recurring_.push_back(index);
+        shortSpanDays_ = std::max(shortSpanDays_, span);
     }
     std::sort(longByEnd_.begin(), longByEnd_.end(),
               [](const Occurrence& a, const Occurrence& b) { return a.end < b.end; });
@@ -231,17 +232,19 @@ std::vector<Occurrence> Snapshot::occurrencesFrom(std::int64_t firstDay,
         const Series& item = *series_[index - wholeBase_];
         const LocalSeconds length = item.master.end - item.master.start;
         for (const Span& span : item.recurrence->startingBetween(reach - length - kSecondsPerDay,
-                                                                 from, kMostLongOccurrences))
+                                                                 to, kMostLongOccurrences))
             if (span.end >= reach)
                 result.push_back({span.start, span.end, index, -1, span.start, true});
     }
     std::sort(result.begin(), result.end(), StartsBefore);
+    const auto fromMonths = static_cast<std::ptrdiff_t>(result.size());
     for (int m = MonthOf(from), last = MonthOf(to - 1); m <= last; ++m) {
         const auto occurrences = month(m);
         auto at = std::lower_bound(occurrences->begin(), occurrences->end(), from,
                                    [](const Occurrence& o, LocalSeconds t) { return o.start < t; });
         for (; at != occurrences->end() && at->start < to; ++at) result.push_back(*at);
     }
+    std::inplace_merge(result.begin(), result.begin() + fromMonths, result.end(), StartsBefore);
     return result;
 }
 

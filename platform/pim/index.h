@@ -36,7 +36,9 @@ struct Occurrence {
 // Items that cover more days than this are found by their end, not by
 // looking back from the days asked for.
 constexpr std::int64_t kShortSpanDays = 7;
-constexpr std::size_t kMostLongOccurrences = 64;
+// More of one series at once than a real calendar has: each one covers
+// every day of a view, which cannot show them all.
+constexpr std::size_t kMostLongOccurrences = 8;
 
 // Start order, ties by end, by series and by the original start.
 bool StartsBefore(const Occurrence& a, const Occurrence& b);
@@ -105,7 +107,7 @@ public:
     // and those that start earlier and may still reach firstDay, in start
     // order. Its cost does not depend on how long the longest item is: the
     // items longer than kShortSpanDays are found by their end, and of a
-    // series of such items at most kMostLongOccurrences that start earlier.
+    // series of such items the first kMostLongOccurrences that reach the days.
     std::vector<Occurrence> occurrencesFrom(std::int64_t firstDay, std::int64_t lastDay) const;
     // One item per series (its first occurrence, as the file writes it).
     std::vector<Occurrence> seriesItems() const;
@@ -120,7 +122,7 @@ private:
     SeriesList series_;
     std::unordered_map<std::uint32_t, std::uint32_t> byOid_;  // of the whole series
     std::map<int, std::vector<Occurrence>> fixed_;  // their single items and overrides by month
-    std::vector<std::uint32_t> recurring_;
+    std::vector<std::uint32_t> recurring_;          // the series of short occurrences
     std::int64_t shortSpanDays_ = 0;
     std::vector<Occurrence> longByEnd_;      // the long single items and changed occurrences
     std::vector<std::uint32_t> longSeries_;  // the series of long occurrences
