@@ -207,8 +207,10 @@ std::optional<Series> SeriesOf(IcalComponent& root) {
     for (icalcomponent* event : events) {
         icalproperty* id = icalcomponent_get_first_property(event, ICAL_RECURRENCEID_PROPERTY);
         if (event == master || !id || Uid(event) != series.uid) continue;
+        icalparameter* range = icalproperty_get_first_parameter(id, ICAL_RANGE_PARAMETER);
         series.overrides.push_back(
-            {TimeOf(id, root.get()), ReadFields(event, root.get()), AlarmTriggersOf(event)});
+            {TimeOf(id, root.get()), ReadFields(event, root.get()), AlarmTriggersOf(event),
+             range && icalparameter_get_range(range) == ICAL_RANGE_THISANDFUTURE});
     }
     series.recurring = icalcomponent_get_first_property(master, ICAL_RRULE_PROPERTY) ||
                        icalcomponent_get_first_property(master, ICAL_RDATE_PROPERTY);

@@ -238,25 +238,42 @@ namespace {
 
 bool IsUtc(icaltimezone* zone) { return !zone || zone == icaltimezone_get_utc_timezone(); }
 
+icaltimetype IcalTimeOf(LocalSeconds time) {
+    const CivilTime civil = ToCivil(time);
+    icaltimetype result = icaltime_null_time();
+    result.year = civil.year;
+    result.month = civil.month;
+    result.day = civil.day;
+    result.hour = civil.hour;
+    result.minute = civil.minute;
+    result.second = civil.second;
+    return result;
+}
+
 // The offset from UTC that `zone` has at an instant.
 LocalSeconds OffsetAt(icaltimezone* zone, LocalSeconds instant) {
     if (IsUtc(zone)) return 0;
-    const CivilTime civil = ToCivil(instant);
-    icaltimetype time = icaltime_null_time();
-    time.year = civil.year;
-    time.month = civil.month;
-    time.day = civil.day;
-    time.hour = civil.hour;
-    time.minute = civil.minute;
-    time.second = civil.second;
+    icaltimetype time = IcalTimeOf(instant);
     time.zone = icaltimezone_get_utc_timezone();
     return icaltimezone_get_utc_offset_of_utc_time(zone, &time, nullptr);
+}
+
+// libical's offset for a wall-clock time, which it finds faster than that
+// of an instant, but reads its own way in a gap or an overlap.
+LocalSeconds WallOffset(icaltimezone* zone, LocalSeconds wall) {
+    icaltimetype time = IcalTimeOf(wall);
+    return icaltimezone_get_utc_offset(zone, &time, nullptr);
 }
 
 }  // namespace
 
 LocalSeconds InstantOfWall(LocalSeconds wall, icaltimezone* zone) {
     if (IsUtc(zone)) return wall;
+    // Far from any change of the zone's offset, libical's reading is sound.
+    const LocalSeconds at = WallOffset(zone, wall);
+    if (WallOffset(zone, wall - kSecondsPerDay) == at &&
+        WallOffset(zone, wall + kSecondsPerDay) == at)
+        return wall - at;
     // The offsets a day before and after; a zone changes at most once between.
     const LocalSeconds before = OffsetAt(zone, wall - kSecondsPerDay);
     const LocalSeconds after = OffsetAt(zone, wall + kSecondsPerDay);

@@ -31,6 +31,25 @@ bool IsOrderOf(const std::vector<std::uint32_t>& order, std::size_t count, Befor
     return true;
 }
 
+// A generated occurrence of series `index`: as the rule gives it, or as
+// the latest earlier change of this and future occurrences moves it.
+Occurrence Generated(const Series& series, std::uint32_t index, const Span& span) {
+    const Override* latest = nullptr;
+    std::int32_t change = -1;
+    for (std::size_t at = 0; at < series.overrides.size(); ++at) {
+        const Override& candidate = series.overrides[at];
+        if (candidate.thisAndFuture && candidate.originalStart < span.start &&
+            (!latest || candidate.originalStart > latest->originalStart)) {
+            latest = &candidate;
+            change = static_cast<std::int32_t>(at);
+        }
+    }
+    if (!latest) return {span.start, span.end, index, -1, span.start, true};
+    const LocalSeconds start = span.start + latest->fields.start - latest->originalStart;
+    return {start, start + latest->fields.end - latest->fields.start, index, change, span.start,
+            true};
+}
+
 }  // namespace
 
 bool StartsBefore(const Occurrence& a, const Occurrence& b) {
@@ -207,7 +226,7 @@ std::shared_ptr<const std::vector<Occurrence>> Snapshot::month(int month) const 
     for (std::uint32_t index : recurring_) {
         const Series& item = *series_[index - wholeBase_];
         for (const Span& span : *item.recurrence->inMonth(month))
-            occurrences.push_back({span.start, span.end, index, -1, span.start, true});
+            occurrences.push_back(Generated(item, index, span));
     }
     std::sort(occurrences.begin(), occurrences.end(), StartsBefore);
     auto kept = std::make_shared<const std::vector<Occurrence>>(std::move(occurrences));
@@ -233,8 +252,7 @@ std::vector<Occurrence> Snapshot::occurrencesFrom(std::int64_t firstDay,
         const LocalSeconds length = item.master.end - item.master.start;
         for (const Span& span : item.recurrence->startingBetween(reach - length - kSecondsPerDay,
                                                                  to, kMostLongOccurrences))
-            if (span.end >= reach)
-                result.push_back({span.start, span.end, index, -1, span.start, true});
+            if (span.end >= reach) result.push_back(Generated(item, index, span));
     }
     std::sort(result.begin(), result.end(), StartsBefore);
     const auto fromMonths = static_cast<std::ptrdiff_t>(result.size());
@@ -244,6 +262,8 @@ std::vector<Occurrence> Snapshot::occurrencesFrom(std::int64_t firstDay,
                                    [](const Occurrence& o, LocalSeconds t) { return o.start < t; });
         for (; at != occurrences->end() && at->start < to; ++at) result.push_back(*at);
     }
+    // A change of this and future occurrences may move them past others.
+    std::sort(result.begin() + fromMonths, result.end(), StartsBefore);
     std::inplace_merge(result.begin(), result.begin() + fromMonths, result.end(), StartsBefore);
     return result;
 }

@@ -150,9 +150,10 @@ std::vector<Span> Recurrence::expand(LocalSeconds from, LocalSeconds to, std::si
     {
         auto libical = LockLibical();
         for (LocalSeconds wall : walls) {
-            const LocalSeconds start = localOf(wall);
+            const LocalSeconds instant = zone_ ? InstantOfWall(wall, zone_) : wall;
+            const LocalSeconds start = zone_ ? WallOfInstant(instant, SystemZone()) : wall;
             if (start >= from && start < to && !isExcluded(wall, start))
-                spans.push_back({start, endOf(wall, start)});
+                spans.push_back({start, endOf(wall, instant, start)});
         }
     }
     // Two walls of a zone's gap may become one local time.
@@ -174,13 +175,9 @@ const std::vector<LocalSeconds>& Recurrence::countedStarts(std::size_t rule) con
     return slot->second;
 }
 
-LocalSeconds Recurrence::localOf(LocalSeconds wall) const {
-    return zone_ ? WallOfInstant(InstantOfWall(wall, zone_), SystemZone()) : wall;
-}
-
-LocalSeconds Recurrence::endOf(LocalSeconds wall, LocalSeconds start) const {
+LocalSeconds Recurrence::endOf(LocalSeconds wall, LocalSeconds instant, LocalSeconds start) const {
     if (!zone_) return start + wallLength_;
-    const LocalSeconds instant = InstantOfWall(wall + nominalDays_ * kSecondsPerDay, zone_);
+    if (nominalDays_) instant = InstantOfWall(wall + nominalDays_ * kSecondsPerDay, zone_);
     return std::max(start, WallOfInstant(instant + exactLength_, SystemZone()));
 }
 

@@ -47,10 +47,9 @@ private:
     std::vector<Span> expand(LocalSeconds from, LocalSeconds to, std::size_t most) const;
     // Every start of a rule with COUNT, which counts from the start.
     const std::vector<LocalSeconds>& countedStarts(std::size_t rule) const;
-    // The local time of a wall-clock time of the start's zone, and the end
-    // of the occurrence starting then. Need the libical lock.
-    LocalSeconds localOf(LocalSeconds wall) const;
-    LocalSeconds endOf(LocalSeconds wall, LocalSeconds start) const;
+    // The local end of the occurrence that starts at `wall` on the start's
+    // clock, at `instant`, at local `start`. Needs the libical lock.
+    LocalSeconds endOf(LocalSeconds wall, LocalSeconds instant, LocalSeconds start) const;
     bool isExcluded(LocalSeconds wall, LocalSeconds start) const;
 
     IcalComponent calendar_;

@@ -57,6 +57,8 @@ struct Override {
     LocalSeconds originalStart;  // the occurrence it replaces
     Fields fields;
     std::vector<AlarmTrigger> alarms;  // its own: a changed occurrence replaces the event's
+    // RANGE=THISANDFUTURE: the change holds for every later occurrence too.
+    bool thisAndFuture = false;
 };
 
 // Identity of a file's version on disk.

@@ -266,12 +266,12 @@ private:
             return false;
         if (!rule_.days.empty()) {
             const bool inYear = rule_.frequency == "YEARLY" && rule_.months.empty();
-            const auto [fromStart, fromEnd] = inYear ? WeekdayIndex(day, yearFirst, yearLast)
+            const std::pair<int, int> index = inYear ? WeekdayIndex(day, yearFirst, yearLast)
                                                      : WeekdayIndex(day, monthFirst, monthLast);
             if (std::none_of(rule_.days.begin(), rule_.days.end(), [&](const auto& wanted) {
                     return wanted.second == WeekdayOf(day) &&
-                           (wanted.first == 0 || wanted.first == fromStart ||
-                            wanted.first == fromEnd);
+                           (wanted.first == 0 || wanted.first == index.first ||
+                            wanted.first == index.second);
                 }))
                 return false;
         }

@@ -5,10 +5,13 @@
 // in elapsed time (in days for a DURATION of days).
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "platform/pim/calendar_file.h"
+#include "platform/pim/index.h"
 #include "platform/pim/recurrence.h"
 
 namespace {
@@ -122,6 +125,36 @@ TEST(LocalTimeTest, CountCountsTheStartAndDatesNameDaysOfTheSeriesZone) {
     EXPECT_EQ(starts,
               (std::vector<LocalSeconds>{At(2024, 1, 7, 21, 30), At(2024, 1, 8, 21, 30),
                                          At(2024, 1, 10, 21, 30), At(2024, 1, 19, 21, 30)}));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ChangedOccurrencesTest, AChangeOfThisAndFutureOccurrencesMovesEveryLaterOne) {
+    const std::string text =
+        "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//test//EN\r\n"
+        "BEGIN:VEVENT\r\nUID:later\r\nDTSTAMP:20240101T000000Z\r\nDTSTART:20240101T090000\r\n"
+        "DURATION:PT1H\r\nRRULE:FREQ=DAILY;COUNT=10\r\nSUMMARY:Early\r\nEND:VEVENT\r\n"
+        "BEGIN:VEVENT\r\nUID:later\r\nDTSTAMP:20240101T000000Z\r\n"
+        "RECURRENCE-ID;RANGE=THISANDFUTURE:20240105T090000\r\nDTSTART:20240105T110000\r\n"
+        "DURATION:PT2H\r\nSUMMARY:Later\r\nEND:VEVENT\r\n"
+        "BEGIN:VEVENT\r\nUID:later\r\nDTSTAMP:20240101T000000Z\r\n"
+        "RECURRENCE-ID:20240108T090000\r\nDTSTART:20240108T150000\r\nDURATION:PT1H\r\n"
+        "SUMMARY:Once\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n";
+    std::optional<Series> series = ReadSeries(text);
+    ASSERT_TRUE(series);
+    const Snapshot snapshot({std::make_shared<const Series>(std::move(*series))});
+    const std::int64_t first = DayOf(At(2024, 1, 1, 0));
+    std::vector<std::tuple<LocalSeconds, LocalSeconds, std::int32_t>> seen;
+    for (const Occurrence& o : snapshot.occurrencesFrom(first, first + 30))
+        seen.emplace_back(o.start, o.end - o.start, o.change);
+    std::vector<std::tuple<LocalSeconds, LocalSeconds, std::int32_t>> expected;
+    for (int day = 1; day <= 4; ++day) expected.emplace_back(At(2024, 1, day, 9), 3600, -1);
+    for (int day = 5; day <= 10; ++day)
+        expected.emplace_back(At(2024, 1, day, day == 8 ? 15 : 11), day == 8 ? 3600 : 7200,
+                              day == 8 ? 1 : 0);
+    EXPECT_EQ(seen, expected);
 }
 
 }  // namespace
