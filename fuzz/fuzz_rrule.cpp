@@ -6,6 +6,8 @@
 // day, must be the same.
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <memory>
 #include <string>
 
 #include "platform/pim/recurrence.h"
@@ -24,11 +26,15 @@ std::optional<LocalSeconds> StartOf(const std::string& text, bool& date) {
     const auto number = [&](std::size_t at, std::size_t count) {
         return std::stoi(text.substr(at, count));
     };
-    const CivilTime civil{number(0, 4), number(4, 2), number(6, 2),
-                          date ? 0 : number(9, 2), date ? 0 : number(11, 2),
+    const CivilTime civil{number(0, 4),
+                          number(4, 2),
+                          number(6, 2),
+                          date ? 0 : number(9, 2),
+                          date ? 0 : number(11, 2),
                           date ? 0 : number(13, 2)};
     if (civil.year < 1900 || civil.year > 2100 || civil.month < 1 || civil.month > 12 ||
-        civil.day < 1 || civil.day > 28 || civil.hour > 23 || civil.minute > 59 || civil.second > 59)
+        civil.day < 1 || civil.day > 28 || civil.hour > 23 || civil.minute > 59 ||
+        civil.second > 59)
         return std::nullopt;
     return FromCivil(civil);
 }
@@ -43,6 +49,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::optional<LocalSeconds> start = StartOf(input.substr(0, space), date);
     if (!start) return 0;
     icalrecurrencetype rule = icalrecurrencetype_from_string(input.substr(space + 1).c_str());
+    // The parsed rule owns its RSCALE.
+    const std::unique_ptr<char, decltype(&std::free)> scale(rule.rscale, &std::free);
     // Bounds that keep the plain reading quick.
     if (rule.freq == ICAL_NO_RECURRENCE || rule.count > 500 || rule.interval > 1000) return 0;
     // The plain reading reads the rule as libical wrote it back, UNTIL on

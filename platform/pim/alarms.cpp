@@ -39,6 +39,7 @@ struct Collector {
     std::vector<Alarm>& alarms;
 
     void add(const AlarmTrigger& trigger, const Fields& fields, LocalSeconds originalStart) {
+        if (fields.cancelled) return;
         const LocalSeconds when = RingsAt(trigger, fields.start, fields.end);
         if (when < from || when >= to) return;
         alarms.push_back({when, series.uid, originalStart, fields.start, fields.end, fields.allDay,

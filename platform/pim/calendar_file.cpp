@@ -93,6 +93,7 @@ Fields ReadFields(icalcomponent* event, icalcomponent* calendar) {
     ReadReminder(event, fields);
     fields.busyStatus = BusyStatusOf(event);
     fields.sensitivity = SensitivityOf(event);
+    fields.cancelled = icalcomponent_get_status(event) == ICAL_STATUS_CANCELLED;
     return fields;
 }
 

@@ -10,6 +10,7 @@
 #include <tuple>
 #include <vector>
 
+#include "platform/pim/alarms.h"
 #include "platform/pim/calendar_file.h"
 #include "platform/pim/index.h"
 #include "platform/pim/recurrence.h"
@@ -155,6 +156,42 @@ TEST(ChangedOccurrencesTest, AChangeOfThisAndFutureOccurrencesMovesEveryLaterOne
         expected.emplace_back(At(2024, 1, day, day == 8 ? 15 : 11), day == 8 ? 3600 : 7200,
                               day == 8 ? 1 : 0);
     EXPECT_EQ(seen, expected);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ChangedOccurrencesTest, CancelledAppointmentsAndOccurrencesNeverRing) {
+    const std::string alarm =
+        "BEGIN:VALARM\r\nACTION:DISPLAY\r\nDESCRIPTION:Soon\r\nTRIGGER:-PT15M\r\nEND:VALARM\r\n";
+    const std::string head =
+        "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//test//EN\r\nBEGIN:VEVENT\r\n"
+        "DTSTAMP:20240101T000000Z\r\n";
+    std::optional<Series> series =
+        ReadSeries(head +
+                   "UID:daily\r\nDTSTART:20240101T090000\r\nDURATION:PT1H\r\n"
+                   "RRULE:FREQ=DAILY;COUNT=3\r\nSUMMARY:Daily\r\n" +
+                   alarm +
+                   "END:VEVENT\r\nBEGIN:VEVENT\r\nUID:daily\r\nDTSTAMP:20240101T000000Z\r\n"
+                   "RECURRENCE-ID:20240102T090000\r\nDTSTART:20240102T090000\r\nDURATION:PT1H\r\n"
+                   "STATUS:CANCELLED\r\nSUMMARY:Daily\r\n" +
+                   alarm + "END:VEVENT\r\nEND:VCALENDAR\r\n");
+    std::optional<Series> single =
+        ReadSeries(head +
+                   "UID:single\r\nDTSTART:20240102T120000\r\nDURATION:PT1H\r\n"
+                   "STATUS:CANCELLED\r\nSUMMARY:Single\r\n" +
+                   alarm + "END:VEVENT\r\nEND:VCALENDAR\r\n");
+    ASSERT_TRUE(series && single);
+    EXPECT_TRUE(single->master.cancelled);
+    EXPECT_TRUE(series->overrides[0].fields.cancelled);
+    EXPECT_FALSE(series->master.cancelled);
+    const Snapshot snapshot({std::make_shared<const Series>(std::move(*series)),
+                             std::make_shared<const Series>(std::move(*single))});
+    std::vector<LocalSeconds> rings;
+    for (const Alarm& alarm : AlarmsBetween(snapshot, At(2024, 1, 1, 0), At(2024, 1, 4, 0)))
+        rings.push_back(alarm.when);
+    EXPECT_EQ(rings, (std::vector<LocalSeconds>{At(2024, 1, 1, 8, 45), At(2024, 1, 3, 8, 45)}));
 }
 
 }  // namespace
