@@ -298,14 +298,7 @@ LocalSeconds ToLocal(icaltimetype time, icaltimezone* zone) {
 }
 
 icaltimetype FromLocal(LocalSeconds time, icaltimezone* zone) {
-    const CivilTime civil = ToCivil(time);
-    icaltimetype result = icaltime_null_time();
-    result.year = civil.year;
-    result.month = civil.month;
-    result.day = civil.day;
-    result.hour = civil.hour;
-    result.minute = civil.minute;
-    result.second = civil.second;
+    icaltimetype result = IcalTimeOf(time);
     if (!zone) return result;
     result.zone = SystemZone();
     return icaltime_convert_to_zone(result, zone);
