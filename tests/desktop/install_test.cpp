@@ -2,10 +2,9 @@
 // AppStream description and the companion's autostart entry where desktops
 // look, the desktop's validators accept them, and what the entries start
 // works.
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <stdio.h>
-
-#include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -67,9 +66,7 @@ protected:
     static fs::path AutostartEntry() {
         return Installed(fs::path(PELLUCAN_AUTOSTART_DIR) / kAutostartEntry);
     }
-    static std::string OnThePath() {
-        return "PATH=" + Quoted(Installed("bin")) + ":\"$PATH\" ";
-    }
+    static std::string OnThePath() { return "PATH=" + Quoted(Installed("bin")) + ":\"$PATH\" "; }
 
     static constexpr const char* kPrefix = "/usr/local";
     static testdevice::TemporaryFolder* root_;
@@ -147,12 +144,12 @@ TEST_F(InstalledTree, TheAutostartEntryStartsTheCompanion) {
            "END:VCALENDAR\r\n";
     const fs::path said = device.path() / "companion.out";
     const std::string folder = device.path().string();
-    FILE* shell = popen(("env " + OnThePath() + "PELLUCAN_HOME='" + folder +
-                         "' PELLUCAN_CALENDAR='" + folder + "/calendar' XDG_RUNTIME_DIR='" +
-                         folder + "' PELLUCAN_TEST_TIME=2027-03-09T09:44:59 " + exec + " >" +
-                         Quoted(said) + " 2>/dev/null & echo $!")
-                            .c_str(),
-                        "r");
+    FILE* shell = popen(
+        ("env " + OnThePath() + "PELLUCAN_HOME='" + folder + "' PELLUCAN_CALENDAR='" + folder +
+         "/calendar' XDG_RUNTIME_DIR='" + folder + "' PELLUCAN_TEST_TIME=2027-03-09T09:44:59 " +
+         exec + " >" + Quoted(said) + " 2>/dev/null & echo $!")
+            .c_str(),
+        "r");
     int pid = 0;
     if (std::fscanf(shell, "%d", &pid) != 1) pid = 0;
     pclose(shell);
@@ -166,6 +163,38 @@ TEST_F(InstalledTree, TheAutostartEntryStartsTheCompanion) {
     kill(pid, SIGTERM);
     for (int i = 0; i < 500 && kill(pid, 0) == 0; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
+}
+
+// A start as the user makes it prints nothing on standard error: headless
+// without a runtime folder and with a device folder that others may enter,
+// as ~/.local/share/pellucan is (the instance socket goes to a private
+// folder of the temporary folder), and on a display without a sound card, where the
+// beep that refuses a file that is no calendar is silent; only Pellucan's own
+// line about the file is said.
+TEST_F(InstalledTree, StartsQuietly) {
+    ASSERT_TRUE(installed_);
+    const testdevice::TemporaryFolder device("pellucan-quiet");
+    const std::string folder = device.path().string();
+    fs::permissions(device.path(),
+                    fs::perms::group_read | fs::perms::group_exec | fs::perms::others_read |
+                        fs::perms::others_exec,
+                    fs::perm_options::add);
+    const fs::path errors = device.path() / "stderr.txt";
+    const std::string start = "env -u XDG_RUNTIME_DIR " + OnThePath() + "TMPDIR='" + folder +
+                              "' PELLUCAN_HOME='" + folder + "' PELLUCAN_CALENDAR='" + folder +
+                              "/calendar' PELLUCAN_EXIT_WHEN_IDLE=1 ";
+    EXPECT_EQ(std::system((start + "PELLUCAN_HEADLESS=1 pellucan 2>" + Quoted(errors)).c_str()), 0);
+    EXPECT_EQ(TextOf(errors), "");
+
+    if (ToolMissing("xvfb-run")) GTEST_SKIP() << "xvfb-run is not installed";
+    const fs::path junk = device.path() / "junk.ics";
+    std::ofstream(junk) << "no calendar\n";
+    EXPECT_EQ(std::system(("xvfb-run -a -n 140 " + start + "pellucan " + Quoted(junk) + " 2>" +
+                           Quoted(errors))
+                              .c_str()),
+              0);
+    EXPECT_EQ(TextOf(errors), "pellucan: " + junk.string() +
+                                  " was not imported: it is no calendar file that reads cleanly\n");
 }
 
 // The two ways to install, configured from the sources: a package (the
