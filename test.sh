@@ -52,9 +52,12 @@ check_left_behind "the ThreadSanitizer tests"
 
 configure build-asan -DCMAKE_BUILD_TYPE=Debug -DPELLUCAN_SANITIZE=ON -DPELLUCAN_BENCH=ON
 cmake --build build-asan -j "$jobs"
+# The benchmarks' smoke run: small calendars, few iterations (the measuring
+# runs are the README's).
 for bench in build-asan/bench/*_bench; do
   [ -x "$bench" ] || continue
-  "$bench" --benchmark_min_time=0.001 >/dev/null || { echo "Benchmark failed: $bench"; exit 1; }
+  PELLUCAN_BENCH_SMOKE=1 "$bench" --benchmark_min_time=0.001 >/dev/null ||
+    { echo "Benchmark failed: $bench"; exit 1; }
 done
 check_left_behind "the benchmarks"
 (cd build-asan && ctest --output-on-failure -j "$jobs" --timeout 300)

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "bench/generated_calendar.h"
+#include "bench/run_size.h"
 #include "platform/notify/reminder_schedule.h"
 #include "platform/pim/store.h"
 
@@ -87,7 +88,9 @@ void BM_FirstScheduleOfAFreshStore(benchmark::State& state) {
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_FirstScheduleOfAFreshStore)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_FirstScheduleOfAFreshStore)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(bench::Sized(5, 1));
 
 void BM_ScheduleAfterOneFileChanged(benchmark::State& state) {
     const fs::path file = CalendarWithAlarms() / "e50.ics";
