@@ -2,8 +2,9 @@
 # Sets up what is missing, builds everything and runs every test under
 # AddressSanitizer and UndefinedBehaviorSanitizer, and the threaded tests
 # (label "threads") under ThreadSanitizer. The benchmarks are built and run
-# once briefly, so a broken one fails here. Ends with CTest's summary, and
-# fails if the tests or benchmarks left anything in their temporary folder.
+# once briefly, so a broken one fails here. Ends with CTest's summary and
+# the check of the README's pictures, and fails if the tests or benchmarks
+# left anything in their temporary folder.
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/setup.sh --test
@@ -62,3 +63,7 @@ done
 check_left_behind "the benchmarks"
 (cd build-asan && ctest --output-on-failure -j "$jobs" --timeout 300)
 check_left_behind "the tests"
+
+# The README's pictures, made again by the program just tested.
+docs/make-pictures.sh --check build-asan/pellucan
+check_left_behind "the pictures"
