@@ -38,7 +38,7 @@ void ReportPeak(benchmark::State& state) { state.counters["peak_MB"] = PeakMegab
 struct Session {
     IPOutlookApp* app = nullptr;
     IFolder* folder = nullptr;
-    explicit Session(int events = bench::kGeneratedEvents) {
+    explicit Session(int events = bench::GeneratedEvents()) {
         bench::GeneratedCalendar(events);
         CoCreateInstance(CLSID_Application, nullptr, CLSCTX_INPROC_SERVER, IID_IPOutlookApp,
                          reinterpret_cast<void**>(&app));

@@ -51,7 +51,7 @@ const fs::path& CalendarWithAlarms() {
     static const fs::path calendar = [] {
         const fs::path& folder = bench::GeneratedCalendar();
         int singles = 0;
-        for (int i = 0; i < 10000; ++i) {
+        for (int i = 0; i < bench::GeneratedEvents(); ++i) {
             const fs::path file = folder / ("e" + std::to_string(i) + ".ics");
             if (i % 50 == 0)
                 AddAlarm(file, "TRIGGER:-PT10M");

@@ -26,7 +26,7 @@ inline int Sized(int measured, int smoke) { return SmokeRun() ? smoke : measured
 // 100 000 events, or the one small calendar of a smoke run.
 inline void CalendarSizes(benchmark::internal::Benchmark* benchmark) {
     if (SmokeRun()) {
-        benchmark->Arg(1000);
+        benchmark->Arg(1000);  // the smoke run's generated calendar
         return;
     }
     benchmark->Arg(10000)->Arg(100000);
