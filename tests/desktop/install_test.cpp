@@ -165,12 +165,13 @@ TEST_F(InstalledTree, TheAutostartEntryStartsTheCompanion) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
 }
 
-// A start as the user makes it prints nothing on standard error: headless
-// without a runtime folder and with a device folder that others may enter,
-// as ~/.local/share/pellucan is (the instance socket goes to a private
-// folder of the temporary folder), and on a display without a sound card, where the
-// beep that refuses a file that is no calendar is silent; only Pellucan's own
-// line about the file is said.
+// A start as the user makes it prints nothing on standard error: headless,
+// on the default calendar folder, without a runtime folder and with a
+// device folder that others may enter, as ~/.local/share/pellucan is (the
+// instance socket goes to a private folder of the temporary folder); and on
+// a display without a sound card, where the beep that refuses a file that
+// is no calendar is silent and only Pellucan's own line about the file is
+// said.
 TEST_F(InstalledTree, StartsQuietly) {
     ASSERT_TRUE(installed_);
     const testdevice::TemporaryFolder device("pellucan-quiet");
@@ -180,9 +181,9 @@ TEST_F(InstalledTree, StartsQuietly) {
                         fs::perms::others_exec,
                     fs::perm_options::add);
     const fs::path errors = device.path() / "stderr.txt";
-    const std::string start = "env -u XDG_RUNTIME_DIR " + OnThePath() + "TMPDIR='" + folder +
-                              "' PELLUCAN_HOME='" + folder + "' PELLUCAN_CALENDAR='" + folder +
-                              "/calendar' PELLUCAN_EXIT_WHEN_IDLE=1 ";
+    const std::string start = "env -u XDG_RUNTIME_DIR -u PELLUCAN_CALENDAR " + OnThePath() +
+                              "TMPDIR='" + folder + "' PELLUCAN_HOME='" + folder +
+                              "' PELLUCAN_EXIT_WHEN_IDLE=1 ";
     EXPECT_EQ(std::system((start + "PELLUCAN_HEADLESS=1 pellucan 2>" + Quoted(errors)).c_str()), 0);
     EXPECT_EQ(TextOf(errors), "");
 
