@@ -190,8 +190,11 @@ TEST_F(InstalledTree, StartsQuietly) {
     if (ToolMissing("xvfb-run")) GTEST_SKIP() << "xvfb-run is not installed";
     const fs::path junk = device.path() / "junk.ics";
     std::ofstream(junk) << "no calendar\n";
-    EXPECT_EQ(std::system(("xvfb-run -a -n 140 " + start + "pellucan " + Quoted(junk) + " 2>" +
-                           Quoted(errors))
+    // Under AddressSanitizer, what SDL's X11 and GL libraries leave at exit
+    // is theirs, not a word of Pellucan's.
+    EXPECT_EQ(std::system(("xvfb-run -a -n 140 " + start +
+                           "ASAN_OPTIONS=\"$ASAN_OPTIONS:detect_leaks=0\" pellucan " +
+                           Quoted(junk) + " 2>" + Quoted(errors))
                               .c_str()),
               0);
     EXPECT_EQ(TextOf(errors), "pellucan: " + junk.string() +
