@@ -104,7 +104,8 @@ struct Views {
         OpenStoreConnection(AppState.mainWindow);
         dc = CreateCompatibleDC(nullptr);
         SelectObject(dc, CreateCompatibleBitmap(dc, 240, 268));
-        for (int year = 2020; year < 2030; ++year)
+        // A smoke run looks at the first year only.
+        for (int year = 2020; year < 2020 + Sized(10, 1); ++year)
             for (int month = 1; month <= 12; ++month)
                 if (const int count = AppointmentsIn(month, year); count > busiestCount) {
                     busiestCount = count;
