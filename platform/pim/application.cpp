@@ -6,6 +6,7 @@
 #include "platform/locale/locale.h"
 #include "platform/notify/reminder_service.h"
 #include "platform/pim/com_objects.h"
+#include "platform/pim/form/import_window.h"
 #include "platform/window/window_device.h"
 
 namespace device::pim {
@@ -25,38 +26,30 @@ Fields NewItemFields() {
     return fields;
 }
 
-// Imports a file dropped on the presenter into the store, while it lives;
-// a file that is no calendar is refused with a beep.
-std::function<void(const std::string&)> DropImporter(const std::shared_ptr<Store>& store) {
-    return [weak = std::weak_ptr<Store>(store)](const std::string& path) {
-        const std::shared_ptr<Store> current = weak.lock();
-        if (current && current->importFile(path)) return;
-        std::fprintf(stderr,
-                     "pellucan: %s was not imported: it is no calendar file that reads cleanly\n",
-                     path.c_str());
-        MessageBeep(0);
-    };
-}
-
 class Application final : public ComObject<IPOutlookApp> {
 public:
     HRESULT Logon(HWND window) override {
         std::lock_guard guard(lock_);
         if (!store_) {
             store_ = Store::Open(window);
-            if (store_) SetDropFileHandler(DropImporter(store_));
-            // A log-on with a window is the program's: its reminders ring.
-            if (store_ && window) reminders_ = std::make_unique<notify::ReminderService>(store_);
+            // A log-on with a window is the program's: its reminders ring,
+            // and files dropped on the presenter are imported on its thread.
+            if (store_ && window) {
+                reminders_ = std::make_unique<notify::ReminderService>(store_);
+                imports_ = StartImports(window, store_);
+            }
+            if (imports_)
+                SetDropFileHandler(
+                    [imports = imports_](const std::string& path) { QueueImport(imports, path); });
         }
         return store_ ? S_OK : E_FAIL;
     }
     HRESULT Logoff() override {
         std::lock_guard guard(lock_);
         reminders_.reset();
-        if (store_) {
-            SetDropFileHandler({});
-            store_->close();
-        }
+        if (imports_) SetDropFileHandler({});
+        StopImports(std::exchange(imports_, nullptr));
+        if (store_) store_->close();
         store_.reset();
         return S_OK;
     }
@@ -121,6 +114,7 @@ private:
     std::mutex lock_;
     std::shared_ptr<Store> store_;
     std::unique_ptr<notify::ReminderService> reminders_;
+    std::shared_ptr<ImportQueue> imports_;
 };
 
 }  // namespace

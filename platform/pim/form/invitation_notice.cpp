@@ -1,0 +1,106 @@
+#include "platform/pim/form/invitation_notice.h"
+
+#include "platform/pim/form/form_text.h"
+
+namespace device::pim {
+namespace {
+
+using Outcome = ImportedSeries::Outcome;
+
+// The appointment by name, and the occurrence when the message is for one.
+std::u16string Named(const ImportedSeries& series) {
+    const std::u16string subject = series.subject.empty() ? u"An appointment" : series.subject;
+    if (!series.occurrence) return subject;
+    const CivilTime day = ToCivil(*series.occurrence);
+    return subject + u" on " + WeekdayName(WeekdayOf(*series.occurrence), false) + u", " +
+           DayAndMonthText(day.day, day.month);
+}
+
+// What the organiser's update changed: "moved to …", "is now called …".
+std::u16string ChangeText(const ImportedSeries& series) {
+    const Fields& before = series.before;
+    const Fields& after = series.after;
+    std::vector<std::u16string> changes;
+    if (after.subject != before.subject) changes.push_back(u"is now called " + after.subject);
+    if (after.start != before.start || after.allDay != before.allDay)
+        changes.push_back(u"moved to " + WhenText(after.start, after.allDay));
+    else if (after.end != before.end)
+        changes.push_back(u"now ends at " + TimeText(after.end));
+    if (after.location != before.location)
+        changes.push_back(after.location.empty() ? u"no longer has a place"
+                                                 : u"is now at " + after.location);
+    if (changes.empty()) return Named(series) + u" was updated by the organiser.";
+    std::u16string text = Named(series);
+    for (std::size_t i = 0; i < changes.size(); ++i)
+        text += (i == 0 ? u" " : i + 1 == changes.size() ? u" and " : u", ") + changes[i];
+    return text + u".";
+}
+
+std::u16string ReplyText(const ImportedSeries& series) {
+    std::u16string text;
+    for (const Answer& answer : series.answers)
+        text += (text.empty() ? u"" : u"\n") + answer.name + u" " + AnswerWord(answer.partstat) +
+                u" " + Named(series) + u".";
+    return text;
+}
+
+std::u16string SeriesNotice(const ImportedSeries& series, bool reply) {
+    switch (series.outcome) {
+        case Outcome::kAdded:
+            return {};
+        case Outcome::kAlreadyThere:
+            return Named(series) + u" is already in your calendar.";
+        case Outcome::kUpdated:
+            return ChangeText(series);
+        case Outcome::kCancelled:
+            return Named(series) + u" was removed from your calendar.";
+        case Outcome::kKept:
+            return reply ? ReplyText(series) : std::u16string();
+        case Outcome::kAnswered:
+            return ReplyText(series);
+        case Outcome::kNotInCalendar:
+            if (!reply)
+                return u"The organiser cancelled " + Named(series) +
+                       u", which is not in your calendar. Nothing was changed.";
+            if (series.before.start == kNoDate)
+                return u"This answer is for " + Named(series) +
+                       u", which is not in your calendar. Nothing was changed.";
+            return u"This answer is from someone who is not invited to " + Named(series) +
+                   u". Nothing was changed.";
+        case Outcome::kNotWritten:
+            return Named(series) + u" could not be changed in your calendar.";
+    }
+    return {};
+}
+
+}  // namespace
+
+std::u16string WhenText(LocalSeconds time, bool allDay) {
+    const CivilTime day = ToCivil(time);
+    std::u16string text =
+        WeekdayName(WeekdayOf(time), false) + u", " + DayAndMonthText(day.day, day.month);
+    return allDay ? text : text + u", " + TimeText(time);
+}
+
+std::u16string CancellationQuestion(const ImportedSeries& planned) {
+    return u"The organiser cancelled " + Named(planned) + u". Remove it from your calendar?";
+}
+
+std::u16string ImportNotice(const ImportResult& result) {
+    std::u16string text;
+    for (const ImportedSeries& series : result.series) {
+        const std::u16string line = SeriesNotice(series, series.method == ItipMethod::kReply);
+        if (!line.empty()) text += (text.empty() ? u"" : u"\n") + line;
+    }
+    return text;
+}
+
+std::u16string AnswerWord(const std::string& partstat) {
+    if (partstat == "ACCEPTED") return u"accepted";
+    if (partstat == "DECLINED") return u"declined";
+    if (partstat == "TENTATIVE") return u"tentatively accepted";
+    if (partstat == "DELEGATED") return u"delegated";
+    return u"has not answered";
+}
+
+}  // namespace device::pim

@@ -1,0 +1,21 @@
+// What the user is told of an imported scheduling message, and asked before
+// a cancellation removes anything.
+#pragma once
+
+#include <string>
+
+#include "platform/pim/store.h"
+
+namespace device::pim {
+
+// "Thursday, March 16, 10:00 AM" ("Thursday, March 16" for a day).
+std::u16string WhenText(LocalSeconds time, bool allDay);
+// "The organiser cancelled Team sync. Remove it from your calendar?"
+std::u16string CancellationQuestion(const ImportedSeries& planned);
+// One line per series that has something to say ("Team sync moved to
+// Thursday, March 16, 10:00 AM."); empty when all were simply added.
+std::u16string ImportNotice(const ImportResult& result);
+// "accepted", "declined", … for a PARTSTAT.
+std::u16string AnswerWord(const std::string& partstat);
+
+}  // namespace device::pim
