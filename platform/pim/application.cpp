@@ -1,16 +1,23 @@
 // IPOutlookApp: the log-on that opens the store, the folders, new items,
 // items by OID, and the date conversions the program asks of it.
-#include <cstdio>
 #include <ctime>
+#include <utility>
 
 #include "platform/locale/locale.h"
-#include "platform/notify/reminder_service.h"
 #include "platform/pim/com_objects.h"
-#include "platform/pim/form/import_window.h"
+#include "platform/pim/import_queue.h"
 #include "platform/window/window_device.h"
 
 namespace device::pim {
 namespace {
+
+std::mutex companionFactoryLock;  // guards companionFactory
+LogonCompanionFactory companionFactory;
+
+std::unique_ptr<LogonCompanion> MakeLogonCompanion(const std::shared_ptr<Store>& store) {
+    std::lock_guard guard(companionFactoryLock);
+    return companionFactory ? companionFactory(store) : nullptr;
+}
 
 // A new item starts at the next full hour and lasts an hour.
 Fields NewItemFields() {
@@ -35,7 +42,7 @@ public:
             // A log-on with a window is the program's: its reminders ring,
             // and files dropped on the presenter are imported on its thread.
             if (store_ && window) {
-                reminders_ = std::make_unique<notify::ReminderService>(store_);
+                companion_ = MakeLogonCompanion(store_);
                 imports_ = StartImports(window, store_);
             }
             if (imports_)
@@ -46,7 +53,7 @@ public:
     }
     HRESULT Logoff() override {
         std::lock_guard guard(lock_);
-        reminders_.reset();
+        companion_.reset();
         if (imports_) SetDropFileHandler({});
         StopImports(std::exchange(imports_, nullptr));
         if (store_) store_->close();
@@ -113,11 +120,16 @@ private:
 
     std::mutex lock_;
     std::shared_ptr<Store> store_;
-    std::unique_ptr<notify::ReminderService> reminders_;
+    std::unique_ptr<LogonCompanion> companion_;
     std::shared_ptr<ImportQueue> imports_;
 };
 
 }  // namespace
+
+void SetLogonCompanionFactory(LogonCompanionFactory factory) {
+    std::lock_guard guard(companionFactoryLock);
+    companionFactory = std::move(factory);
+}
 
 IPOutlookApp* NewApplication() { return MakeCom<Application>(); }
 

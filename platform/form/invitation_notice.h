@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/pim/store.h"
+#include "platform/window/window.h"
 
 namespace device::pim {
 
@@ -17,5 +18,9 @@ std::u16string CancellationQuestion(const ImportedSeries& planned);
 std::u16string ImportNotice(const ImportResult& result);
 // "accepted", "declined", … for a PARTSTAT.
 std::u16string AnswerWord(const std::string& partstat);
+
+// The import's dialogs: the question (Yes removes) and the notice.
+bool AskCancellation(HWND owner, const ImportedSeries& planned);
+void TellImport(HWND owner, const ImportResult& result);
 
 }  // namespace device::pim

@@ -1,12 +1,11 @@
-#include "platform/pim/form/import_window.h"
+#include "platform/pim/import_queue.h"
 
 #include <cstdio>
 #include <deque>
 #include <mutex>
 
-#include "platform/pim/form/invitation_notice.h"
 #include "platform/pim/own_addresses.h"
-#include "platform/shell/shell.h"
+#include "platform/window/window.h"
 
 namespace device::pim {
 
@@ -23,7 +22,14 @@ namespace {
 
 constexpr UINT kImportQueued = WM_USER + 1;  // the window is our own
 constexpr WCHAR kImportClass[] = u"PimImports";
-constexpr WCHAR kImportTitle[] = u"Calendar";
+
+std::mutex dialogsLock;  // guards dialogs
+ImportDialogs dialogs;
+
+ImportDialogs InstalledDialogs() {
+    std::lock_guard guard(dialogsLock);
+    return dialogs;
+}
 
 HWND DialogOwner(const ImportQueue& queue) {
     HWND active = GetActiveWindow();
@@ -33,11 +39,12 @@ HWND DialogOwner(const ImportQueue& queue) {
 void Import(ImportQueue& queue, const std::string& path) {
     const std::shared_ptr<Store> store = queue.store.lock();
     if (!store) return;
+    const ImportDialogs installed = InstalledDialogs();
     const ImportResult result = store->importFile(
         path,
         [&](const ImportedSeries& planned) {
-            return MessageBoxW(DialogOwner(queue), CancellationQuestion(planned).c_str(),
-                               kImportTitle, MB_YESNO) == IDYES;
+            return installed.askCancellation &&
+                   installed.askCancellation(DialogOwner(queue), planned);
         },
         OwnAddresses());
     if (!result.read) {
@@ -47,8 +54,7 @@ void Import(ImportQueue& queue, const std::string& path) {
         MessageBeep(0);
         return;
     }
-    const std::u16string notice = ImportNotice(result);
-    if (!notice.empty()) MessageBoxW(DialogOwner(queue), notice.c_str(), kImportTitle, MB_OK);
+    if (installed.tell) installed.tell(DialogOwner(queue), result);
 }
 
 LRESULT CALLBACK ImportWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -70,6 +76,11 @@ LRESULT CALLBACK ImportWindowProc(HWND window, UINT message, WPARAM wParam, LPAR
 }
 
 }  // namespace
+
+void SetImportDialogs(ImportDialogs installed) {
+    std::lock_guard guard(dialogsLock);
+    dialogs = installed;
+}
 
 std::shared_ptr<ImportQueue> StartImports(HWND owner, const std::shared_ptr<Store>& store) {
     WNDCLASSW windowClass{};

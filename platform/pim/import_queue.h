@@ -10,6 +10,16 @@
 
 namespace device::pim {
 
+// How an import asks the user before a cancellation removes anything, and
+// tells them what it did. The form lives above the store and puts itself
+// here when the program starts; without it no cancellation is applied and
+// nothing is told.
+struct ImportDialogs {
+    bool (*askCancellation)(HWND owner, const ImportedSeries& planned) = nullptr;
+    void (*tell)(HWND owner, const ImportResult& result) = nullptr;
+};
+void SetImportDialogs(ImportDialogs dialogs);
+
 class ImportQueue;
 
 // Made on the thread that shows the questions (the log-on window's); the

@@ -1,11 +1,14 @@
-#include "platform/pim/form/invitation_notice.h"
+#include "platform/form/invitation_notice.h"
 
-#include "platform/pim/form/form_text.h"
+#include "platform/form/form_text.h"
+#include "platform/shell/shell.h"
 
 namespace device::pim {
 namespace {
 
 using Outcome = ImportedSeries::Outcome;
+
+constexpr WCHAR kImportTitle[] = u"Calendar";
 
 // The appointment by name, and the occurrence when the message is for one.
 std::u16string Named(const ImportedSeries& series) {
@@ -101,6 +104,16 @@ std::u16string AnswerWord(const std::string& partstat) {
     if (partstat == "TENTATIVE") return u"tentatively accepted";
     if (partstat == "DELEGATED") return u"delegated";
     return u"has not answered";
+}
+
+bool AskCancellation(HWND owner, const ImportedSeries& planned) {
+    return MessageBoxW(owner, CancellationQuestion(planned).c_str(), kImportTitle, MB_YESNO) ==
+           IDYES;
+}
+
+void TellImport(HWND owner, const ImportResult& result) {
+    const std::u16string notice = ImportNotice(result);
+    if (!notice.empty()) MessageBoxW(owner, notice.c_str(), kImportTitle, MB_OK);
 }
 
 }  // namespace device::pim

@@ -5,7 +5,7 @@
 // the organiser. khal, reading the same files, lists what the user expects.
 #include <functional>
 
-#include "platform/pim/form/invitation_notice.h"
+#include "platform/form/invitation_notice.h"
 #include "platform/pim/store.h"
 #include "tests/platform/pim/pim_fixture.h"
 
