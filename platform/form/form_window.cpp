@@ -15,14 +15,23 @@
 namespace device::pim {
 namespace {
 
-constexpr WCHAR kFormTitle[] = u"Calendar";
 // The form's own menu bars, registered under identifiers the program does
 // not use.
 constexpr UINT kCardMenuBarId = 32601;
 constexpr UINT kCancelMenuBarId = 32602;
+constexpr UINT kInvitationMenuBarId = 32603;
 
 constexpr MenuBarButton kCardButtons[] = {{kEditCommand, u"Edit", -1, nullptr}};
 constexpr MenuBarTemplate kCardMenuBar = {kCardButtons, 1};
+constexpr MenuItemTemplate kAnswerItems[] = {
+    {MF_STRING, kAcceptCommand, u"Accept", nullptr},
+    {MF_STRING, kTentativeCommand, u"Tentative", nullptr},
+    {MF_STRING, kDeclineCommand, u"Decline", nullptr},
+};
+constexpr MenuTemplate kAnswerMenu = {kAnswerItems, 3};
+constexpr MenuBarButton kInvitationButtons[] = {{kEditCommand, u"Edit", -1, nullptr},
+                                                {kAnswerCommand, u"Answer", -1, &kAnswerMenu}};
+constexpr MenuBarTemplate kInvitationMenuBar = {kInvitationButtons, 2};
 constexpr MenuBarButton kCancelButtons[] = {{IDCANCEL, u"Cancel", -1, nullptr}};
 constexpr MenuBarTemplate kCancelMenuBar = {kCancelButtons, 1};
 
@@ -32,6 +41,7 @@ constexpr DialogTemplate kFormTemplate = {
 HWND CreateMenuBar(HWND owner, UINT id) {
     RegisterResource(ResourceType::MenuBar, kCardMenuBarId, &kCardMenuBar);
     RegisterResource(ResourceType::MenuBar, kCancelMenuBarId, &kCancelMenuBar);
+    RegisterResource(ResourceType::MenuBar, kInvitationMenuBarId, &kInvitationMenuBar);
     SHMENUBARINFO bar{};
     bar.cbSize = sizeof bar;
     bar.hwndParent = owner;
@@ -63,7 +73,7 @@ void OnInitDialog(HWND dialog, AppointmentForm* form) {
     form->dialog = dialog;
     FitToScreen(dialog);
     form->card = CreateSummaryCard(dialog);
-    ShowMenuBar(*form, kCardMenuBarId);
+    ShowMenuBar(*form, form->source.invitation ? kInvitationMenuBarId : kCardMenuBarId);
     SetFocus(form->card);
 }
 
@@ -141,6 +151,12 @@ INT_PTR CALLBACK FormProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPara
                     return TRUE;
                 case IDCANCEL:
                     CloseUnchanged(*form);
+                    return TRUE;
+                case kAcceptCommand:
+                case kTentativeCommand:
+                case kDeclineCommand:
+                    if (form->source.invitation && !form->editor)
+                        AnswerInvitation(*form, LOWORD(wParam));
                     return TRUE;
                 default:
                     return FALSE;

@@ -106,6 +106,14 @@ std::u16string AnswerWord(const std::string& partstat) {
     return u"has not answered";
 }
 
+std::u16string AnswerStatus(const std::string& partstat) {
+    if (partstat == "ACCEPTED") return u"Accepted";
+    if (partstat == "DECLINED") return u"Declined";
+    if (partstat == "TENTATIVE") return u"Tentative";
+    if (partstat == "DELEGATED") return u"Delegated";
+    return u"Not answered yet";
+}
+
 bool AskCancellation(HWND owner, const ImportedSeries& planned) {
     return MessageBoxW(owner, CancellationQuestion(planned).c_str(), kImportTitle, MB_YESNO) ==
            IDYES;

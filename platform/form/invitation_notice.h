@@ -18,6 +18,8 @@ std::u16string CancellationQuestion(const ImportedSeries& planned);
 std::u16string ImportNotice(const ImportResult& result);
 // "accepted", "declined", … for a PARTSTAT.
 std::u16string AnswerWord(const std::string& partstat);
+// "Accepted", "Declined", "Tentative", "Not answered yet": the card's line.
+std::u16string AnswerStatus(const std::string& partstat);
 
 // The import's dialogs: the question (Yes removes) and the notice.
 bool AskCancellation(HWND owner, const ImportedSeries& planned);

@@ -33,13 +33,16 @@ std::string Parameter(icalproperty* property, const char* name) {
     return TakeIcalString(icalproperty_get_parameter_as_string_r(property, name));
 }
 
-// One ATTENDEE line read. Needs the libical lock.
+// One ATTENDEE (or ORGANIZER) line read. Needs the libical lock.
 std::optional<Answer> AttendeeOf(const std::string& unfolded) {
     IcalProperty property(icalproperty_new_from_string(unfolded.c_str()));
-    const char* address = property ? icalproperty_get_attendee(property.get()) : nullptr;
+    if (!property) return std::nullopt;
+    const bool organizer = icalproperty_isa(property.get()) == ICAL_ORGANIZER_PROPERTY;
+    const char* address = organizer ? icalproperty_get_organizer(property.get())
+                                    : icalproperty_get_attendee(property.get());
     if (!address) return std::nullopt;
     Answer answer{address, Parameter(property.get(), "PARTSTAT"), {}};
-    if (answer.partstat.empty()) answer.partstat = "NEEDS-ACTION";
+    if (answer.partstat.empty() && !organizer) answer.partstat = "NEEDS-ACTION";
     const std::string name = Parameter(property.get(), "CN");
     answer.name = FromUtf8(name.empty() ? WithoutScheme(address) : name);
     return answer;
@@ -167,6 +170,13 @@ std::vector<Answer> AnswersOf(const CalendarText& calendar, std::size_t event) {
     for (const std::string& line : lines)
         if (std::optional<Answer> answer = AttendeeOf(line)) answers.push_back(std::move(*answer));
     return answers;
+}
+
+std::optional<Answer> OrganizerOf(const CalendarText& calendar, std::size_t event) {
+    const std::vector<std::string> lines = calendar.unfoldedLines(event, "ORGANIZER");
+    if (lines.empty()) return std::nullopt;
+    auto libical = LockLibical();
+    return AttendeeOf(lines.front());
 }
 
 std::optional<Answer> OwnAnswer(const CalendarText& calendar, std::size_t event,

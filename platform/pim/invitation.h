@@ -49,6 +49,8 @@ struct Answer {
     std::u16string name;   // CN, else the address without its scheme
 };
 std::vector<Answer> AnswersOf(const CalendarText& calendar, std::size_t event);
+// The event's ORGANIZER (its PARTSTAT empty); none when it has none.
+std::optional<Answer> OrganizerOf(const CalendarText& calendar, std::size_t event);
 // The attendee of the event's ATTENDEE lines whose address is one of these.
 std::optional<Answer> OwnAnswer(const CalendarText& calendar, std::size_t event,
                                 const std::vector<std::string>& ownAddresses);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <thread>
 #include <unordered_map>
 #include <unordered_set>
@@ -731,10 +732,18 @@ std::optional<fs::path> Store::answer(std::uint32_t oid, std::optional<LocalSeco
     const std::optional<std::string> answered =
         event ? WithAnswers(text, *event, {mine}) : std::nullopt;
     if (!answered || !rewrite(*base, text, *answered)) return std::nullopt;
-    // One reply per appointment: a later answer replaces one not yet sent.
+    // One reply per appointment or occurrence: a later answer replaces one
+    // not yet sent.
     std::error_code error;
     fs::create_directories(outbox, error);
-    const std::string name = IsSafeFileName(base->uid) ? base->uid : std::to_string(oid);
+    std::string name = IsSafeFileName(base->uid) ? base->uid : std::to_string(oid);
+    if (occurrence) {
+        const CivilTime at = ToCivil(*occurrence);
+        char suffix[32];
+        std::snprintf(suffix, sizeof suffix, "-%04d%02d%02dT%02d%02d", at.year, at.month, at.day,
+                      at.hour, at.minute);
+        name += suffix;
+    }
     const fs::path reply = outbox / (name + ".reply.ics");
     if (!ReplaceFile(reply, ReplyText(*answered, *event, mine, UtcStampNow()))) return std::nullopt;
     return reply;

@@ -258,4 +258,81 @@ TEST_F(InvitationTest, MessagesChangeTheMatchingAppointmentAsTheUserExpects) {
     }
 }
 
+// The user answers the meeting (weekly; the second occurrence moved by the
+// organiser): their PARTSTAT goes into the appointment, and a METHOD:REPLY
+// that khal reads into the outbox, with what RFC 5546 asks of a reply.
+TEST_F(InvitationTest, AnAnswerWritesTheUsersPartstatAndAReplyForTheOrganiser) {
+    if (!testdevice::KhalInstalled()) GTEST_SKIP() << "khal is missing";
+    std::string meeting = ::Meeting(true);
+    meeting.replace(meeting.find("SEQUENCE:0"), 10, "SEQUENCE:2");
+    meeting.replace(meeting.find("PARTSTAT=ACCEPTED"), 17, "PARTSTAT=NEEDS-ACTION");
+    const std::string moved =
+        "BEGIN:VEVENT\r\nUID:team-sync@example.org\r\nDTSTAMP:20240301T090000Z\r\n"
+        "SEQUENCE:2\r\nRECURRENCE-ID:20240312T090000Z\r\nDTSTART:20240313T090000Z\r\n"
+        "DTEND:20240313T100000Z\r\nSUMMARY:Team sync\r\n" +
+        kAttendees + "END:VEVENT\r\n";
+    meeting.insert(meeting.find("END:VCALENDAR"), moved);
+    std::ofstream(Meeting(), std::ios::binary) << meeting;
+    Open();
+    const std::uint32_t oid =
+        store_->snapshot()
+            ->series(static_cast<std::size_t>(store_->snapshot()->findUid("team-sync@example.org")))
+            ->oid;
+    const std::filesystem::path outbox = home_ / "outbox";
+    struct Answering {
+        const char* partstat;
+        std::optional<device::pim::LocalSeconds> occurrence;
+        const char* recurrenceId;  // the reply's, or none
+    };
+    const Answering answers[] = {
+        {"ACCEPTED", std::nullopt, nullptr},
+        {"DECLINED", device::pim::FromCivil({2024, 3, 12, 10, 0, 0}),
+         "RECURRENCE-ID:20240312T090000Z"},
+    };
+    for (const Answering& a : answers) {
+        SCOPED_TRACE(a.partstat);
+        const std::optional<std::filesystem::path> reply =
+            store_->answer(oid, a.occurrence, "mailto:Me@Example.org", a.partstat, outbox);
+        ASSERT_TRUE(reply);
+        EXPECT_EQ(reply->parent_path(), outbox);
+        // The answer is in the event answered, and nowhere else.
+        const std::string text = Read(Meeting());
+        const std::string mine =
+            std::string("ATTENDEE;CN=Me;PARTSTAT=") + a.partstat + ":mailto:me@example.org";
+        const std::size_t moved = text.find("RECURRENCE-ID");
+        const std::size_t at = text.find(mine);
+        ASSERT_NE(at, std::string::npos) << text;
+        EXPECT_EQ(at > moved, a.occurrence.has_value()) << text;
+        // The reply: the one attendee and what identifies the event.
+        const std::string sent = Read(*reply);
+        for (const std::string& line :
+             {std::string("METHOD:REPLY"), std::string("UID:team-sync@example.org"),
+              std::string("SEQUENCE:2"), std::string("ORGANIZER;CN=Olga:mailto:olga@example.org"),
+              std::string("ATTENDEE;CN=Me;PARTSTAT=") + a.partstat + ":mailto:me@example.org",
+              std::string("DTSTAMP:")})
+            EXPECT_NE(sent.find(line), std::string::npos) << line << "\n" << sent;
+        EXPECT_EQ(sent.find("ana@example.org"), std::string::npos) << sent;
+        EXPECT_EQ(sent.find("VALARM"), std::string::npos) << sent;
+        EXPECT_EQ(sent.find("CATEGORIES"), std::string::npos) << sent;
+        EXPECT_EQ(sent.find("RSVP"), std::string::npos) << sent;
+        EXPECT_EQ(sent.find("RECURRENCE-ID") != std::string::npos, a.recurrenceId != nullptr);
+        if (a.recurrenceId) {
+            EXPECT_NE(sent.find(a.recurrenceId), std::string::npos) << sent;
+        }
+        // khal reads each reply as the meeting it answers.
+        const std::vector<std::string> khalReplies = KhalList(home_, outbox);
+        EXPECT_EQ(khalReplies.size(), a.occurrence ? 2u : 1u);
+        for (const std::string& line : khalReplies)
+            EXPECT_NE(line.find("|Team sync|"), std::string::npos) << line;
+    }
+    // A declined occurrence stays in the calendar.
+    EXPECT_EQ(KhalList(home_, calendar_ / "work"),
+              (std::vector<std::string>{"2024-03-05 09:00|2024-03-05 10:00|Team sync|Work",
+                                        "2024-03-13 09:00|2024-03-13 10:00|Team sync|",
+                                        "2024-03-19 09:00|2024-03-19 10:00|Team sync|Work",
+                                        "2024-03-26 09:00|2024-03-26 10:00|Team sync|Work"}));
+    // Someone who is not invited cannot answer.
+    EXPECT_FALSE(store_->answer(oid, std::nullopt, "eve@example.org", "ACCEPTED", outbox));
+}
+
 }  // namespace
