@@ -72,6 +72,9 @@ std::u16string SeriesNotice(const ImportedSeries& series, bool reply) {
                    u". Nothing was changed.";
         case Outcome::kNotWritten:
             return Named(series) + u" could not be changed in your calendar.";
+        case Outcome::kNotTaken:
+            return u"This message about " + Named(series) +
+                   u" is for the organiser's calendar program. Nothing was changed.";
     }
     return {};
 }

@@ -108,6 +108,8 @@ ItipMethod MethodOf(const CalendarText& calendar) {
     if (method == "REQUEST") return ItipMethod::kRequest;
     if (method == "REPLY") return ItipMethod::kReply;
     if (method == "CANCEL") return ItipMethod::kCancel;
+    if (method == "COUNTER" || method == "REFRESH" || method == "DECLINECOUNTER")
+        return ItipMethod::kOrganizerOnly;
     return ItipMethod::kPublish;
 }
 

@@ -13,7 +13,10 @@
 
 namespace device::pim {
 
-enum class ItipMethod { kPublish, kRequest, kReply, kCancel };
+// kPublish also stands for no METHOD at all; kOrganizerOnly for what
+// attendees send the organiser's program (COUNTER, REFRESH) and its answer
+// to them (DECLINECOUNTER), which a calendar does not take in.
+enum class ItipMethod { kPublish, kRequest, kReply, kCancel, kOrganizerOnly };
 ItipMethod MethodOf(const CalendarText& calendar);
 
 // An event's version: its SEQUENCE, then its DTSTAMP (UTC, so that the

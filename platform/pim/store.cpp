@@ -654,6 +654,11 @@ ImportedSeries Store::importSeries(const SeriesText& series, ItipMethod method, 
     ImportedSeries result;
     result.method = method;
     result.occurrence = OccurrenceOf(incoming);
+    if (method == ItipMethod::kOrganizerOnly) {
+        result.outcome = Outcome::kNotTaken;
+        result.subject = incoming.textOf(0, "SUMMARY");
+        return result;
+    }
     const std::shared_ptr<const Snapshot> now = snapshot();
     const std::int64_t index = series.uid.empty() ? -1 : now->findUid(series.uid);
     if (index < 0) {

@@ -38,6 +38,7 @@ struct ImportedSeries {
         kNotInCalendar,  // a cancellation or reply for what the calendar lacks
         kAnswered,       // an attendee's reply, written
         kNotWritten,     // the calendar's file could not be written
+        kNotTaken,       // a message for the organiser's program: nothing written
     };
     Outcome outcome = Outcome::kNotWritten;
     ItipMethod method = ItipMethod::kPublish;

@@ -173,6 +173,18 @@ const Case kCases[] = {
      u"Ana accepted Team sync.",
      {"PARTSTAT=ACCEPTED:mailto:ana@example.org",
       "ATTENDEE;CN=Me;PARTSTAT=ACCEPTED:mailto:me@example.org"}},
+    {"an attendee's counter-proposal is not taken in",
+     "once",
+     {FromOrganiser("COUNTER",
+                    "DTSTAMP:20240302T090000Z\r\nSEQUENCE:0\r\n"
+                    "DTSTART:20240306T090000Z\r\nDTEND:20240306T100000Z\r\n"
+                    "SUMMARY:Team sync\r\n")},
+     true,
+     Outcome::kNotTaken,
+     {"2024-03-05 09:00|2024-03-05 10:00|Team sync|Work"},
+     u"This message about Team sync is for the organiser's calendar program. Nothing was "
+     u"changed.",
+     {}},
     {"a reply for what the calendar lacks says so",
      "once",
      {Message("REPLY",
@@ -239,7 +251,7 @@ TEST_F(InvitationTest, MessagesChangeTheMatchingAppointmentAsTheUserExpects) {
         EXPECT_EQ(asked_, cancels && c.outcome != Outcome::kNotInCalendar ? 1 : 0);
         // Nothing is written where nothing changes.
         if (c.outcome == Outcome::kAlreadyThere || c.outcome == Outcome::kKept ||
-            c.outcome == Outcome::kNotInCalendar) {
+            c.outcome == Outcome::kNotInCalendar || c.outcome == Outcome::kNotTaken) {
             EXPECT_EQ(Read(Meeting()), before);
         }
         std::vector<std::string> khal;
