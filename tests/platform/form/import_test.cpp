@@ -101,7 +101,8 @@ public:
             }
         });
         device::PostInput({device::InputKind::DropFile, 0, 0, 0, 0, path.string()});
-        ASSERT_TRUE(device::WaitUntilIdle(3000));
+        // Generous: a sanitised build on a busy machine takes its time.
+        ASSERT_TRUE(device::WaitUntilIdle(10000));
         MSG message{};
         while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
     }
