@@ -52,6 +52,9 @@ std::u16string SeriesNotice(const ImportedSeries& series, bool reply) {
         case Outcome::kAdded:
             return {};
         case Outcome::kAlreadyThere:
+            if (series.method == ItipMethod::kCancel)
+                return u"This cancellation of " + Named(series) +
+                       u" is older than the invitation in your calendar. Nothing was changed.";
             return Named(series) + u" is already in your calendar.";
         case Outcome::kUpdated:
             return ChangeText(series);

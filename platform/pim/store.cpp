@@ -248,6 +248,15 @@ Fields FieldsAt(const Series& series, std::optional<LocalSeconds> occurrence) {
     return fields;
 }
 
+// A cancellation older than the version the calendar holds (the organiser
+// has sent a newer invitation since) removes nothing.
+bool Outdated(const CalendarText& cancellation, const std::string& stored, const std::string& uid,
+              std::optional<LocalSeconds> occurrence) {
+    const CalendarText file(stored);
+    const std::optional<std::size_t> event = EventFor(file, uid, occurrence);
+    return event && VersionOf(cancellation, 0).sequence < VersionOf(file, *event).sequence;
+}
+
 bool Wrote(ImportedSeries::Outcome outcome) {
     using Outcome = ImportedSeries::Outcome;
     return outcome == Outcome::kAdded || outcome == Outcome::kUpdated ||
@@ -641,7 +650,10 @@ ImportedSeries Store::cancellationOf(const SeriesText& series) const {
         planned.subject = incoming.textOf(0, "SUMMARY");
         return planned;
     }
-    planned.outcome = ImportedSeries::Outcome::kCancelled;
+    const std::optional<std::string> stored = fileText(base->oid);
+    planned.outcome = stored && Outdated(incoming, *stored, base->uid, planned.occurrence)
+                          ? ImportedSeries::Outcome::kAlreadyThere
+                          : ImportedSeries::Outcome::kCancelled;
     planned.subject = base->master.subject;
     planned.before = planned.after = FieldsAt(*base, planned.occurrence);
     return planned;
@@ -693,6 +705,10 @@ ImportedSeries Store::importSeries(const SeriesText& series, ItipMethod method, 
         return result;
     }
     if (method == ItipMethod::kCancel) {
+        if (Outdated(incoming, text, base->uid, result.occurrence)) {
+            result.outcome = Outcome::kAlreadyThere;
+            return result;
+        }
         if (!agreed) {
             result.outcome = Outcome::kKept;
             return result;

@@ -31,7 +31,7 @@ class Watcher;
 struct ImportedSeries {
     enum class Outcome {
         kAdded,          // a new appointment, its UID kept
-        kAlreadyThere,   // the same or an older version: nothing written
+        kAlreadyThere,   // the same or an older version (or cancellation): nothing written
         kUpdated,        // the organiser's newer version replaced theirs
         kCancelled,      // the organiser's cancellation, removed
         kKept,           // a cancellation the user declined, or a reply that changed nothing

@@ -143,6 +143,15 @@ const Case kCases[] = {
       "2024-03-26 09:00|2024-03-26 10:00|Team sync|Work"},
      u"Team sync on Tuesday, 19 March was removed from your calendar.",
      {"EXDATE:20240319T090000Z"}},
+    {"a cancellation older than the invitation the calendar holds removes nothing",
+     "once",
+     {kMovedAndRenamed, FromOrganiser("CANCEL", "DTSTAMP:20240301T100000Z\r\nSEQUENCE:0\r\n")},
+     true,
+     Outcome::kAlreadyThere,
+     {"2024-03-07 13:00|2024-03-07 14:00|Planning|Work"},
+     u"This cancellation of Planning is older than the invitation in your calendar. Nothing "
+     u"was changed.",
+     {"SEQUENCE:1"}},
     {"a cancellation the user declines keeps the appointment",
      "once",
      {FromOrganiser("CANCEL", "DTSTAMP:20240302T090000Z\r\nSEQUENCE:1\r\n")},
@@ -238,17 +247,22 @@ TEST_F(InvitationTest, MessagesChangeTheMatchingAppointmentAsTheUserExpects) {
         if (std::string(c.stored) != "")
             std::ofstream(Meeting(), std::ios::binary)
                 << ::Meeting(std::string(c.stored) == "weekly");
-        const std::string before = Read(Meeting());
         Open();
         ImportResult result;
-        for (const std::string& message : c.messages) result = Import(message, c.agree);
+        std::string before;  // the meeting's file before the last message
+        for (const std::string& message : c.messages) {
+            before = Read(Meeting());
+            result = Import(message, c.agree);
+        }
         ASSERT_TRUE(result.read);
         ASSERT_EQ(result.series.size(), 1u);
         EXPECT_EQ(result.series[0].outcome, c.outcome);
         EXPECT_EQ(device::ToUtf8(device::pim::ImportNotice(result)), device::ToUtf8(c.notice));
-        // A cancellation asks only about what the calendar holds.
+        // A cancellation asks only about what the calendar holds as it was sent.
         const bool cancels = c.messages.back().find("METHOD:CANCEL") != std::string::npos;
-        EXPECT_EQ(asked_, cancels && c.outcome != Outcome::kNotInCalendar ? 1 : 0);
+        EXPECT_EQ(
+            asked_,
+            cancels && (c.outcome == Outcome::kCancelled || c.outcome == Outcome::kKept) ? 1 : 0);
         // Nothing is written where nothing changes.
         if (c.outcome == Outcome::kAlreadyThere || c.outcome == Outcome::kKept ||
             c.outcome == Outcome::kNotInCalendar || c.outcome == Outcome::kNotTaken) {
