@@ -439,17 +439,21 @@ std::string TimeZoneBlock(const std::string& olsonName, LocalSeconds since) {
     return TakeIcalString(icalcomponent_as_ical_string_r(block.get()));
 }
 
+std::string UtcStampNow() {
+    const std::time_t now = std::time(nullptr);
+    std::tm utc{};
+    gmtime_r(&now, &utc);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%dT%H%M%SZ", &utc);
+    return stamp;
+}
+
 std::string NewCalendarText(const std::string& uid, const Fields& fields, const Pattern* pattern) {
     const TimeForm form = SystemTimeForm(fields.allDay);
     std::string text = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Hollowmere//Pellucan//EN\r\n";
     if (!form.tzid.empty()) text += TimeZoneBlock(form.tzid, fields.start);
     text += "BEGIN:VEVENT\r\n" + Fold("UID:" + uid);
-    const std::time_t now = std::time(nullptr);
-    std::tm utc{};
-    gmtime_r(&now, &utc);
-    char stamp[32];
-    std::strftime(stamp, sizeof stamp, "DTSTAMP:%Y%m%dT%H%M%SZ", &utc);
-    text += Fold(stamp);
+    text += "DTSTAMP:" + UtcStampNow() + "\r\n";
     text += TimeProperty("DTSTART", fields.start, form);
     text += TimeProperty("DTEND", fields.end, form);
     if (pattern) text += RuleProperty(*pattern, form, fields.start);

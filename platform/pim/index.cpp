@@ -194,11 +194,13 @@ FileStamp Snapshot::stampOf(std::size_t index) const {
                                : packed_->items()[index].stamp();
 }
 
-bool Snapshot::hasUid(std::string_view uid) const {
-    bool found = std::any_of(series_.begin(), series_.end(),
-                             [&](const auto& series) { return series->uid == uid; });
-    forEachPacked(
-        [&](std::uint32_t, const PackedSeries& item) { found = found || item.uid() == uid; });
+std::int64_t Snapshot::findUid(std::string_view uid) const {
+    for (std::size_t at = 0; at < series_.size(); ++at)
+        if (series_[at]->uid == uid) return static_cast<std::int64_t>(wholeBase_ + at);
+    std::int64_t found = -1;
+    forEachPacked([&](std::uint32_t index, const PackedSeries& item) {
+        if (found < 0 && item.uid() == uid) found = index;
+    });
     return found;
 }
 

@@ -94,7 +94,8 @@ public:
     std::int64_t findPath(std::string_view path) const;
     std::string pathOf(std::size_t index) const;
     FileStamp stampOf(std::size_t index) const;
-    bool hasUid(std::string_view uid) const;
+    // The number of the series of that UID (in any collection), or -1.
+    std::int64_t findUid(std::string_view uid) const;
     // Calls `visit` with every packed item that is still there, and its number.
     template <class Visit>
     void forEachPacked(Visit visit) const {

@@ -192,12 +192,16 @@ constexpr UINT TB_GETBUTTONTEXTW = 0x044B;
 // Message boxes
 
 constexpr UINT MB_OK = 0x00000000;
+constexpr UINT MB_YESNO = 0x00000004;
 constexpr UINT MB_ICONERROR = 0x00000010;
+constexpr int IDYES = 6;
+constexpr int IDNO = 7;
 
 // A modal box centred on the screen: the title in a band, the text wrapped
-// below it, an OK button. Answers IDOK when OK is tapped (or Return
-// pressed); 0 when the box cannot be shown. Only MB_OK boxes exist;
-// MB_ICONERROR is accepted and not drawn.
+// below it, an OK button (MB_YESNO: Yes and No). Answers IDOK when OK is
+// tapped or Return pressed (IDYES and IDNO for Yes and No; Return is Yes,
+// closing is No); 0 when the box cannot be shown. MB_ICONERROR is accepted
+// and not drawn.
 int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR title, UINT type);
 
 // ---------------------------------------------------------------------------
