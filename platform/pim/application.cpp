@@ -30,10 +30,9 @@ Fields NewItemFields() {
 std::function<void(const std::string&)> DropImporter(const std::shared_ptr<Store>& store) {
     return [weak = std::weak_ptr<Store>(store)](const std::string& path) {
         const std::shared_ptr<Store> current = weak.lock();
-        if (current && current->importFile(path)) return;
-        std::fprintf(stderr,
-                     "pellucan: %s was not imported: it is no calendar file that reads cleanly\n",
-                     path.c_str());
+        std::string problem = "it is no calendar file that reads cleanly";
+        if (current && current->importFile(path, &problem)) return;
+        std::fprintf(stderr, "pellucan: %s was not imported: %s\n", path.c_str(), problem.c_str());
         MessageBeep(0);
     };
 }

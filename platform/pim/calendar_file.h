@@ -25,8 +25,8 @@ std::optional<Series> ReadSeries(const std::string& text, std::string* problem =
 IcalComponent ParseCalendar(const std::string& text, std::string* problem = nullptr);
 std::optional<Series> SeriesOf(IcalComponent& root);
 // The number of VEVENTs of a text that is one calendar libical reads
-// without errors; 0 for any other text.
-std::size_t CleanCalendarEvents(const std::string& text);
+// without errors; 0 for any other text, with the reason in `problem`.
+std::size_t CleanCalendarEvents(const std::string& text, std::string* problem = nullptr);
 
 // How a file writes the times of one event: as dates, floating, in UTC or
 // with a TZID (kept as the file spells it).

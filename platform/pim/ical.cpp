@@ -116,7 +116,7 @@ IcalComponent ParseIcalText(std::string_view text, std::string* problem) {
     std::vector<icalcomponent*> roots;
     std::string line;
     int depth = 0;
-    auto fail = [&](const char* why) {
+    auto fail = [&](const std::string& why) {
         for (icalcomponent* root : roots) icalcomponent_free(root);
         if (problem) *problem = why;
         return IcalComponent();
@@ -137,7 +137,8 @@ IcalComponent ParseIcalText(std::string_view text, std::string* problem) {
             ++at;
         }
         if (line.empty()) continue;
-        if (StartsWithWord(line, "BEGIN")) ++depth;
+        if (StartsWithWord(line, "BEGIN") && ++depth > kMaxNesting)
+            return fail("its components nest more than " + std::to_string(kMaxNesting) + " deep");
         if (StartsWithWord(line, "END") && --depth < 0)
             return fail("an END line comes before its BEGIN");
         if (icalcomponent* root = icalparser_add_line(parser.get(), line.data()))

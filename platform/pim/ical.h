@@ -28,12 +28,16 @@ std::string TakeIcalString(char* text);
 
 // An unfolded content line longer than this makes a file unreadable.
 constexpr std::size_t kMaxContentLine = 1 << 20;
+// Components nested deeper than this make a file unreadable: libical walks
+// its components recursively, and real calendars nest three deep.
+constexpr int kMaxNesting = 32;
 
 // Parses a calendar text: its content lines are unfolded here, in one pass,
 // and handed to libical one at a time (libical's own line reader takes time
 // quadratic in a line's length). Null, with the reason in `problem`, for a
-// text with a content line over kMaxContentLine or an END before any BEGIN
-// (which libical would only complain about on standard error). Needs no
+// text with a content line over kMaxContentLine, components nested deeper
+// than kMaxNesting or an END before any BEGIN (which libical would only
+// complain about on standard error). Needs no
 // lock: libical's parser keeps its state per parser and thread.
 IcalComponent ParseIcalText(std::string_view text, std::string* problem = nullptr);
 

@@ -538,13 +538,19 @@ bool Store::removeOccurrence(std::uint32_t oid, LocalSeconds originalStart) {
     return patched && rewrite(*base, text, *patched);
 }
 
-bool Store::importFile(const fs::path& path) {
-    const std::optional<FileContent> content = ReadCalendarFile(path);
-    if (!content) return false;
-    const CalendarText calendar(content->text);
-    const std::size_t events = CleanCalendarEvents(content->text);
+bool Store::importFile(const fs::path& path, std::string* problem) {
+    std::string why = "it is no calendar file that reads cleanly";
+    const auto refuse = [&] {
+        if (problem) *problem = why;
+        return false;
+    };
+    const std::optional<FileContent> content = ReadCalendarFile(path, &why);
+    if (!content) return refuse();
+    const std::size_t events = CleanCalendarEvents(content->text, &why);
+    if (events == 0) return refuse();
     // The split works on the text: it must see exactly the events libical checked.
-    if (events == 0 || events != calendar.eventCount()) return false;
+    const CalendarText calendar(content->text);
+    if (events != calendar.eventCount()) return refuse();
     const std::unique_lock guard = lockForWriting();
     const fs::path collection = NewItemCollection(root_);
     bool imported = false;

@@ -56,8 +56,9 @@ public:
     // occurrences, by UID) as a new file of the first collection, its text
     // as the file has it; a UID the calendar has already gets a fresh one.
     // Tells the log-on window once. False, with nothing written, when the
-    // file is not a calendar libical reads cleanly with at least one event.
-    bool importFile(const std::filesystem::path& path);
+    // file is not a calendar libical reads cleanly with at least one event,
+    // and the reason in `problem`.
+    bool importFile(const std::filesystem::path& path, std::string* problem = nullptr);
     // The file of a series as it is on disk.
     std::optional<std::string> fileText(std::uint32_t oid) const;
     // The series with its notes: the index's, or for a packed appointment

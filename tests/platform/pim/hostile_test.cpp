@@ -1,6 +1,7 @@
 // Calendar files that once stalled the start or ran away with memory: a
 // zone repeating every minute, a line of megabytes, rules repeating every
-// second or by the hundred, and an END before its BEGIN. The store reads
+// second or by the hundred, an END before its BEGIN and events nested
+// 300 000 deep. The store reads
 // each in bounded time, shows what it can and names what it skips.
 #include <sys/stat.h>
 
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "tests/platform/pim/pim_fixture.h"
+#include "tests/support/hostile_calendars.h"
 
 namespace {
 
@@ -51,6 +53,7 @@ TEST_F(HostileFilesTest, AreReadInBoundedTimeAndTheRestIsShown) {
     Write("rules.ics", Event("rules", "DTSTART:20240301T000000\r\nDURATION:PT1M\r\n" +
                                           ManyRules(200) + "SUMMARY:Rules\r\n"));
     Write("ends.ics", "END:VEVENT\r\n" + Event("ends", "DTSTART:20240313T090000\r\n"));
+    Write("nested.ics", testdevice::NestedEvents(300'000));
     Write("plain.ics", Event("plain",
                              "DTSTART:20240314T090000\r\nDTEND:20240314T100000\r\n"
                              "SUMMARY:Plain\r\n"));
@@ -72,7 +75,8 @@ TEST_F(HostileFilesTest, AreReadInBoundedTimeAndTheRestIsShown) {
          {"zoned.ics: its time zone \"Every Minute Time\" changes more often than yearly",
           "long-line.ics: a content line is longer than 1 MiB; it is not shown",
           "one-line.ics: a content line is longer than 1 MiB; it is not shown",
-          "ends.ics: an END line comes before its BEGIN; it is not shown"})
+          "ends.ics: an END line comes before its BEGIN; it is not shown",
+          "nested.ics: its components nest more than 32 deep; it is not shown"})
         EXPECT_NE(errors.find(named), std::string::npos) << named << " in:\n" << errors;
     // Nothing of libical's own complaints reaches the terminal.
     EXPECT_EQ(errors.find("icalparser"), std::string::npos) << errors;
