@@ -18,10 +18,10 @@ namespace device::pim {
 // no event. Takes the libical lock. Path, stamp and OID are the caller's.
 std::optional<Series> ReadSeries(const std::string& text, std::string* problem = nullptr);
 // The same in two steps, so that many files parse at once: libical's
-// parser keeps its scratch memory and error state per thread and touches no
-// zone, so ParseCalendar needs no lock; SeriesOf looks up zones and needs
-// it. SeriesOf takes `root` over when the series recurs; otherwise the
-// caller frees it (best outside the lock).
+// parser keeps its scratch memory and error state per thread and reaches
+// only the UTC zone, built before the first parse, so ParseCalendar needs no
+// lock; SeriesOf looks up zones and needs it. SeriesOf takes `root` over when the series recurs;
+// otherwise the caller frees it (best outside the lock).
 IcalComponent ParseCalendar(const std::string& text, std::string* problem = nullptr);
 std::optional<Series> SeriesOf(IcalComponent& root);
 // The number of VEVENTs of a text that is one calendar libical reads

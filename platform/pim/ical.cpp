@@ -109,9 +109,30 @@ icaltimezone* FixedZone(const std::string& tzid, int offset) {
     return zone;
 }
 
+// libical builds some global state on first use, from whichever thread
+// comes first and without a lock of its own: the table of built-in zones
+// (which the parser's UTC times reach, through icaltimezone_get_utc_timezone,
+// while another thread looks zones up in it), the zoneinfo directory, a
+// zone's data and the first year its offsets are expanded to. All of it is
+// built here once, under the libical lock, before any call into libical.
+void BuildLibicalGlobals() {
+    static const bool built = [] {
+        std::lock_guard guard(gLibicalLock);
+        icaltimezone_get_builtin_timezones();
+        icaltzutil_get_zone_directory();
+        icaltimetype now = icaltime_current_time_with_zone(icaltimezone_get_utc_timezone());
+        icaltimezone* local = SystemZone();
+        icaltimezone_get_component(local);
+        now = icaltime_convert_to_zone(now, local);
+        return !icaltime_is_null_time(now);
+    }();
+    (void)built;
+}
+
 }  // namespace
 
 IcalComponent ParseIcalText(std::string_view text, std::string* problem) {
+    BuildLibicalGlobals();
     std::unique_ptr<icalparser, ParserFree> parser(icalparser_new());
     std::vector<icalcomponent*> roots;
     std::string line;
@@ -193,7 +214,10 @@ std::string TakeIcalString(char* text) {
     return result;
 }
 
-std::unique_lock<std::mutex> LockLibical() { return std::unique_lock(gLibicalLock); }
+std::unique_lock<std::mutex> LockLibical() {
+    BuildLibicalGlobals();
+    return std::unique_lock(gLibicalLock);
+}
 
 const std::string& SystemZoneName() {
     static const std::string name = ReadSystemZoneName();
@@ -201,7 +225,7 @@ const std::string& SystemZoneName() {
 }
 
 icaltimezone* SystemZone() {
-    // Loaded on first use under the libical lock, which every caller holds.
+    // Loaded with libical's globals, under the libical lock.
     static icaltimezone* const zone = ZoneNamed(SystemZoneName());
     return zone ? zone : icaltimezone_get_utc_timezone();
 }

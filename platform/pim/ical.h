@@ -38,7 +38,8 @@ constexpr int kMaxNesting = 32;
 // text with a content line over kMaxContentLine, components nested deeper
 // than kMaxNesting or an END before any BEGIN (which libical would only
 // complain about on standard error). Needs no
-// lock: libical's parser keeps its state per parser and thread.
+// lock: libical's parser keeps its state per parser and thread, and the
+// global state it reaches (the UTC zone) is built before the first parse.
 IcalComponent ParseIcalText(std::string_view text, std::string* problem = nullptr);
 
 // Says once on standard error what is wrong with a calendar file, naming it.
@@ -55,6 +56,7 @@ public:
 
 // libical keeps global state (its built-in zones, error state) that is not
 // safe to touch from two threads: every call into libical holds this lock.
+// What libical would build lazily is built at the first lock or parse.
 std::unique_lock<std::mutex> LockLibical();
 
 // The system's zone (TZ, /etc/timezone, /etc/localtime), read once: its

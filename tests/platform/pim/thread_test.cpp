@@ -235,3 +235,42 @@ TEST_F(ThreadTest, AnOutsideChangeReplacesItsPackedAppointment) {
 }
 
 }  // namespace
+
+namespace {
+
+// libical builds its zone table on first use. Many readers started at once
+// on files with UTC times (which the parser resolves) and TZIDs (which the
+// zone lookup resolves) all see every zone: none reads a half-built table.
+TEST_F(ThreadTest, ReadersStartedAtOnceSeeEveryZone) {
+    struct Zone {
+        const char* tzid;
+        int minutesEast;  // in January 2024
+    };
+    constexpr Zone kZones[] = {{"America/New_York", -300}, {"Asia/Tokyo", 540},
+                               {"Asia/Kolkata", 330},      {"Australia/Brisbane", 600},
+                               {"America/Phoenix", -420},  {"Africa/Nairobi", 180},
+                               {"Asia/Shanghai", 480},     {"America/Sao_Paulo", -180},
+                               {"Pacific/Auckland", 780},  {"Europe/Moscow", 180}};
+    constexpr int kFiles = 1200;
+    for (int i = 0; i < kFiles; ++i) {
+        const Zone& zone = kZones[i % std::size(kZones)];
+        Write("e" + std::to_string(i) + ".ics",
+              Event("e" + std::to_string(i),
+                    std::string("DTSTART;TZID=") + zone.tzid +
+                        ":20240115T120000\r\nDURATION:PT1H\r\nSUMMARY:" + zone.tzid + "\r\n"));
+    }
+    LogOn();
+    const std::vector<Listed> rows = Query(Between(2024, 1, 14, 2024, 1, 16));
+    ASSERT_EQ(rows.size(), static_cast<std::size_t>(kFiles));
+    for (const Listed& row : rows) {
+        const auto zone = std::find_if(std::begin(kZones), std::end(kZones), [&](const Zone& z) {
+            return device::FromUtf8(z.tzid) == row.subject;
+        });
+        ASSERT_NE(zone, std::end(kZones));
+        // Berlin is an hour east of UTC in January.
+        const int minutes = 12 * 60 - zone->minutesEast + 60;
+        EXPECT_NEAR(row.start, Date(2024, 1, 15) + minutes / 1440.0, 1e-6) << zone->tzid;
+    }
+}
+
+}  // namespace
