@@ -30,7 +30,10 @@ private:
 };
 
 FileStamp StampFrom(const struct stat& status) {
-    return {static_cast<std::int64_t>(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec,
+    const auto nanoseconds = [](const timespec& time) {
+        return static_cast<std::int64_t>(time.tv_sec) * 1000000000 + time.tv_nsec;
+    };
+    return {nanoseconds(status.st_mtim), nanoseconds(status.st_ctim),
             static_cast<std::uint64_t>(status.st_ino), static_cast<std::uint64_t>(status.st_size)};
 }
 

@@ -1,3 +1,6 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <atomic>
 #include <chrono>
 #include <optional>
@@ -220,17 +223,28 @@ TEST_F(ThreadTest, ReadingThreadsShareTheSeriesCache) {
 namespace {
 
 // A packed appointment changed by another program is replaced in the index,
-// however the calendar's folder is spelt (here with a trailing separator).
+// however the calendar's folder is spelt (here with a trailing separator),
+// also when the change keeps the size and puts the modification time back.
 TEST_F(ThreadTest, AnOutsideChangeReplacesItsPackedAppointment) {
     setenv("PELLUCAN_CALENDAR", (calendar_.string() + "/").c_str(), 1);
     Write("plain.ics", Event("plain", "DTSTART:20240501T090000\r\nSUMMARY:Before\r\n"));
     LogOn();
     AwaitReading();
+    const auto shows = [&](std::u16string_view subject) {
+        return Eventually([&] {
+            const std::vector<Listed> rows = Query(Between(2024, 5, 1, 2024, 5, 1));
+            return rows.size() == 1 && rows[0].subject == subject;
+        });
+    };
     Write("plain.ics", Event("plain", "DTSTART:20240501T090000\r\nSUMMARY:After\r\n"));
-    EXPECT_TRUE(Eventually([&] {
-        const std::vector<Listed> rows = Query(Between(2024, 5, 1, 2024, 5, 1));
-        return rows.size() == 1 && rows[0].subject == u"After";
-    }));
+    EXPECT_TRUE(shows(u"After"));
+    const std::filesystem::path plain = calendar_ / "plain.ics";
+    struct stat before {};
+    ASSERT_EQ(stat(plain.c_str(), &before), 0);
+    Write("plain.ics", Event("plain", "DTSTART:20240501T090000\r\nSUMMARY:Again\r\n"));
+    const timespec times[2] = {before.st_atim, before.st_mtim};
+    ASSERT_EQ(utimensat(AT_FDCWD, plain.c_str(), times, 0), 0);
+    EXPECT_TRUE(shows(u"Again"));
     EXPECT_EQ(Query(Between(2024, 5, 1, 2024, 5, 1)).size(), 1u);
 }
 
