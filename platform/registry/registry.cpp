@@ -147,14 +147,29 @@ void Refresh(RegistryState& state) {
 
 LONG ErrorOfErrno(int error) { return error == ENOSPC ? ERROR_DISK_FULL : ERROR_ACCESS_DENIED; }
 
+// The permission bits of the registry file, kept on every rewrite; a new
+// registry is private.
+mode_t RegistryMode(const std::filesystem::path& file) {
+    struct stat status {};
+    return ::stat(file.c_str(), &status) == 0 ? status.st_mode & 07777 : 0600;
+}
+
 // Writes the text to a new file beside the registry, flushes it and renames
 // it over the registry; 0, or the errno of the step that failed (the new
 // file then removed).
 int WriteWhole(const std::filesystem::path& file, const std::string& text) {
     std::filesystem::path temporary = file;
     temporary += ".tmp-" + std::to_string(getpid());
-    std::FILE* out = std::fopen(temporary.c_str(), "wb");
-    if (!out) return errno;
+    const int fd =
+        ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0) return errno;
+    std::FILE* out = ::fchmod(fd, RegistryMode(file)) == 0 ? ::fdopen(fd, "wb") : nullptr;
+    if (!out) {
+        const int failure = errno;
+        ::close(fd);
+        std::remove(temporary.c_str());
+        return failure;
+    }
     const bool written = std::fwrite(text.data(), 1, text.size(), out) == text.size() &&
                          std::fflush(out) == 0 && fsync(fileno(out)) == 0;
     int failure = written ? 0 : errno;

@@ -345,3 +345,38 @@ TEST_F(RegistryTest, WritesTheFileOnlyWhenAValueChanges) {
     EXPECT_NE(fileText().find("\"showdays\"=dword:00000000"), std::string::npos);
     RegCloseKey(key);
 }
+
+namespace {
+
+mode_t ModeOf(const std::filesystem::path& path) {
+    struct stat status {};
+    EXPECT_EQ(stat(path.c_str(), &status), 0) << path;
+    return status.st_mode & 07777;
+}
+
+// A new registry is private; a rewrite keeps the bits the user gave it.
+TEST_F(RegistryTest, TheFileKeepsItsPermissionBits) {
+    HKEY key = OpenProgramKey();
+    EXPECT_EQ(SetDword(key, u"showdays", 1), ERROR_SUCCESS);
+    EXPECT_EQ(ModeOf(file()), 0600u);
+    for (const mode_t mode : {0600, 0640, 0644}) {
+        ASSERT_EQ(chmod(file().c_str(), mode), 0);
+        EXPECT_EQ(SetDword(key, u"showdays", mode), ERROR_SUCCESS);
+        EXPECT_EQ(ModeOf(file()), mode);
+    }
+    RegCloseKey(key);
+}
+
+// A device folder that does not exist yet is made for this user alone.
+TEST_F(RegistryTest, ANewDeviceFolderIsPrivate) {
+    const std::filesystem::path fresh = folder_ / "fresh" / "device";
+    setenv("PELLUCAN_HOME", (fresh.string() + "/").c_str(), 1);
+    device::ReloadRegistry();
+    HKEY key = OpenProgramKey();
+    EXPECT_EQ(SetDword(key, u"showdays", 1), ERROR_SUCCESS);
+    RegCloseKey(key);
+    EXPECT_TRUE(std::filesystem::exists(fresh / "registry.reg"));
+    EXPECT_EQ(ModeOf(fresh), 0700u);
+}
+
+}  // namespace
