@@ -45,9 +45,6 @@ struct TimeForm {
 TimeForm StartFormOf(const std::string& text, const std::string& uid);
 TimeForm SystemTimeForm(bool allDay);
 
-// Outlook's busy status, beside TRANSP for the states that TRANSP cannot tell.
-constexpr std::string_view kBusyStatusName = "X-MICROSOFT-CDO-BUSYSTATUS";
-
 // Content lines, folded and ending in CRLF.
 std::string TextProperty(std::string_view name, std::u16string_view value);
 // The names of a "A, B" categories text, without surrounding spaces.

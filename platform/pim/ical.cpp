@@ -57,6 +57,21 @@ bool StartsWithWord(std::string_view line, std::string_view word) {
     return true;
 }
 
+// An extension property (X-NAME) that nothing reads from libical's
+// components: all but Outlook's busy status and libical's own (X-LIC-, the
+// location of a zone and the errors that make a file read-only).
+bool IsUnreadExtension(std::string_view line) {
+    if (line.size() < 2 || (line[0] & ~0x20) != 'X' || line[1] != '-') return false;
+    const std::string_view name = line.substr(0, line.find_first_of(";:"));
+    const auto named = [&](std::string_view word, bool prefix) {
+        if (prefix ? name.size() < word.size() : name.size() != word.size()) return false;
+        for (std::size_t i = 0; i < word.size(); ++i)
+            if ((name[i] & ~0x20) != (word[i] & ~0x20)) return false;
+        return true;
+    };
+    return !named(kBusyStatusName, false) && !named("X-LIC-", true);
+}
+
 // The observances of a zone repeat at most yearly, as every real zone's do.
 bool RepeatsAtMostYearly(icalcomponent* zone) {
     for (icalcomponent* part = icalcomponent_get_first_component(zone, ICAL_ANY_COMPONENT); part;
@@ -157,7 +172,7 @@ IcalComponent ParseIcalText(std::string_view text, std::string* problem) {
             if (at >= text.size() || (text[at] != ' ' && text[at] != '\t')) break;
             ++at;
         }
-        if (line.empty()) continue;
+        if (line.empty() || IsUnreadExtension(line)) continue;
         if (StartsWithWord(line, "BEGIN") && ++depth > kMaxNesting)
             return fail("its components nest more than " + std::to_string(kMaxNesting) + " deep");
         if (StartsWithWord(line, "END") && --depth < 0)

@@ -28,6 +28,9 @@ std::string TakeIcalString(char* text);
 
 // An unfolded content line longer than this makes a file unreadable.
 constexpr std::size_t kMaxContentLine = 1 << 20;
+// Outlook's busy status, beside TRANSP for the states that TRANSP cannot tell.
+constexpr std::string_view kBusyStatusName = "X-MICROSOFT-CDO-BUSYSTATUS";
+
 // Components nested deeper than this make a file unreadable: libical walks
 // its components recursively, and real calendars nest three deep.
 constexpr int kMaxNesting = 32;
@@ -37,7 +40,9 @@ constexpr int kMaxNesting = 32;
 // quadratic in a line's length). Null, with the reason in `problem`, for a
 // text with a content line over kMaxContentLine, components nested deeper
 // than kMaxNesting or an END before any BEGIN (which libical would only
-// complain about on standard error). Needs no
+// complain about on standard error). Extension properties (X-) that the
+// store does not read are left to the text, which every write keeps: a
+// flood of them would cost libical hundreds of bytes a line. Needs no
 // lock: libical's parser keeps its state per parser and thread, and the
 // global state it reaches (the UTC zone) is built before the first parse.
 IcalComponent ParseIcalText(std::string_view text, std::string* problem = nullptr);

@@ -1,7 +1,8 @@
 // Calendar files that once stalled the start or ran away with memory: a
 // zone repeating every minute, a line of megabytes, rules repeating every
-// second or by the hundred, an END before its BEGIN and events nested
-// 300 000 deep. The store reads
+// second or by the hundred, an END before its BEGIN, events nested
+// 300 000 deep and 15 MiB of unknown properties (flood_bench.cpp measures
+// the memory of reading eight). The store reads
 // each in bounded time, shows what it can and names what it skips.
 #include <sys/stat.h>
 
@@ -54,6 +55,7 @@ TEST_F(HostileFilesTest, AreReadInBoundedTimeAndTheRestIsShown) {
                                           ManyRules(200) + "SUMMARY:Rules\r\n"));
     Write("ends.ics", "END:VEVENT\r\n" + Event("ends", "DTSTART:20240313T090000\r\n"));
     Write("nested.ics", testdevice::NestedEvents(300'000));
+    Write("flooded.ics", testdevice::FloodedEvent("flooded", 15 << 20));
     Write("plain.ics", Event("plain",
                              "DTSTART:20240314T090000\r\nDTEND:20240314T100000\r\n"
                              "SUMMARY:Plain\r\n"));
@@ -66,6 +68,7 @@ TEST_F(HostileFilesTest, AreReadInBoundedTimeAndTheRestIsShown) {
     // The zone gave way to its fixed offset (zero): 10:00 UTC in local time.
     EXPECT_EQ(Count(day11, u"Zoned"), 1);
     EXPECT_EQ(Count(day14, u"Plain"), 1);
+    EXPECT_EQ(Count(day14, u"Flooded"), 1);
     // Each repeating series gives a day at most its bounded number of occurrences.
     EXPECT_GT(Count(day14, u"Tick"), 0);
     EXPECT_LE(Count(day14, u"Tick"), 24);
