@@ -252,8 +252,10 @@ std::shared_ptr<Store> Store::Open(HWND window) {
 }
 
 std::vector<fs::path> Store::watch() {
-    // A collection made after this is the watcher's to report.
+    // A collection made after this is the watcher's to report. What writes
+    // killed midway left in them goes first.
     std::vector<fs::path> collections = Collections(root_);
+    for (const fs::path& collection : collections) RemoveStaleScratchFiles(collection);
     watcher_ = std::make_unique<Watcher>(collections, [this](const std::vector<fs::path>& files) {
         if (refresh(files) && window_) PostMessageW(window_, kChangeNotification, 0, 0);
     });
