@@ -61,7 +61,6 @@ LocalSeconds WallOf(const icaltimetype& time) {
 Recurrence::Recurrence(IcalComponent calendar, icalcomponent* event, icaltimezone* zone,
                        std::vector<LocalSeconds> excluded, std::vector<std::int64_t> excludedDays)
     : calendar_(std::move(calendar)),
-      event_(event),
       zone_(zone),
       start_(icalcomponent_get_dtstart(event)),
       excluded_(std::move(excluded)),

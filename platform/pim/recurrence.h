@@ -48,7 +48,6 @@ private:
     bool isExcluded(LocalSeconds start) const;
 
     IcalComponent calendar_;
-    icalcomponent* event_;
     icaltimezone* zone_;
     icaltimetype start_;
     std::vector<LocalSeconds> excluded_;      // sorted
