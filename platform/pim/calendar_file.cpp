@@ -198,6 +198,12 @@ std::optional<Series> SeriesOf(IcalComponent& root) {
     if (events.empty()) return std::nullopt;
     Series series;
     series.uid = Uid(events.front());
+    for (icalcomponent* event : events)
+        if (const std::string other = Uid(event); other != series.uid) {
+            ReportReadingProblem("it holds more than one series (UIDs \"" + series.uid +
+                                 "\" and \"" + other + "\"); only the first is shown");
+            break;
+        }
     icalcomponent* master = MasterOf(events, series.uid);
     series.readOnly = !master || icalcomponent_count_errors(root.get()) > 0;
     if (!master) master = events.front();

@@ -207,19 +207,21 @@ thread_local std::string fileBeingRead;
 ReadingFile::ReadingFile(const std::string& path) { fileBeingRead = path; }
 ReadingFile::~ReadingFile() { fileBeingRead.clear(); }
 
+void ReportReadingProblem(const std::string& problem) {
+    if (!fileBeingRead.empty()) ReportFileProblem(fileBeingRead, problem);
+}
+
 icaltimezone* FileZone(icalcomponent* calendar, const char* tzid) {
     icaltimezone* own = calendar && tzid ? icalcomponent_get_timezone(calendar, tzid) : nullptr;
     if (!own) return nullptr;
     icalcomponent* component = icaltimezone_get_component(own);
     if (RepeatsAtMostYearly(component)) return own;
     const int offset = LatestOffset(component);
-    if (!fileBeingRead.empty()) {
-        char text[16];
-        std::snprintf(text, sizeof text, "%+03d:%02d", offset / 3600, std::abs(offset) / 60 % 60);
-        ReportFileProblem(fileBeingRead, std::string("its time zone \"") + tzid +
-                                             "\" changes more often than yearly; its offset " +
-                                             text + " is used throughout");
-    }
+    char text[16];
+    std::snprintf(text, sizeof text, "%+03d:%02d", offset / 3600, std::abs(offset) / 60 % 60);
+    ReportReadingProblem(std::string("its time zone \"") + tzid +
+                         "\" changes more often than yearly; its offset " + text +
+                         " is used throughout");
     return FixedZone(tzid, offset);
 }
 

@@ -58,6 +58,8 @@ public:
     ReadingFile(const ReadingFile&) = delete;
     ReadingFile& operator=(const ReadingFile&) = delete;
 };
+// Says once what is wrong with the file this thread reads, if it names one.
+void ReportReadingProblem(const std::string& problem);
 
 // libical keeps global state (its built-in zones, error state) that is not
 // safe to touch from two threads: every call into libical holds this lock.

@@ -56,6 +56,11 @@ TEST_F(HostileFilesTest, AreReadInBoundedTimeAndTheRestIsShown) {
     Write("ends.ics", "END:VEVENT\r\n" + Event("ends", "DTSTART:20240313T090000\r\n"));
     Write("nested.ics", testdevice::NestedEvents(300'000));
     Write("flooded.ics", testdevice::FloodedEvent("flooded", 15 << 20));
+    std::string twoSeries = Event("first", "DTSTART:20240314T110000\r\nSUMMARY:First\r\n");
+    twoSeries.insert(twoSeries.rfind("END:VCALENDAR"),
+                     "BEGIN:VEVENT\r\nUID:second\r\nDTSTART:20240314T120000\r\n"
+                     "SUMMARY:Second\r\nEND:VEVENT\r\n");
+    Write("two-series.ics", twoSeries);
     Write("plain.ics", Event("plain",
                              "DTSTART:20240314T090000\r\nDTEND:20240314T100000\r\n"
                              "SUMMARY:Plain\r\n"));
@@ -69,6 +74,7 @@ TEST_F(HostileFilesTest, AreReadInBoundedTimeAndTheRestIsShown) {
     EXPECT_EQ(Count(day11, u"Zoned"), 1);
     EXPECT_EQ(Count(day14, u"Plain"), 1);
     EXPECT_EQ(Count(day14, u"Flooded"), 1);
+    EXPECT_EQ(Count(day14, u"First"), 1);
     // Each repeating series gives a day at most its bounded number of occurrences.
     EXPECT_GT(Count(day14, u"Tick"), 0);
     EXPECT_LE(Count(day14, u"Tick"), 24);
@@ -79,7 +85,9 @@ TEST_F(HostileFilesTest, AreReadInBoundedTimeAndTheRestIsShown) {
           "long-line.ics: a content line is longer than 1 MiB; it is not shown",
           "one-line.ics: a content line is longer than 1 MiB; it is not shown",
           "ends.ics: an END line comes before its BEGIN; it is not shown",
-          "nested.ics: its components nest more than 32 deep; it is not shown"})
+          "nested.ics: its components nest more than 32 deep; it is not shown",
+          "two-series.ics: it holds more than one series (UIDs \"first\" and \"second\"); only "
+          "the first is shown"})
         EXPECT_NE(errors.find(named), std::string::npos) << named << " in:\n" << errors;
     // Nothing of libical's own complaints reaches the terminal.
     EXPECT_EQ(errors.find("icalparser"), std::string::npos) << errors;
