@@ -124,12 +124,16 @@ icaltimezone* FixedZone(const std::string& tzid, int offset) {
     return zone;
 }
 
+}  // namespace
+
 // libical builds some global state on first use, from whichever thread
 // comes first and without a lock of its own: the table of built-in zones
 // (which the parser's UTC times reach, through icaltimezone_get_utc_timezone,
 // while another thread looks zones up in it), the zoneinfo directory, a
 // zone's data and the first year its offsets are expanded to. All of it is
 // built here once, under the libical lock, before any call into libical.
+// The first time of day it asks initialises the C library's zone state,
+// best on the thread that starts the readers.
 void BuildLibicalGlobals() {
     static const bool built = [] {
         std::lock_guard guard(gLibicalLock);
@@ -143,8 +147,6 @@ void BuildLibicalGlobals() {
     }();
     (void)built;
 }
-
-}  // namespace
 
 IcalComponent ParseIcalText(std::string_view text, std::string* problem) {
     BuildLibicalGlobals();

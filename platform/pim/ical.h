@@ -63,7 +63,9 @@ void ReportReadingProblem(const std::string& problem);
 
 // libical keeps global state (its built-in zones, error state) that is not
 // safe to touch from two threads: every call into libical holds this lock.
-// What libical would build lazily is built at the first lock or parse.
+// What libical would build lazily is built at the first lock or parse, or
+// when BuildLibicalGlobals is called (before reading threads start).
+void BuildLibicalGlobals();
 std::unique_lock<std::mutex> LockLibical();
 
 // The system's zone (TZ, /etc/timezone, /etc/localtime), read once: its

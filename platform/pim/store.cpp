@@ -249,6 +249,7 @@ std::shared_ptr<Store> Store::Open(HWND window) {
     }
     std::shared_ptr<Store> store(new Store(CalendarFolder()));
     store->window_ = window;
+    BuildLibicalGlobals();
     store->loader_ = std::jthread([raw = store.get()](std::stop_token stop) { raw->load(stop); });
     return store;
 }
