@@ -110,6 +110,18 @@ public:
                 false,       u"Design review", u"Room 4"};
     }
 
+    // What the service was given for a ring whose subject and location look
+    // like markup.
+    std::string SeenOfMarkupLookalike() {
+        DesktopNotifier desktop([](const std::string&, DesktopAction) {});
+        device::pim::Alarm alarm = Review();
+        alarm.subject = u"Tom & Jerry <b>";
+        alarm.location = u"R&D <i>lab</i>";
+        desktop.show(alarm, device::pim::DayOf(alarm.start));
+        EXPECT_TRUE(Eventually([&] { return !Seen().empty(); })) << "no notification arrived";
+        return Seen();
+    }
+
     testdevice::TemporaryFolder folder_{"pellucan-desktop"};
     std::vector<pid_t> started_;
     std::string bus_, display_;
@@ -139,27 +151,13 @@ class DesktopMarkupTest : public DesktopTest {
     const char* Markup() const override { return "full"; }
 };
 
-device::pim::Alarm ReviewInMarkup() {
-    device::pim::Alarm alarm = DesktopTest::Review();
-    alarm.subject = u"Tom & Jerry <b>";
-    alarm.location = u"R&D <i>lab</i>";
-    return alarm;
-}
-
 TEST_F(DesktopTest, APlainTextServiceGetsTheUsersTextAsItIs) {
-    DesktopNotifier desktop([](const std::string&, DesktopAction) {});
-    const device::pim::Alarm alarm = ReviewInMarkup();
-    desktop.show(alarm, device::pim::DayOf(alarm.start));
-    ASSERT_TRUE(Eventually([&] { return !Seen().empty(); })) << "no notification arrived";
-    EXPECT_EQ(Seen(), "Tom & Jerry <b>|10:00 – 11:30\nR&D <i>lab</i>\n");
+    EXPECT_EQ(SeenOfMarkupLookalike(), "Tom & Jerry <b>|10:00 – 11:30\nR&D <i>lab</i>\n");
 }
 
 TEST_F(DesktopMarkupTest, AMarkupServiceGetsTheUsersTextEscaped) {
-    DesktopNotifier desktop([](const std::string&, DesktopAction) {});
-    const device::pim::Alarm alarm = ReviewInMarkup();
-    desktop.show(alarm, device::pim::DayOf(alarm.start));
-    ASSERT_TRUE(Eventually([&] { return !Seen().empty(); })) << "no notification arrived";
-    EXPECT_EQ(Seen(), "Tom & Jerry <b>|10:00 – 11:30\nR&amp;D &lt;i&gt;lab&lt;/i&gt;\n");
+    EXPECT_EQ(SeenOfMarkupLookalike(),
+              "Tom & Jerry <b>|10:00 – 11:30\nR&amp;D &lt;i&gt;lab&lt;/i&gt;\n");
 }
 
 TEST_F(DesktopTest, ARingAnsweredOnTheDeviceLeavesTheDesktopWithoutAnAnswerBack) {
