@@ -55,6 +55,22 @@ cmake --build build-tsan -j "$jobs" --target pellucan "${thread_tests[@]}"
 grep -E 'tests passed|tests failed' build-tsan/ctest.log | sed 's/^/ThreadSanitizer: /'
 check_left_behind "the ThreadSanitizer tests"
 
+# The fuzz targets, built by clang with the libraries instrumented as the
+# README's fuzz build makes them (so a warning only clang gives fails here):
+# only they are built, and each runs every seed of its corpus once.
+configure build-fuzz -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+  -DPELLUCAN_FUZZ=ON -DPELLUCAN_SANITIZE=ON -DPELLUCAN_BENCH=OFF
+cmake --build build-fuzz -j "$jobs" --target fuzz_targets
+build-fuzz/fuzz/fuzz_seeds build-fuzz/fuzz/generated
+for corpus in fuzz/corpus/*/; do
+  target=$(basename "$corpus")
+  seeds=("$corpus"*)
+  [ -d "build-fuzz/fuzz/generated/$target" ] && seeds+=("build-fuzz/fuzz/generated/$target"/*)
+  "build-fuzz/fuzz/fuzz_$target" "${seeds[@]}" >"build-fuzz/fuzz_$target.log" 2>&1 ||
+    { cat "build-fuzz/fuzz_$target.log"; echo "Fuzz target $target failed on its seeds"; exit 1; }
+done
+echo "Fuzz targets: built by clang, every seed replayed"
+
 configure build-asan -DCMAKE_BUILD_TYPE=Debug -DPELLUCAN_SANITIZE=ON -DPELLUCAN_BENCH=ON
 cmake --build build-asan -j "$jobs"
 

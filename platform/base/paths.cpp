@@ -12,9 +12,12 @@ std::filesystem::path FromEnvironment(const char* name) {
     return value && *value ? std::filesystem::path(value) : std::filesystem::path();
 }
 
+// Made when missing; the device folder holds the user's settings and
+// reminders, so a new one is private.
 std::filesystem::path Created(std::filesystem::path folder) {
     std::error_code ignored;
-    std::filesystem::create_directories(folder, ignored);
+    if (std::filesystem::create_directories(folder, ignored))
+        std::filesystem::permissions(folder, std::filesystem::perms::owner_all, ignored);
     return folder;
 }
 

@@ -200,6 +200,12 @@ std::optional<Series> SeriesOf(IcalComponent& root) {
     if (events.empty()) return std::nullopt;
     Series series;
     series.uid = Uid(events.front());
+    for (icalcomponent* event : events)
+        if (const std::string other = Uid(event); other != series.uid) {
+            ReportReadingProblem("it holds more than one series (UIDs \"" + series.uid +
+                                 "\" and \"" + other + "\"); only the first is shown");
+            break;
+        }
     icalcomponent* master = MasterOf(events, series.uid);
     series.readOnly = !master || icalcomponent_count_errors(root.get()) > 0;
     if (!master) master = events.front();
@@ -219,11 +225,14 @@ std::optional<Series> SeriesOf(IcalComponent& root) {
     return series;
 }
 
-std::size_t CleanCalendarEvents(const std::string& text) {
-    IcalComponent root = ParseCalendar(text);
-    if (!root || icalcomponent_isa(root.get()) != ICAL_VCALENDAR_COMPONENT ||
-        icalcomponent_count_errors(root.get()) > 0)
+std::size_t CleanCalendarEvents(const std::string& text, std::string* problem) {
+    IcalComponent root = ParseCalendar(text, problem);
+    if (!root) return 0;
+    if (icalcomponent_isa(root.get()) != ICAL_VCALENDAR_COMPONENT ||
+        icalcomponent_count_errors(root.get()) > 0) {
+        if (problem) *problem = "it is no calendar file that reads cleanly";
         return 0;
+    }
     return static_cast<std::size_t>(
         icalcomponent_count_components(root.get(), ICAL_VEVENT_COMPONENT));
 }

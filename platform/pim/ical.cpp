@@ -58,6 +58,21 @@ bool StartsWithWord(std::string_view line, std::string_view word) {
     return true;
 }
 
+// An extension property (X-NAME) that nothing reads from libical's
+// components: all but Outlook's busy status and libical's own (X-LIC-, the
+// location of a zone and the errors that make a file read-only).
+bool IsUnreadExtension(std::string_view line) {
+    if (line.size() < 2 || (line[0] & ~0x20) != 'X' || line[1] != '-') return false;
+    const std::string_view name = line.substr(0, line.find_first_of(";:"));
+    const auto named = [&](std::string_view word, bool prefix) {
+        if (prefix ? name.size() < word.size() : name.size() != word.size()) return false;
+        for (std::size_t i = 0; i < word.size(); ++i)
+            if ((name[i] & ~0x20) != (word[i] & ~0x20)) return false;
+        return true;
+    };
+    return !named(kBusyStatusName, false) && !named("X-LIC-", true);
+}
+
 // The observances of a zone repeat at most yearly, as every real zone's do.
 bool RepeatsAtMostYearly(icalcomponent* zone) {
     for (icalcomponent* part = icalcomponent_get_first_component(zone, ICAL_ANY_COMPONENT); part;
@@ -112,12 +127,35 @@ icaltimezone* FixedZone(const std::string& tzid, int offset) {
 
 }  // namespace
 
+// libical builds some global state on first use, from whichever thread
+// comes first and without a lock of its own: the table of built-in zones
+// (which the parser's UTC times reach, through icaltimezone_get_utc_timezone,
+// while another thread looks zones up in it), the zoneinfo directory, a
+// zone's data and the first year its offsets are expanded to. All of it is
+// built here once, under the libical lock, before any call into libical.
+// The first time of day it asks initialises the C library's zone state,
+// best on the thread that starts the readers.
+void BuildLibicalGlobals() {
+    static const bool built = [] {
+        std::lock_guard guard(gLibicalLock);
+        icaltimezone_get_builtin_timezones();
+        icaltzutil_get_zone_directory();
+        icaltimetype now = icaltime_current_time_with_zone(icaltimezone_get_utc_timezone());
+        icaltimezone* local = SystemZone();
+        icaltimezone_get_component(local);
+        now = icaltime_convert_to_zone(now, local);
+        return !icaltime_is_null_time(now);
+    }();
+    (void)built;
+}
+
 IcalComponent ParseIcalText(std::string_view text, std::string* problem) {
+    BuildLibicalGlobals();
     std::unique_ptr<icalparser, ParserFree> parser(icalparser_new());
     std::vector<icalcomponent*> roots;
     std::string line;
     int depth = 0;
-    auto fail = [&](const char* why) {
+    auto fail = [&](const std::string& why) {
         for (icalcomponent* root : roots) icalcomponent_free(root);
         if (problem) *problem = why;
         return IcalComponent();
@@ -137,8 +175,9 @@ IcalComponent ParseIcalText(std::string_view text, std::string* problem) {
             if (at >= text.size() || (text[at] != ' ' && text[at] != '\t')) break;
             ++at;
         }
-        if (line.empty()) continue;
-        if (StartsWithWord(line, "BEGIN")) ++depth;
+        if (line.empty() || IsUnreadExtension(line)) continue;
+        if (StartsWithWord(line, "BEGIN") && ++depth > kMaxNesting)
+            return fail("its components nest more than " + std::to_string(kMaxNesting) + " deep");
         if (StartsWithWord(line, "END") && --depth < 0)
             return fail("an END line comes before its BEGIN");
         if (icalcomponent* root = icalparser_add_line(parser.get(), line.data()))
@@ -171,19 +210,21 @@ thread_local std::string fileBeingRead;
 ReadingFile::ReadingFile(const std::string& path) { fileBeingRead = path; }
 ReadingFile::~ReadingFile() { fileBeingRead.clear(); }
 
+void ReportReadingProblem(const std::string& problem) {
+    if (!fileBeingRead.empty()) ReportFileProblem(fileBeingRead, problem);
+}
+
 icaltimezone* FileZone(icalcomponent* calendar, const char* tzid) {
     icaltimezone* own = calendar && tzid ? icalcomponent_get_timezone(calendar, tzid) : nullptr;
     if (!own) return nullptr;
     icalcomponent* component = icaltimezone_get_component(own);
     if (RepeatsAtMostYearly(component)) return own;
     const int offset = LatestOffset(component);
-    if (!fileBeingRead.empty()) {
-        char text[16];
-        std::snprintf(text, sizeof text, "%+03d:%02d", offset / 3600, std::abs(offset) / 60 % 60);
-        ReportFileProblem(fileBeingRead, std::string("its time zone \"") + tzid +
-                                             "\" changes more often than yearly; its offset " +
-                                             text + " is used throughout");
-    }
+    char text[16];
+    std::snprintf(text, sizeof text, "%+03d:%02d", offset / 3600, std::abs(offset) / 60 % 60);
+    ReportReadingProblem(std::string("its time zone \"") + tzid +
+                         "\" changes more often than yearly; its offset " + text +
+                         " is used throughout");
     return FixedZone(tzid, offset);
 }
 
@@ -193,7 +234,10 @@ std::string TakeIcalString(char* text) {
     return result;
 }
 
-std::unique_lock<std::mutex> LockLibical() { return std::unique_lock(gLibicalLock); }
+std::unique_lock<std::mutex> LockLibical() {
+    BuildLibicalGlobals();
+    return std::unique_lock(gLibicalLock);
+}
 
 const std::string& SystemZoneName() {
     static const std::string name = ReadSystemZoneName();
@@ -201,7 +245,7 @@ const std::string& SystemZoneName() {
 }
 
 icaltimezone* SystemZone() {
-    // Loaded on first use under the libical lock, which every caller holds.
+    // Loaded with libical's globals, under the libical lock.
     static icaltimezone* const zone = ZoneNamed(SystemZoneName());
     return zone ? zone : icaltimezone_get_utc_timezone();
 }

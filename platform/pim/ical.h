@@ -28,13 +28,23 @@ std::string TakeIcalString(char* text);
 
 // An unfolded content line longer than this makes a file unreadable.
 constexpr std::size_t kMaxContentLine = 1 << 20;
+// Outlook's busy status, beside TRANSP for the states that TRANSP cannot tell.
+constexpr std::string_view kBusyStatusName = "X-MICROSOFT-CDO-BUSYSTATUS";
+
+// Components nested deeper than this make a file unreadable: libical walks
+// its components recursively, and real calendars nest three deep.
+constexpr int kMaxNesting = 32;
 
 // Parses a calendar text: its content lines are unfolded here, in one pass,
 // and handed to libical one at a time (libical's own line reader takes time
 // quadratic in a line's length). Null, with the reason in `problem`, for a
-// text with a content line over kMaxContentLine or an END before any BEGIN
-// (which libical would only complain about on standard error). Needs no
-// lock: libical's parser keeps its state per parser and thread.
+// text with a content line over kMaxContentLine, components nested deeper
+// than kMaxNesting or an END before any BEGIN (which libical would only
+// complain about on standard error). Extension properties (X-) that the
+// store does not read are left to the text, which every write keeps: a
+// flood of them would cost libical hundreds of bytes a line. Needs no
+// lock: libical's parser keeps its state per parser and thread, and the
+// global state it reaches (the UTC zone) is built before the first parse.
 IcalComponent ParseIcalText(std::string_view text, std::string* problem = nullptr);
 
 // Says once on standard error what is wrong with a calendar file, naming it.
@@ -48,9 +58,14 @@ public:
     ReadingFile(const ReadingFile&) = delete;
     ReadingFile& operator=(const ReadingFile&) = delete;
 };
+// Says once what is wrong with the file this thread reads, if it names one.
+void ReportReadingProblem(const std::string& problem);
 
 // libical keeps global state (its built-in zones, error state) that is not
 // safe to touch from two threads: every call into libical holds this lock.
+// What libical would build lazily is built at the first lock or parse, or
+// when BuildLibicalGlobals is called (before reading threads start).
+void BuildLibicalGlobals();
 std::unique_lock<std::mutex> LockLibical();
 
 // The system's zone (TZ, /etc/timezone, /etc/localtime), read once: its

@@ -48,9 +48,8 @@ void Import(ImportQueue& queue, const std::string& path) {
         },
         OwnAddresses());
     if (!result.read) {
-        std::fprintf(stderr,
-                     "pellucan: %s was not imported: it is no calendar file that reads cleanly\n",
-                     path.c_str());
+        std::fprintf(stderr, "pellucan: %s was not imported: %s\n", path.c_str(),
+                     result.problem.c_str());
         MessageBeep(0);
         return;
     }

@@ -67,6 +67,9 @@ struct Override {
 // Identity of a file's version on disk.
 struct FileStamp {
     std::int64_t modifiedNanoseconds = 0;
+    // A tool may put the modification time back after an edit (touch -r);
+    // the change time it cannot.
+    std::int64_t changedNanoseconds = 0;
     std::uint64_t inode = 0;
     std::uint64_t size = 0;
     bool operator==(const FileStamp&) const = default;

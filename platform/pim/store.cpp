@@ -301,13 +301,16 @@ std::shared_ptr<Store> Store::Open(HWND window) {
     }
     std::shared_ptr<Store> store(new Store(CalendarFolder()));
     store->window_ = window;
+    BuildLibicalGlobals();
     store->loader_ = std::jthread([raw = store.get()](std::stop_token stop) { raw->load(stop); });
     return store;
 }
 
 std::vector<fs::path> Store::watch() {
-    // A collection made after this is the watcher's to report.
+    // A collection made after this is the watcher's to report. What writes
+    // killed midway left in them goes first.
     std::vector<fs::path> collections = Collections(root_);
+    for (const fs::path& collection : collections) RemoveStaleScratchFiles(collection);
     watcher_ = std::make_unique<Watcher>(collections, [this](const std::vector<fs::path>& files) {
         if (refresh(files) && window_) PostMessageW(window_, kChangeNotification, 0, 0);
     });
@@ -598,10 +601,10 @@ bool Store::removeOccurrence(std::uint32_t oid, LocalSeconds originalStart) {
 ImportResult Store::importFile(const fs::path& path, const ConfirmCancellation& confirm,
                                const std::vector<std::string>& ownAddresses) {
     ImportResult result;
-    const std::optional<FileContent> content = ReadCalendarFile(path);
+    const std::optional<FileContent> content = ReadCalendarFile(path, &result.problem);
     if (!content) return result;
     const CalendarText calendar(content->text);
-    const std::size_t events = CleanCalendarEvents(content->text);
+    const std::size_t events = CleanCalendarEvents(content->text, &result.problem);
     // The split works on the text: it must see exactly the events libical checked.
     if (events == 0 || events != calendar.eventCount()) return result;
     result.read = true;

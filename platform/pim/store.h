@@ -49,6 +49,7 @@ struct ImportedSeries {
 };
 struct ImportResult {
     bool read = false;  // a calendar libical reads cleanly, with at least one event
+    std::string problem = "it holds no calendar";  // why not, when it is not
     std::vector<ImportedSeries> series;
     LocalSeconds day = kNoDate;  // the first appointment concerned, to show
 };

@@ -15,8 +15,11 @@
 namespace device::pim {
 
 // The calendar directory itself and each of its visible sub-directories,
-// in name order.
+// in name order, each real folder once.
 std::vector<std::filesystem::path> Collections(const std::filesystem::path& root);
+// Removes the scratch files of writes that were killed midway, once they
+// are a minute old (no write takes that long).
+void RemoveStaleScratchFiles(const std::filesystem::path& collection);
 // Where new appointments go: the first sub-directory in name order, or the
 // directory itself when it has none.
 std::filesystem::path NewItemCollection(const std::filesystem::path& root);

@@ -198,7 +198,7 @@ TEST_F(InstalledTree, StartsQuietly) {
                               .c_str()),
               0);
     EXPECT_EQ(TextOf(errors), "pellucan: " + junk.string() +
-                                  " was not imported: it is no calendar file that reads cleanly\n");
+                                  " was not imported: it holds no calendar\n");
 }
 
 // The two ways to install, configured from the sources: a package (the

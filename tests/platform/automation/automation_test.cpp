@@ -348,8 +348,8 @@ TEST_F(AutomationTest, AFileThatIsNoCalendarIsNotImported) {
     const testdevice::ProgramOutcome run =
         runProgram({"PELLUCAN_EXIT_WHEN_IDLE=1"}, {notes.string()});
     EXPECT_EQ(run.exitCode, 0) << run.errors;
-    EXPECT_EQ(run.errors, "pellucan: " + notes.string() +
-                              " was not imported: it is no calendar file that reads cleanly\n");
+    EXPECT_EQ(run.errors,
+              "pellucan: " + notes.string() + " was not imported: it holds no calendar\n");
     EXPECT_TRUE(CalendarFiles(folder_ / "calendar").empty());
 }
 

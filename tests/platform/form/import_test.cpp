@@ -11,6 +11,7 @@
 #include "platform/window/idle.h"
 #include "platform/window/window.h"
 #include "tests/platform/pim/pim_fixture.h"
+#include "tests/support/hostile_calendars.h"
 
 namespace {
 
@@ -270,6 +271,8 @@ TEST_F(ImportTest, WhatIsNoCleanCalendarChangesNothingAndBeeps) {
                  "BEGIN:VEVENT\r\nUID:bare\r\nDTSTART:20240603T100000\r\n"
                  "END:VEVENT\r\n");
          }},
+        {"components nested 300 000 deep",
+         [&] { return Dropped(testdevice::NestedEvents(300'000)); }},
         {"not a calendar at all", [&] { return Dropped("hello\r\n"); }},
         {"a directory", [&] { return home_; }},
         {"a missing file", [&] { return home_ / "missing.ics"; }},
