@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "platform/base/paths.h"
+
 namespace device::notify {
 namespace {
 
@@ -22,6 +24,8 @@ std::string SnoozeKey(const std::string& key, pim::LocalSeconds until) {
 
 sqlite3* OpenStateFile(const std::filesystem::path& file) {
     sqlite3* connection = nullptr;
+    // The log and index that SQLite makes beside it take the file's mode.
+    CreatePrivateFile(file);
     if (sqlite3_open(file.c_str(), &connection) == SQLITE_OK) {
         sqlite3_busy_timeout(connection, 2000);
         // The write-ahead log lets the companion read while the program

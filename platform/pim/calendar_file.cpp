@@ -418,7 +418,11 @@ std::string ClassProperty(int sensitivity) {
 
 std::string TimeZoneBlock(const std::string& olsonName, LocalSeconds since) {
     auto libical = LockLibical();
-    icaltimezone* zone = ZoneNamed(olsonName);
+    // Only a zone of the Olson database: peers that do not know a name (a
+    // Windows one, as Outlook writes them without a VTIMEZONE) build the
+    // zone from the block, and some cannot read libical's rules, whose
+    // UNTIL is in UTC over a local start (khal skips the whole file).
+    icaltimezone* zone = icaltimezone_get_builtin_timezone(olsonName.c_str());
     if (!zone || zone == icaltimezone_get_utc_timezone()) return {};
     IcalComponent block(icalcomponent_new_clone(icaltimezone_get_component(zone)));
     if (!block) return {};
@@ -435,17 +439,21 @@ std::string TimeZoneBlock(const std::string& olsonName, LocalSeconds since) {
     return TakeIcalString(icalcomponent_as_ical_string_r(block.get()));
 }
 
+std::string UtcNowText() {
+    const std::time_t now = std::time(nullptr);
+    std::tm utc{};
+    gmtime_r(&now, &utc);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y%m%dT%H%M%SZ", &utc);
+    return text;
+}
+
 std::string NewCalendarText(const std::string& uid, const Fields& fields, const Pattern* pattern) {
     const TimeForm form = SystemTimeForm(fields.allDay);
     std::string text = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Hollowmere//Pellucan//EN\r\n";
     if (!form.tzid.empty()) text += TimeZoneBlock(form.tzid, fields.start);
     text += "BEGIN:VEVENT\r\n" + Fold("UID:" + uid);
-    const std::time_t now = std::time(nullptr);
-    std::tm utc{};
-    gmtime_r(&now, &utc);
-    char stamp[32];
-    std::strftime(stamp, sizeof stamp, "DTSTAMP:%Y%m%dT%H%M%SZ", &utc);
-    text += Fold(stamp);
+    text += Fold("DTSTAMP:" + UtcNowText());
     text += TimeProperty("DTSTART", fields.start, form);
     text += TimeProperty("DTEND", fields.end, form);
     if (pattern) text += RuleProperty(*pattern, form, fields.start);

@@ -78,6 +78,44 @@ void ApplyPattern(CalendarText& file, std::size_t event, const Series& base, con
     }
 }
 
+// The properties whose change makes a new version of an event for servers
+// and attendees (RFC 5546 section 2.1.4).
+const std::vector<std::string_view> kSignificantProperties = {
+    "DTSTART", "DTEND", "DURATION", "RRULE", "RDATE", "EXDATE", "EXRULE", "STATUS"};
+
+int SequenceOf(const CalendarText& file, std::size_t event) {
+    const std::string line = file.linesNamed(event, {"SEQUENCE"});
+    const std::size_t colon = line.find(':');
+    if (colon == std::string::npos) return 0;
+    try {
+        return std::max(0, std::stoi(line.substr(colon + 1)));
+    } catch (const std::exception&) {
+        return 0;
+    }
+}
+
+// Dates a changed event (DTSTAMP, LAST-MODIFIED: RFC 5545 section 3.8.7)
+// and, when its times, repetition or status changed, gives it the next SEQUENCE.
+void MarkChanged(CalendarText& file, std::size_t event, bool significant) {
+    const std::string now = UtcNowText();
+    file.setProperty(event, "DTSTAMP", "DTSTAMP:" + now + "\r\n");
+    file.setProperty(event, "LAST-MODIFIED", "LAST-MODIFIED:" + now + "\r\n");
+    if (significant)
+        file.setProperty(event, "SEQUENCE",
+                         "SEQUENCE:" + std::to_string(SequenceOf(file, event) + 1) + "\r\n");
+}
+
+// Marks the event that `find` names when the file's text changed since `before`.
+template <class Find>
+std::optional<std::string> MarkedText(CalendarText& file, const std::string& before, Find find,
+                                      const std::string& significantBefore) {
+    const std::optional<std::size_t> event = find();
+    if (!event) return std::nullopt;
+    if (file.text() == before) return before;
+    MarkChanged(file, *event, file.linesNamed(*event, kSignificantProperties) != significantBefore);
+    return file.text();
+}
+
 // A new changed occurrence: the series' event with its own times and the
 // RECURRENCE-ID of the occurrence, in the form of the series' start.
 std::optional<std::string> AddChangedOccurrence(CalendarText& file, const Series& base,
@@ -95,6 +133,7 @@ std::optional<std::string> AddChangedOccurrence(CalendarText& file, const Series
     before.start = edit.originalStart;
     before.end = edit.originalStart + (base.master.end - base.master.start);
     ApplyFields(file, *added, before, edit, form, true);
+    MarkChanged(file, *added, (edit.changed & kTimesField) && TimesDiffer(before, edit.fields));
     return file.text();
 }
 
@@ -130,18 +169,22 @@ std::optional<std::string> PatchedText(const std::string& text, const Series& ba
     if (!edit.occurrence) {
         const std::optional<std::size_t> master = file.master(base.uid);
         if (!master) return std::nullopt;
+        const std::string significant = file.linesNamed(*master, kSignificantProperties);
         ApplyFields(file, *master, base.master, edit, form, false);
         if ((edit.changed & kTimesField) && !edit.clearPattern)
             MoveExceptions(file, *master, base, edit.fields, form);
         if (auto event = file.master(base.uid)) ApplyPattern(file, *event, base, edit, form);
-        return file.text();
+        return MarkedText(
+            file, text, [&] { return file.master(base.uid); }, significant);
     }
     const Override* change = base.overrideAt(edit.originalStart);
     if (!change) return AddChangedOccurrence(file, base, edit, form);
-    const std::optional<std::size_t> event = file.changedOccurrence(base.uid, edit.originalStart);
+    const auto find = [&] { return file.changedOccurrence(base.uid, edit.originalStart); };
+    const std::optional<std::size_t> event = find();
     if (!event) return std::nullopt;
+    const std::string significant = file.linesNamed(*event, kSignificantProperties);
     ApplyFields(file, *event, change->fields, edit, form, false);
-    return file.text();
+    return MarkedText(file, text, find, significant);
 }
 
 std::optional<std::string> WithoutOccurrence(const std::string& text, const Series& base,
@@ -151,6 +194,7 @@ std::optional<std::string> WithoutOccurrence(const std::string& text, const Seri
     const std::optional<std::size_t> master = file.master(base.uid);
     if (!master) return std::nullopt;
     file.addProperty(*master, TimeProperty("EXDATE", originalStart, StartFormOf(text, base.uid)));
+    MarkChanged(file, *master, true);
     return file.text();
 }
 

@@ -258,7 +258,7 @@ TEST_F(FormSaveTest, OnlyTheChangedLinesChange) {
     withoutLocation.erase(withoutLocation.find("LOCATION:Room 4\r\n"), 17);
     std::string expectedWithout = expected;
     expectedWithout.erase(expectedWithout.find("LOCATION:Room 4\r\n"), 17);
-    EXPECT_EQ(withoutLocation, expectedWithout);
+    EXPECT_EQ(WithoutChangeStamps(withoutLocation), WithoutChangeStamps(expectedWithout));
 }
 
 TEST_F(FormSaveTest, AnUnnamedAppointmentIsSavedAsNoSubject) {
