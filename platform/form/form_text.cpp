@@ -1,4 +1,4 @@
-#include "platform/pim/form/form_text.h"
+#include "platform/form/form_text.h"
 
 #include <algorithm>
 #include <array>
@@ -43,6 +43,26 @@ std::u16string Every(int interval, std::u16string_view unit) {
     return interval == 1 ? u"every " + std::u16string(unit) : u"every " + Plural(interval, unit);
 }
 
+// "Every year", "Every 3 months": the start of a sentence.
+std::u16string EveryAtStart(int interval, std::u16string_view unit) {
+    std::u16string text = Every(interval, unit);
+    text[0] = u'E';
+    return text;
+}
+
+// The English abbreviation of a month, for dates inside the form's sentences.
+std::u16string MonthAbbreviation(int month) { return MonthName(month).substr(0, 3); }
+
+// An end date in the form's sentences: "Apr 30, 2027", or "30 Apr 2027"
+// where the locale puts the day first.
+std::u16string SentenceDateText(LocalSeconds time) {
+    const CivilTime civil = ToCivil(time);
+    const std::u16string month = MonthAbbreviation(civil.month);
+    if (LocaleText(LOCALE_ILDATE) == u"0")
+        return month + u" " + NumberText(civil.day) + u", " + NumberText(civil.year);
+    return NumberText(civil.day) + u" " + month + u" " + NumberText(civil.year);
+}
+
 std::u16string NthText(const Pattern& pattern) {
     static constexpr std::array<const char16_t*, 5> kOrdinals = {u"first", u"second", u"third",
                                                                  u"fourth", u"last"};
@@ -65,12 +85,12 @@ std::u16string PatternWords(const Pattern& p) {
                    DayList(mask, u"and");
         }
         case olRecursMonthly:
-            return u"Day " + NumberText(p.dayOfMonth) + u" of " + Every(p.interval, u"month");
+            return EveryAtStart(p.interval, u"month") + u" on day " + NumberText(p.dayOfMonth);
         case olRecursMonthNth:
             return NthText(p) + u" of " + Every(p.interval, u"month");
         case olRecursYearly:
-            return u"Every " + DayAndMonthText(p.dayOfMonth, p.monthOfYear) + u" of " +
-                   Every(p.interval, u"year");
+            return EveryAtStart(p.interval, u"year") + u" on " +
+                   DayAndMonthText(p.dayOfMonth, p.monthOfYear);
         case olRecursYearNth:
             return NthText(p) + u" of " + MonthName(p.monthOfYear) +
                    (p.interval == 1 ? u"" : u", " + Every(p.interval, u"year"));
@@ -114,13 +134,20 @@ std::u16string LongDateText(LocalSeconds time) {
     return buffer;
 }
 
+// The form speaks English: the names inside its sentences are English in
+// every locale (only the dates it shows on their own follow the locale).
 std::u16string WeekdayName(int weekday, bool abbreviated) {
-    const LCTYPE first = abbreviated ? LOCALE_SABBREVDAYNAME1 : LOCALE_SDAYNAME1;
-    return LocaleText(first + static_cast<LCTYPE>((weekday + 6) % 7));
+    static constexpr std::array<const char16_t*, 7> kNames = {
+        u"Sunday", u"Monday", u"Tuesday", u"Wednesday", u"Thursday", u"Friday", u"Saturday"};
+    const std::u16string name = kNames[static_cast<std::size_t>(((weekday % 7) + 7) % 7)];
+    return abbreviated ? name.substr(0, 3) : name;
 }
 
 std::u16string MonthName(int month) {
-    return LocaleText(LOCALE_SMONTHNAME1 + static_cast<LCTYPE>(month - 1));
+    static constexpr std::array<const char16_t*, 12> kNames = {
+        u"January", u"February", u"March",     u"April",   u"May",      u"June",
+        u"July",    u"August",   u"September", u"October", u"November", u"December"};
+    return kNames[static_cast<std::size_t>(std::clamp(month, 1, 12) - 1)];
 }
 
 std::u16string DayAndMonthText(int day, int month) {
@@ -150,7 +177,7 @@ std::u16string RepetitionText(const FormContent& content) {
     if (p.occurrences > 0)
         text += u", " + Plural(p.occurrences, u"time");
     else if (p.endDate > 0)
-        text += u" until " + ShortDateText(p.endDate);
+        text += u" until " + SentenceDateText(p.endDate);
     return text;
 }
 
