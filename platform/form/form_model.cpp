@@ -111,6 +111,7 @@ FormSource ReadFormSource(IAppointment* item) {
     if (!state) return source;
     source.store = StoreOfItem(item);
     source.oid = state->oid;
+    source.created = state->created;
     source.occurrence = state->occurrence;
     source.originalStart = state->originalStart;
     source.content.fields = state->fields;

@@ -29,6 +29,7 @@ struct FormSource {
     IAppointment* item = nullptr;  // borrowed from Display's caller
     std::shared_ptr<Store> store;
     std::uint32_t oid = 0;  // 0: never saved
+    bool created = false;   // a new appointment, saved only by its creator so far
     bool occurrence = false;
     bool changedOccurrence = false;  // one the series already holds changed
     LocalSeconds originalStart = 0;

@@ -165,7 +165,9 @@ bool SaveForm(const FormSource& source, const FormContent& after, bool wholeSeri
 }
 
 bool SaveNoSubject(const FormSource& source) {
-    if (!source.content.fields.subject.empty()) return true;
+    // Looking at an appointment of the calendar never writes it.
+    const bool created = source.oid == 0 || source.created;
+    if (!created || !source.content.fields.subject.empty()) return true;
     FormContent named = source.content;
     named.fields.subject = kNoSubject;
     return SaveForm(source, named, source.occurrence && source.series.subject.empty());

@@ -29,7 +29,8 @@ bool DropsExceptions(const FormSource& source, const FormContent& after, bool wh
 // could not write.
 bool SaveForm(const FormSource& source, const FormContent& after, bool wholeSeries);
 
-// Closing without saving still names an unnamed appointment "No subject".
+// Closing a new appointment without saving still names it "No subject"
+// (its caller takes it out again); a saved one is left as it is.
 bool SaveNoSubject(const FormSource& source);
 
 }  // namespace device::pim

@@ -214,6 +214,7 @@ public:
             std::lock_guard guard(lock_);
             AppointmentState& state = own();
             state.oid = *oid;
+            state.created = true;
             state.recurring = recurs;
             state.changed = 0;
             state.patternChanged = false;

@@ -65,6 +65,7 @@ IPOutlookItemCollection* NewCollection(std::shared_ptr<Store> store,
 // occurrences, or a new item, with the edits not yet saved.
 struct AppointmentState {
     std::uint32_t oid = 0;  // 0: not saved yet
+    bool created = false;   // a new item, saved by this object
     std::string uid;
     bool occurrence = false;
     LocalSeconds originalStart = 0;

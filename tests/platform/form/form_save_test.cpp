@@ -261,13 +261,19 @@ TEST_F(FormSaveTest, OnlyTheChangedLinesChange) {
     EXPECT_EQ(WithoutChangeStamps(withoutLocation), WithoutChangeStamps(expectedWithout));
 }
 
-TEST_F(FormSaveTest, AnUnnamedAppointmentIsSavedAsNoSubject) {
-    const auto path = Put("blank.ics", Event("blank",
-                                             "DTSTART:20240312T080000Z\r\n"
-                                             "DTEND:20240312T090000Z\r\n"));
+TEST_F(FormSaveTest, AnUnnamedAppointmentIsSavedAsNoSubjectWhenTheUserSavesIt) {
+    const std::string text = Event("blank",
+                                   "DTSTART:20240312T080000Z\r\n"
+                                   "DTEND:20240312T090000Z\r\n");
+    const auto path = Put("blank.ics", text);
     const FormSource source = Single(u"");
-    EXPECT_EQ(SavedContent(source.content).fields.subject, u"No subject");
+    // Closed unchanged: nothing is written.
     ASSERT_TRUE(SaveNoSubject(source));
+    EXPECT_EQ(Read(path), text);
+    FormContent after = source.content;
+    after.fields.location = u"Room 4";
+    EXPECT_EQ(SavedContent(after).fields.subject, u"No subject");
+    ASSERT_TRUE(SaveForm(source, SavedContent(after), false));
     EXPECT_NE(Read(path).find("SUMMARY:No subject\r\n"), std::string::npos);
     EXPECT_EQ(Khal("{title}"), (std::vector<std::string>{"No subject"}));
     BSTR subject = nullptr;

@@ -548,35 +548,59 @@ TEST_F(FormScreenTest, AnAllDayTripGivenTimesKeepsItsDays) {
     EXPECT_EQ(Khal("{start}|{end}|{title}"), (std::vector<std::string>{trip, trip, trip}));
 }
 
-TEST_F(FormScreenTest, AnEmptySubjectIsSavedAsNoSubjectHoweverTheFormCloses) {
-    for (bool editor : {false, true}) {
-        const auto path = Put("blank.ics", Event("blank",
-                                                 "DTSTART:20240312T080000Z\r\n"
-                                                 "DTEND:20240312T090000Z\r\n"));
-        LogOn();
-        Display(Item(), [&](HWND form) {
-            if (editor) Edit(form);
-            Close(kOk);
-        });
-        EXPECT_NE(Read(path).find("SUMMARY:No subject\r\n"), std::string::npos) << editor;
-        app_->Logoff();
-        app_->Release();
-        app_ = nullptr;
+// Looking never writes: an appointment without a subject, and a series of
+// them, closed unchanged from the card, from the editor or by a close of
+// the program, stay exactly as they were.
+TEST_F(FormScreenTest, AnUnnamedAppointmentLookedAtIsNotWritten) {
+    enum class Closing { CardOk, EditorOk, EditorCancel, ProgramClose };
+    const std::string single = Event("blank",
+                                     "DTSTART:20240312T080000Z\r\n"
+                                     "DTEND:20240312T090000Z\r\n");
+    const std::string series = Event("blank",
+                                     "DTSTART:20240305T180000Z\r\nDTEND:20240305T190000Z\r\n"
+                                     "RRULE:FREQ=WEEKLY;COUNT=2\r\n");
+    for (const std::string& text : {single, series}) {
+        for (Closing closing : {Closing::CardOk, Closing::EditorOk, Closing::EditorCancel,
+                                Closing::ProgramClose}) {
+            const auto path = Put("blank.ics", text);
+            LogOn();
+            const bool repeats = text == series;
+            Display(Item(repeats ? PimTest::Date(2024, 3, 12, 19) : 0), [&](HWND form) {
+                if (closing != Closing::CardOk) Edit(form);
+                if (closing == Closing::ProgramClose)
+                    device::PostInput({device::InputKind::Close});
+                else
+                    Close(closing == Closing::EditorCancel ? kMenuButton : kOk);
+            });
+            EXPECT_EQ(Read(path), text) << repeats << " " << static_cast<int>(closing);
+            app_->Logoff();
+            app_->Release();
+            app_ = nullptr;
+            device::StartDisplay(true);  // a device that is not closing
+        }
     }
 }
 
-// Nothing changed: no question which occurrences, only the name for all.
-TEST_F(FormScreenTest, AnUnnamedSeriesIsNamedNoSubjectWithoutAQuestion) {
-    Put("blank.ics", Event("blank",
-                           "DTSTART:20240305T180000Z\r\nDTEND:20240305T190000Z\r\n"
-                           "RRULE:FREQ=WEEKLY;COUNT=2\r\n"));
+// A new appointment the user leaves without a subject is saved as "No
+// subject" (the program takes it out again when the user changed nothing).
+TEST_F(FormScreenTest, ANewAppointmentWithoutASubjectIsSavedAsNoSubject) {
     LogOn();
-    Display(Item(PimTest::Date(2024, 3, 12, 19)), [&](HWND form) {
+    IDispatch* created = nullptr;
+    ASSERT_EQ(app_->CreateItem(olAppointmentItem, &created), S_OK);
+    auto* item = static_cast<IAppointment*>(created);
+    item->put_Start(PimTest::Date(2024, 3, 12, 9));
+    item->put_End(PimTest::Date(2024, 3, 12, 10));
+    item->AddRef();
+    Display(item, [&](HWND form) {
         Edit(form);
         Close(kOk);
     });
-    EXPECT_EQ(Khal(), (std::vector<std::string>{"2024-03-05 18:00|No subject|",
-                                                "2024-03-12 18:00|No subject|"}));
+    BSTR subject = nullptr;
+    item->get_Subject(&subject);
+    EXPECT_EQ(std::u16string(subject), u"No subject");
+    SysFreeString(subject);
+    item->Release();
+    EXPECT_EQ(Khal("{start}|{title}"), (std::vector<std::string>{"2024-03-12 08:00|No subject"}));
 }
 
 TEST_F(FormScreenTest, TextTypedOnTheKeyboardAndTheInputPanelReachesTheFile) {
