@@ -106,8 +106,17 @@ void CloseWithChanges(AppointmentForm& form) {
                     u"The repetition has changed: the changed and deleted occurrences of this "
                     u"series are replaced by the new repetition.",
                     kFormTitle, MB_OK);
-    if (!SaveForm(form.source, content, wholeSeries)) {
-        MessageBoxW(form.dialog, u"The appointment could not be saved.", kFormTitle, MB_OK);
+    std::uint32_t conflicts = 0;
+    bool saved = SaveForm(form.source, content, wholeSeries, OnConflict::kAsk, &conflicts);
+    if (!saved && conflicts) {
+        const int answer = AskConflict(form.dialog);
+        if (answer == IDCANCEL) return;
+        saved = SaveForm(form.source, content, wholeSeries,
+                         answer == kKeepMine ? OnConflict::kKeepMine : OnConflict::kKeepTheirs);
+    }
+    if (!saved) {
+        MessageBoxW(form.dialog, u"The appointment could not be saved: it may be gone.", kFormTitle,
+                    MB_OK);
         return;
     }
     SipShowIM(SIPF_OFF);

@@ -160,7 +160,47 @@ void MoveExceptions(CalendarText& file, std::size_t master, const Series& base, 
     file.setProperty(master, "EXDATE", exdates);
 }
 
+// The fields of the event an edit changes: the series', a changed
+// occurrence's, or those the series gives an occurrence not changed yet.
+Fields EditedFields(const Series& series, const Edit& edit) {
+    if (!edit.occurrence) return series.master;
+    if (const Override* change = series.overrideAt(edit.originalStart)) return change->fields;
+    Fields fields = series.master;
+    fields.end = edit.originalStart + (fields.end - fields.start);
+    fields.start = edit.originalStart;
+    return fields;
+}
+
+bool ChangesRepetition(const Edit& edit) { return edit.pattern || edit.clearPattern; }
+
 }  // namespace
+
+std::uint32_t ChangedFields(const Fields& before, const Fields& after) {
+    std::uint32_t changed = 0;
+    if (before.subject != after.subject) changed |= kSubjectField;
+    if (before.location != after.location) changed |= kLocationField;
+    if (before.body != after.body) changed |= kBodyField;
+    if (before.categories != after.categories) changed |= kCategoriesField;
+    if (before.start != after.start || before.end != after.end || before.allDay != after.allDay)
+        changed |= kTimesField;
+    if (before.reminderSet != after.reminderSet ||
+        (after.reminderSet && before.reminderMinutes != after.reminderMinutes))
+        changed |= kReminderField;
+    if (before.busyStatus != after.busyStatus) changed |= kBusyField;
+    if (before.sensitivity != after.sensitivity) changed |= kSensitivityField;
+    return changed;
+}
+
+std::uint32_t ConflictingFields(const Series& since, const Series& now, const Edit& edit) {
+    const Fields before = EditedFields(since, edit);
+    const Fields theirs = EditedFields(now, edit);
+    const std::uint32_t mine = edit.changed & ChangedFields(before, edit.fields);
+    std::uint32_t both = mine & ChangedFields(before, theirs) & ChangedFields(theirs, edit.fields);
+    const bool theirRepetition =
+        now.recurring != since.recurring || (now.recurring && now.pattern != since.pattern);
+    if (!edit.occurrence && ChangesRepetition(edit) && theirRepetition) both |= kRepetitionField;
+    return both;
+}
 
 std::optional<std::string> PatchedText(const std::string& text, const Series& base,
                                        const Edit& edit) {

@@ -356,3 +356,85 @@ TEST_F(FormSaveTest, ANewAppointmentSavedBeforeTheFormIsWrittenInTheSystemsZone)
 }
 
 }  // namespace
+
+namespace {
+
+// What the form opened, and what a sync wrote into the file meanwhile (as
+// vdirsyncer does: a new file renamed over the old one).
+const std::string kOpened = Event("sync",
+                                  "DTSTART:20240312T080000Z\r\nDTEND:20240312T090000Z\r\n"
+                                  "SUMMARY:Review\r\nLOCATION:Room 1\r\n");
+
+void WriteAsASync(const std::filesystem::path& path, const std::string& text) {
+    const std::filesystem::path temporary = path.parent_path() / ".sync.tmp";
+    std::ofstream(temporary, std::ios::binary) << text;
+    std::filesystem::rename(temporary, path);
+}
+
+std::string Replaced(std::string text, const std::string& from, const std::string& to) {
+    return text.replace(text.find(from), from.size(), to);
+}
+
+}  // namespace
+
+// A sync that lands while the form is open: fields only one side changed
+// are merged; a field both changed is asked about and written only as the
+// answer says; nothing of the other side is lost without that answer.
+TEST_F(FormSaveTest, AChangeByAnotherProgramMeanwhileIsMergedOrAskedAbout) {
+    struct Case {
+        const char* what;
+        const char* theirLocation;  // the sync's location
+        OnConflict choice;
+        bool saved;
+        std::uint32_t conflicts;
+        const char* subject;  // khal's title afterwards
+        const char* location;
+    };
+    const Case cases[] = {
+        {"different fields", "Room 1", OnConflict::kAsk, true, 0, "Review, final", "Room 9"},
+        {"the same field, asked", "Room 2", OnConflict::kAsk, false, kLocationField, "Review",
+         "Room 2"},
+        {"the same field, theirs kept", "Room 2", OnConflict::kKeepTheirs, true, 0, "Review, final",
+         "Room 2"},
+        {"the same field, mine kept", "Room 2", OnConflict::kKeepMine, true, 0, "Review, final",
+         "Room 9"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        LogOff();
+        if (item_) item_->Release();
+        item_ = nullptr;
+        std::filesystem::remove_all(calendar_ / "home");
+        std::filesystem::create_directories(calendar_ / "home");
+        const auto path = Put("sync.ics", kOpened);
+        const FormSource source = Single(u"Review");
+        // The sync changes the notes, and the location when the case says so.
+        std::string theirs =
+            Replaced(kOpened, "LOCATION:Room 1", std::string("LOCATION:") + c.theirLocation);
+        theirs = Replaced(theirs, "SUMMARY:Review\r\n", "SUMMARY:Review\r\nDESCRIPTION:Agenda\r\n");
+        WriteAsASync(path, theirs);
+        FormContent after = source.content;
+        after.fields.location = u"Room 9";
+        after.fields.subject = u"Review, final";
+        std::uint32_t conflicts = 0;
+        EXPECT_EQ(SaveForm(source, after, false, c.choice, &conflicts), c.saved);
+        EXPECT_EQ(conflicts, c.conflicts);
+        if (!c.saved) {
+            EXPECT_EQ(Read(path), theirs);
+        }
+        EXPECT_EQ(Khal("{title}|{location}|{description}"),
+                  std::vector<std::string>{std::string(c.subject) + "|" + c.location + "|Agenda"});
+    }
+}
+
+TEST_F(FormSaveTest, AnAppointmentDeletedMeanwhileIsNotWrittenAgain) {
+    const auto path = Put("sync.ics", kOpened);
+    const FormSource source = Single(u"Review");
+    std::filesystem::remove(path);
+    FormContent after = source.content;
+    after.fields.subject = u"Review, final";
+    std::uint32_t conflicts = 0;
+    EXPECT_FALSE(SaveForm(source, after, false, OnConflict::kAsk, &conflicts));
+    EXPECT_EQ(conflicts, 0u);
+    EXPECT_TRUE(Files().empty());
+}
