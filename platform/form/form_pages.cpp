@@ -48,6 +48,18 @@ constexpr DialogItemTemplate kConflictItems[] = {
 constexpr DialogTemplate kConflictBox = {kBoxStyle,      0, 0, 0, 150, 110, kPageTitle,
                                          kConflictItems, 4};
 
+// --- The notice that a new repetition replaces the exceptions ---------------
+
+constexpr DialogItemTemplate kReplaceItems[] = {
+    {u"STATIC",
+     u"The repetition has changed: the changed and deleted occurrences of this series are "
+     u"replaced by the new repetition.",
+     IDC_SCOPE_TEXT, WS_VISIBLE | SS_LEFT, 0, 4, 4, 142, 48},
+    {u"BUTTON", u"Replace them", kThisOccurrence, kButtonStyle, 0, 4, 56, 142, 14},
+    {u"BUTTON", u"Cancel", IDCANCEL, kButtonStyle, 0, 4, 74, 142, 14},
+};
+constexpr DialogTemplate kReplaceBox = {kBoxStyle, 0, 0, 0, 150, 92, kPageTitle, kReplaceItems, 3};
+
 // Ends a question with the button chosen (the first two share the scope's numbers).
 INT_PTR CALLBACK ScopeProc(HWND box, UINT message, WPARAM wParam, LPARAM) {
     if (message != WM_COMMAND) return message == WM_INITDIALOG;
@@ -300,6 +312,10 @@ INT_PTR CALLBACK CategoriesProc(HWND page, UINT message, WPARAM wParam, LPARAM l
 }
 
 }  // namespace
+
+bool ConfirmReplacingExceptions(HWND owner) {
+    return DialogBoxIndirectParamW(nullptr, &kReplaceBox, owner, ScopeProc, 0) == kThisOccurrence;
+}
 
 int AskConflict(HWND owner) {
     const int answer = DialogBoxIndirectParamW(nullptr, &kConflictBox, owner, ScopeProc, 0);

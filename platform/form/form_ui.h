@@ -74,5 +74,8 @@ int AskOccurrenceScope(HWND owner);
 constexpr int kKeepMine = kThisOccurrence;
 constexpr int kKeepTheirs = kEveryOccurrence;
 int AskConflict(HWND owner);
+// Tells that a new repetition replaces the series' changed and deleted
+// occurrences; false when the user cancels.
+bool ConfirmReplacingExceptions(HWND owner);
 
 }  // namespace device::pim

@@ -101,11 +101,9 @@ void CloseWithChanges(AppointmentForm& form) {
         if (scope == IDCANCEL) return;
         wholeSeries = scope == kEveryOccurrence;
     }
-    if (DropsExceptions(form.source, content, wholeSeries))
-        MessageBoxW(form.dialog,
-                    u"The repetition has changed: the changed and deleted occurrences of this "
-                    u"series are replaced by the new repetition.",
-                    kFormTitle, MB_OK);
+    if (DropsExceptions(form.source, content, wholeSeries) &&
+        !ConfirmReplacingExceptions(form.dialog))
+        return;
     std::uint32_t conflicts = 0;
     bool saved = SaveForm(form.source, content, wholeSeries, OnConflict::kAsk, &conflicts);
     if (!saved && conflicts) {

@@ -518,13 +518,30 @@ TEST_F(FormScreenTest, AnAllDayEndDateBeforeItsStartDateIsRefused) {
 
 // A preset chosen after a counted pattern repeats without end: the count
 // belonged to the pattern it replaces.
+// The notice that they go offers Cancel, which writes nothing.
 TEST_F(FormScreenTest, ANewRepetitionTellsThatTheChangedOccurrencesGo) {
     PutChoirMovedToTheCrypt();
+    const std::string before = Read(calendar() / "home" / "choir.ics");
+    constexpr int kNoticeTextId = 1201;
+    constexpr int kReplaceThem = 6;
     Display(Item(PimTest::Date(2024, 3, 19, 19)), [&](HWND form) {
         Edit(form);
         // From the choir's own "Every Tuesday, 4 times" to Every weekday.
         Choose(kOccurs, 5);
-        EXPECT_NE(MessageOnOk(form).find(u"replaced"), std::u16string::npos);
+        for (int answer : {IDCANCEL, kReplaceThem}) {
+            TapAt(kOk);
+            HWND notice = GetActiveWindow();
+            ASSERT_NE(notice, form);
+            EXPECT_NE(device::WindowText(GetDlgItem(notice, kNoticeTextId)).find(u"replaced"),
+                      std::u16string::npos);
+            // The last answer closes the form: the device is not waited on then.
+            SendMessageW(notice, WM_COMMAND, MAKEWPARAM(answer, BN_CLICKED), 0);
+            if (answer == IDCANCEL) {
+                WaitUntilIdle();
+                EXPECT_EQ(GetActiveWindow(), form);  // back in the editor
+                EXPECT_EQ(Read(calendar() / "home" / "choir.ics"), before);
+            }
+        }
     });
     const std::vector<std::string> listed = Khal();
     ASSERT_EQ(listed.size(), 19u);  // every weekday of March from the 5th
@@ -560,8 +577,8 @@ TEST_F(FormScreenTest, AnUnnamedAppointmentLookedAtIsNotWritten) {
                                      "DTSTART:20240305T180000Z\r\nDTEND:20240305T190000Z\r\n"
                                      "RRULE:FREQ=WEEKLY;COUNT=2\r\n");
     for (const std::string& text : {single, series}) {
-        for (Closing closing : {Closing::CardOk, Closing::EditorOk, Closing::EditorCancel,
-                                Closing::ProgramClose}) {
+        for (Closing closing :
+             {Closing::CardOk, Closing::EditorOk, Closing::EditorCancel, Closing::ProgramClose}) {
             const auto path = Put("blank.ics", text);
             LogOn();
             const bool repeats = text == series;
