@@ -107,6 +107,12 @@ void AddList(HWND editor, int id, int y, int left = kFieldLeft, int right = kFie
                {left, y, right, y + kListHeight});
 }
 
+// A time box takes a typed time as well as a choice from its list.
+void AddTimeBox(HWND editor, int id, int y, int left) {
+    AddControl(editor, kComboClass, u"", WS_TABSTOP | CBS_DROPDOWN, id,
+               {left, y, kFieldRight, y + kListHeight});
+}
+
 void AddButton(HWND editor, int id, DWORD style, int y, int left, int right) {
     AddControl(editor, kButtonClass, u"", WS_TABSTOP | style, id,
                {left, y, right, y + kFieldHeight});
@@ -127,7 +133,7 @@ void CreateFields(HWND editor) {
         const int top = row(label, date);
         // A date needs less room than a 12-hour time with its drop-down arrow.
         AddButton(editor, date, BS_PUSHBUTTON, top, kFieldLeft, kFieldLeft + 70);
-        AddList(editor, time, top, kFieldLeft + 72);
+        AddTimeBox(editor, time, top, kFieldLeft + 72);
     }
     AddButton(editor, IDC_ALL_DAY, BS_AUTOCHECKBOX, row(u"All day", IDC_ALL_DAY), kFieldLeft,
               kFieldLeft + 20);
@@ -279,6 +285,26 @@ void OnPickDate(HWND editor, int id) {
         OnEndChanged(editor, f.allDay ? day + kSecondsPerDay : day + TimeOfDay(f.end));
 }
 
+// The time a time box holds: its chosen entry, or what the user typed.
+std::optional<int> MinutesInTimeBox(HWND editor, int id) {
+    return ParseTimeOfDay(TextOf(editor, id));
+}
+
+// A typed time takes effect when the box loses the focus (the end follows
+// a new start as it does for a chosen one); a text that is no time stays
+// until ok names it.
+void OnTimeTyped(HWND editor, int id) {
+    const Fields& f = ContentOf(editor).fields;
+    const std::optional<int> minutes = MinutesInTimeBox(editor, id);
+    if (f.allDay || !minutes) return;
+    const LocalSeconds time = id == IDC_START_TIME ? f.start : f.end;
+    if (*minutes * 60 == TimeOfDay(time)) return;
+    if (id == IDC_START_TIME)
+        OnStartChanged(editor, DayOf(f.start) * kSecondsPerDay + *minutes * 60);
+    else
+        OnEndChanged(editor, DayOf(f.end) * kSecondsPerDay + *minutes * 60);
+}
+
 void OnTimeChosen(HWND editor, int id) {
     const LPARAM minutes = SelectedListEntry(Item(editor, id));
     if (minutes < 0) return;
@@ -362,6 +388,12 @@ LRESULT OnCommand(HWND editor, int id, WORD code) {
         if (code == EN_SETFOCUS) ScrollEditorToFocus(editor);
         return 0;
     }
+    const bool timeBox = id == IDC_START_TIME || id == IDC_END_TIME;
+    if (timeBox && (code == CBN_SETFOCUS || code == CBN_KILLFOCUS)) {
+        if (code == CBN_KILLFOCUS) OnTimeTyped(editor, id);
+        OnTextFocus(code == CBN_SETFOCUS);
+        return 0;
+    }
     if (code == CBN_SELCHANGE) {
         if (id == IDC_START_TIME || id == IDC_END_TIME) OnTimeChosen(editor, id);
         if (id == IDC_OCCURS) OnOccursChosen(editor);
@@ -442,7 +474,19 @@ void ShowContentInEditor(HWND editor, const FormContent& content) {
     SetFocus(Item(editor, IDC_SUBJECT));
 }
 
+std::optional<FormProblem> TypedTimeProblem(HWND editor) {
+    if (ContentOf(editor).fields.allDay) return std::nullopt;
+    for (const auto& [id, label] : {std::pair{IDC_START_TIME, u"Starts"}, {IDC_END_TIME, u"Ends"}})
+        if (!MinutesInTimeBox(editor, id))
+            return FormProblem{kTimesField, std::u16string(label) + u": \"" + TextOf(editor, id) +
+                                                u"\" is not a time of day."};
+    return std::nullopt;
+}
+
 FormContent ContentOfEditor(HWND editor, const FormContent& content) {
+    // A time still being typed counts as if its box had lost the focus.
+    OnTimeTyped(editor, IDC_START_TIME);
+    OnTimeTyped(editor, IDC_END_TIME);
     FormContent read = content;
     Fields& f = read.fields;
     f.subject = TextOf(editor, IDC_SUBJECT);

@@ -125,6 +125,42 @@ std::u16string TimeText(LocalSeconds time) {
     return NumberText(hour) + u":" + minutes + (civil.hour < 12 ? u" AM" : u" PM");
 }
 
+std::optional<int> ParseTimeOfDay(std::u16string_view text) {
+    std::u16string rest;
+    for (char16_t c : text)
+        if (c != u' ') rest += static_cast<char16_t>(c >= u'A' && c <= u'Z' ? c - u'A' + u'a' : c);
+    // "am", "a", "pm", "p" at the end: a 12-hour time.
+    int half = -1;  // 0 morning, 1 afternoon
+    for (const auto& [marker, which] : {std::pair{u"am", 0}, {u"pm", 1}, {u"a", 0}, {u"p", 1}}) {
+        const std::u16string_view m(marker);
+        if (rest.size() > m.size() && rest.ends_with(m)) {
+            half = which;
+            rest.resize(rest.size() - m.size());
+            break;
+        }
+    }
+    int hour = 0, minute = 0, digits = 0;
+    std::size_t i = 0;
+    for (; i < rest.size() && rest[i] >= u'0' && rest[i] <= u'9' && digits < 2; ++i, ++digits)
+        hour = hour * 10 + (rest[i] - u'0');
+    if (digits == 0) return std::nullopt;
+    if (i < rest.size()) {
+        if (rest[i] != u':' && rest[i] != u'.') return std::nullopt;
+        const std::u16string_view minutes = std::u16string_view(rest).substr(i + 1);
+        if (minutes.size() != 2 || minutes[0] < u'0' || minutes[0] > u'5' || minutes[1] < u'0' ||
+            minutes[1] > u'9')
+            return std::nullopt;
+        minute = (minutes[0] - u'0') * 10 + (minutes[1] - u'0');
+    }
+    if (half >= 0) {
+        if (hour < 1 || hour > 12) return std::nullopt;
+        hour = hour % 12 + half * 12;
+    } else if (hour > 23) {
+        return std::nullopt;
+    }
+    return hour * 60 + minute;
+}
+
 std::u16string ShortDateText(LocalSeconds time) { return FormatShortDate(SystemTimeOfDay(time)); }
 
 std::u16string LongDateText(LocalSeconds time) {

@@ -507,6 +507,42 @@ TEST_F(FormScreenTest, ADayPickedOnTheMonthCalendarMovesTheAppointment) {
               (std::vector<std::string>{"2024-03-14 08:00|2024-03-14 09:00|Dentist"}));
 }
 
+// The time boxes take any minute typed in the locale's form; the end
+// follows a typed start as it follows a chosen one.
+TEST_F(FormScreenTest, ATypedStartTimeIsWhatKhalLists) {
+    struct TypedCase {
+        const char* locale;
+        const char* typed;
+        const char* listed;  // by khal, in UTC (Berlin is an hour ahead in March)
+    };
+    const TypedCase cases[] = {
+        {"en_GB.UTF-8", "10:10", "2024-03-12 09:10|2024-03-12 10:10|Dentist"},
+        {"en_US.UTF-8", "7:05 pm", "2024-03-12 18:05|2024-03-12 19:05|Dentist"},
+    };
+    for (const TypedCase& c : cases) {
+        setenv("LC_ALL", c.locale, 1);
+        device::ReloadLocale();
+        PutDentist();
+        LogOn();
+        Display(Item(), [&](HWND form) {
+            Edit(form);
+            TypeInto(kStartTime, c.typed);
+            Close(kOk);
+        });
+        EXPECT_EQ(Khal("{start}|{end}|{title}"), std::vector<std::string>{c.listed}) << c.typed;
+        app_->Logoff();
+        app_->Release();
+        app_ = nullptr;
+    }
+    setenv("LC_ALL", "en_GB.UTF-8", 1);
+    device::ReloadLocale();
+}
+
+TEST_F(FormScreenTest, ATypedTimeThatIsNoTimeIsRefused) {
+    ExpectRefusedUnwritten([] { TypeInto(kEndTime, "25:10"); },
+                           u"Ends: \"25:10\" is not a time of day.");
+}
+
 TEST_F(FormScreenTest, AnAllDayEndDateBeforeItsStartDateIsRefused) {
     ExpectRefusedUnwritten(
         [this] {

@@ -197,4 +197,15 @@ TEST(FormPattern, IntervalsCountFromTheFirstWeekAndMonth) {
     EXPECT_TRUE(PatternNamesDay(quarterly, first, DayOf(At(2027, 6, 18))));
 }
 
+TEST(FormText, TypedTimesOfDay) {
+    const std::pair<const char16_t*, std::optional<int>> cases[] = {
+        {u"10:10", 610},  {u"7:05", 425},     {u"07.05", 425}, {u"9", 540},
+        {u"9 AM", 540},   {u"9:30 pm", 1290}, {u"12 am", 0},   {u"12:15 PM", 735},
+        {u"23:59", 1439}, {u"24:00", {}},     {u"13 pm", {}},  {u"10:7", {}},
+        {u"10:60", {}},   {u"", {}},          {u"ten", {}},    {u"10:10x", {}},
+    };
+    for (const auto& [typed, minutes] : cases)
+        EXPECT_EQ(ParseTimeOfDay(typed), minutes) << device::ToUtf8(typed);
+}
+
 }  // namespace
