@@ -173,6 +173,23 @@ Fields EditedFields(const Series& series, const Edit& edit) {
 
 bool ChangesRepetition(const Edit& edit) { return edit.pattern || edit.clearPattern; }
 
+// A change of the series reaches its changed occurrences that still held
+// the series' old value of that field (times aside: each keeps its own).
+void FollowSeries(CalendarText& file, const Series& base, const Edit& edit, const TimeForm& form) {
+    const std::uint32_t fields = edit.changed & ~kTimesField;
+    for (const Override& change : base.overrides) {
+        Edit follow = edit;
+        follow.changed = fields & ~ChangedFields(base.master, change.fields);
+        if (follow.changed == 0) continue;
+        const std::optional<std::size_t> event =
+            file.changedOccurrence(base.uid, change.originalStart);
+        if (!event) continue;
+        const std::string before = file.text();
+        ApplyFields(file, *event, change.fields, follow, form, false);
+        if (file.text() != before) MarkChanged(file, *event, false);
+    }
+}
+
 }  // namespace
 
 std::uint32_t ChangedFields(const Fields& before, const Fields& after) {
@@ -211,6 +228,7 @@ std::optional<std::string> PatchedText(const std::string& text, const Series& ba
         if (!master) return std::nullopt;
         const std::string significant = file.linesNamed(*master, kSignificantProperties);
         ApplyFields(file, *master, base.master, edit, form, false);
+        if (!edit.clearPattern) FollowSeries(file, base, edit, form);
         if ((edit.changed & kTimesField) && !edit.clearPattern)
             MoveExceptions(file, *master, base, edit.fields, form);
         if (auto event = file.master(base.uid)) ApplyPattern(file, *event, base, edit, form);

@@ -147,10 +147,12 @@ TEST_F(FormSaveTest, EveryOccurrenceMovesTheSeriesAndKeepsItsExceptions) {
     after.fields.location = u"Hall";
     EXPECT_FALSE(DropsExceptions(source, after, true));
     ASSERT_TRUE(SaveForm(source, after, true));
+    // The moved occurrence keeps its own time and subject and takes the
+    // location, as it had the series' old one (none).
     EXPECT_EQ(
         Khal("{start}|{title}|{location}"),
         (std::vector<std::string>{"2024-03-05 17:30|Choir|Hall", "2024-03-12 17:30|Choir|Hall",
-                                  "2024-03-20 17:00|Choir (moved)|"}));
+                                  "2024-03-20 17:00|Choir (moved)|Hall"}));
 }
 
 TEST_F(FormSaveTest, AChangedOccurrenceEditedForEveryOccurrenceTakesTheChangeToo) {
@@ -437,4 +439,27 @@ TEST_F(FormSaveTest, AnAppointmentDeletedMeanwhileIsNotWrittenAgain) {
     EXPECT_FALSE(SaveForm(source, after, false, OnConflict::kAsk, &conflicts));
     EXPECT_EQ(conflicts, 0u);
     EXPECT_TRUE(Files().empty());
+}
+
+// A subject saved for every occurrence reaches the changed occurrences that
+// still had the series' subject, also one moved to an earlier day; one with
+// a subject of its own keeps it.
+TEST_F(FormSaveTest, EveryOccurrenceReachesTheChangedOccurrencesThatHeldTheOldValue) {
+    std::string rehearsals = kRehearsals;
+    // The 12th moved a day earlier, keeping the series' subject.
+    rehearsals = Replaced(rehearsals, "END:VEVENT\r\nEND:VCALENDAR",
+                          "END:VEVENT\r\nBEGIN:VEVENT\r\nUID:choir\r\nDTSTAMP:20240101T000000Z\r\n"
+                          "RECURRENCE-ID;TZID=Europe/Berlin:20240312T190000\r\n"
+                          "DTSTART;TZID=Europe/Berlin:20240311T190000\r\n"
+                          "DTEND;TZID=Europe/Berlin:20240311T210000\r\nSUMMARY:Choir\r\n"
+                          "X-KEPT:yes\r\nEND:VEVENT\r\nEND:VCALENDAR");
+    Put("choir.ics", rehearsals);
+    const FormSource source = Occurrence(u"Choir", Date(2024, 3, 5, 19));
+    FormContent after = source.content;
+    after.fields.subject = u"Rehearsal";
+    ASSERT_TRUE(SaveForm(source, after, true));
+    EXPECT_EQ(Khal(),
+              (std::vector<std::string>{"2024-03-05 18:00|Rehearsal", "2024-03-11 18:00|Rehearsal",
+                                        "2024-03-20 17:00|Choir (moved)"}));
+    EXPECT_NE(Read(calendar_ / "home" / "choir.ics").find("X-KEPT:yes\r\n"), std::string::npos);
 }

@@ -347,7 +347,9 @@ TEST_F(FormScreenTest, EveryOccurrenceMovesTheSeriesAndKeepsItsChangedOccurrence
     });
     EXPECT_EQ(Khal(),
               (std::vector<std::string>{
-                  "2024-03-05 19:00|Choir rehearsal|", "2024-03-12 18:00|Choir|Crypt",
+                  // The changed occurrence keeps its time and place and takes the
+                  // new subject, as it still had the series' old one.
+                  "2024-03-05 19:00|Choir rehearsal|", "2024-03-12 18:00|Choir rehearsal|Crypt",
                   "2024-03-19 19:00|Choir rehearsal|", "2024-03-26 19:00|Choir rehearsal|"}));
 }
 
