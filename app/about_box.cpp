@@ -1,7 +1,7 @@
 #include "app/about_box.h"
 
-#include "app/app_state.h"
-#include "app/drawing.h"
+#include "core/app_state.h"
+#include "core/drawing.h"
 #include "platform/gdi/gdi.h"
 #include "platform/shell/shell.h"
 #include "platform/window/window.h"

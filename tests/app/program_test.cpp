@@ -9,9 +9,9 @@
 #include <string>
 #include <thread>
 
-#include "app/app_state.h"
 #include "app/render_thread.h"
-#include "options/settings.h"
+#include "core/app_state.h"
+#include "core/settings.h"
 #include "platform/display/display.h"
 #include "platform/locale/locale.h"
 #include "platform/registry/registry.h"

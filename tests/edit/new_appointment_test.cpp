@@ -8,13 +8,13 @@
 
 #include <algorithm>
 
-#include "app/app_state.h"
+#include "core/app_state.h"
+#include "core/store_connection.h"
 #include "edit/form_handoff.h"
 #include "platform/base/text.h"
 #include "platform/locale/locale.h"
 #include "platform/registry/registry.h"
 #include "platform/window/window.h"
-#include "store/store_connection.h"
 #include "tests/edit/edit_fixture.h"
 
 namespace {
