@@ -94,6 +94,9 @@ std::vector<OpenScreen> Screens() {
         {"daily view's popup menu",
          {today, "idle", "hold 100 60 600", "idle"},
          R"("class":"PopupMenu")"},
+        {"delete confirmation",
+         {today, "idle", "hold 100 60 600", "idle", "tap 120 157", "idle"},
+         "Do you want to delete this appointment?"},
         {"appointment card", card, R"("class":"AppointmentCard")"},
         {"appointment editor and input panel", editor, R"("class":"AppointmentEditor")"},
         {"menu bar's Options menu", {"tap 40 307", "idle"}, R"("class":"PopupMenu")"},
@@ -158,7 +161,7 @@ TEST_F(ClosingTest, QuitWithAScreenOpenCancelsItAndKeepsEveryFile) {
 
 TEST_F(ClosingTest, TerminationSignalsWithAScreenOpenCloseTheProgram) {
     const std::vector<OpenScreen> screens = Screens();
-    for (const OpenScreen& screen : {screens[1], screens[3], screens[5]}) {
+    for (const OpenScreen& screen : {screens[1], screens[2], screens[4], screens[6]}) {
         for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
             const std::map<std::string, std::string> before = KeptFiles(folder());
             std::vector<std::string> lines = screen.steps;
