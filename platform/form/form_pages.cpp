@@ -60,6 +60,18 @@ constexpr DialogItemTemplate kReplaceItems[] = {
 };
 constexpr DialogTemplate kReplaceBox = {kBoxStyle, 0, 0, 0, 150, 92, kPageTitle, kReplaceItems, 3};
 
+// --- The question before an occurrence's series becomes one appointment ---
+
+constexpr DialogItemTemplate kOnceItems[] = {
+    {u"STATIC",
+     u"This occurs once now: the whole series becomes this one appointment, and its other "
+     u"occurrences are gone.",
+     IDC_SCOPE_TEXT, WS_VISIBLE | SS_LEFT, 0, 4, 4, 142, 48},
+    {u"BUTTON", u"One appointment", kThisOccurrence, kButtonStyle, 0, 4, 56, 142, 14},
+    {u"BUTTON", u"Cancel", IDCANCEL, kButtonStyle, 0, 4, 74, 142, 14},
+};
+constexpr DialogTemplate kOnceBox = {kBoxStyle, 0, 0, 0, 150, 92, kPageTitle, kOnceItems, 3};
+
 // Ends a question with the button chosen (the first two share the scope's numbers).
 INT_PTR CALLBACK ScopeProc(HWND box, UINT message, WPARAM wParam, LPARAM) {
     if (message != WM_COMMAND) return message == WM_INITDIALOG;
@@ -315,6 +327,10 @@ INT_PTR CALLBACK CategoriesProc(HWND page, UINT message, WPARAM wParam, LPARAM l
 
 bool ConfirmReplacingExceptions(HWND owner) {
     return DialogBoxIndirectParamW(nullptr, &kReplaceBox, owner, ScopeProc, 0) == kThisOccurrence;
+}
+
+bool ConfirmSeriesBecomesOne(HWND owner) {
+    return DialogBoxIndirectParamW(nullptr, &kOnceBox, owner, ScopeProc, 0) == kThisOccurrence;
 }
 
 int AskConflict(HWND owner) {

@@ -81,5 +81,8 @@ int AskConflict(HWND owner);
 // Tells that a new repetition replaces the series' changed and deleted
 // occurrences; false when the user cancels.
 bool ConfirmReplacingExceptions(HWND owner);
+// Asks before "Once" on an occurrence turns its whole series into one
+// appointment; false when the user cancels.
+bool ConfirmSeriesBecomesOne(HWND owner);
 
 }  // namespace device::pim

@@ -99,6 +99,9 @@ void CloseWithChanges(AppointmentForm& form) {
         FocusEditorField(form.editor, problem->field);
         return;
     }
+    if (form.source.occurrence && form.source.content.recurring && !content.recurring &&
+        !ConfirmSeriesBecomesOne(form.dialog))
+        return;
     bool wholeSeries = false;
     if (form.source.occurrence && ContentChanged(form.source, content) &&
         !RepetitionChanged(form.source, content)) {

@@ -695,3 +695,32 @@ TEST_F(FormScreenTest, ChosenCategoriesAndANewOneReachTheFileAndTheDatabase) {
 }
 
 }  // namespace
+
+// "Once" on one occurrence asks before its whole series becomes one
+// appointment; Cancel writes nothing.
+TEST_F(FormScreenTest, OnceOnAnOccurrenceAsksBeforeTheSeriesBecomesOneAppointment) {
+    const auto path = Put("choir.ics", kChoir);
+    LogOn();
+    constexpr int kQuestionTextId = 1201;
+    constexpr int kOneAppointment = 6;
+    Display(Item(PimTest::Date(2024, 3, 12, 19)), [&](HWND form) {
+        Edit(form);
+        Choose(kOccurs, -1);  // from Every Tuesday to Once
+        for (int answer : {IDCANCEL, kOneAppointment}) {
+            TapAt(kOk);
+            HWND question = GetActiveWindow();
+            ASSERT_NE(question, form);
+            EXPECT_NE(
+                device::WindowText(GetDlgItem(question, kQuestionTextId)).find(u"one appointment"),
+                std::u16string::npos);
+            // The last answer closes the form: the device is not waited on then.
+            SendMessageW(question, WM_COMMAND, MAKEWPARAM(answer, BN_CLICKED), 0);
+            if (answer == IDCANCEL) {
+                WaitUntilIdle();
+                EXPECT_EQ(GetActiveWindow(), form);  // back in the editor
+                EXPECT_EQ(Read(path), kChoir);
+            }
+        }
+    });
+    EXPECT_EQ(Khal(), (std::vector<std::string>{"2024-03-12 18:00|Choir|"}));
+}
