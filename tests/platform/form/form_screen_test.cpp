@@ -705,7 +705,7 @@ TEST_F(FormScreenTest, OnceOnAnOccurrenceAsksBeforeTheSeriesBecomesOneAppointmen
     constexpr int kOneAppointment = 6;
     Display(Item(PimTest::Date(2024, 3, 12, 19)), [&](HWND form) {
         Edit(form);
-        Choose(kOccurs, -1);  // from Every Tuesday to Once
+        Choose(kOccurs, 1);  // from its own "Every Tuesday, 4 times" to Once
         for (int answer : {IDCANCEL, kOneAppointment}) {
             TapAt(kOk);
             HWND question = GetActiveWindow();
