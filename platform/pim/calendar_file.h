@@ -64,11 +64,11 @@ std::string ClassProperty(int sensitivity);
 // from `since`, with its history before then trimmed; empty for UTC.
 std::string TimeZoneBlock(const std::string& olsonName, LocalSeconds since);
 
-// The time now as a UTC date-time value ("20270309T101500Z").
-std::string UtcNowText();
-
 // A whole new file holding `fields` (and the pattern when recurring).
 std::string NewCalendarText(const std::string& uid, const Fields& fields, const Pattern* pattern);
+
+// The present moment as a DTSTAMP writes it: "20240301T120000Z".
+std::string UtcStampNow();
 
 // A UID of the characters vdir names allow: [A-Za-z0-9_.-+].
 std::string MintUid();

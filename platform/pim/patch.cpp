@@ -97,7 +97,7 @@ int SequenceOf(const CalendarText& file, std::size_t event) {
 // Dates a changed event (DTSTAMP, LAST-MODIFIED: RFC 5545 section 3.8.7)
 // and, when its times, repetition or status changed, gives it the next SEQUENCE.
 void MarkChanged(CalendarText& file, std::size_t event, bool significant) {
-    const std::string now = UtcNowText();
+    const std::string now = UtcStampNow();
     file.setProperty(event, "DTSTAMP", "DTSTAMP:" + now + "\r\n");
     file.setProperty(event, "LAST-MODIFIED", "LAST-MODIFIED:" + now + "\r\n");
     if (significant)
