@@ -1,5 +1,8 @@
 #include "platform/base/paths.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstdlib>
 
 #include "platform/base/text.h"
@@ -60,6 +63,11 @@ std::filesystem::path HostPath(LPCWSTR devicePath) {
         start = end + 1;
     }
     return result;
+}
+
+void CreatePrivateFile(const std::filesystem::path& file) {
+    const int fd = open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd >= 0) close(fd);
 }
 
 }  // namespace device

@@ -129,6 +129,7 @@ FormSource ReadFormSource(IAppointment* item) {
     if (!state) return source;
     source.store = StoreOfItem(item);
     source.oid = state->oid;
+    source.created = state->created;
     source.occurrence = state->occurrence;
     source.originalStart = state->originalStart;
     source.content.fields = state->fields;
@@ -139,6 +140,7 @@ FormSource ReadFormSource(IAppointment* item) {
     if (!source.store || source.oid == 0) return source;
     const std::shared_ptr<const Series> read = source.store->readSeries(source.oid);
     if (!read) return source;
+    source.read = read;
     const Series& series = *read;
     source.series = series.master;
     source.exceptions = series.overrides.size() + series.deleted.size();
@@ -215,21 +217,4 @@ std::optional<FormProblem> CheckForm(const FormContent& content) {
         return FormProblem{0, u"Occurs: this repetition never occurs."};
     return std::nullopt;
 }
-
-std::uint32_t ChangedFields(const Fields& before, const Fields& after) {
-    std::uint32_t changed = 0;
-    if (before.subject != after.subject) changed |= kSubjectField;
-    if (before.location != after.location) changed |= kLocationField;
-    if (before.body != after.body) changed |= kBodyField;
-    if (before.categories != after.categories) changed |= kCategoriesField;
-    if (before.start != after.start || before.end != after.end || before.allDay != after.allDay)
-        changed |= kTimesField;
-    if (before.reminderSet != after.reminderSet ||
-        (after.reminderSet && before.reminderMinutes != after.reminderMinutes))
-        changed |= kReminderField;
-    if (before.busyStatus != after.busyStatus) changed |= kBusyField;
-    if (before.sensitivity != after.sensitivity) changed |= kSensitivityField;
-    return changed;
-}
-
 }  // namespace device::pim

@@ -38,6 +38,7 @@ struct FormSource {
     IAppointment* item = nullptr;  // borrowed from Display's caller
     std::shared_ptr<Store> store;
     std::uint32_t oid = 0;  // 0: never saved
+    bool created = false;   // a new appointment, saved only by its creator so far
     bool occurrence = false;
     bool changedOccurrence = false;  // one the series already holds changed
     LocalSeconds originalStart = 0;
@@ -46,6 +47,7 @@ struct FormSource {
     std::string timeZone;                     // the event's zone when it is not the system's
     LocalSeconds zoneStart = 0, zoneEnd = 0;  // the times on that zone's clock
     std::vector<std::u16string> attendees;
+    std::shared_ptr<const Series> read;  // the series as the form opened it
     std::optional<InvitationSource> invitation;
     FormContent content;
 };
@@ -72,9 +74,6 @@ struct FormProblem {
     std::u16string message;
 };
 std::optional<FormProblem> CheckForm(const FormContent& content);
-
-// The fields (FieldMask bits) that differ.
-std::uint32_t ChangedFields(const Fields& before, const Fields& after);
 
 // The subject that an appointment closed without one is saved under.
 inline constexpr char16_t kNoSubject[] = u"No subject";

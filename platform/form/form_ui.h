@@ -86,5 +86,17 @@ bool EditPattern(HWND owner, FormContent& content);
 constexpr int kThisOccurrence = 6;
 constexpr int kEveryOccurrence = 7;
 int AskOccurrenceScope(HWND owner);
+// Asks, when another program changed fields the user changed too, whose
+// values are kept: the user's (kKeepMine) or the other's (kKeepTheirs);
+// IDCANCEL goes back to the editor.
+constexpr int kKeepMine = kThisOccurrence;
+constexpr int kKeepTheirs = kEveryOccurrence;
+int AskConflict(HWND owner);
+// Tells that a new repetition replaces the series' changed and deleted
+// occurrences; false when the user cancels.
+bool ConfirmReplacingExceptions(HWND owner);
+// Asks before "Once" on an occurrence turns its whole series into one
+// appointment; false when the user cancels.
+bool ConfirmSeriesBecomesOne(HWND owner);
 
 }  // namespace device::pim

@@ -111,6 +111,9 @@ void CloseWithChanges(AppointmentForm& form) {
         FocusEditorField(form.editor, problem->field);
         return;
     }
+    if (form.source.occurrence && form.source.content.recurring && !content.recurring &&
+        !ConfirmSeriesBecomesOne(form.dialog))
+        return;
     bool wholeSeries = false;
     if (form.source.occurrence && ContentChanged(form.source, content) &&
         !RepetitionChanged(form.source, content)) {
@@ -118,13 +121,20 @@ void CloseWithChanges(AppointmentForm& form) {
         if (scope == IDCANCEL) return;
         wholeSeries = scope == kEveryOccurrence;
     }
-    if (DropsExceptions(form.source, content, wholeSeries))
-        MessageBoxW(form.dialog,
-                    u"The repetition has changed: the changed and deleted occurrences of this "
-                    u"series are replaced by the new repetition.",
-                    kFormTitle, MB_OK);
-    if (!SaveForm(form.source, content, wholeSeries)) {
-        MessageBoxW(form.dialog, u"The appointment could not be saved.", kFormTitle, MB_OK);
+    if (DropsExceptions(form.source, content, wholeSeries) &&
+        !ConfirmReplacingExceptions(form.dialog))
+        return;
+    std::uint32_t conflicts = 0;
+    bool saved = SaveForm(form.source, content, wholeSeries, OnConflict::kAsk, &conflicts);
+    if (!saved && conflicts) {
+        const int answer = AskConflict(form.dialog);
+        if (answer == IDCANCEL) return;
+        saved = SaveForm(form.source, content, wholeSeries,
+                         answer == kKeepMine ? OnConflict::kKeepMine : OnConflict::kKeepTheirs);
+    }
+    if (!saved) {
+        MessageBoxW(form.dialog, u"The appointment could not be saved: it may be gone.", kFormTitle,
+                    MB_OK);
         return;
     }
     SipShowIM(SIPF_OFF);

@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "platform/base/paths.h"
+
 namespace device::notify {
 namespace {
 
@@ -34,6 +36,8 @@ sqlite3* OpenStateFile(const std::filesystem::path& file) {
     std::error_code ignored;
     const bool existed = std::filesystem::exists(std::filesystem::symlink_status(file, ignored));
     sqlite3* connection = nullptr;
+    // The log and index that SQLite makes beside it take the file's mode.
+    CreatePrivateFile(file);
     if (sqlite3_open(file.c_str(), &connection) == SQLITE_OK) {
         sqlite3_busy_timeout(connection, 2000);
         // The write-ahead log lets the companion read while the program

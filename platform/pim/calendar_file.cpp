@@ -431,7 +431,11 @@ std::string ClassProperty(int sensitivity) {
 
 std::string TimeZoneBlock(const std::string& olsonName, LocalSeconds since) {
     auto libical = LockLibical();
-    icaltimezone* zone = ZoneNamed(olsonName);
+    // Only a zone of the Olson database: peers that do not know a name (a
+    // Windows one, as Outlook writes them without a VTIMEZONE) build the
+    // zone from the block, and some cannot read libical's rules, whose
+    // UNTIL is in UTC over a local start (khal skips the whole file).
+    icaltimezone* zone = icaltimezone_get_builtin_timezone(olsonName.c_str());
     if (!zone || zone == icaltimezone_get_utc_timezone()) return {};
     IcalComponent block(icalcomponent_new_clone(icaltimezone_get_component(zone)));
     if (!block) return {};

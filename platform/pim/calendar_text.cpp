@@ -58,7 +58,10 @@ std::vector<std::string> SplitLines(const std::string& text) {
 
 }  // namespace
 
-CalendarText::CalendarText(const std::string& text) : lines_(SplitLines(text)) {
+CalendarText::CalendarText(const std::string& text)
+    : lines_(SplitLines(text)),
+      lineFeedsOnly_(text.find('\n') != std::string::npos &&
+                     text.find("\r\n") == std::string::npos) {
     for (const std::string& line : lines_) names_.push_back(NameOf(Unfolded(line)));
 }
 
@@ -115,7 +118,9 @@ std::size_t CalendarText::propertyEnd(const Span& span) const {
 }
 
 void CalendarText::insertLines(std::size_t at, const std::string& lines) {
-    const std::vector<std::string> added = SplitLines(lines);
+    std::vector<std::string> added = SplitLines(lines);
+    if (lineFeedsOnly_)
+        for (std::string& line : added) std::erase(line, '\r');
     lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(at), added.begin(), added.end());
     std::vector<std::string> names;
     for (const std::string& line : added) names.push_back(NameOf(Unfolded(line)));
@@ -133,6 +138,16 @@ std::u16string CalendarText::textOf(std::size_t event, std::string_view name) co
         return text ? FromUtf8(text) : std::u16string();
     }
     return {};
+}
+
+std::string CalendarText::linesNamed(std::size_t event,
+                                     const std::vector<std::string_view>& names) const {
+    const Span span = events().at(event);
+    std::string found;
+    for (std::size_t i = span.begin + 1; i < propertyEnd(span); ++i)
+        if (std::find(names.begin(), names.end(), names_[i]) != names.end())
+            found += Unfolded(lines_[i]) + "\n";
+    return found;
 }
 
 std::optional<std::size_t> CalendarText::master(const std::string& uid) const {

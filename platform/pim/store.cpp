@@ -564,12 +564,27 @@ std::optional<std::uint32_t> Store::create(const Fields& fields, const Pattern* 
     return std::nullopt;
 }
 
-bool Store::save(std::uint32_t oid, const Edit& edit) {
+bool Store::save(std::uint32_t oid, const Edit& edit, std::uint32_t* conflicts) {
     const std::unique_lock guard = lockForWriting();
     std::string text;
     const std::shared_ptr<const Series> base = currentSeries(oid, &text);
     if (!base || !Writable(*base)) return false;
-    const std::optional<std::string> patched = PatchedText(text, *base, edit);
+    Edit write = edit;
+    const std::uint32_t both = edit.since && edit.since->stamp != base->stamp
+                                   ? ConflictingFields(*edit.since, *base, edit)
+                                   : 0;
+    if (both && edit.onConflict == OnConflict::kAsk) {
+        if (conflicts) *conflicts = both;
+        return false;
+    }
+    if (both && edit.onConflict == OnConflict::kKeepTheirs) {
+        write.changed &= ~both;
+        if (both & kRepetitionField) {
+            write.pattern.reset();
+            write.clearPattern = false;
+        }
+    }
+    const std::optional<std::string> patched = PatchedText(text, *base, write);
     if (!patched || !rewrite(*base, text, *patched)) return false;
     if (edit.changed & kCategoriesField) JoinCalendarCategories(*snapshot(), categories_);
     return true;

@@ -79,7 +79,11 @@ public:
     // read, so that change is kept; a file that libical cannot read cleanly
     // is never written. They answer false when nothing could be written.
     std::optional<std::uint32_t> create(const Fields& fields, const Pattern* pattern);
-    bool save(std::uint32_t oid, const Edit& edit);
+    // A save whose edit names what it began from (`since`) and finds the
+    // file changed meanwhile keeps the other program's changes of other
+    // fields; where both changed a field it does as `onConflict` says
+    // (asking: nothing is written and `conflicts` names those fields).
+    bool save(std::uint32_t oid, const Edit& edit, std::uint32_t* conflicts = nullptr);
     bool remove(std::uint32_t oid);
     bool removeOccurrence(std::uint32_t oid, LocalSeconds originalStart);
     // Imports each series of a calendar file (an event with its changed

@@ -58,14 +58,19 @@ bool IsScratchName(std::string_view name) {
            IsCalendarFileName(name.substr(0, dot));
 }
 
-// Writes and flushes a temporary file beside `target`; empty on failure.
-fs::path WriteTemporary(const fs::path& target, const std::string& text) {
+// Writes and flushes a temporary file of that mode beside `target`; empty on failure.
+fs::path WriteTemporary(const fs::path& target, const std::string& text, mode_t mode) {
     thread_local std::mt19937_64 random{std::random_device{}()};
     const fs::path temporary =
         target.parent_path() / ("." + target.filename().string() + "." +
                                 std::to_string(random() % kScratchNumbers) + ".tmp");
-    FileDescriptor fd(open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
+    FileDescriptor fd(open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
     if (fd.get() < 0) return {};
+    // The mode exactly, whatever the umask takes away.
+    if (fchmod(fd.get(), mode) != 0) {
+        unlink(temporary.c_str());
+        return {};
+    }
     std::size_t written = 0;
     while (written < text.size()) {
         const ssize_t result = write(fd.get(), text.data() + written, text.size() - written);
@@ -207,7 +212,8 @@ std::optional<FileStamp> StampOf(const fs::path& path) {
 }
 
 std::optional<FileStamp> CreateFile(const fs::path& path, const std::string& text) {
-    const fs::path temporary = WriteTemporary(path, text);
+    // Appointments are private: only their owner reads them.
+    const fs::path temporary = WriteTemporary(path, text, 0600);
     if (temporary.empty()) return std::nullopt;
     const bool linked = link(temporary.c_str(), path.c_str()) == 0;
     unlink(temporary.c_str());
@@ -217,7 +223,10 @@ std::optional<FileStamp> CreateFile(const fs::path& path, const std::string& tex
 }
 
 std::optional<FileStamp> ReplaceFile(const fs::path& path, const std::string& text) {
-    const fs::path temporary = WriteTemporary(path, text);
+    // The new content keeps the mode the file has (a private file stays private).
+    struct stat status {};
+    const mode_t mode = stat(path.c_str(), &status) == 0 ? status.st_mode & 07777 : 0600;
+    const fs::path temporary = WriteTemporary(path, text, mode);
     if (temporary.empty()) return std::nullopt;
     if (rename(temporary.c_str(), path.c_str()) != 0) {
         unlink(temporary.c_str());

@@ -50,9 +50,9 @@ std::optional<FileContent> ReadCalendarFile(const std::filesystem::path& path,
                                             std::string* problem = nullptr);
 std::optional<FileStamp> StampOf(const std::filesystem::path& path);
 
-// Creates the file without ever replacing one (false when it exists).
+// Creates the file (mode 0600) without ever replacing one (false when it exists).
 std::optional<FileStamp> CreateFile(const std::filesystem::path& path, const std::string& text);
-// Replaces the file's content at once.
+// Replaces the file's content at once, keeping its mode.
 std::optional<FileStamp> ReplaceFile(const std::filesystem::path& path, const std::string& text);
 
 }  // namespace device::pim

@@ -209,6 +209,11 @@ void RunMenu(HWND popup, Tracking& tracking) {
     SetCapture(popup);
     MSG message;
     while (!tracking.done) {
+        // The program is closing: the menu closes as if tapped outside.
+        if (CloseAsked()) {
+            Finish(tracking, -1);
+            break;
+        }
         const BOOL got = GetMessageW(&message, nullptr, 0, 0);
         if (got == 0) {  // the program is quitting: let its own loop see it
             PostQuitMessage(static_cast<int>(message.wParam));
