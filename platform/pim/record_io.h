@@ -20,6 +20,21 @@ public:
         number(static_cast<std::uint32_t>(value.size()));
         bytes_.append(value);
     }
+    // A text whose length takes one byte when it is below 255.
+    void shortText(std::string_view value) {
+        shortCount(static_cast<std::uint32_t>(value.size()));
+        bytes_.append(value);
+    }
+    // A count that takes one byte when it is below 255.
+    void shortCount(std::uint32_t value) {
+        if (value < kLongText) {
+            number(static_cast<std::uint8_t>(value));
+        } else {
+            number(kLongText);
+            number(value);
+        }
+    }
+    static constexpr std::uint8_t kLongText = 255;
     // Overwrites a number written at `offset`.
     template <class Number>
     void patch(std::size_t offset, Number value) {
@@ -49,6 +64,11 @@ public:
         return take(count) ? bytes_.substr(at_ - count, count) : std::string_view();
     }
     std::string_view textView() { return bytes(number<std::uint32_t>()); }
+    std::uint32_t shortCount() {
+        const auto count = number<std::uint8_t>();
+        return count < RecordWriter::kLongText ? count : number<std::uint32_t>();
+    }
+    std::string_view shortTextView() { return bytes(shortCount()); }
     std::string text() { return std::string(textView()); }
     bool good() const { return good_; }
     bool atEnd() const { return at_ == bytes_.size(); }

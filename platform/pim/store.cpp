@@ -151,6 +151,9 @@ std::vector<fs::path> WithCollectionFiles(const std::vector<fs::path>& reported,
     return files;
 }
 
+std::uint16_t CollectionOf(const PackedSeries& item) { return item.collection(); }
+std::uint16_t CollectionOf(std::uint16_t number) { return number; }
+
 // The files that are not as the snapshot holds them: new ones, gone ones
 // and changed ones. Stops early, with what it found, when asked to.
 std::vector<fs::path> FilesNotAsKept(const Snapshot& snapshot,
@@ -161,45 +164,32 @@ std::vector<fs::path> FilesNotAsKept(const Snapshot& snapshot,
     for (const auto& series : snapshot.wholeSeries()) whole.insert(series->path);
     const PackedList& packed = *snapshot.packed();
     const std::vector<PackedSeries>& items = packed.items();
-    // New files: a collection's names, sorted, walked beside its packed
-    // items (in name order too). The names are kept in one buffer: a large
-    // calendar lists many, and the check runs beside the views.
+    // New files: each listed name looked up among its collection's packed
+    // items (in name order), so that no list of a large calendar's names is
+    // held beside the views.
     for (const fs::path& collection : collections) {
-        std::string names;
-        std::vector<std::pair<std::uint32_t, std::uint32_t>> spans;  // start, length
-        ForEachCalendarFileName(collection, [&](std::string_view name) {
-            spans.emplace_back(static_cast<std::uint32_t>(names.size()),
-                               static_cast<std::uint32_t>(name.size()));
-            names.append(name);
-        });
-        const auto nameOf = [&](const std::pair<std::uint32_t, std::uint32_t>& span) {
-            return std::string_view(names).substr(span.first, span.second);
-        };
-        std::sort(spans.begin(), spans.end(),
-                  [&](const auto& a, const auto& b) { return nameOf(a) < nameOf(b); });
         const auto known = std::find(packed.collections().begin(), packed.collections().end(),
                                      collection.native());
         const auto number = static_cast<std::uint16_t>(known - packed.collections().begin());
-        auto item = std::lower_bound(
+        const auto [first, end] = std::equal_range(
             items.begin(), items.end(), number,
-            [](const PackedSeries& a, std::uint16_t n) { return a.collection() < n; });
-        for (const auto& span : spans) {
-            const std::string_view name = nameOf(span);
-            while (item != items.end() && item->collection() == number && item->name() < name)
-                ++item;
-            const bool packedHere =
-                item != items.end() && item->collection() == number && item->name() == name;
-            const fs::path path = collection / name;
-            if (!packedHere && !whole.contains(path.native())) suspects.push_back(path);
-        }
+            [](const auto& a, const auto& b) { return CollectionOf(a) < CollectionOf(b); });
+        ForEachCalendarFileName(collection, [&](std::string_view name) {
+            if (stop.stop_requested()) return;
+            const auto item = std::lower_bound(
+                first, end, name,
+                [](const PackedSeries& a, std::string_view n) { return a.name() < n; });
+            if (item != end && item->name() == name) return;
+            fs::path path = collection / name;
+            if (!whole.contains(path.native())) suspects.push_back(std::move(path));
+        });
     }
     // Changed and gone files, by their stamps.
     const std::uint32_t base = snapshot.wholeBase();
     const std::size_t count = base + snapshot.wholeSeries().size();
     std::vector<char> differs(count, 0);
     InBatches(count, kFilesPerBatch * 8, [&](std::size_t first, std::size_t end) {
-        if (stop.stop_requested()) return;
-        for (std::size_t index = first; index < end; ++index) {
+        for (std::size_t index = first; index < end && !stop.stop_requested(); ++index) {
             if (index < base && snapshot.gone()[index]) continue;
             const std::string path = snapshot.pathOf(index);
             const std::optional<FileStamp> now = StampOf(path);
@@ -333,8 +323,8 @@ void Store::readCalendar(const std::vector<fs::path>& collections) {
         oids = oids_.oidsFor(uids);
     }
     std::vector<PackedSeries> packed;
-    packed.reserve(static_cast<std::size_t>(
-        std::count_if(read.begin(), read.end(), [](const ReadFile& file) { return file.packed; })));
+    packed.reserve(static_cast<std::size_t>(std::count_if(
+        read.begin(), read.end(), [](const ReadFile& file) { return file.packed.has_value(); })));
     Snapshot::SeriesList whole;
     std::size_t next = 0;
     for (ReadFile& file : read) {
