@@ -83,7 +83,8 @@ PackedSeries::PackedSeries(std::string_view record, std::uint16_t collection, st
 }
 
 PackedSeries::PackedSeries(const PackedSeries& other)
-    : PackedSeries(other.record(), other.collection_, other.oid_) {
+    : PackedSeries(other.empty() ? PackedSeries()
+                                 : PackedSeries(other.record(), other.collection_, other.oid_)) {
     start_ = other.start_;
     end_ = other.end_;
     hasAlarms_ = other.hasAlarms_;

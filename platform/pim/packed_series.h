@@ -29,6 +29,9 @@ public:
                                                   LocalSeconds start, LocalSeconds end,
                                                   std::string_view record);
 
+    // An empty item, which stands for none in a list being filled.
+    PackedSeries() = default;
+    bool empty() const { return !record_; }
     PackedSeries(const PackedSeries& other);
     PackedSeries& operator=(const PackedSeries& other) { return *this = PackedSeries(other); }
     PackedSeries(PackedSeries&&) = default;
