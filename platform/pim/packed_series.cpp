@@ -183,6 +183,8 @@ FileStamp PackedSeries::stamp() const {
     return stamp;
 }
 
+bool PackedSeries::allDay() const { return (FlagsOf(record()) & kAllDay) != 0; }
+
 std::string_view PackedSeries::name() const {
     RecordReader in(record());
     in.bytes(kNameOffset);

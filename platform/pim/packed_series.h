@@ -46,6 +46,7 @@ public:
     void setOid(std::uint32_t oid) { oid_ = oid; }
     std::uint16_t collection() const { return collection_; }
     bool hasAlarms() const { return hasAlarms_; }
+    bool allDay() const;
     FileStamp stamp() const;
     std::string_view name() const;  // of the file in its collection
     std::string_view uid() const;
