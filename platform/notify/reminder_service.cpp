@@ -46,6 +46,12 @@ HWND MakeServiceWindow(ReminderService* service) {
 
 std::filesystem::path ReminderStateFile() { return DeviceFolder() / "reminders.db"; }
 
+void InstallReminders() {
+    pim::SetLogonCompanionFactory([](const std::shared_ptr<pim::Store>& store) {
+        return std::make_unique<ReminderService>(store);
+    });
+}
+
 ReminderService::ReminderService(std::shared_ptr<pim::Store> store) : store_(std::move(store)) {
     bubble_ = std::make_unique<Bubble>(*this);
     window_ = MakeServiceWindow(this);
@@ -62,6 +68,11 @@ ReminderService::ReminderService(std::shared_ptr<pim::Store> store) : store_(std
 }
 
 ReminderService::~ReminderService() {
+    // A ring left unanswered rings again at the next start, this program's
+    // or the companion's, as a snooze that is due at once.
+    if (schedule_)
+        for (const pim::Alarm& alarm : bubble_->waiting())
+            schedule_->state().snooze(alarm, LocalNow());
     store_->setChangeListener({});
     desktop_.reset();
     DestroyWindow(window_);
