@@ -8,10 +8,10 @@
 namespace device::pim {
 namespace {
 
-// The record: the stamp and the small numbers at fixed places, then the
-// texts (UTF-8) and the alarms. The times are the item's, beside it.
-constexpr std::size_t kStampBytes = 8 + 8 + 8;
-constexpr std::size_t kNameOffset = kStampBytes + 1 + 4 + 1 + 1;
+// The record: the small numbers and the file's time at fixed places, its
+// inode and size in as few bytes as they need, then the texts (UTF-8) and
+// the alarms. The times are the item's, beside it.
+constexpr std::size_t kTimeOffset = 1 + 4 + 1 + 1;
 constexpr std::uint8_t kAllDay = 1, kReminderSet = 2, kHasNotes = 4;
 // The UID is the file's name without its ".ics", as most programs name
 // their files; it is not written again.
@@ -28,15 +28,15 @@ struct Texts {
 };
 
 std::uint8_t FlagsOf(std::string_view record) {
-    RecordReader in(record);
-    in.bytes(kStampBytes);
-    return in.number<std::uint8_t>();
+    return RecordReader(record).number<std::uint8_t>();
 }
 
-// Reads the texts after the fixed part; `in` is left at the alarms.
+// Reads the texts of a record read from its start; `in` is left at the alarms.
 Texts ReadTexts(RecordReader& in) {
     const std::uint8_t flags = in.number<std::uint8_t>();
-    in.bytes(kNameOffset - kStampBytes - 1);
+    in.bytes(kTimeOffset - 1 + 8);
+    in.varint();
+    in.varint();
     Texts texts;
     for (std::string_view* text :
          {&texts.name, &texts.uid, &texts.subject, &texts.location, &texts.categories})
@@ -46,10 +46,8 @@ Texts ReadTexts(RecordReader& in) {
     return texts;
 }
 
-// The texts of a record, read from its start.
 Texts TextsOf(std::string_view record) {
     RecordReader in(record);
-    in.bytes(kStampBytes);
     return ReadTexts(in);
 }
 
@@ -98,9 +96,6 @@ PackedSeries::PackedSeries(const Series& series, std::uint16_t collection)
     const bool uidNamesFile = name.ends_with(kFileSuffix) &&
                               name.substr(0, name.size() - kFileSuffix.size()) == series.uid;
     RecordWriter out;
-    out.number(series.stamp.modifiedNanoseconds);
-    out.number(series.stamp.inode);
-    out.number(series.stamp.size);
     out.number(static_cast<std::uint8_t>(
         (fields.allDay ? kAllDay : 0) | (fields.reminderSet ? kReminderSet : 0) |
         (!fields.body.empty() || series.notesInFile ? kHasNotes : 0) |
@@ -108,6 +103,9 @@ PackedSeries::PackedSeries(const Series& series, std::uint16_t collection)
     out.number(static_cast<std::int32_t>(fields.reminderMinutes));
     out.number(static_cast<std::uint8_t>(fields.busyStatus));
     out.number(static_cast<std::uint8_t>(fields.sensitivity));
+    out.number(series.stamp.modifiedNanoseconds);
+    out.varint(series.stamp.inode);
+    out.varint(series.stamp.size);
     out.shortText(name);
     out.shortText(uidNamesFile ? std::string_view() : std::string_view(series.uid));
     for (const std::u16string* text : {&fields.subject, &fields.location, &fields.categories})
@@ -135,7 +133,6 @@ std::optional<PackedSeries> PackedSeries::FromRecord(std::uint16_t collection, s
 
 bool PackedSeries::decode() {
     RecordReader in(record());
-    in.bytes(kStampBytes);
     const Texts texts = ReadTexts(in);
     const std::optional<std::vector<AlarmTrigger>> alarms = ReadAlarms(in);
     hasAlarms_ = alarms && !alarms->empty();
@@ -152,7 +149,6 @@ Series PackedSeries::unpack(std::string_view collectionPath) const {
     Fields& fields = series.master;
     fields.start = start_;
     fields.end = end_;
-    in.bytes(kStampBytes);
     const auto flags = in.number<std::uint8_t>();
     fields.allDay = (flags & kAllDay) != 0;
     fields.reminderSet = (flags & kReminderSet) != 0;
@@ -161,7 +157,6 @@ Series PackedSeries::unpack(std::string_view collectionPath) const {
     fields.busyStatus = in.number<std::uint8_t>();
     fields.sensitivity = in.number<std::uint8_t>();
     RecordReader rest(record());
-    rest.bytes(kStampBytes);
     const Texts texts = ReadTexts(rest);
     series.path.reserve(collectionPath.size() + 1 + texts.name.size());
     series.path.append(collectionPath).append(1, '/').append(texts.name);
@@ -176,20 +171,17 @@ Series PackedSeries::unpack(std::string_view collectionPath) const {
 
 FileStamp PackedSeries::stamp() const {
     RecordReader in(record());
+    in.bytes(kTimeOffset);
     FileStamp stamp;
     stamp.modifiedNanoseconds = in.number<std::int64_t>();
-    stamp.inode = in.number<std::uint64_t>();
-    stamp.size = in.number<std::uint64_t>();
+    stamp.inode = in.varint();
+    stamp.size = in.varint();
     return stamp;
 }
 
 bool PackedSeries::allDay() const { return (FlagsOf(record()) & kAllDay) != 0; }
 
-std::string_view PackedSeries::name() const {
-    RecordReader in(record());
-    in.bytes(kNameOffset);
-    return in.shortTextView();
-}
+std::string_view PackedSeries::name() const { return TextsOf(record()).name; }
 
 std::string_view PackedSeries::uid() const { return TextsOf(record()).uid; }
 
@@ -197,7 +189,6 @@ std::string_view PackedSeries::categories() const { return TextsOf(record()).cat
 
 std::vector<AlarmTrigger> PackedSeries::alarms() const {
     RecordReader in(record());
-    in.bytes(kStampBytes);
     ReadTexts(in);
     return ReadAlarms(in).value_or(std::vector<AlarmTrigger>{});
 }

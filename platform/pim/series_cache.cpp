@@ -18,7 +18,7 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr char kMagic[8] = {'P', 'L', 'C', 'N', 'S', 'E', 'R', 'S'};
-constexpr std::uint32_t kVersion = 4;
+constexpr std::uint32_t kVersion = 5;
 // A cache larger than this is no cache of a person's calendar.
 constexpr std::uint64_t kMaxCacheBytes = std::uint64_t{1} << 30;
 // Nor is a longer text, or more collections.
