@@ -6,22 +6,22 @@
 // twice-weekly series, as a user going through the weeks would.
 #include <benchmark/benchmark.h>
 
-#include "app/app_state.h"
 #include "app/main_window.h"
 #include "app/render_thread.h"
 #include "bench/generated_calendar.h"
+#include "core/app_state.h"
+#include "core/settings.h"
+#include "core/store_connection.h"
 #include "day/daily_view.h"
-#include "options/settings.h"
+#include "day/day_list.h"
+#include "day/list_control.h"
+#include "edit/clipboard.h"
 #include "platform/base/resources.h"
 #include "platform/base/text.h"
 #include "platform/display/display.h"
 #include "platform/locale/locale.h"
 #include "resources/day_resources.h"
 #include "resources/program_resources.h"
-#include "store/clipboard.h"
-#include "store/day_list.h"
-#include "store/list_control.h"
-#include "store/store_connection.h"
 
 namespace {
 

@@ -8,20 +8,20 @@
 #include <functional>
 #include <string>
 
-#include "app/app_state.h"
-#include "app/dates.h"
-#include "app/month_geometry.h"
-#include "app/month_paint.h"
-#include "app/year_view.h"
 #include "bench/generated_calendar.h"
-#include "options/settings.h"
+#include "core/app_state.h"
+#include "core/dates.h"
+#include "core/settings.h"
+#include "core/store_connection.h"
+#include "month/month_geometry.h"
+#include "month/month_paint.h"
+#include "month/year_view.h"
 #include "platform/display/display.h"
 #include "platform/gdi/gdi.h"
 #include "platform/locale/locale.h"
 #include "platform/registry/registry.h"
 #include "platform/window/window.h"
 #include "resources/program_resources.h"
-#include "store/store_connection.h"
 
 namespace bench {
 
