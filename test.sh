@@ -2,8 +2,9 @@
 # Sets up what is missing, builds everything and runs every test under
 # AddressSanitizer and UndefinedBehaviorSanitizer, and the threaded tests
 # (label "threads") under ThreadSanitizer. The benchmarks are built and run
-# once briefly, so a broken one fails here. Ends with CTest's summary, and
-# fails if the tests or benchmarks left anything in their temporary folder.
+# once briefly, so a broken one fails here. Ends with CTest's summary and
+# the check of the README's pictures, and fails if the tests or benchmarks
+# left anything in their temporary folder.
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/setup.sh --test
@@ -67,10 +68,18 @@ if [ ${#changed[@]} -gt 0 ]; then
   clang-tidy -p build-asan --quiet --extra-arg=-Wno-unknown-warning-option "${changed[@]}" \
     >build-asan/tidy.log 2>&1 || { cat build-asan/tidy.log; echo "clang-tidy found faults"; exit 1; }
 fi
+
+# The benchmarks' smoke run: small calendars, few iterations (the measuring
+# runs are the README's).
 for bench in build-asan/bench/*_bench; do
   [ -x "$bench" ] || continue
-  "$bench" --benchmark_min_time=0.001 >/dev/null || { echo "Benchmark failed: $bench"; exit 1; }
+  PELLUCAN_BENCH_SMOKE=1 "$bench" --benchmark_min_time=0.001 >/dev/null ||
+    { echo "Benchmark failed: $bench"; exit 1; }
 done
 check_left_behind "the benchmarks"
 (cd build-asan && ctest --output-on-failure -j "$jobs" --timeout 300)
 check_left_behind "the tests"
+
+# The README's pictures, made again by the program just tested.
+docs/make-pictures.sh --check build-asan/pellucan
+check_left_behind "the pictures"

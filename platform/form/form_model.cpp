@@ -7,6 +7,7 @@
 #include "platform/form/form_pattern.h"
 #include "platform/pim/calendar_file.h"
 #include "platform/pim/com_objects.h"
+#include "platform/pim/own_addresses.h"
 
 namespace device::pim {
 namespace {
@@ -102,6 +103,23 @@ void ReadTimeZone(FormSource& source, const std::string& text, const std::string
     source.zoneEnd = OnZoneClock(source.content.fields.end, zone);
 }
 
+// The invitation the event is, unless the user organised it.
+std::optional<InvitationSource> ReadInvitation(const std::string& text, const std::string& uid,
+                                               std::optional<LocalSeconds> occurrence) {
+    const CalendarText file(text);
+    if (occurrence && !file.changedOccurrence(uid, *occurrence)) occurrence.reset();
+    const std::optional<std::size_t> event = EventFor(file, uid, occurrence);
+    if (!event) return std::nullopt;
+    std::optional<Answer> organizer = OrganizerOf(file, *event);
+    std::vector<Answer> attendees = AnswersOf(file, *event);
+    const std::vector<std::string> own = OwnAddresses();
+    if (!organizer || attendees.empty() ||
+        std::find(own.begin(), own.end(), AddressKey(organizer->address)) != own.end())
+        return std::nullopt;
+    return InvitationSource{std::move(*organizer), OwnAnswer(file, *event, own),
+                            std::move(attendees), occurrence};
+}
+
 }  // namespace
 
 FormSource ReadFormSource(IAppointment* item) {
@@ -128,6 +146,9 @@ FormSource ReadFormSource(IAppointment* item) {
     if (const std::optional<std::string> text = source.store->fileText(source.oid)) {
         ReadTimeZone(source, *text, series.uid);
         source.attendees = AttendeesOf(*text);
+        source.invitation =
+            ReadInvitation(*text, series.uid,
+                           source.occurrence ? std::optional(source.originalStart) : std::nullopt);
     }
     return source;
 }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/pim/invitation.h"
 #include "platform/pim/pim.h"
 #include "platform/pim/series.h"
 
@@ -21,6 +22,14 @@ struct FormContent {
     Fields fields;
     bool recurring = false;
     Pattern pattern;  // meaningful when recurring
+};
+
+// An appointment someone else organised, with attendees: the user answers it.
+struct InvitationSource {
+    Answer organizer;                        // its PARTSTAT empty
+    std::optional<Answer> own;               // the user's attendee, when their address is known
+    std::vector<Answer> attendees;           // to pick the user's from at their first answer
+    std::optional<LocalSeconds> occurrence;  // the changed occurrence it is, if any
 };
 
 // The appointment the form was opened on, and what it shows beside the
@@ -37,6 +46,7 @@ struct FormSource {
     std::string timeZone;                     // the event's zone when it is not the system's
     LocalSeconds zoneStart = 0, zoneEnd = 0;  // the times on that zone's clock
     std::vector<std::u16string> attendees;
+    std::optional<InvitationSource> invitation;
     FormContent content;
 };
 

@@ -12,9 +12,18 @@
 
 namespace device::pim {
 
+// The title of the form and of its boxes.
+inline constexpr WCHAR kFormTitle[] = u"Calendar";
+
 // The command that turns the summary card into the editor ("Edit" on the
 // card's menu bar, and what a program sends the "Appointment" child).
 constexpr UINT kEditCommand = 105;
+
+// The answers the card's "Answer" menu gives to an invitation.
+constexpr UINT kAnswerCommand = 32610;  // the menu bar's button
+constexpr UINT kAcceptCommand = 32611;
+constexpr UINT kTentativeCommand = 32612;
+constexpr UINT kDeclineCommand = 32613;
 
 // The form's state, kept in its dialog's DWL_USER.
 struct AppointmentForm {
@@ -59,6 +68,11 @@ int NumberInField(HWND field, int most);
 // A child window of the class (registered on first use) covering the
 // dialog's client area: the card or the editor.
 HWND CreatePageWindow(HWND dialog, LPCWSTR className, LPCWSTR title, WNDPROC procedure);
+
+// Answers the invitation the form shows (an answer command): the user's
+// PARTSTAT into the appointment and a reply into the outbox, and says
+// where the reply is. At the user's first answer they pick their address.
+void AnswerInvitation(AppointmentForm& form, UINT command);
 
 // A menu bar with "Cancel", which sends IDCANCEL to the page.
 HWND CreateCancelMenuBar(HWND page);

@@ -7,20 +7,31 @@
 #include "platform/form/form.h"
 #include "platform/form/form_save.h"
 #include "platform/form/form_ui.h"
+#include "platform/form/invitation_notice.h"
 #include "platform/pim/com_objects.h"
+#include "platform/pim/import_queue.h"
 #include "platform/shell/shell.h"
 
 namespace device::pim {
 namespace {
 
-constexpr WCHAR kFormTitle[] = u"Calendar";
 // The form's own menu bars, registered under identifiers the program does
 // not use.
 constexpr UINT kCardMenuBarId = 32601;
 constexpr UINT kCancelMenuBarId = 32602;
+constexpr UINT kInvitationMenuBarId = 32603;
 
 constexpr MenuBarButton kCardButtons[] = {{kEditCommand, u"Edit", -1, nullptr}};
 constexpr MenuBarTemplate kCardMenuBar = {kCardButtons, 1};
+constexpr MenuItemTemplate kAnswerItems[] = {
+    {MF_STRING, kAcceptCommand, u"Accept", nullptr},
+    {MF_STRING, kTentativeCommand, u"Tentative", nullptr},
+    {MF_STRING, kDeclineCommand, u"Decline", nullptr},
+};
+constexpr MenuTemplate kAnswerMenu = {kAnswerItems, 3};
+constexpr MenuBarButton kInvitationButtons[] = {{kEditCommand, u"Edit", -1, nullptr},
+                                                {kAnswerCommand, u"Answer", -1, &kAnswerMenu}};
+constexpr MenuBarTemplate kInvitationMenuBar = {kInvitationButtons, 2};
 constexpr MenuBarButton kCancelButtons[] = {{IDCANCEL, u"Cancel", -1, nullptr}};
 constexpr MenuBarTemplate kCancelMenuBar = {kCancelButtons, 1};
 
@@ -30,6 +41,7 @@ constexpr DialogTemplate kFormTemplate = {
 HWND CreateMenuBar(HWND owner, UINT id) {
     RegisterResource(ResourceType::MenuBar, kCardMenuBarId, &kCardMenuBar);
     RegisterResource(ResourceType::MenuBar, kCancelMenuBarId, &kCancelMenuBar);
+    RegisterResource(ResourceType::MenuBar, kInvitationMenuBarId, &kInvitationMenuBar);
     SHMENUBARINFO bar{};
     bar.cbSize = sizeof bar;
     bar.hwndParent = owner;
@@ -61,7 +73,7 @@ void OnInitDialog(HWND dialog, AppointmentForm* form) {
     form->dialog = dialog;
     FitToScreen(dialog);
     form->card = CreateSummaryCard(dialog);
-    ShowMenuBar(*form, kCardMenuBarId);
+    ShowMenuBar(*form, form->source.invitation ? kInvitationMenuBarId : kCardMenuBarId);
     SetFocus(form->card);
 }
 
@@ -140,6 +152,12 @@ INT_PTR CALLBACK FormProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPara
                 case IDCANCEL:
                     CloseUnchanged(*form);
                     return TRUE;
+                case kAcceptCommand:
+                case kTentativeCommand:
+                case kDeclineCommand:
+                    if (form->source.invitation && !form->editor)
+                        AnswerInvitation(*form, LOWORD(wParam));
+                    return TRUE;
                 default:
                     return FALSE;
             }
@@ -178,7 +196,10 @@ AppointmentForm* FormOf(HWND dialog) {
 
 namespace device::form {
 
-void InstallAppointmentForm() { pim::SetAppointmentFormPresenter(pim::ShowAppointmentForm); }
+void InstallAppointmentForm() {
+    pim::SetAppointmentFormPresenter(pim::ShowAppointmentForm);
+    pim::SetImportDialogs({pim::AskCancellation, pim::TellImport});
+}
 
 bool OpenShownFormInEditor() {
     HWND form = FindWindowW(u"Dialog", pim::kFormTitle);

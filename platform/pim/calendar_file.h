@@ -67,6 +67,9 @@ std::string TimeZoneBlock(const std::string& olsonName, LocalSeconds since);
 // A whole new file holding `fields` (and the pattern when recurring).
 std::string NewCalendarText(const std::string& uid, const Fields& fields, const Pattern* pattern);
 
+// The present moment as a DTSTAMP writes it: "20240301T120000Z".
+std::string UtcStampNow();
+
 // A UID of the characters vdir names allow: [A-Za-z0-9_.-+].
 std::string MintUid();
 

@@ -23,9 +23,10 @@ using testdevice::Tap;
 using testdevice::Type;
 using testdevice::WaitUntilIdle;
 
-constexpr POINT kOk{225, 13};          // the navigation bar's "ok"
-constexpr POINT kMenuButton{20, 307};  // the menu bar's first button: Edit, or Cancel
-constexpr int kTop = 26;               // the form's client area begins below the navigation bar
+constexpr POINT kOk{225, 13};            // the navigation bar's "ok"
+constexpr POINT kMenuButton{20, 307};    // the menu bar's first button: Edit, or Cancel
+constexpr POINT kAnswerButton{70, 307};  // an invitation's second button: Answer
+constexpr int kTop = 26;                 // the form's client area begins below the navigation bar
 constexpr POINT kSubjectField{150, kTop + 10};
 constexpr POINT kStartDate{110, kTop + 51};
 constexpr POINT kEndDate{110, kTop + 71};
@@ -256,6 +257,7 @@ protected:
     }
 
     IPOutlookApp* app_ = nullptr;
+    std::u16string told_;  // the last message box's text
 };
 
 TEST_F(FormScreenTest, OpensOnTheSummaryCardAndCommand105OpensTheEditor) {
@@ -649,6 +651,54 @@ TEST_F(FormScreenTest, ChosenCategoriesAndANewOneReachTheFileAndTheDatabase) {
     EXPECT_NE(Read(path).find("CATEGORIES:Business,Health\r\n"), std::string::npos);
     const std::vector<std::u16string> names = device::pim::CategoryDatabaseNames();
     EXPECT_NE(std::find(names.begin(), names.end(), u"Health"), names.end());
+}
+
+// Olga's meeting, to which the user (me@example.org) and Ana are invited.
+const std::string kInvitation =
+    "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Mailer//EN\r\n"
+    "BEGIN:VEVENT\r\nUID:team-sync\r\nDTSTAMP:20240301T090000Z\r\nSEQUENCE:1\r\n"
+    "DTSTART:20240312T090000Z\r\nDTEND:20240312T100000Z\r\nSUMMARY:Team sync\r\n"
+    "ORGANIZER;CN=Olga:mailto:olga@example.org\r\n"
+    "ATTENDEE;CN=Ana;PARTSTAT=ACCEPTED:mailto:ana@example.org\r\n"
+    "ATTENDEE;PARTSTAT=NEEDS-ACTION;RSVP=TRUE:mailto:me@example.org\r\n"
+    "END:VEVENT\r\nEND:VCALENDAR\r\n";
+
+TEST_F(FormScreenTest, AnInvitationIsAnsweredFromTheCardAndADeclinedOneStays) {
+    const auto path = Put("team-sync.ics", kInvitation);
+    LogOn();
+    const auto answer = [&](int steps, bool pickAddress) {
+        Display(Item(), [&](HWND form) {
+            TapAt(kAnswerButton);
+            for (int i = 0; i < steps; ++i) testdevice::PressKey(VK_DOWN);
+            testdevice::PressKey(VK_RETURN);
+            WaitUntilIdle();
+            if (pickAddress) {
+                // The first answer asks which attendee the user is: the second.
+                testdevice::PressKey(VK_DOWN);
+                testdevice::PressKey(VK_DOWN);
+                testdevice::PressKey(VK_RETURN);
+                WaitUntilIdle();
+            }
+            HWND box = GetActiveWindow();
+            ASSERT_NE(box, form) << "no message box";
+            told_ = device::WindowText(GetDlgItem(box, kMessageBoxTextId));
+            testdevice::PressKey(VK_RETURN);
+            WaitUntilIdle();
+            Close(kOk);
+        });
+    };
+    answer(1, true);  // Accept
+    const std::filesystem::path reply = device_.folder() / "outbox" / "team-sync.reply.ics";
+    EXPECT_EQ(told_, u"You accepted Team sync. Your answer to Olga is in " +
+                         device::FromUtf8(reply.string()) + u", for your mail program to send.");
+    EXPECT_NE(Read(path).find("PARTSTAT=ACCEPTED:mailto:me@example.org"), std::string::npos)
+        << Read(path);
+    EXPECT_NE(Read(reply).find("PARTSTAT=ACCEPTED:mailto:me@example.org"), std::string::npos);
+    // The address is kept: the next answer asks no more.
+    answer(3, false);  // Decline
+    EXPECT_NE(Read(path).find("PARTSTAT=DECLINED"), std::string::npos) << Read(path);
+    EXPECT_NE(Read(reply).find("PARTSTAT=DECLINED:mailto:me@example.org"), std::string::npos);
+    EXPECT_EQ(Khal(), (std::vector<std::string>{"2024-03-12 09:00|Team sync|"}));
 }
 
 }  // namespace
