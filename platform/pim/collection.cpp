@@ -87,6 +87,8 @@ public:
         return S_OK;
     }
 
+    const Snapshot& snapshot() const { return *snapshot_; }
+
 private:
     const std::vector<Occurrence>& items() {
         if (!items_)
@@ -142,3 +144,11 @@ IPOutlookItemCollection* NewCollection(std::shared_ptr<Store> store,
 }
 
 }  // namespace device::pim
+
+HRESULT GetBusyDays(IPOutlookItemCollection* items, int year, BYTE days[366]) {
+    const auto* collection = dynamic_cast<const device::pim::Collection*>(items);
+    if (!collection || !days) return E_INVALIDARG;
+    const device::pim::Snapshot::YearDays busy = collection->snapshot().busyDays(year);
+    for (std::size_t day = 0; day < busy.size(); ++day) days[day] = busy[day] ? 1 : 0;
+    return S_OK;
+}

@@ -270,6 +270,37 @@ std::vector<Occurrence> Snapshot::occurrencesFrom(std::int64_t firstDay,
     return result;
 }
 
+Snapshot::YearDays Snapshot::busyDays(int year) const {
+    {
+        std::lock_guard guard(lock_);
+        if (const auto kept = busyYears_.find(year); kept != busyYears_.end()) return kept->second;
+    }
+    const std::int64_t first = DayOf(FromCivil({year, 1, 1, 0, 0, 0}));
+    const std::int64_t days = DayOf(FromCivil({year + 1, 1, 1, 0, 0, 0})) - first;
+    constexpr std::int64_t kDaysAsked = 365;  // as the year view asks: to 1 January or 31 December
+    YearDays busy;
+    for (const Occurrence& o : occurrencesFrom(first, first + kDaysAsked)) {
+        // An all-day item counts to the end it reports (as the year view reads it).
+        const std::int64_t startDay = DayOf(o.start),
+                           lastDay = LastDayOf(o.start, ReportedEnd(o.end, allDayOf(o)));
+        if (startDay > first + kDaysAsked || lastDay < first) continue;
+        for (std::int64_t day = std::max(startDay, first),
+                          end = std::min(lastDay, first + days - 1);
+             day <= end; ++day)
+            busy.set(static_cast<std::size_t>(day - first));
+    }
+    std::lock_guard guard(lock_);
+    busyYears_.emplace(year, busy);
+    return busy;
+}
+
+bool Snapshot::allDayOf(const Occurrence& o) const {
+    if (o.series < wholeBase_) return packed_->items()[o.series].allDay();
+    const Series& series = *series_[o.series - wholeBase_];
+    return o.change >= 0 ? series.overrides[static_cast<std::size_t>(o.change)].fields.allDay
+                         : series.master.allDay;
+}
+
 std::vector<Occurrence> Snapshot::seriesItems() const {
     std::vector<Occurrence> items;
     items.reserve(wholeBase_ + series_.size());

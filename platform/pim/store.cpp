@@ -85,20 +85,38 @@ void InBatches(std::size_t count, std::size_t batch, Work work) {
     run();
 }
 
-// A file as the index keeps it: packed when plain and of a known
-// collection, whole otherwise; neither for a file that is not shown.
-struct ReadFile {
-    std::optional<PackedSeries> packed;
-    std::shared_ptr<Series> whole;
-};
 constexpr std::uint16_t kNoCollection = 0xFFFF;
+
+// Files as the index keeps them: packed when plain and of a known
+// collection, whole otherwise; neither for a file that is not shown.
+struct ReadFiles {
+    std::vector<PackedSeries> packed;  // per file: empty where it is not packed
+    std::vector<std::pair<std::size_t, std::shared_ptr<Series>>> whole;  // (file, series)
+
+    // Calls visit(PackedSeries*, Series*) for each file shown, in order
+    // (one of the two null).
+    template <class Visit>
+    void forEachShown(Visit visit) {
+        auto next = whole.begin();
+        for (std::size_t file = 0; file < packed.size(); ++file) {
+            if (!packed[file].empty())
+                visit(&packed[file], nullptr);
+            else if (next != whole.end() && next->first == file)
+                visit(nullptr, (next++)->second.get());
+        }
+    }
+};
 
 // Reads and parses `count` files on several threads, in batches whose
 // zone lookups take the libical lock once. `pathOf(i)` is the path of
 // file i, `collectionOf(i)` the number of its collection or kNoCollection.
 template <class PathOf, class CollectionOf>
-std::vector<ReadFile> ReadAll(std::size_t count, PathOf pathOf, CollectionOf collectionOf) {
-    std::vector<ReadFile> read(count);
+ReadFiles ReadAll(std::size_t count, PathOf pathOf, CollectionOf collectionOf) {
+    ReadFiles read;
+    read.packed.resize(count);
+    // Each batch's whole series apart, joined in file order at the end.
+    std::vector<std::vector<std::pair<std::size_t, std::shared_ptr<Series>>>> whole(
+        (count + kFilesPerBatch - 1) / kFilesPerBatch);
     InBatches(count, kFilesPerBatch, [&](std::size_t first, std::size_t end) {
         std::vector<std::string> paths(end - first);
         std::vector<ParsedFile> parsed(end - first);
@@ -122,13 +140,47 @@ std::vector<ReadFile> ReadAll(std::size_t count, PathOf pathOf, CollectionOf col
             one->stamp = parsed[i].stamp;
             const std::uint16_t collection = collectionOf(first + i);
             if (collection != kNoCollection && PackedSeries::Packs(*one))
-                read[first + i].packed.emplace(*one, collection);
+                read.packed[first + i] = PackedSeries(*one, collection);
             else
-                read[first + i].whole = std::make_shared<Series>(std::move(*one));
+                whole[first / kFilesPerBatch].emplace_back(
+                    first + i, std::make_shared<Series>(std::move(*one)));
         }
     });
+    for (auto& batch : whole)
+        for (auto& one : batch) read.whole.push_back(std::move(one));
     return read;
 }
+
+// The calendar's file names, each collection's in name order, in one
+// buffer: far smaller than paths, or than a string each.
+class ListedFiles {
+public:
+    void add(const fs::path& collection, std::uint16_t number) {
+        const std::size_t first = entries_.size();
+        ForEachCalendarFileName(collection, [&](std::string_view name) {
+            entries_.push_back({static_cast<std::uint32_t>(names_.size()),
+                                static_cast<std::uint16_t>(name.size()), number});
+            names_.append(name);
+        });
+        std::sort(entries_.begin() + static_cast<std::ptrdiff_t>(first), entries_.end(),
+                  [&](const Entry& a, const Entry& b) { return nameOf(a) < nameOf(b); });
+    }
+    std::size_t size() const { return entries_.size(); }
+    std::string_view nameOf(std::size_t i) const { return nameOf(entries_[i]); }
+    std::uint16_t collectionOf(std::size_t i) const { return entries_[i].collection; }
+
+private:
+    struct Entry {
+        std::uint32_t start;
+        std::uint16_t length;
+        std::uint16_t collection;
+    };
+    std::string_view nameOf(const Entry& entry) const {
+        return std::string_view(names_).substr(entry.start, entry.length);
+    }
+    std::string names_;
+    std::vector<Entry> entries_;
+};
 
 // The watcher reports a collection that went away as its directory: it
 // stands for the files of that directory that the index holds.
@@ -152,6 +204,9 @@ std::vector<fs::path> WithCollectionFiles(const std::vector<fs::path>& reported,
     return files;
 }
 
+std::uint16_t CollectionOf(const PackedSeries& item) { return item.collection(); }
+std::uint16_t CollectionOf(std::uint16_t number) { return number; }
+
 // The files that are not as the snapshot holds them: new ones, gone ones
 // and changed ones. Stops early, with what it found, when asked to.
 std::vector<fs::path> FilesNotAsKept(const Snapshot& snapshot,
@@ -162,45 +217,32 @@ std::vector<fs::path> FilesNotAsKept(const Snapshot& snapshot,
     for (const auto& series : snapshot.wholeSeries()) whole.insert(series->path);
     const PackedList& packed = *snapshot.packed();
     const std::vector<PackedSeries>& items = packed.items();
-    // New files: a collection's names, sorted, walked beside its packed
-    // items (in name order too). The names are kept in one buffer: a large
-    // calendar lists many, and the check runs beside the views.
+    // New files: each listed name looked up among its collection's packed
+    // items (in name order), so that no list of a large calendar's names is
+    // held beside the views.
     for (const fs::path& collection : collections) {
-        std::string names;
-        std::vector<std::pair<std::uint32_t, std::uint32_t>> spans;  // start, length
-        ForEachCalendarFileName(collection, [&](std::string_view name) {
-            spans.emplace_back(static_cast<std::uint32_t>(names.size()),
-                               static_cast<std::uint32_t>(name.size()));
-            names.append(name);
-        });
-        const auto nameOf = [&](const std::pair<std::uint32_t, std::uint32_t>& span) {
-            return std::string_view(names).substr(span.first, span.second);
-        };
-        std::sort(spans.begin(), spans.end(),
-                  [&](const auto& a, const auto& b) { return nameOf(a) < nameOf(b); });
         const auto known = std::find(packed.collections().begin(), packed.collections().end(),
                                      collection.native());
         const auto number = static_cast<std::uint16_t>(known - packed.collections().begin());
-        auto item = std::lower_bound(
+        const auto [first, end] = std::equal_range(
             items.begin(), items.end(), number,
-            [](const PackedSeries& a, std::uint16_t n) { return a.collection() < n; });
-        for (const auto& span : spans) {
-            const std::string_view name = nameOf(span);
-            while (item != items.end() && item->collection() == number && item->name() < name)
-                ++item;
-            const bool packedHere =
-                item != items.end() && item->collection() == number && item->name() == name;
-            const fs::path path = collection / name;
-            if (!packedHere && !whole.contains(path.native())) suspects.push_back(path);
-        }
+            [](const auto& a, const auto& b) { return CollectionOf(a) < CollectionOf(b); });
+        ForEachCalendarFileName(collection, [&](std::string_view name) {
+            if (stop.stop_requested()) return;
+            const auto item = std::lower_bound(
+                first, end, name,
+                [](const PackedSeries& a, std::string_view n) { return a.name() < n; });
+            if (item != end && item->name() == name) return;
+            fs::path path = collection / name;
+            if (!whole.contains(path.native())) suspects.push_back(std::move(path));
+        });
     }
     // Changed and gone files, by their stamps.
     const std::uint32_t base = snapshot.wholeBase();
     const std::size_t count = base + snapshot.wholeSeries().size();
     std::vector<char> differs(count, 0);
     InBatches(count, kFilesPerBatch * 8, [&](std::size_t first, std::size_t end) {
-        if (stop.stop_requested()) return;
-        for (std::size_t index = first; index < end; ++index) {
+        for (std::size_t index = first; index < end && !stop.stop_requested(); ++index) {
             if (index < base && snapshot.gone()[index]) continue;
             const std::string path = snapshot.pathOf(index);
             const std::optional<FileStamp> now = StampOf(path);
@@ -362,68 +404,55 @@ void Store::publishFirst(std::shared_ptr<const Snapshot> first) {
 
 // Every file of the calendar, read as the start's packed list and whole series.
 void Store::readCalendar(const std::vector<fs::path>& collections) {
-    // Listed as names, far smaller than paths.
-    struct ListedFile {
-        std::uint16_t collection;
-        std::string name;
-    };
-    std::vector<ListedFile> files;
+    ListedFiles files;
     std::vector<std::string> directories;
     for (std::size_t collection = 0; collection < collections.size(); ++collection) {
-        const auto number =
-            static_cast<std::uint16_t>(std::min<std::size_t>(collection, kNoCollection));
         directories.push_back(collections[collection].native());
-        for (std::string& name : CalendarFileNames(collections[collection]))
-            files.push_back({number, std::move(name)});
+        files.add(collections[collection],
+                  static_cast<std::uint16_t>(std::min<std::size_t>(collection, kNoCollection)));
     }
-    std::vector<ReadFile> read = ReadAll(
+    ReadFiles read = ReadAll(
         files.size(),
-        [&](std::size_t i) { return (collections[files[i].collection] / files[i].name).native(); },
-        [&](std::size_t i) { return files[i].collection; });
-    std::vector<ListedFile>().swap(files);
+        [&](std::size_t i) {
+            return (collections[files.collectionOf(i)] / files.nameOf(i)).native();
+        },
+        [&](std::size_t i) { return files.collectionOf(i); });
+    files = {};
     std::vector<std::uint32_t> oids;
     {
-        std::vector<std::string> uids;
-        for (const ReadFile& file : read)
-            if (file.packed || file.whole)
-                uids.emplace_back(file.packed ? std::string(file.packed->uid()) : file.whole->uid);
+        std::vector<std::string_view> uids;
+        read.forEachShown([&](const PackedSeries* packed, const Series* whole) {
+            uids.push_back(packed ? packed->uid() : std::string_view(whole->uid));
+        });
         oids = oids_.oidsFor(uids);
     }
-    std::vector<PackedSeries> packed;
-    packed.reserve(static_cast<std::size_t>(
-        std::count_if(read.begin(), read.end(), [](const ReadFile& file) { return file.packed; })));
     Snapshot::SeriesList whole;
     std::size_t next = 0;
-    for (ReadFile& file : read) {
-        if (file.packed) {
-            file.packed->setOid(oids[next++]);
-            packed.push_back(std::move(*file.packed));
-        } else if (file.whole) {
-            file.whole->oid = oids[next++];
-            whole.push_back(std::move(file.whole));
-        }
-    }
-    std::vector<ReadFile>().swap(read);
+    read.forEachShown([&](PackedSeries* packed, Series* series) {
+        if (packed) packed->setOid(oids[next++]);
+        if (series) series->oid = oids[next++];
+    });
+    for (auto& [file, series] : read.whole) whole.push_back(std::move(series));
+    // Moved within the list: no second list of a calendar's items.
+    std::erase_if(read.packed, [](const PackedSeries& packed) { return packed.empty(); });
     publishFirst(std::make_shared<const Snapshot>(
-        std::make_shared<const PackedList>(std::move(directories), std::move(packed)),
+        std::make_shared<const PackedList>(std::move(directories), std::move(read.packed)),
         std::vector<bool>(), std::move(whole)));
 }
 
 // Shows the calendar as the cache keeps it (parsing only the files that
 // repeat), then checks every file against it.
 void Store::startFromCache(KeptIndex kept, std::stop_token stop) {
-    std::vector<ReadFile> read = ReadAll(
+    ReadFiles read = ReadAll(
         kept.others.size(), [&](std::size_t i) { return kept.others[i]; },
         [](std::size_t) { return kNoCollection; });
-    std::vector<std::string> uids;
-    for (const ReadFile& file : read)
-        if (file.whole) uids.push_back(file.whole->uid);
+    std::vector<std::string_view> uids;
+    for (const auto& [file, series] : read.whole) uids.push_back(series->uid);
     const std::vector<std::uint32_t> oids = oids_.oidsFor(uids);
     Snapshot::SeriesList whole;
-    for (ReadFile& file : read) {
-        if (!file.whole) continue;
-        file.whole->oid = oids[whole.size()];
-        whole.push_back(std::move(file.whole));
+    for (auto& [file, series] : read.whole) {
+        series->oid = oids[whole.size()];
+        whole.push_back(std::move(series));
     }
     // The cache stands for the first snapshot unless one of its other files is gone.
     const bool othersRead = whole.size() == kept.others.size();
