@@ -70,6 +70,10 @@ public:
         }
         return *state.pattern;
     }
+    void setCalendar(const std::string& calendar) {
+        std::lock_guard guard(lock_);
+        own().calendar = calendar;
+    }
     void setPattern(const Pattern& pattern) {
         std::lock_guard guard(lock_);
         AppointmentState& state = own();
@@ -206,7 +210,7 @@ public:
         if (s.oid == 0) {
             const bool recurs = s.pattern && s.patternChanged && !s.clearPattern;
             const std::optional<std::uint32_t> oid =
-                store_->create(s.fields, recurs ? &*s.pattern : nullptr);
+                store_->create(s.fields, recurs ? &*s.pattern : nullptr, s.calendar);
             if (!oid) return E_FAIL;
             std::lock_guard guard(lock_);
             AppointmentState& state = own();
@@ -356,6 +360,11 @@ std::shared_ptr<Store> StoreOfItem(IDispatch* item) {
 }
 
 Pattern PatternOfItem(IAppointment* appointment) { return AsAppointment(appointment)->pattern(); }
+
+void SetCalendarOfItem(IDispatch* item, const std::string& calendar) {
+    if (Appointment* appointment = item ? AsAppointment(item) : nullptr)
+        appointment->setCalendar(calendar);
+}
 
 void SetPatternOfItem(IAppointment* appointment, const Pattern& pattern) {
     AsAppointment(appointment)->setPattern(pattern);

@@ -1,6 +1,7 @@
 #include "platform/pim/store.h"
 
 #include <sched.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -296,6 +297,7 @@ void Store::load(std::stop_token stop) {
 
 void Store::publishFirst(std::shared_ptr<const Snapshot> first) {
     JoinCalendarCategories(*first, categories_);
+    rereadCalendars();
     {
         std::lock_guard guard(snapshotLock_);
         current_ = std::move(first);
@@ -438,12 +440,89 @@ void Store::replace(std::vector<FileChange> changes) {
         std::lock_guard guard(snapshotLock_);
         current_ = std::move(next);
     }
+    notifyListener();
+}
+
+void Store::notifyListener() {
     std::function<void()> listener;
     {
         std::lock_guard guard(listenerLock_);
         listener = listener_;
     }
     if (listener) listener();
+}
+
+bool Store::rereadCalendars() {
+    auto next = std::make_shared<const std::vector<Calendar>>(ReadCalendars(root_));
+    std::vector<std::string> hidden;
+    for (const Calendar& calendar : *next)
+        if (!calendar.shown)
+            hidden.push_back(calendar.isOther() ? root_.native()
+                                                : (root_ / calendar.folder).native());
+    std::lock_guard guard(snapshotLock_);
+    if (calendars_ && *calendars_ == *next) return false;
+    calendars_ = std::move(next);
+    hiddenDirectories_ = hidden.empty()
+                             ? nullptr
+                             : std::make_shared<const std::vector<std::string>>(std::move(hidden));
+    return true;
+}
+
+std::shared_ptr<const std::vector<Calendar>> Store::calendars() const {
+    snapshot();  // the first reading made them
+    std::lock_guard guard(snapshotLock_);
+    return calendars_;
+}
+
+std::shared_ptr<const std::vector<std::string>> Store::hiddenDirectories() const {
+    snapshot();
+    std::lock_guard guard(snapshotLock_);
+    return hiddenDirectories_;
+}
+
+std::string Store::calendarOfPath(std::string_view path) const {
+    return std::string(CalendarFolderOf(root_.native(), path));
+}
+
+bool Store::inWritableCalendar(const Series& series) const {
+    if (access(series.path.c_str(), W_OK) != 0) return false;
+    const Calendar* calendar = FindCalendar(*calendars(), calendarOf(series));
+    return calendar ? !calendar->readOnly
+                    : access(fs::path(series.path).parent_path().c_str(), W_OK) == 0;
+}
+
+bool Store::writable(const Series& series) const {
+    return Writable(series) && inWritableCalendar(series);
+}
+
+bool Store::setShown(const std::string& folder, bool shown) {
+    if (!SetCalendarShown(folder, shown)) return false;
+    if (rereadCalendars()) notifyListener();
+    return true;
+}
+
+bool Store::setReadOnly(const std::string& folder, bool readOnly) {
+    if (!SetCalendarReadOnly(folder, readOnly)) return false;
+    if (rereadCalendars()) notifyListener();
+    return true;
+}
+
+bool Store::setDefault(const std::string& folder) {
+    const Calendar* calendar = FindCalendar(*calendars(), folder);
+    if (!calendar || !calendar->takesNew() || !SetDefaultCalendar(folder)) return false;
+    if (rereadCalendars()) notifyListener();
+    return true;
+}
+
+fs::path Store::collectionForNew(const std::string& folder) {
+    const std::shared_ptr<const std::vector<Calendar>> now = calendars();
+    const Calendar* calendar = folder.empty() ? &DefaultCalendar(*now) : FindCalendar(*now, folder);
+    if (!calendar || !calendar->takesNew()) return {};
+    if (!calendar->exists) {
+        if (!MakePersonalCollection(root_)) return {};
+        rereadCalendars();
+    }
+    return root_ / calendar->folder;
 }
 
 void Store::setChangeListener(std::function<void()> listener) {
@@ -488,9 +567,11 @@ bool Store::rewrite(const Series& base, const std::string& before, const std::st
     return true;
 }
 
-std::optional<std::uint32_t> Store::create(const Fields& fields, const Pattern* pattern) {
+std::optional<std::uint32_t> Store::create(const Fields& fields, const Pattern* pattern,
+                                           const std::string& calendar) {
     const std::unique_lock guard = lockForWriting();
-    const fs::path collection = NewItemCollection(root_);
+    const fs::path collection = collectionForNew(calendar);
+    if (collection.empty()) return std::nullopt;
     for (int attempt = 0; attempt < 4; ++attempt) {
         const std::string uid = MintUid();
         const std::string text = NewCalendarText(uid, fields, pattern);
@@ -511,7 +592,7 @@ bool Store::save(std::uint32_t oid, const Edit& edit) {
     const std::unique_lock guard = lockForWriting();
     std::string text;
     const std::shared_ptr<const Series> base = currentSeries(oid, &text);
-    if (!base || !Writable(*base)) return false;
+    if (!base || !writable(*base)) return false;
     const std::optional<std::string> patched = PatchedText(text, *base, edit);
     if (!patched || !rewrite(*base, text, *patched)) return false;
     if (edit.changed & kCategoriesField) JoinCalendarCategories(*snapshot(), categories_);
@@ -522,10 +603,33 @@ bool Store::remove(std::uint32_t oid) {
     const std::unique_lock guard = lockForWriting();
     std::string text;
     const std::shared_ptr<const Series> base = currentSeries(oid, &text);
-    if (!base) return false;
+    if (!base || !inWritableCalendar(*base)) return false;
     std::error_code error;
     if (!fs::remove(base->path, error)) return false;
     replace(base->path, nullptr);
+    return true;
+}
+
+bool Store::move(std::uint32_t oid, const std::string& calendar) {
+    const std::unique_lock guard = lockForWriting();
+    std::string text;
+    const std::shared_ptr<const Series> base = currentSeries(oid, &text);
+    std::error_code error;
+    if (!base || !inWritableCalendar(*base) || fs::is_symlink(base->path, error)) return false;
+    if (calendarOf(*base) == calendar) return true;
+    // Never into the loose files, which no sync uploads.
+    const fs::path collection = calendar.empty() ? fs::path() : collectionForNew(calendar);
+    if (collection.empty()) return false;
+    const fs::path from = base->path, to = collection / from.filename();
+    // The copy first: a crash between the two leaves the appointment twice, never lost.
+    const std::optional<FileStamp> stamp = CreateFile(to, text);
+    if (!stamp) return false;
+    fs::permissions(to, fs::status(from, error).permissions(), error);
+    if (!fs::remove(from, error)) {
+        fs::remove(to, error);
+        return false;
+    }
+    replace({{from, nullptr}, {to, seriesOfFile(to, text, *stamp)}});
     return true;
 }
 
@@ -533,7 +637,7 @@ bool Store::removeOccurrence(std::uint32_t oid, LocalSeconds originalStart) {
     const std::unique_lock guard = lockForWriting();
     std::string text;
     const std::shared_ptr<const Series> base = currentSeries(oid, &text);
-    if (!base || !Writable(*base) || !base->recurring) return false;
+    if (!base || !writable(*base) || !base->recurring) return false;
     const std::optional<std::string> patched = WithoutOccurrence(text, *base, originalStart);
     return patched && rewrite(*base, text, *patched);
 }
@@ -546,7 +650,8 @@ bool Store::importFile(const fs::path& path) {
     // The split works on the text: it must see exactly the events libical checked.
     if (events == 0 || events != calendar.eventCount()) return false;
     const std::unique_lock guard = lockForWriting();
-    const fs::path collection = NewItemCollection(root_);
+    const fs::path collection = collectionForNew({});
+    if (collection.empty()) return false;
     bool imported = false;
     LocalSeconds firstStart = kNoDate;
     for (const SeriesText& series : calendar.seriesTexts()) {
@@ -644,8 +749,24 @@ std::vector<Store::FileChange> Store::changesOf(const Snapshot& now,
 
 bool Store::refresh(const std::vector<fs::path>& reported) {
     const std::unique_lock guard = lockForWriting();
-    std::vector<FileChange> changes = changesOf(*snapshot(), reported);
-    if (changes.empty()) return false;
+    // A collection come or gone, a name or colour changed, or a loose file
+    // (which makes the calendar Other, or ends it) changes the calendars.
+    std::vector<fs::path> files;
+    bool calendarsMayChange = false;
+    for (const fs::path& path : reported) {
+        if (IsCollectionMetadata(path)) {
+            calendarsMayChange = true;
+            continue;
+        }
+        if (!IsCalendarFile(path) || path.parent_path() == root_) calendarsMayChange = true;
+        files.push_back(path);
+    }
+    const bool calendarsChanged = calendarsMayChange && rereadCalendars();
+    std::vector<FileChange> changes = changesOf(*snapshot(), files);
+    if (changes.empty()) {
+        if (calendarsChanged) notifyListener();
+        return calendarsChanged;
+    }
     replace(std::move(changes));
     JoinCalendarCategories(*snapshot(), categories_);
     return true;
