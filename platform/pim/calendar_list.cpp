@@ -1,5 +1,6 @@
 #include "platform/pim/calendar_list.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -101,7 +102,7 @@ void ApplyChoices(Calendar& calendar, const fs::path& folder) {
         calendar.shown = NumberValue(key, kShowValue).value_or(1) != 0;
         calendar.readOnly = NumberValue(key, kReadOnlyValue).value_or(0) != 0;
     }
-    if (access(folder.c_str(), W_OK) != 0) calendar.readOnly = true;
+    if (!MayWrite(folder)) calendar.readOnly = true;
 }
 
 bool HoldsCalendarFiles(const fs::path& folder) {
@@ -202,6 +203,12 @@ bool SetDefaultCalendar(std::string_view folder) {
     const std::u16string text = FromUtf8(folder);
     return SetValue(kCalendarsKey, kDefaultValue, REG_SZ, text.c_str(),
                     static_cast<DWORD>((text.size() + 1) * sizeof(WCHAR)));
+}
+
+bool MayWrite(const fs::path& path) {
+    struct stat status {};
+    return stat(path.c_str(), &status) == 0 && (status.st_mode & S_IWUSR) &&
+           access(path.c_str(), W_OK) == 0;
 }
 
 bool MakePersonalCollection(const fs::path& root) {

@@ -64,6 +64,11 @@ bool SetCalendarShown(std::string_view folder, bool shown);
 bool SetCalendarReadOnly(std::string_view folder, bool readOnly);
 bool SetDefaultCalendar(std::string_view folder);
 
+// Whether a file or folder may be written: the user may write it, and its
+// owner's write permission is set (which even the superuser takes as the
+// owner's wish that it stays as it is).
+bool MayWrite(const std::filesystem::path& path);
+
 // Makes the Personal collection with its display name; false when it
 // cannot be made.
 bool MakePersonalCollection(const std::filesystem::path& root);

@@ -1,7 +1,6 @@
 #include "platform/pim/store.h"
 
 #include <sched.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -485,10 +484,9 @@ std::string Store::calendarOfPath(std::string_view path) const {
 }
 
 bool Store::inWritableCalendar(const Series& series) const {
-    if (access(series.path.c_str(), W_OK) != 0) return false;
+    if (!MayWrite(series.path)) return false;
     const Calendar* calendar = FindCalendar(*calendars(), calendarOf(series));
-    return calendar ? !calendar->readOnly
-                    : access(fs::path(series.path).parent_path().c_str(), W_OK) == 0;
+    return calendar ? !calendar->readOnly : MayWrite(fs::path(series.path).parent_path());
 }
 
 bool Store::writable(const Series& series) const {
