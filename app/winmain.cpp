@@ -6,6 +6,8 @@
 #include "app/render_thread.h"
 #include "options/category_props.h"
 #include "options/settings.h"
+#include "platform/form/form.h"
+#include "platform/notify/reminder_service.h"
 #include "platform/window/window.h"
 #include "resources/program_resources.h"
 #include "store/store_connection.h"
@@ -47,6 +49,10 @@ bool StartUp(HINSTANCE instance, int showCommand) {
                                   instance, nullptr);
     if (window == nullptr) return false;
     ShowWaitCursor(1);
+    // The device's form and reminders live above its store: the program
+    // wires them in before its log-on.
+    device::form::InstallAppointmentForm();
+    device::notify::InstallReminders();
     OpenStoreConnection(window);
     AppState.mainWindow = window;
     FitWindowAndBackBuffer(window);

@@ -10,7 +10,8 @@
 
 #include "bench/generated_calendar.h"
 #include "platform/display/display.h"
-#include "platform/pim/form/form_save.h"
+#include "platform/form/form.h"
+#include "platform/form/form_save.h"
 #include "platform/pim/pim.h"
 #include "platform/window/window.h"
 
@@ -23,6 +24,7 @@ struct Session {
     Session() {
         bench::GeneratedCalendar();
         device::StartDisplay(true);
+        device::form::InstallAppointmentForm();
         CoCreateInstance(CLSID_Application, nullptr, CLSCTX_INPROC_SERVER, IID_IPOutlookApp,
                          reinterpret_cast<void**>(&app));
         app->Logon(nullptr);
@@ -74,8 +76,7 @@ void CALLBACK CloseForm(HWND, UINT, UINT_PTR timer, DWORD) {
 
 void CALLBACK OpenEditor(HWND, UINT, UINT_PTR timer, DWORD) {
     KillTimer(nullptr, timer);
-    HWND form = FindWindowW(u"Dialog", u"Calendar");
-    SendMessageW(GetWindow(form, GW_CHILD), WM_COMMAND, 105, 0);
+    device::form::OpenShownFormInEditor();
     SetTimer(nullptr, 0, 0, CloseForm);
 }
 

@@ -1,18 +1,14 @@
 #include "edit/form_handoff.h"
 
-#include <string_view>
-
 #include "app/app_state.h"
 #include "app/main_input.h"
 #include "app/main_window.h"
 #include "edit/store_items.h"
+#include "platform/form/form.h"
 #include "platform/shell/shell.h"
 #include "platform/window/window.h"
 
 namespace {
-
-constexpr WPARAM kFormAppointmentCommand = 105;
-constexpr int kFormTitleLength = 80;
 
 void ShowEditError(LPCWSTR text) { MessageBoxW(AppState.mainWindow, text, u"Error", MB_OK); }
 
@@ -76,15 +72,4 @@ void ShowAppointmentForm(IAppointment* appointment) {
     appointment->Display();
 }
 
-void NudgeAppointmentForm() {
-    HWND form = FindWindowW(u"Dialog", u"Calendar");
-    if (form == nullptr) return;
-    for (HWND child = GetWindow(form, GW_CHILD); child != nullptr;
-         child = GetWindow(child, GW_HWNDNEXT)) {
-        WCHAR text[kFormTitleLength] = {};
-        GetWindowTextW(child, text, kFormTitleLength);
-        if (std::u16string_view(text) != u"Appointment") continue;
-        SendMessageW(child, WM_COMMAND, kFormAppointmentCommand, 0);
-        return;
-    }
-}
+void NudgeAppointmentForm() { device::form::OpenShownFormInEditor(); }

@@ -2,7 +2,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "platform/display/script.h"
+#include "platform/automation/script.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const device::Script script = device::ParseScript({reinterpret_cast<const char*>(data), size});

@@ -2,8 +2,8 @@
 
 #include <cmath>
 
+#include "platform/base/keys.h"
 #include "platform/base/text.h"
-#include "platform/window/window.h"  // the virtual-key codes only
 
 namespace device {
 namespace {

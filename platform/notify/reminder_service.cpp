@@ -46,6 +46,12 @@ HWND MakeServiceWindow(ReminderService* service) {
 
 std::filesystem::path ReminderStateFile() { return DeviceFolder() / "reminders.db"; }
 
+void InstallReminders() {
+    pim::SetLogonCompanionFactory([](const std::shared_ptr<pim::Store>& store) {
+        return std::make_unique<ReminderService>(store);
+    });
+}
+
 ReminderService::ReminderService(std::shared_ptr<pim::Store> store) : store_(std::move(store)) {
     bubble_ = std::make_unique<Bubble>(*this);
     window_ = MakeServiceWindow(this);

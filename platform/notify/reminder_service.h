@@ -12,13 +12,14 @@
 
 #include "platform/notify/desktop_notification.h"
 #include "platform/notify/reminder_schedule.h"
+#include "platform/pim/com_objects.h"
 #include "platform/pim/store.h"
 
 namespace device::notify {
 
 class Bubble;
 
-class ReminderService {
+class ReminderService final : public pim::LogonCompanion {
 public:
     // The first schedule (and the reminders file) is made from the thread's
     // message loop, so the log-on is not kept waiting.
@@ -44,6 +45,10 @@ private:
     std::vector<std::pair<std::string, DesktopAction>> answers_;
     std::unique_ptr<DesktopNotifier> desktop_;
 };
+
+// Makes every later log-on of the program (one with a window) start a
+// reminder service, ended with its log-off.
+void InstallReminders();
 
 // The reminders file of the device folder.
 std::filesystem::path ReminderStateFile();

@@ -4,12 +4,19 @@
 #include <ctime>
 
 #include "platform/locale/locale.h"
-#include "platform/notify/reminder_service.h"
 #include "platform/pim/com_objects.h"
 #include "platform/window/window_device.h"
 
 namespace device::pim {
 namespace {
+
+std::mutex companionFactoryLock;  // guards companionFactory
+LogonCompanionFactory companionFactory;
+
+std::unique_ptr<LogonCompanion> MakeLogonCompanion(const std::shared_ptr<Store>& store) {
+    std::lock_guard guard(companionFactoryLock);
+    return companionFactory ? companionFactory(store) : nullptr;
+}
 
 // A new item starts at the next full hour and lasts an hour.
 Fields NewItemFields() {
@@ -46,13 +53,13 @@ public:
             store_ = Store::Open(window);
             if (store_) SetDropFileHandler(DropImporter(store_));
             // A log-on with a window is the program's: its reminders ring.
-            if (store_ && window) reminders_ = std::make_unique<notify::ReminderService>(store_);
+            if (store_ && window) companion_ = MakeLogonCompanion(store_);
         }
         return store_ ? S_OK : E_FAIL;
     }
     HRESULT Logoff() override {
         std::lock_guard guard(lock_);
-        reminders_.reset();
+        companion_.reset();
         if (store_) {
             SetDropFileHandler({});
             store_->close();
@@ -128,10 +135,15 @@ private:
 
     std::mutex lock_;
     std::shared_ptr<Store> store_;
-    std::unique_ptr<notify::ReminderService> reminders_;
+    std::unique_ptr<LogonCompanion> companion_;
 };
 
 }  // namespace
+
+void SetLogonCompanionFactory(LogonCompanionFactory factory) {
+    std::lock_guard guard(companionFactoryLock);
+    companionFactory = std::move(factory);
+}
 
 IPOutlookApp* NewApplication() { return MakeCom<Application>(); }
 

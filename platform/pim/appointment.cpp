@@ -7,6 +7,9 @@
 namespace device::pim {
 namespace {
 
+// Set once at the program's start, read by any thread's Display.
+std::atomic<AppointmentFormPresenter> formPresenter{nullptr};
+
 const Fields& FieldsOf(const Series& series, const Occurrence& item) {
     return item.change >= 0 ? series.overrides[static_cast<std::size_t>(item.change)].fields
                             : series.master;
@@ -248,7 +251,10 @@ public:
         *copy = NewAppointment(store_, std::move(fresh));
         return S_OK;
     }
-    HRESULT Display() override { return ShowAppointmentForm(this); }
+    HRESULT Display() override {
+        const AppointmentFormPresenter presenter = formPresenter.load();
+        return presenter ? presenter(this) : E_NOTIMPL;
+    }
 
 private:
     static VARIANT_BOOL Bool(bool value) { return value ? VARIANT_TRUE : VARIANT_FALSE; }
@@ -324,6 +330,10 @@ Appointment* AsAppointment(IDispatch* item) {
 }
 
 }  // namespace
+
+void SetAppointmentFormPresenter(AppointmentFormPresenter presenter) {
+    formPresenter.store(presenter);
+}
 
 AppointmentState StateOf(const Series& series, const Occurrence& item) {
     AppointmentState state;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -102,7 +103,19 @@ void SetCalendarOfItem(IDispatch* item, const std::string& calendar);
 Pattern PatternOfItem(IAppointment* appointment);
 void SetPatternOfItem(IAppointment* appointment, const Pattern& pattern);
 
-// The form that Display shows (form/form_window.cpp).
-HRESULT ShowAppointmentForm(IAppointment* appointment);
+// The form that Display shows. The form lives above the store, so it puts
+// itself here when the program starts; without it Display answers E_NOTIMPL.
+using AppointmentFormPresenter = HRESULT (*)(IAppointment* appointment);
+void SetAppointmentFormPresenter(AppointmentFormPresenter presenter);
+
+// What runs beside a program's log-on (the reminders), made by a service
+// above the store: started at a log-on with a window, ended at the log-off.
+class LogonCompanion {
+public:
+    virtual ~LogonCompanion() = default;
+};
+using LogonCompanionFactory =
+    std::function<std::unique_ptr<LogonCompanion>(const std::shared_ptr<Store>& store)>;
+void SetLogonCompanionFactory(LogonCompanionFactory factory);
 
 }  // namespace device::pim

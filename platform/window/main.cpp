@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <thread>
 
-#include "platform/display/automation.h"
+#include "platform/automation/automation.h"
 #include "platform/display/display.h"
 #include "platform/window/window.h"
 #include "platform/window/window_device.h"

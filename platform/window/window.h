@@ -7,6 +7,7 @@
 #pragma once
 
 #include "platform/base/kernel_object.h"  // CloseHandle
+#include "platform/base/keys.h"
 #include "platform/base/types.h"
 
 // ---------------------------------------------------------------------------
@@ -86,35 +87,6 @@ constexpr WORD WA_CLICKACTIVE = 2;
 
 // Button state in the stylus messages' wParam.
 constexpr WPARAM MK_LBUTTON = 0x0001;
-
-// Virtual keys.
-constexpr UINT VK_LBUTTON = 0x01;  // the stylus, for GetAsyncKeyState
-constexpr UINT VK_BACK = 0x08;
-constexpr UINT VK_TAB = 0x09;
-constexpr UINT VK_RETURN = 0x0D;
-constexpr UINT VK_SHIFT = 0x10;
-constexpr UINT VK_CONTROL = 0x11;
-constexpr UINT VK_ESCAPE = 0x1B;
-constexpr UINT VK_SPACE = 0x20;
-constexpr UINT VK_END = 0x23;
-constexpr UINT VK_HOME = 0x24;
-constexpr UINT VK_LEFT = 0x25;
-constexpr UINT VK_UP = 0x26;
-constexpr UINT VK_RIGHT = 0x27;
-constexpr UINT VK_DOWN = 0x28;
-constexpr UINT VK_DELETE = 0x2E;
-// The punctuation keys of a US keyboard, unshifted and shifted.
-constexpr UINT VK_OEM_1 = 0xBA;       // ; :
-constexpr UINT VK_OEM_PLUS = 0xBB;    // = +
-constexpr UINT VK_OEM_COMMA = 0xBC;   // , <
-constexpr UINT VK_OEM_MINUS = 0xBD;   // - _
-constexpr UINT VK_OEM_PERIOD = 0xBE;  // . >
-constexpr UINT VK_OEM_2 = 0xBF;       // / ?
-constexpr UINT VK_OEM_3 = 0xC0;       // ` ~
-constexpr UINT VK_OEM_4 = 0xDB;       // [ {
-constexpr UINT VK_OEM_5 = 0xDC;       // \ |
-constexpr UINT VK_OEM_6 = 0xDD;       // ] }
-constexpr UINT VK_OEM_7 = 0xDE;       // ' "
 
 // WM_KEYDOWN/WM_KEYUP lParam flags above the repeat count.
 constexpr LPARAM KF_PREVIOUS_DOWN = 1 << 30;  // the key was down before this message

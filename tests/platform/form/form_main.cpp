@@ -4,9 +4,12 @@
 
 #include <cstdlib>
 
+#include "platform/form/form.h"
+
 int main(int argc, char** argv) {
     setenv("TZ", "Europe/Berlin", 1);
     setenv("LC_ALL", "en_GB.UTF-8", 1);
+    device::form::InstallAppointmentForm();
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

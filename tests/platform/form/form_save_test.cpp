@@ -1,10 +1,10 @@
 // What closing the form writes: a changed occurrence or a changed series,
 // a reminder as an alarm, "No subject", and every line it did not mean to
 // change kept as it was; khal reads the results.
-#include "platform/pim/form/form_save.h"
+#include "platform/form/form_save.h"
 
 #include "platform/base/text.h"
-#include "platform/pim/form/form_ui.h"
+#include "platform/form/form_ui.h"
 #include "tests/platform/pim/pim_fixture.h"
 
 namespace {

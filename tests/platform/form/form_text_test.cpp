@@ -1,14 +1,14 @@
 // The form's summary texts: spans in a 12- and a 24-hour locale, the
 // repetition in words, the reminder; and the days a pattern names.
-#include "platform/pim/form/form_text.h"
+#include "platform/form/form_text.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 
 #include "platform/base/text.h"
+#include "platform/form/form_pattern.h"
 #include "platform/locale/locale.h"
-#include "platform/pim/form/form_pattern.h"
 
 namespace {
 

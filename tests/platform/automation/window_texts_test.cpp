@@ -1,7 +1,7 @@
 // The windows' texts as a script's `texts` command writes them, over real
 // controls: what is shown, in tree order, with the rows of lists and the
 // entries of combo boxes, escaped as JSON.
-#include "platform/display/window_texts.h"
+#include "platform/automation/window_texts.h"
 
 #include <sstream>
 #include <string>

@@ -1,12 +1,12 @@
-#include "platform/pim/form/form_model.h"
+#include "platform/form/form_model.h"
 
 #include <algorithm>
 #include <cctype>
 
 #include "platform/base/text.h"
+#include "platform/form/form_pattern.h"
 #include "platform/pim/calendar_file.h"
 #include "platform/pim/com_objects.h"
-#include "platform/pim/form/form_pattern.h"
 
 namespace device::pim {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/pim/form/form_pattern.h"
+#include "platform/form/form_pattern.h"
 
 #include "platform/pim/pim.h"
 

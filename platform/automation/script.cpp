@@ -1,11 +1,11 @@
-#include "platform/display/script.h"
+#include "platform/automation/script.h"
 
 #include <algorithm>
 #include <charconv>
 #include <variant>
 
+#include "platform/base/keys.h"
 #include "platform/base/text.h"
-#include "platform/window/window.h"  // the virtual-key codes only
 
 namespace device {
 namespace {

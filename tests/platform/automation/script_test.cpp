@@ -1,6 +1,6 @@
 // Reading input scripts: every command, the keys and texts they post, and
 // the malformed lines that end a script.
-#include "platform/display/script.h"
+#include "platform/automation/script.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/pim/form/form_model.h"
+#include "platform/form/form_model.h"
 #include "platform/window/window.h"
 
 namespace device::pim {

@@ -1,4 +1,4 @@
-#include "platform/pim/form/form_scroll.h"
+#include "platform/form/form_scroll.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "platform/display/window_texts.h"
+#include "platform/automation/window_texts.h"
 
 #include <algorithm>
 #include <cstdio>

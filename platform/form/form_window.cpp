@@ -1,10 +1,13 @@
 // The appointment form's dialog: a full-screen window of class "Dialog"
 // titled "Calendar", opening on the summary card, turning into the editor
 // on the edit command, and writing what the user confirmed when it closes.
+#include <string_view>
+
 #include "platform/base/resources.h"
+#include "platform/form/form.h"
+#include "platform/form/form_save.h"
+#include "platform/form/form_ui.h"
 #include "platform/pim/com_objects.h"
-#include "platform/pim/form/form_save.h"
-#include "platform/pim/form/form_ui.h"
 #include "platform/shell/shell.h"
 
 namespace device::pim {
@@ -147,14 +150,6 @@ INT_PTR CALLBACK FormProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPara
     }
 }
 
-}  // namespace
-
-HWND CreateCancelMenuBar(HWND page) { return CreateMenuBar(page, kCancelMenuBarId); }
-
-AppointmentForm* FormOf(HWND dialog) {
-    return reinterpret_cast<AppointmentForm*>(GetWindowLongW(dialog, DWL_USER));
-}
-
 HRESULT ShowAppointmentForm(IAppointment* appointment) {
     if (!appointment) return E_POINTER;
     AppointmentForm form;
@@ -166,4 +161,32 @@ HRESULT ShowAppointmentForm(IAppointment* appointment) {
     return result < 0 ? E_FAIL : S_OK;
 }
 
+}  // namespace
+
+HWND CreateCancelMenuBar(HWND page) { return CreateMenuBar(page, kCancelMenuBarId); }
+
+AppointmentForm* FormOf(HWND dialog) {
+    return reinterpret_cast<AppointmentForm*>(GetWindowLongW(dialog, DWL_USER));
+}
+
 }  // namespace device::pim
+
+namespace device::form {
+
+void InstallAppointmentForm() { pim::SetAppointmentFormPresenter(pim::ShowAppointmentForm); }
+
+bool OpenShownFormInEditor() {
+    HWND form = FindWindowW(u"Dialog", pim::kFormTitle);
+    if (form == nullptr) return false;
+    for (HWND child = GetWindow(form, GW_CHILD); child != nullptr;
+         child = GetWindow(child, GW_HWNDNEXT)) {
+        WCHAR title[16] = {};
+        GetWindowTextW(child, title, 16);
+        if (std::u16string_view(title) != u"Appointment") continue;
+        SendMessageW(child, WM_COMMAND, pim::kEditCommand, 0);
+        return true;
+    }
+    return false;
+}
+
+}  // namespace device::form

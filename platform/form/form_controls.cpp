@@ -4,8 +4,8 @@
 #include <algorithm>
 
 #include "platform/controls/control_paint.h"
-#include "platform/pim/form/control_values.h"
-#include "platform/pim/form/form_ui.h"
+#include "platform/form/control_values.h"
+#include "platform/form/form_ui.h"
 
 namespace device::pim {
 

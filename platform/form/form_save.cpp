@@ -1,7 +1,7 @@
-#include "platform/pim/form/form_save.h"
+#include "platform/form/form_save.h"
 
+#include "platform/form/form_pattern.h"
 #include "platform/pim/com_objects.h"
-#include "platform/pim/form/form_pattern.h"
 
 namespace device::pim {
 namespace {

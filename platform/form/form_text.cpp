@@ -1,4 +1,4 @@
-#include "platform/pim/form/form_text.h"
+#include "platform/form/form_text.h"
 
 #include <algorithm>
 #include <array>

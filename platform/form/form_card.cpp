@@ -7,9 +7,9 @@
 #include "platform/controls/control_classes.h"
 #include "platform/controls/control_paint.h"
 #include "platform/controls/drop_list_scroll_bar.h"  // kScrollBarWidth
-#include "platform/pim/form/form_scroll.h"
-#include "platform/pim/form/form_text.h"
-#include "platform/pim/form/form_ui.h"
+#include "platform/form/form_scroll.h"
+#include "platform/form/form_text.h"
+#include "platform/form/form_ui.h"
 
 namespace device::pim {
 namespace {

@@ -5,9 +5,9 @@
 #include <array>
 
 #include "platform/controls/control_paint.h"
-#include "platform/pim/form/control_values.h"
-#include "platform/pim/form/form_text.h"
-#include "platform/pim/form/form_ui.h"
+#include "platform/form/control_values.h"
+#include "platform/form/form_text.h"
+#include "platform/form/form_ui.h"
 #include "platform/shell/shell.h"
 
 namespace device::pim {

@@ -1,4 +1,4 @@
-#include "platform/display/automation.h"
+#include "platform/automation/automation.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -12,9 +12,9 @@
 #include <iostream>
 #include <mutex>
 
+#include "platform/automation/script.h"
+#include "platform/automation/window_texts.h"
 #include "platform/display/display.h"
-#include "platform/display/script.h"
-#include "platform/display/window_texts.h"
 #include "platform/window/idle.h"
 #include "platform/window/window.h"
 

@@ -7,12 +7,12 @@
 #include "platform/controls/control_classes.h"
 #include "platform/controls/control_paint.h"
 #include "platform/controls/drop_list_scroll_bar.h"  // kScrollBarWidth
+#include "platform/form/control_values.h"
+#include "platform/form/form_scroll.h"
+#include "platform/form/form_text.h"
+#include "platform/form/form_ui.h"
 #include "platform/pim/calendar_file.h"
 #include "platform/pim/categories.h"
-#include "platform/pim/form/control_values.h"
-#include "platform/pim/form/form_scroll.h"
-#include "platform/pim/form/form_text.h"
-#include "platform/pim/form/form_ui.h"
 #include "platform/shell/shell.h"
 
 namespace device::pim {

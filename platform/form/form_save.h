@@ -3,7 +3,7 @@
 // every occurrence is applied to the series' own event.
 #pragma once
 
-#include "platform/pim/form/form_model.h"
+#include "platform/form/form_model.h"
 
 namespace device::pim {
 
