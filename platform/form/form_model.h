@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/pim/calendar_list.h"
 #include "platform/pim/pim.h"
 #include "platform/pim/series.h"
 
@@ -20,7 +21,8 @@ class Store;
 struct FormContent {
     Fields fields;
     bool recurring = false;
-    Pattern pattern;  // meaningful when recurring
+    Pattern pattern;       // meaningful when recurring
+    std::string calendar;  // the folder name of its calendar
 };
 
 // The appointment the form was opened on, and what it shows beside the
@@ -37,8 +39,12 @@ struct FormSource {
     std::string timeZone;                     // the event's zone when it is not the system's
     LocalSeconds zoneStart = 0, zoneEnd = 0;  // the times on that zone's clock
     std::vector<std::u16string> attendees;
+    std::vector<Calendar> calendars;  // as they were when the form opened
+    bool readOnly = false;            // its calendar or file is never written: no editor
     FormContent content;
 };
+// The calendar of that folder name among the source's; null when there is none.
+const Calendar* CalendarNamed(const FormSource& source, const std::string& folder);
 
 FormSource ReadFormSource(IAppointment* item);
 

@@ -101,7 +101,7 @@ Edit SeriesEdit(const FormSource& source, const FormContent& after) {
     FormContent opened = source.content;
     opened.recurring = true;
     opened.pattern = after.pattern;
-    FormContent moved{edit.fields, true, after.pattern};
+    FormContent moved{edit.fields, true, after.pattern, after.calendar};
     moved = WithOccurs(moved, OccursOf(opened));
     if (source.content.recurring && SameRepetition(moved.pattern, source.content.pattern) &&
         PatternNamesDay(moved.pattern, DayOf(edit.fields.start), DayOf(edit.fields.start)))
@@ -122,6 +122,18 @@ bool SaveSeries(const FormSource& source, const FormContent& after) {
     if (edit.changed & kSubjectField)
         PutText(source.item, &IAppointment::put_Subject, after.fields.subject);
     return true;
+}
+
+// The fields and the repetition, as the form changed them.
+bool SaveFields(const FormSource& source, const FormContent& after, bool wholeSeries) {
+    if (!WritesSeries(source, after, wholeSeries)) return SaveItem(source, after);
+    if (!SaveSeries(source, after)) return false;
+    // A changed occurrence the form was opened on takes the change too, as
+    // long as it is still the occurrence it was (its series kept its times).
+    const bool sameOccurrence =
+        !(ChangedFields(source.content.fields, after.fields) & kTimesField) &&
+        !RepetitionChanged(source, after);
+    return !source.changedOccurrence || !sameOccurrence || SaveItem(source, after);
 }
 
 }  // namespace
@@ -147,21 +159,28 @@ bool DropsExceptions(const FormSource& source, const FormContent& after, bool wh
            SeriesEdit(source, after).clearPattern;
 }
 
-bool ContentChanged(const FormSource& source, const FormContent& after) {
+bool FieldsChanged(const FormSource& source, const FormContent& after) {
     return ChangedFields(source.content.fields, after.fields) != 0 ||
            RepetitionChanged(source, after);
 }
 
+bool ContentChanged(const FormSource& source, const FormContent& after) {
+    return FieldsChanged(source, after) || after.calendar != source.content.calendar;
+}
+
+bool MovesSeries(const FormSource& source, const FormContent& after) {
+    return source.oid != 0 && source.content.recurring && after.calendar != source.content.calendar;
+}
+
 bool SaveForm(const FormSource& source, const FormContent& after, bool wholeSeries) {
     if (!ContentChanged(source, after)) return true;
-    if (!WritesSeries(source, after, wholeSeries)) return SaveItem(source, after);
-    if (!SaveSeries(source, after)) return false;
-    // A changed occurrence the form was opened on takes the change too, as
-    // long as it is still the occurrence it was (its series kept its times).
-    const bool sameOccurrence =
-        !(ChangedFields(source.content.fields, after.fields) & kTimesField) &&
-        !RepetitionChanged(source, after);
-    return !source.changedOccurrence || !sameOccurrence || SaveItem(source, after);
+    const bool moves = after.calendar != source.content.calendar;
+    if (moves && source.oid == 0) SetCalendarOfItem(source.item, after.calendar);
+    if ((source.oid == 0 || FieldsChanged(source, after)) &&
+        !SaveFields(source, after, wholeSeries))
+        return false;
+    return !moves || source.oid == 0 ||
+           (source.store && source.store->move(source.oid, after.calendar));
 }
 
 bool SaveNoSubject(const FormSource& source) {

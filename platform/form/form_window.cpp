@@ -18,11 +18,14 @@ constexpr WCHAR kFormTitle[] = u"Calendar";
 // not use.
 constexpr UINT kCardMenuBarId = 32601;
 constexpr UINT kCancelMenuBarId = 32602;
+constexpr UINT kReadOnlyMenuBarId = 32603;
 
 constexpr MenuBarButton kCardButtons[] = {{kEditCommand, u"Edit", -1, nullptr}};
 constexpr MenuBarTemplate kCardMenuBar = {kCardButtons, 1};
 constexpr MenuBarButton kCancelButtons[] = {{IDCANCEL, u"Cancel", -1, nullptr}};
 constexpr MenuBarTemplate kCancelMenuBar = {kCancelButtons, 1};
+// A read-only appointment's card: nothing to edit.
+constexpr MenuBarTemplate kReadOnlyMenuBar = {nullptr, 0};
 
 constexpr DialogTemplate kFormTemplate = {
     WS_POPUP | WS_VISIBLE, 0, 0, 0, 160, 165, kFormTitle, nullptr, 0};
@@ -30,6 +33,7 @@ constexpr DialogTemplate kFormTemplate = {
 HWND CreateMenuBar(HWND owner, UINT id) {
     RegisterResource(ResourceType::MenuBar, kCardMenuBarId, &kCardMenuBar);
     RegisterResource(ResourceType::MenuBar, kCancelMenuBarId, &kCancelMenuBar);
+    RegisterResource(ResourceType::MenuBar, kReadOnlyMenuBarId, &kReadOnlyMenuBar);
     SHMENUBARINFO bar{};
     bar.cbSize = sizeof bar;
     bar.hwndParent = owner;
@@ -61,12 +65,12 @@ void OnInitDialog(HWND dialog, AppointmentForm* form) {
     form->dialog = dialog;
     FitToScreen(dialog);
     form->card = CreateSummaryCard(dialog);
-    ShowMenuBar(*form, kCardMenuBarId);
+    ShowMenuBar(*form, form->source.readOnly ? kReadOnlyMenuBarId : kCardMenuBarId);
     SetFocus(form->card);
 }
 
 void OpenEditor(AppointmentForm& form) {
-    if (form.editor) return;
+    if (form.editor || form.source.readOnly) return;
     form.editor = CreateEditor(form.dialog);
     if (!form.editor) return;
     ShowWindow(form.card, SW_HIDE);
@@ -95,7 +99,7 @@ void CloseWithChanges(AppointmentForm& form) {
         return;
     }
     bool wholeSeries = false;
-    if (form.source.occurrence && ContentChanged(form.source, content) &&
+    if (form.source.occurrence && FieldsChanged(form.source, content) &&
         !RepetitionChanged(form.source, content)) {
         const int scope = AskOccurrenceScope(form.dialog);
         if (scope == IDCANCEL) return;
@@ -106,6 +110,12 @@ void CloseWithChanges(AppointmentForm& form) {
                     u"The repetition has changed: the changed and deleted occurrences of this "
                     u"series are replaced by the new repetition.",
                     kFormTitle, MB_OK);
+    if (MovesSeries(form.source, content)) {
+        const Calendar* target = CalendarNamed(form.source, content.calendar);
+        const std::u16string text = u"Every occurrence of this series moves to " +
+                                    (target ? target->name : std::u16string()) + u".";
+        MessageBoxW(form.dialog, text.c_str(), kFormTitle, MB_OK);
+    }
     if (!SaveForm(form.source, content, wholeSeries)) {
         MessageBoxW(form.dialog, u"The appointment could not be saved.", kFormTitle, MB_OK);
         return;
