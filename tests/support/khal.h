@@ -30,7 +30,9 @@ inline std::vector<std::string> KhalList(
     const std::filesystem::path config = home / "khal.conf";
     // No cache of an earlier listing: every listing reads the files afresh.
     std::filesystem::remove(home / "khal.db");
+    // A collection "FOLDER/*" is every collection of the folder, each a calendar.
     std::ofstream(config) << "[calendars]\n[[test]]\npath = " << collection.string()
+                          << (collection.filename() == "*" ? "\ntype = discover" : "")
                           << "\n[locale]\ntimeformat = %H:%M\ndateformat = %Y-%m-%d\n"
                              "longdateformat = %Y-%m-%d\ndatetimeformat = %Y-%m-%d %H:%M\n"
                              "longdatetimeformat = %Y-%m-%d %H:%M\n"
