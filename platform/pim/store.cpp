@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <thread>
 #include <unordered_map>
 #include <unordered_set>
@@ -265,6 +266,10 @@ void Store::close() {
     loader_.request_stop();
     loader_.join();
     watcher_.reset();
+    {
+        std::lock_guard choices(choicesLock_);
+        if (persisting_.joinable()) persisting_.join();
+    }
     // What changed since the cache was written (the program's own writes,
     // other programs' changes) is kept for the next start.
     if (snapshot() != cached_) keepCache(snapshot());
@@ -452,7 +457,13 @@ void Store::notifyListener() {
 }
 
 bool Store::rereadCalendars() {
-    auto next = std::make_shared<const std::vector<Calendar>>(ReadCalendars(root_));
+    std::lock_guard choices(choicesLock_);
+    // A choice still on its way to the registry is read back once it is there.
+    if (persisting_.joinable()) persisting_.join();
+    return publishCalendars(std::make_shared<const std::vector<Calendar>>(ReadCalendars(root_)));
+}
+
+bool Store::publishCalendars(std::shared_ptr<const std::vector<Calendar>> next) {
     std::vector<std::string> hidden;
     for (const Calendar& calendar : *next)
         if (!calendar.shown)
@@ -494,21 +505,32 @@ bool Store::writable(const Series& series) const {
 }
 
 bool Store::setShown(const std::string& folder, bool shown) {
-    if (!SetCalendarShown(folder, shown)) return false;
-    if (rereadCalendars()) notifyListener();
+    auto next = std::make_shared<std::vector<Calendar>>(*calendars());
+    const auto found = std::find_if(next->begin(), next->end(),
+                                    [&](const Calendar& c) { return c.folder == folder; });
+    if (found == next->end()) return false;
+    found->shown = shown;
+    // In effect at once, so that the views are painted again without waiting
+    // for the registry's file to reach the disk, which a thread of its own sees to.
+    std::lock_guard choices(choicesLock_);
+    publishCalendars(std::move(next));
+    persisting_ = std::jthread([folder, shown] {
+        if (!SetCalendarShown(folder, shown))
+            std::fprintf(stderr, "pellucan: the calendar choice could not be kept\n");
+    });
     return true;
 }
 
 bool Store::setReadOnly(const std::string& folder, bool readOnly) {
     if (!SetCalendarReadOnly(folder, readOnly)) return false;
-    if (rereadCalendars()) notifyListener();
+    rereadCalendars();
     return true;
 }
 
 bool Store::setDefault(const std::string& folder) {
     const Calendar* calendar = FindCalendar(*calendars(), folder);
     if (!calendar || !calendar->takesNew() || !SetDefaultCalendar(folder)) return false;
-    if (rereadCalendars()) notifyListener();
+    rereadCalendars();
     return true;
 }
 
@@ -761,10 +783,8 @@ bool Store::refresh(const std::vector<fs::path>& reported) {
     }
     const bool calendarsChanged = calendarsMayChange && rereadCalendars();
     std::vector<FileChange> changes = changesOf(*snapshot(), files);
-    if (changes.empty()) {
-        if (calendarsChanged) notifyListener();
-        return calendarsChanged;
-    }
+    // The calendars are no change of the index: its listener is not told.
+    if (changes.empty()) return calendarsChanged;
     replace(std::move(changes));
     JoinCalendarCategories(*snapshot(), categories_);
     return true;

@@ -55,7 +55,9 @@ public:
     // The directories of the hidden calendars, whose appointments the
     // folder's collections leave out; null when every calendar is shown.
     std::shared_ptr<const std::vector<std::string>> hiddenDirectories() const;
-    // The user's choices, kept in the registry; false when it cannot be written.
+    // The user's choices, kept in the registry; false when it cannot be
+    // written (or, for setShown, which takes effect at once and is written
+    // by a thread of its own, when there is no such calendar).
     bool setShown(const std::string& folder, bool shown);
     bool setReadOnly(const std::string& folder, bool readOnly);
     bool setDefault(const std::string& folder);
@@ -136,6 +138,7 @@ private:
     bool rewrite(const Series& base, const std::string& before, const std::string& after);
     // Reads the calendars again; true when they changed.
     bool rereadCalendars();
+    bool publishCalendars(std::shared_ptr<const std::vector<Calendar>> next);
     void notifyListener();
     // The collection of a calendar that takes new appointments (the
     // default for an empty name), made when it is the Personal one not
@@ -162,6 +165,9 @@ private:
     std::unique_ptr<Watcher> watcher_;
     // Reads the calendar, checks it against the cache and keeps the cache.
     std::jthread loader_;
+    // Writes a shown or hidden choice into the registry; guarded by choicesLock_.
+    std::mutex choicesLock_;
+    std::jthread persisting_;
     std::mutex listenerLock_;  // guards listener_ only
     std::function<void()> listener_;
 };
