@@ -40,10 +40,12 @@ struct Combo {
     int rows = 0;           // rows the open list shows
     int first = 0;          // the top row in view
     int highlighted = -1;
-    bool openingPen = false;     // the pen that opened the list is still down
-    bool penDownInList = false;  // its release chooses the row under it
-    bool dismissing = false;     // a tap outside: the list closes when that pen comes up
-    int thumbGrip = -1;          // while the thumb is dragged: the pen's offset in it
+    bool openingPen = false;      // the pen that opened the list is still down
+    bool penDownInList = false;   // its release chooses the row under it
+    bool dismissing = false;      // a tap outside: the list closes when that pen comes up
+    int thumbGrip = -1;           // while the thumb is dragged: the pen's offset in it
+    HWND edit = nullptr;          // the typing field of a CBS_DROPDOWN box
+    WNDPROC fieldProc = nullptr;  // the typing field's own procedure
 };
 
 constexpr int kStateSlot = SlotOffset(kCommonSlotCount);
@@ -103,6 +105,14 @@ LRESULT CopyEntry(const Combo& combo, WPARAM index, LPWSTR buffer) {
 std::u16string SelectedText(const Combo& combo) {
     return combo.selection >= 0 ? combo.entries[static_cast<std::size_t>(combo.selection)].text
                                 : std::u16string();
+}
+
+// The typing field shows the selected entry; its text selected, so that
+// typing replaces it.
+void ShowSelectionInField(const Combo& combo) {
+    if (!combo.edit || combo.selection < 0) return;
+    SetWindowTextW(combo.edit, SelectedText(combo).c_str());
+    SendMessageW(combo.edit, EM_SETSEL, 0, -1);
 }
 
 // ---------------------------------------------------------------------------
@@ -223,6 +233,7 @@ void Close(HWND box, Combo& combo, int chosen) {
     DestroyWindow(list);
     const bool changed = chosen >= 0 && chosen != combo.selection;
     if (changed) combo.selection = chosen;
+    if (chosen >= 0) ShowSelectionInField(combo);
     InvalidateBox(box);
     Notify(box, CBN_CLOSEUP);
     if (changed && IsWindow(box)) Notify(box, CBN_SELCHANGE);
@@ -349,6 +360,11 @@ void PaintBox(HWND box, const Combo& combo) {
     if (combo.list) FillSolid(dc, {button.left + 1, 1, button.right, button.bottom}, kInk);
     DrawDropArrow(dc, {button.left + 1, button.top, button.right, button.bottom},
                   combo.list ? kPaper : ink);
+    // A typing field paints its own text.
+    if (combo.edit) {
+        EndPaint(box, &paint);
+        return;
+    }
     const RECT field{2, 2, button.left - 1, client.bottom - 2};
     const bool focused = GetFocus() == box && !combo.list && enabled;
     if (focused) FillSolid(dc, field, kShellBlue);
@@ -375,6 +391,7 @@ void KeepBoxHeight(HWND box, Combo& combo, int width, int height) {
 void SelectByUser(HWND box, Combo& combo, int index) {
     if (index < 0 || index >= Count(combo) || index == combo.selection) return;
     combo.selection = index;
+    ShowSelectionInField(combo);
     InvalidateBox(box);
     Notify(box, CBN_SELCHANGE);
 }
@@ -443,13 +460,58 @@ void Reset(HWND box, Combo& combo) {
 
 LRESULT SetSelection(HWND box, Combo& combo, WPARAM index) {
     combo.selection = IsIndex(combo, index) ? static_cast<int>(index) : -1;
+    ShowSelectionInField(combo);
     InvalidateBox(box);
     return combo.selection >= 0 ? combo.selection : CB_ERR;
 }
 
 LRESULT GetText(const Combo& combo, WPARAM size, LPWSTR buffer) {
+    if (combo.edit) return GetWindowTextW(combo.edit, buffer, static_cast<int>(size));
     if (!buffer || size == 0) return 0;
     return static_cast<LRESULT>(CopyText(SelectedText(combo), buffer, size));
+}
+
+// The typing field leaves the list's keys to its box: Up and Down step
+// through the entries (or the open list's highlight), Return and Escape end
+// the open list.
+LRESULT CALLBACK FieldProc(HWND edit, UINT message, WPARAM wParam, LPARAM lParam) {
+    HWND box = GetParent(edit);
+    Combo* combo = ComboOf(box);
+    if (!combo) return DefWindowProcW(edit, message, wParam, lParam);
+    const bool listKey = wParam == VK_UP || wParam == VK_DOWN ||
+                         (combo->list && (wParam == VK_RETURN || wParam == VK_ESCAPE));
+    if (message == WM_KEYDOWN && listKey) {
+        OnKeyDown(box, *combo, wParam);
+        return 0;
+    }
+    return CallWindowProcW(combo->fieldProc, edit, message, wParam, lParam);
+}
+
+// A CBS_DROPDOWN box's typing field covers the box but for its frame and arrow.
+void CreateTypingField(HWND box, Combo& combo, int width) {
+    combo.edit = CreateWindowExW(0, u"EDIT", u"", WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL, 2, 2,
+                                 width - kButtonWidth - 4, kBoxHeight - 4, box,
+                                 reinterpret_cast<HMENU>(static_cast<INT_PTR>(kComboEditId)),
+                                 nullptr, nullptr);
+    if (!combo.edit) return;
+    combo.fieldProc = reinterpret_cast<WNDPROC>(
+        SetWindowLongW(combo.edit, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(FieldProc)));
+}
+
+// What the typing field tells its box: the parent hears it as the box's.
+void OnFieldCommand(HWND box, Combo& combo, WORD code) {
+    if (code == EN_CHANGE) {
+        WCHAR text[256] = {};
+        GetWindowTextW(combo.edit, text, 256);
+        const LRESULT found = FindExact(combo, static_cast<WPARAM>(-1), text);
+        combo.selection = found == CB_ERR ? -1 : static_cast<int>(found);
+        Notify(box, CBN_EDITCHANGE);
+    } else if (code == EN_SETFOCUS) {
+        Notify(box, CBN_SETFOCUS);
+    } else if (code == EN_KILLFOCUS) {
+        Close(box, combo, -1);
+        Notify(box, CBN_KILLFOCUS);
+    }
 }
 
 // The combo-box messages; false for any other.
@@ -517,14 +579,25 @@ LRESULT CALLBACK ComboProc(HWND box, UINT message, WPARAM wParam, LPARAM lParam)
     if (HandleComboMessage(box, *combo, message, wParam, lParam, result)) return result;
     // The font as every control keeps it; a combo box has no image.
     if ((message == WM_SETFONT || message == WM_GETFONT) &&
-        HandleCommonMessage(box, message, wParam, lParam, 0, 0, result))
+        HandleCommonMessage(box, message, wParam, lParam, 0, 0, result)) {
+        if (message == WM_SETFONT && combo->edit)
+            SendMessageW(combo->edit, message, wParam, lParam);
         return result;
+    }
     switch (message) {
         case WM_CREATE: {
             const auto& creation = *reinterpret_cast<const CREATESTRUCTW*>(lParam);
             KeepBoxHeight(box, *combo, creation.cx, creation.cy);
+            if ((creation.style & CBS_DROPDOWNLIST) == CBS_DROPDOWN)
+                CreateTypingField(box, *combo, creation.cx);
             return 0;
         }
+        case WM_COMMAND:
+            if (combo->edit && reinterpret_cast<HWND>(lParam) == combo->edit)
+                OnFieldCommand(box, *combo, HIWORD(wParam));
+            return 0;
+        case WM_SETTEXT:
+            return combo->edit ? SendMessageW(combo->edit, WM_SETTEXT, wParam, lParam) : FALSE;
         case WM_SIZE:
             KeepBoxHeight(box, *combo, LOWORD(lParam), HIWORD(lParam));
             return 0;
@@ -548,15 +621,23 @@ LRESULT CALLBACK ComboProc(HWND box, UINT message, WPARAM wParam, LPARAM lParam)
             InvalidateBox(box);
             return 0;
         case WM_SETFOCUS:
+            if (combo->edit) SetFocus(combo->edit);
+            InvalidateBox(box);
+            return 0;
         case WM_ENABLE:
+            if (combo->edit) EnableWindow(combo->edit, static_cast<BOOL>(wParam));
             InvalidateBox(box);
             return 0;
         case WM_GETTEXT:
             return GetText(*combo, wParam, reinterpret_cast<LPWSTR>(lParam));
         case WM_GETTEXTLENGTH:
+            if (combo->edit) return GetWindowTextLengthW(combo->edit);
             return static_cast<LRESULT>(SelectedText(*combo).size());
         case WM_DESTROY:
             if (HWND list = std::exchange(combo->list, nullptr)) DestroyWindow(list);
+            if (combo->edit)
+                SetWindowLongW(combo->edit, GWL_WNDPROC,
+                               reinterpret_cast<LONG_PTR>(combo->fieldProc));
             return 0;
     }
     return DefWindowProcW(box, message, wParam, lParam);

@@ -8,15 +8,25 @@
 // Escape closes. A typed character goes to the next entry starting with it.
 // WM_GETTEXT and WM_GETTEXTLENGTH answer the selected entry.
 //
+// A CBS_DROPDOWN box shows its text in an edit field of its own (child id
+// kComboEditId) that takes typing; the arrow opens the list, and a chosen
+// or selected entry becomes the field's text. WM_GETTEXT and WM_SETTEXT
+// are the field's, and the selection is the entry equal to the typed text
+// (ignoring case), or none.
+//
 // The parent gets WM_COMMAND MAKEWPARAM(id, CBN_*) with the box as lParam:
 // CBN_DROPDOWN when the list opens, CBN_CLOSEUP when it closes, then
-// CBN_SELCHANGE when the user changed the selection (never for CB_SETCURSEL).
+// CBN_SELCHANGE when the user changed the selection (never for CB_SETCURSEL);
+// CBN_EDITCHANGE after the user changed the field's text, CBN_SETFOCUS and
+// CBN_KILLFOCUS when the field gains and loses the focus.
 #pragma once
 
 #include "platform/base/types.h"
 #include "platform/window/window.h"
 
+constexpr DWORD CBS_DROPDOWN = 0x0002;
 constexpr DWORD CBS_DROPDOWNLIST = 0x0003;
+constexpr int kComboEditId = 1001;
 
 constexpr LRESULT CB_ERR = -1;
 
@@ -45,5 +55,8 @@ constexpr UINT CB_GETDROPPEDSTATE = 0x0157;
 constexpr UINT CB_FINDSTRINGEXACT = 0x0158;
 
 constexpr WORD CBN_SELCHANGE = 1;
+constexpr WORD CBN_SETFOCUS = 3;
+constexpr WORD CBN_KILLFOCUS = 4;
+constexpr WORD CBN_EDITCHANGE = 5;
 constexpr WORD CBN_DROPDOWN = 7;
 constexpr WORD CBN_CLOSEUP = 8;

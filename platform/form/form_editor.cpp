@@ -67,8 +67,10 @@ struct Placed {
 struct EditorState {
     std::vector<Placed> controls;
     PageScroll scroll;
-    // What an all-day item goes back to when it gets times again.
+    // What an all-day item goes back to when it gets times again: its
+    // times of day, and how many days after its first its end fell.
     LocalSeconds timedStart = 9 * 3600, timedLength = 3600;
+    std::int64_t timedLaterDays = 0;
 };
 
 EditorState* StateOf(HWND editor) {
@@ -106,6 +108,12 @@ void AddList(HWND editor, int id, int y, int left = kFieldLeft, int right = kFie
                {left, y, right, y + kListHeight});
 }
 
+// A time box takes a typed time as well as a choice from its list.
+void AddTimeBox(HWND editor, int id, int y, int left) {
+    AddControl(editor, kComboClass, u"", WS_TABSTOP | CBS_DROPDOWN, id,
+               {left, y, kFieldRight, y + kListHeight});
+}
+
 void AddButton(HWND editor, int id, DWORD style, int y, int left, int right) {
     AddControl(editor, kButtonClass, u"", WS_TABSTOP | style, id,
                {left, y, right, y + kFieldHeight});
@@ -124,16 +132,17 @@ void CreateFields(HWND editor) {
     for (const auto& [label, date, time] : {std::tuple{u"Starts", IDC_START_DATE, IDC_START_TIME},
                                             std::tuple{u"Ends", IDC_END_DATE, IDC_END_TIME}}) {
         const int top = row(label, date);
-        AddButton(editor, date, BS_PUSHBUTTON, top, kFieldLeft, kFieldLeft + 94);
-        AddList(editor, time, top, kFieldLeft + 96);
+        // A date needs less room than a 12-hour time with its drop-down arrow.
+        AddButton(editor, date, BS_PUSHBUTTON, top, kFieldLeft, kFieldLeft + 70);
+        AddTimeBox(editor, time, top, kFieldLeft + 72);
     }
     AddButton(editor, IDC_ALL_DAY, BS_AUTOCHECKBOX, row(u"All day", IDC_ALL_DAY), kFieldLeft,
               kFieldLeft + 20);
     AddList(editor, IDC_OCCURS, row(u"Occurs", IDC_OCCURS));
     const int reminder = row(u"Reminder", IDC_REMINDER_SET);
     AddButton(editor, IDC_REMINDER_SET, BS_AUTOCHECKBOX, reminder, kFieldLeft, kFieldLeft + 18);
-    AddEdit(editor, IDC_REMINDER_COUNT, reminder, kFieldLeft + 20, kFieldLeft + 56);
-    AddList(editor, IDC_REMINDER_UNIT, reminder, kFieldLeft + 58);
+    AddEdit(editor, IDC_REMINDER_COUNT, reminder, kFieldLeft + 20, kFieldLeft + 50);
+    AddList(editor, IDC_REMINDER_UNIT, reminder, kFieldLeft + 52);
     AddButton(editor, IDC_CATEGORIES, BS_PUSHBUTTON, row(u"Categories", IDC_CATEGORIES), kFieldLeft,
               kFieldRight);
     AddList(editor, IDC_STATUS, row(u"Status", IDC_STATUS));
@@ -160,9 +169,17 @@ void FillTimes(HWND list, LocalSeconds time) {
     SelectListEntry(list, own);
 }
 
+// A repetition with a count or an end date is listed as its own entry, with
+// that end in its words: the presets repeat without end.
+Occurs ListedOccurs(const FormContent& content) {
+    const Occurs occurs = OccursOf(content);
+    const bool ends = content.pattern.occurrences > 0 || content.pattern.endDate > 0;
+    return occurs != Occurs::Once && ends ? Occurs::Custom : occurs;
+}
+
 void FillOccurs(HWND list, const FormContent& content) {
     SendMessageW(list, CB_RESETCONTENT, 0, 0);
-    const Occurs occurs = OccursOf(content);
+    const Occurs occurs = ListedOccurs(content);
     if (occurs == Occurs::Custom) AddListEntry(list, RepetitionText(content), kOwnPattern);
     for (Occurs preset :
          {Occurs::Once, Occurs::Weekly, Occurs::Monthly, Occurs::Yearly, Occurs::Weekdays})
@@ -291,6 +308,26 @@ void OnPickDate(HWND editor, int id) {
         OnEndChanged(editor, f.allDay ? day + kSecondsPerDay : day + TimeOfDay(f.end));
 }
 
+// The time a time box holds: its chosen entry, or what the user typed.
+std::optional<int> MinutesInTimeBox(HWND editor, int id) {
+    return ParseTimeOfDay(TextOf(editor, id));
+}
+
+// A typed time takes effect when the box loses the focus (the end follows
+// a new start as it does for a chosen one); a text that is no time stays
+// until ok names it.
+void OnTimeTyped(HWND editor, int id) {
+    const Fields& f = ContentOf(editor).fields;
+    const std::optional<int> minutes = MinutesInTimeBox(editor, id);
+    if (f.allDay || !minutes) return;
+    const LocalSeconds time = id == IDC_START_TIME ? f.start : f.end;
+    if (*minutes * 60 == TimeOfDay(time)) return;
+    if (id == IDC_START_TIME)
+        OnStartChanged(editor, DayOf(f.start) * kSecondsPerDay + *minutes * 60);
+    else
+        OnEndChanged(editor, DayOf(f.end) * kSecondsPerDay + *minutes * 60);
+}
+
 void OnTimeChosen(HWND editor, int id) {
     const LPARAM minutes = SelectedListEntry(Item(editor, id));
     if (minutes < 0) return;
@@ -307,15 +344,20 @@ void OnAllDay(HWND editor) {
     Fields& f = content.fields;
     const bool allDay = SendMessageW(Item(editor, IDC_ALL_DAY), BM_GETCHECK, 0, 0) == BST_CHECKED;
     if (allDay == f.allDay) return;
+    const LocalSeconds lastMoment = f.end > f.start ? f.end - 1 : f.start;
+    const std::int64_t laterDays = DayOf(lastMoment) - DayOf(f.start);
     if (allDay) {
         state.timedStart = TimeOfDay(f.start);
         state.timedLength = f.end - f.start;
-        const LocalSeconds lastMoment = f.end > f.start ? f.end - 1 : f.start;
+        state.timedLaterDays = laterDays;
         f.start = DayOf(f.start) * kSecondsPerDay;
         f.end = (DayOf(lastMoment) + 1) * kSecondsPerDay;
     } else {
+        // Back to the times it had; an appointment that came all-day keeps
+        // its days, from the first day's start time to the last day's end.
         f.start += state.timedStart;
         f.end = f.start + state.timedLength;
+        if (laterDays != state.timedLaterDays) f.end += laterDays * kSecondsPerDay;
     }
     f.allDay = allDay;
     ShowTimes(editor, content);
@@ -329,6 +371,8 @@ void OnOccursChosen(HWND editor) {
         if (EditPattern(GetParent(editor), edited)) content = edited;
     } else if (entry >= 0 && entry != kOwnPattern) {
         content = WithOccurs(content, static_cast<Occurs>(entry));
+        content.pattern.occurrences = 0;
+        content.pattern.endDate = 0;
     }
     FillOccurs(Item(editor, IDC_OCCURS), content);
 }
@@ -365,6 +409,12 @@ LRESULT OnCommand(HWND editor, int id, WORD code) {
     if (IsTextField(id) && (code == EN_SETFOCUS || code == EN_KILLFOCUS)) {
         OnTextFocus(code == EN_SETFOCUS);
         if (code == EN_SETFOCUS) ScrollEditorToFocus(editor);
+        return 0;
+    }
+    const bool timeBox = id == IDC_START_TIME || id == IDC_END_TIME;
+    if (timeBox && (code == CBN_SETFOCUS || code == CBN_KILLFOCUS)) {
+        if (code == CBN_KILLFOCUS) OnTimeTyped(editor, id);
+        OnTextFocus(code == CBN_SETFOCUS);
         return 0;
     }
     if (code == CBN_SELCHANGE) {
@@ -449,7 +499,19 @@ void ShowContentInEditor(HWND editor, const FormContent& content) {
     SetFocus(Item(editor, IDC_SUBJECT));
 }
 
+std::optional<FormProblem> TypedTimeProblem(HWND editor) {
+    if (ContentOf(editor).fields.allDay) return std::nullopt;
+    for (const auto& [id, label] : {std::pair{IDC_START_TIME, u"Starts"}, {IDC_END_TIME, u"Ends"}})
+        if (!MinutesInTimeBox(editor, id))
+            return FormProblem{kTimesField, std::u16string(label) + u": \"" + TextOf(editor, id) +
+                                                u"\" is not a time of day."};
+    return std::nullopt;
+}
+
 FormContent ContentOfEditor(HWND editor, const FormContent& content) {
+    // A time still being typed counts as if its box had lost the focus.
+    OnTimeTyped(editor, IDC_START_TIME);
+    OnTimeTyped(editor, IDC_END_TIME);
     FormContent read = content;
     Fields& f = read.fields;
     f.subject = TextOf(editor, IDC_SUBJECT);

@@ -43,6 +43,26 @@ std::u16string Every(int interval, std::u16string_view unit) {
     return interval == 1 ? u"every " + std::u16string(unit) : u"every " + Plural(interval, unit);
 }
 
+// "Every year", "Every 3 months": the start of a sentence.
+std::u16string EveryAtStart(int interval, std::u16string_view unit) {
+    std::u16string text = Every(interval, unit);
+    text[0] = u'E';
+    return text;
+}
+
+// The English abbreviation of a month, for dates inside the form's sentences.
+std::u16string MonthAbbreviation(int month) { return MonthName(month).substr(0, 3); }
+
+// An end date in the form's sentences: "Apr 30, 2027", or "30 Apr 2027"
+// where the locale puts the day first.
+std::u16string SentenceDateText(LocalSeconds time) {
+    const CivilTime civil = ToCivil(time);
+    const std::u16string month = MonthAbbreviation(civil.month);
+    if (LocaleText(LOCALE_ILDATE) == u"0")
+        return month + u" " + NumberText(civil.day) + u", " + NumberText(civil.year);
+    return NumberText(civil.day) + u" " + month + u" " + NumberText(civil.year);
+}
+
 std::u16string NthText(const Pattern& pattern) {
     static constexpr std::array<const char16_t*, 5> kOrdinals = {u"first", u"second", u"third",
                                                                  u"fourth", u"last"};
@@ -65,12 +85,12 @@ std::u16string PatternWords(const Pattern& p) {
                    DayList(mask, u"and");
         }
         case olRecursMonthly:
-            return u"Day " + NumberText(p.dayOfMonth) + u" of " + Every(p.interval, u"month");
+            return EveryAtStart(p.interval, u"month") + u" on day " + NumberText(p.dayOfMonth);
         case olRecursMonthNth:
             return NthText(p) + u" of " + Every(p.interval, u"month");
         case olRecursYearly:
-            return u"Every " + DayAndMonthText(p.dayOfMonth, p.monthOfYear) + u" of " +
-                   Every(p.interval, u"year");
+            return EveryAtStart(p.interval, u"year") + u" on " +
+                   DayAndMonthText(p.dayOfMonth, p.monthOfYear);
         case olRecursYearNth:
             return NthText(p) + u" of " + MonthName(p.monthOfYear) +
                    (p.interval == 1 ? u"" : u", " + Every(p.interval, u"year"));
@@ -105,6 +125,42 @@ std::u16string TimeText(LocalSeconds time) {
     return NumberText(hour) + u":" + minutes + (civil.hour < 12 ? u" AM" : u" PM");
 }
 
+std::optional<int> ParseTimeOfDay(std::u16string_view text) {
+    std::u16string rest;
+    for (char16_t c : text)
+        if (c != u' ') rest += static_cast<char16_t>(c >= u'A' && c <= u'Z' ? c - u'A' + u'a' : c);
+    // "am", "a", "pm", "p" at the end: a 12-hour time.
+    int half = -1;  // 0 morning, 1 afternoon
+    for (const auto& [marker, which] : {std::pair{u"am", 0}, {u"pm", 1}, {u"a", 0}, {u"p", 1}}) {
+        const std::u16string_view m(marker);
+        if (rest.size() > m.size() && rest.ends_with(m)) {
+            half = which;
+            rest.resize(rest.size() - m.size());
+            break;
+        }
+    }
+    int hour = 0, minute = 0, digits = 0;
+    std::size_t i = 0;
+    for (; i < rest.size() && rest[i] >= u'0' && rest[i] <= u'9' && digits < 2; ++i, ++digits)
+        hour = hour * 10 + (rest[i] - u'0');
+    if (digits == 0) return std::nullopt;
+    if (i < rest.size()) {
+        if (rest[i] != u':' && rest[i] != u'.') return std::nullopt;
+        const std::u16string_view minutes = std::u16string_view(rest).substr(i + 1);
+        if (minutes.size() != 2 || minutes[0] < u'0' || minutes[0] > u'5' || minutes[1] < u'0' ||
+            minutes[1] > u'9')
+            return std::nullopt;
+        minute = (minutes[0] - u'0') * 10 + (minutes[1] - u'0');
+    }
+    if (half >= 0) {
+        if (hour < 1 || hour > 12) return std::nullopt;
+        hour = hour % 12 + half * 12;
+    } else if (hour > 23) {
+        return std::nullopt;
+    }
+    return hour * 60 + minute;
+}
+
 std::u16string ShortDateText(LocalSeconds time) { return FormatShortDate(SystemTimeOfDay(time)); }
 
 std::u16string LongDateText(LocalSeconds time) {
@@ -114,13 +170,20 @@ std::u16string LongDateText(LocalSeconds time) {
     return buffer;
 }
 
+// The form speaks English: the names inside its sentences are English in
+// every locale (only the dates it shows on their own follow the locale).
 std::u16string WeekdayName(int weekday, bool abbreviated) {
-    const LCTYPE first = abbreviated ? LOCALE_SABBREVDAYNAME1 : LOCALE_SDAYNAME1;
-    return LocaleText(first + static_cast<LCTYPE>((weekday + 6) % 7));
+    static constexpr std::array<const char16_t*, 7> kNames = {
+        u"Sunday", u"Monday", u"Tuesday", u"Wednesday", u"Thursday", u"Friday", u"Saturday"};
+    const std::u16string name = kNames[static_cast<std::size_t>(((weekday % 7) + 7) % 7)];
+    return abbreviated ? name.substr(0, 3) : name;
 }
 
 std::u16string MonthName(int month) {
-    return LocaleText(LOCALE_SMONTHNAME1 + static_cast<LCTYPE>(month - 1));
+    static constexpr std::array<const char16_t*, 12> kNames = {
+        u"January", u"February", u"March",     u"April",   u"May",      u"June",
+        u"July",    u"August",   u"September", u"October", u"November", u"December"};
+    return kNames[static_cast<std::size_t>(std::clamp(month, 1, 12) - 1)];
 }
 
 std::u16string DayAndMonthText(int day, int month) {
@@ -150,7 +213,7 @@ std::u16string RepetitionText(const FormContent& content) {
     if (p.occurrences > 0)
         text += u", " + Plural(p.occurrences, u"time");
     else if (p.endDate > 0)
-        text += u" until " + ShortDateText(p.endDate);
+        text += u" until " + SentenceDateText(p.endDate);
     return text;
 }
 

@@ -3,7 +3,9 @@
 // sensitivity.
 #pragma once
 
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/form/form_model.h"
@@ -11,12 +13,15 @@
 namespace device::pim {
 
 std::u16string NumberText(long long value);
-SYSTEMTIME SystemTimeOfDay(LocalSeconds time);              // the date with its weekday, no time
-std::u16string TimeText(LocalSeconds time);                 // "9:30 AM" or "09:30"
+SYSTEMTIME SystemTimeOfDay(LocalSeconds time);  // the date with its weekday, no time
+std::u16string TimeText(LocalSeconds time);     // "9:30 AM" or "09:30"
+// The minutes after midnight of a typed time: "9:30", "09:30", "9:30 pm",
+// "9 AM", "21.30"; none for a text that is no time of day.
+std::optional<int> ParseTimeOfDay(std::u16string_view text);
 std::u16string ShortDateText(LocalSeconds time);            // the locale's short date
 std::u16string LongDateText(LocalSeconds time);             // with the weekday
-std::u16string WeekdayName(int weekday, bool abbreviated);  // 0 = Sunday
-std::u16string MonthName(int month);                        // 1 = January
+std::u16string WeekdayName(int weekday, bool abbreviated);  // 0 = Sunday; English
+std::u16string MonthName(int month);                        // 1 = January; English
 std::u16string DayAndMonthText(int day, int month);         // "14 March" or "March 14"
 // Two lines: the day or days, then the times or "All day".
 std::u16string SpanText(const Fields& fields);

@@ -3,6 +3,7 @@
 // (the summary card, the editor and the editor's own pages).
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -39,8 +40,11 @@ HWND CreateSummaryCard(HWND dialog);
 // The editor: every field of the content, on a page that scrolls.
 HWND CreateEditor(HWND dialog);
 void ShowContentInEditor(HWND editor, const FormContent& content);
-// The content with what the editor's fields hold.
+// The content with what the editor's fields hold (a time typed into a time
+// box takes effect in the form's content).
 FormContent ContentOfEditor(HWND editor, const FormContent& content);
+// A time box whose typed text is no time of day, named.
+std::optional<FormProblem> TypedTimeProblem(HWND editor);
 // Moves the focus to the field that a check named.
 void FocusEditorField(HWND editor, int field);
 // Keeps the focused field in view (after the input panel came or went).

@@ -90,6 +90,11 @@ void CloseUnchanged(AppointmentForm& form) {
 // Checks and writes the editor's changes (none: as closing without them);
 // keeps the editor open when they are refused or cannot be written.
 void CloseWithChanges(AppointmentForm& form) {
+    if (const std::optional<FormProblem> problem = TypedTimeProblem(form.editor)) {
+        MessageBoxW(form.dialog, problem->message.c_str(), kFormTitle, MB_OK);
+        FocusEditorField(form.editor, problem->field);
+        return;
+    }
     const FormContent edited = ContentOfEditor(form.editor, form.content);
     if (!ContentChanged(form.source, edited)) return CloseUnchanged(form);
     const FormContent content = SavedContent(edited);

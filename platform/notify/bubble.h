@@ -38,6 +38,8 @@ public:
     // Takes away a ring answered elsewhere (on the desktop); nothing when
     // the bubble no longer holds it.
     std::optional<pim::Alarm> take(const std::string& key);
+    // The rings not answered yet.
+    const std::vector<pim::Alarm>& waiting() const { return waiting_; }
     // The bubble's window procedure's work.
     void paint(HWND window);
     void command(int id);

@@ -68,6 +68,11 @@ ReminderService::ReminderService(std::shared_ptr<pim::Store> store) : store_(std
 }
 
 ReminderService::~ReminderService() {
+    // A ring left unanswered rings again at the next start, this program's
+    // or the companion's, as a snooze that is due at once.
+    if (schedule_)
+        for (const pim::Alarm& alarm : bubble_->waiting())
+            schedule_->state().snooze(alarm, LocalNow());
     store_->setChangeListener({});
     desktop_.reset();
     DestroyWindow(window_);

@@ -131,17 +131,21 @@ protected:
                   S_OK);
         ASSERT_EQ(app_->Logon(nullptr), S_OK);
     }
-    // The first item of the calendar, or its occurrence starting then.
-    IAppointment* Item(DATE occurrence = 0) {
+    // The calendar's `number`th appointment (from 1).
+    IAppointment* ItemNumber(int number) {
         IFolder* folder = nullptr;
         app_->GetDefaultFolder(olFolderCalendar, &folder);
         IPOutlookItemCollection* items = nullptr;
         folder->get_Items(&items);
         IDispatch* item = nullptr;
-        items->Item(1, &item);
+        items->Item(number, &item);
         items->Release();
         folder->Release();
-        auto* appointment = static_cast<IAppointment*>(item);
+        return static_cast<IAppointment*>(item);
+    }
+    // The first item of the calendar, or its occurrence starting then.
+    IAppointment* Item(DATE occurrence = 0) {
+        IAppointment* appointment = ItemNumber(1);
         if (!occurrence || !appointment) return appointment;
         IRecurrencePattern* pattern = nullptr;
         appointment->GetRecurrencePattern(&pattern);
@@ -511,6 +515,64 @@ TEST_F(FormScreenTest, TheEditPatternPageMakesAFortnightlyRepetitionOfThreeTimes
                                         "2024-03-26 08:00|Dentist"}));
 }
 
+// A text cut at its box's edge leaves ink in the box's last column: every
+// label, date button and drop-down list of the editor ends in its paper.
+std::vector<std::string> ClippedTexts(HWND form) {
+    std::vector<std::string> clipped;
+    const auto check = [&](HWND control) {
+        WCHAR kind[32] = {};
+        GetClassNameW(control, kind, 32);
+        const std::u16string name(kind);
+        RECT r{};
+        GetWindowRect(control, &r);
+        if (!IsWindowVisible(control) || r.top < 26 || r.bottom > 212) return;  // the input panel
+        // The column where the text's room ends, and a pixel of the paper beside the text.
+        int edge = r.right - 1;
+        if (name == u"COMBOBOX")
+            edge = r.right - 17;
+        else if (name == u"BUTTON" && (GetWindowLongW(control, GWL_STYLE) & 0xF) == BS_PUSHBUTTON)
+            edge = r.left + 2;
+        else if (name != u"STATIC")
+            return;
+        const device::Pixel paper = testdevice::PixelAt(edge, r.top + 2);
+        for (int y = r.top + 2; y < std::min<int>(r.bottom, r.top + 18) - 2; ++y)
+            if (testdevice::PixelAt(edge, y) != paper) {
+                clipped.push_back(device::ToUtf8(name) + " at " + std::to_string(r.left) + "," +
+                                  std::to_string(r.top));
+                return;
+            }
+    };
+    for (HWND page = GetWindow(form, GW_CHILD); page; page = GetWindow(page, GW_HWNDNEXT))
+        for (HWND child = GetWindow(page, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+            check(child);
+    return clipped;
+}
+
+TEST_F(FormScreenTest, EveryTextOfTheEditorShowsWholeInEachLocale) {
+    Put("late.ics", Event("late",
+                          "DTSTART:20241218T090000Z\r\nDTEND:20241218T100000Z\r\n"
+                          "SUMMARY:Late\r\n"));
+    Put("trip.ics", Event("trip",
+                          "DTSTART;VALUE=DATE:20241230\r\nDTEND;VALUE=DATE:20241231\r\n"
+                          "SUMMARY:Trip\r\n"));
+    for (const char* locale : {"en_US.UTF-8", "en_GB.UTF-8", "de_DE.UTF-8"}) {
+        setenv("LC_ALL", locale, 1);
+        device::ReloadLocale();
+        LogOn();
+        for (int item = 1; item <= 2; ++item)
+            Display(ItemNumber(item), [&](HWND form) {
+                Edit(form);
+                EXPECT_EQ(ClippedTexts(form), std::vector<std::string>{}) << locale << " " << item;
+                Close(kMenuButton);  // Cancel
+            });
+        app_->Logoff();
+        app_->Release();
+        app_ = nullptr;
+    }
+    setenv("LC_ALL", "en_GB.UTF-8", 1);
+    device::ReloadLocale();
+}
+
 TEST_F(FormScreenTest, AllDayMakesTheAppointmentCoverItsDay) {
     PutDentist();
     LogOn();
@@ -540,6 +602,42 @@ TEST_F(FormScreenTest, ADayPickedOnTheMonthCalendarMovesTheAppointment) {
               (std::vector<std::string>{"2024-03-14 08:00|2024-03-14 09:00|Dentist"}));
 }
 
+// The time boxes take any minute typed in the locale's form; the end
+// follows a typed start as it follows a chosen one.
+TEST_F(FormScreenTest, ATypedStartTimeIsWhatKhalLists) {
+    struct TypedCase {
+        const char* locale;
+        const char* typed;
+        const char* listed;  // by khal, in UTC (Berlin is an hour ahead in March)
+    };
+    const TypedCase cases[] = {
+        {"en_GB.UTF-8", "10:10", "2024-03-12 09:10|2024-03-12 10:10|Dentist"},
+        {"en_US.UTF-8", "7:05 pm", "2024-03-12 18:05|2024-03-12 19:05|Dentist"},
+    };
+    for (const TypedCase& c : cases) {
+        setenv("LC_ALL", c.locale, 1);
+        device::ReloadLocale();
+        PutDentist();
+        LogOn();
+        Display(Item(), [&](HWND form) {
+            Edit(form);
+            TypeInto(kStartTime, c.typed);
+            Close(kOk);
+        });
+        EXPECT_EQ(Khal("{start}|{end}|{title}"), std::vector<std::string>{c.listed}) << c.typed;
+        app_->Logoff();
+        app_->Release();
+        app_ = nullptr;
+    }
+    setenv("LC_ALL", "en_GB.UTF-8", 1);
+    device::ReloadLocale();
+}
+
+TEST_F(FormScreenTest, ATypedTimeThatIsNoTimeIsRefused) {
+    ExpectRefusedUnwritten([] { TypeInto(kEndTime, "25:10"); },
+                           u"Ends: \"25:10\" is not a time of day.");
+}
+
 TEST_F(FormScreenTest, AnAllDayEndDateBeforeItsStartDateIsRefused) {
     ExpectRefusedUnwritten(
         [this] {
@@ -549,16 +647,36 @@ TEST_F(FormScreenTest, AnAllDayEndDateBeforeItsStartDateIsRefused) {
         u"Ends: the end date is before the start date.");
 }
 
+// A preset chosen after a counted pattern repeats without end: the count
+// belonged to the pattern it replaces.
 TEST_F(FormScreenTest, ANewRepetitionTellsThatTheChangedOccurrencesGo) {
     PutChoirMovedToTheCrypt();
     Display(Item(PimTest::Date(2024, 3, 19, 19)), [&](HWND form) {
         Edit(form);
-        Choose(kOccurs, 3);  // from Every Tuesday to Every weekday
+        // From the choir's own "Every Tuesday, 4 times" to Every weekday.
+        Choose(kOccurs, 5);
         EXPECT_NE(MessageOnOk(form).find(u"replaced"), std::u16string::npos);
     });
-    EXPECT_EQ(Khal(),
-              (std::vector<std::string>{"2024-03-05 18:00|Choir|", "2024-03-06 18:00|Choir|",
-                                        "2024-03-07 18:00|Choir|", "2024-03-08 18:00|Choir|"}));
+    const std::vector<std::string> listed = Khal();
+    ASSERT_EQ(listed.size(), 19u);  // every weekday of March from the 5th
+    EXPECT_EQ(listed.front(), "2024-03-05 18:00|Choir|");
+    EXPECT_EQ(listed.back(), "2024-03-29 18:00|Choir|");
+}
+
+TEST_F(FormScreenTest, AnAllDayTripGivenTimesKeepsItsDays) {
+    Put("trip.ics", Event("trip",
+                          "DTSTART;VALUE=DATE:20240312\r\nDTEND;VALUE=DATE:20240315\r\n"
+                          "SUMMARY:Trip\r\n"));
+    LogOn();
+    Display(Item(), [&](HWND form) {
+        Edit(form);
+        TapAt(kAllDay);
+        Close(kOk);
+    });
+    // From 9:00 on its first day to 10:00 on its last, Berlin time; khal
+    // lists it on each of its days.
+    const std::string trip = "2024-03-12 08:00|2024-03-14 09:00|Trip";
+    EXPECT_EQ(Khal("{start}|{end}|{title}"), (std::vector<std::string>{trip, trip, trip}));
 }
 
 TEST_F(FormScreenTest, AnEmptySubjectIsSavedAsNoSubjectHoweverTheFormCloses) {

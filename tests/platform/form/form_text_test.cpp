@@ -62,15 +62,15 @@ TEST(FormText, RepetitionInWords) {
     everyThird.interval = 3;
     const RepetitionCase cases[] = {
         {Weekly(olTuesday), "Every Tuesday"},
-        {Of(olRecursMonthly, 14), "Day 14 of every month"},
+        {Of(olRecursMonthly, 14), "Every month on day 14"},
         {Weekly(0x3E), "Every weekday"},
-        {fortnightly, "Every 2 weeks on Mon and Thu until 30/06/2027"},
+        {fortnightly, "Every 2 weeks on Mon and Thu until 30 Jun 2027"},
         {Weekly(olMonday | olWednesday | olFriday), "Every week on Mon, Wed and Fri"},
         {everyThird, "Every 3 days"},
-        {counted, "Day 14 of every month, 10 times"},
+        {counted, "Every month on day 14, 10 times"},
         {Of(olRecursMonthNth, 0, 0, 2, olTuesday), "The second Tuesday of every month"},
         {Of(olRecursYearNth, 0, 3, 5, olFriday), "The last Friday of March"},
-        {Of(olRecursYearly, 14, 3), "Every 14 March of every year"},
+        {Of(olRecursYearly, 14, 3), "Every year on 14 March"},
     };
     for (const RepetitionCase& c : cases) {
         FormContent content;
@@ -80,12 +80,34 @@ TEST(FormText, RepetitionInWords) {
     }
 }
 
-TEST(FormText, YearlyDatesFollowTheLocalesOrder) {
-    LocaleScope american("en_US.UTF-8");
-    FormContent content;
-    content.recurring = true;
-    content.pattern = Of(olRecursYearly, 14, 3);
-    EXPECT_EQ(device::ToUtf8(RepetitionText(content)), "Every March 14 of every year");
+// The sentences are English in every locale; only the order of day and
+// month follows it.
+TEST(FormText, RepetitionsAreEnglishSentencesInEveryLocale) {
+    Pattern weekdaysUntil = Weekly(0x3E);
+    weekdaysUntil.endDate = At(2027, 4, 30);
+    Pattern everyOtherYear = Of(olRecursYearly, 14, 3);
+    everyOtherYear.interval = 2;
+    struct LocaleCase {
+        const char* locale;
+        Pattern pattern;
+        const char* expected;
+    };
+    const LocaleCase cases[] = {
+        {"en_US.UTF-8", Of(olRecursYearly, 14, 3), "Every year on March 14"},
+        {"en_US.UTF-8", weekdaysUntil, "Every weekday until Apr 30, 2027"},
+        {"en_US.UTF-8", everyOtherYear, "Every 2 years on March 14"},
+        {"de_DE.UTF-8", Weekly(olWednesday), "Every Wednesday"},
+        {"de_DE.UTF-8", Weekly(olMonday | olThursday), "Every week on Mon and Thu"},
+        {"de_DE.UTF-8", Of(olRecursYearNth, 0, 3, 5, olFriday), "The last Friday of March"},
+        {"de_DE.UTF-8", weekdaysUntil, "Every weekday until 30 Apr 2027"},
+    };
+    for (const LocaleCase& c : cases) {
+        LocaleScope locale(c.locale);
+        FormContent content;
+        content.recurring = true;
+        content.pattern = c.pattern;
+        EXPECT_EQ(device::ToUtf8(RepetitionText(content)), c.expected) << c.locale;
+    }
 }
 
 struct SpanCase {
@@ -173,6 +195,17 @@ TEST(FormPattern, IntervalsCountFromTheFirstWeekAndMonth) {
     quarterly.interval = 3;
     EXPECT_FALSE(PatternNamesDay(quarterly, first, DayOf(At(2027, 4, 18))));
     EXPECT_TRUE(PatternNamesDay(quarterly, first, DayOf(At(2027, 6, 18))));
+}
+
+TEST(FormText, TypedTimesOfDay) {
+    const std::pair<const char16_t*, std::optional<int>> cases[] = {
+        {u"10:10", 610},  {u"7:05", 425},     {u"07.05", 425}, {u"9", 540},
+        {u"9 AM", 540},   {u"9:30 pm", 1290}, {u"12 am", 0},   {u"12:15 PM", 735},
+        {u"23:59", 1439}, {u"24:00", {}},     {u"13 pm", {}},  {u"10:7", {}},
+        {u"10:60", {}},   {u"", {}},          {u"ten", {}},    {u"10:10x", {}},
+    };
+    for (const auto& [typed, minutes] : cases)
+        EXPECT_EQ(ParseTimeOfDay(typed), minutes) << device::ToUtf8(typed);
 }
 
 }  // namespace

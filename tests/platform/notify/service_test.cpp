@@ -85,6 +85,24 @@ TEST_F(ServiceTest, TheTimerRingsOnTimeAndADismissedRingStaysAwayAfterARestart) 
     });
 }
 
+TEST_F(ServiceTest, ARingLeftUnansweredAtTheCloseRingsAgainAtTheNextStart) {
+    Write("review.ics", Meeting("Review", "100000", "TRIGGER:-PT15M"));
+    SetClock(9, 44, 59);
+    RunReminderService(
+        [&] { ASSERT_TRUE(testdevice::WaitFor([] { return Bubble() != nullptr; })); });
+    SetClock(11, 0, 0);
+    RunReminderService([&] {
+        ASSERT_TRUE(testdevice::WaitFor([] { return Bubble() != nullptr; })) << "the ring was lost";
+        EXPECT_EQ(Text(Bubble(), device::notify::IDC_BUBBLE_SUBJECT), u"Review");
+        testdevice::Tap(kDismissButton.x, kDismissButton.y);
+        ASSERT_TRUE(testdevice::WaitUntilIdle());
+    });
+    RunReminderService([&] {
+        ASSERT_TRUE(testdevice::WaitUntilIdle());
+        EXPECT_EQ(Bubble(), nullptr) << "a dismissed ring came back";
+    });
+}
+
 TEST_F(ServiceTest, RingsDueAtOnceShowNewestFirstAndASnoozeChosenFromTheListComesBack) {
     Write("early.ics", Meeting("Early", "100000", "TRIGGER:-PT20M"));
     Write("late.ics", Meeting("Late", "100000", "TRIGGER:-PT19M59S"));
