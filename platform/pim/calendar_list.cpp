@@ -4,7 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <fstream>
+#include <cctype>
 #include <iterator>
 
 #include "platform/base/text.h"
@@ -37,14 +37,12 @@ std::string_view Trimmed(std::string_view text) {
     return text;
 }
 
-// A collection's metadata file, trimmed; empty when there is none.
+// A collection's metadata file, trimmed; empty when there is none (or
+// something else by that name, which is never waited on).
 std::string MetadataFile(const fs::path& collection, const char* name) {
-    std::ifstream file(collection / name, std::ios::binary);
-    std::string text(kMaxMetadataBytes + 1, '\0');
-    file.read(text.data(), static_cast<std::streamsize>(text.size()));
-    text.resize(static_cast<std::size_t>(file.gcount()));
-    if (text.size() > kMaxMetadataBytes) return {};
-    return std::string(Trimmed(text));
+    const std::optional<FileContent> content = ReadCalendarFile(collection / name);
+    if (!content || content->text.size() > kMaxMetadataBytes) return {};
+    return std::string(Trimmed(content->text));
 }
 
 std::u16string KeyOf(std::string_view folder) {

@@ -21,10 +21,12 @@
 #include "tests/support/program_process.h"
 #include "tests/support/temporary_folder.h"
 #include "tests/sync/caldav_server.h"
+#include "tests/sync/server_test.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using sync_test::IcsFiles;
 
 constexpr const char* kTestTime = "PELLUCAN_TEST_TIME=2027-03-01T09:00:00";
 constexpr const char* kLocale = "LC_ALL=en_US.UTF-8";
@@ -40,18 +42,6 @@ std::string Read(const fs::path& path) {
     std::stringstream text;
     text << in.rdbuf();
     return text.str();
-}
-
-// The calendar files of a folder and its collections (no server caches).
-std::vector<fs::path> IcsFiles(const fs::path& folder) {
-    std::vector<fs::path> files;
-    if (!fs::exists(folder)) return files;
-    for (const auto& entry : fs::recursive_directory_iterator(folder))
-        if (entry.path().extension() == ".ics" &&
-            entry.path().string().find(".Radicale.cache") == std::string::npos)
-            files.push_back(entry.path());
-    std::sort(files.begin(), files.end());
-    return files;
 }
 
 // The program's steps, at the screen places of its views (it opens on the
@@ -85,21 +75,8 @@ std::vector<std::string> OpenFirstOfDay(int x, int y) {
 }
 const std::vector<std::string> kCloseDay = {"tap 224 40", "idle", "wait 300", "idle"};
 
-class ServerCalendars : public testing::Test {
+class ServerCalendars : public sync_test::ServerTest {
 protected:
-    void SetUp() override {
-#ifndef PELLUCAN_EXECUTABLE
-        GTEST_SKIP() << "the program is not built yet";
-#endif
-        if (!sync_test::PeersInstalled())
-            GTEST_SKIP() << "radicale and vdirsyncer are not installed "
-                            "(scripts/setup.sh --test installs them)";
-        server_.emplace(root_.path() / "server");
-        ASSERT_TRUE(server_->running())
-            << "Radicale did not start; see " << root_.path() / "server" / "radicale.log";
-    }
-
-    fs::path calendar() const { return root_.path() / "calendar"; }
     fs::path serverCalendar(const std::string& name) const {
         return server_->calendarStorage().parent_path() / name;
     }
@@ -149,8 +126,6 @@ protected:
                                     "{calendar}|{title}");
     }
 
-    testdevice::TemporaryFolder root_{"pellucan-calendars"};
-    std::optional<sync_test::CaldavServer> server_;
 };
 
 // What the device offers the program of the calendars: name, colour, read-only.

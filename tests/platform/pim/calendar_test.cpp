@@ -130,6 +130,7 @@ TEST_F(CalendarTest, CollectionsAreCalendarsWithTheirNamesAndColours) {
     Collection("home");  // no metadata: its folder's name, a palette colour
     Collection("radicale", "Radicale", "#FF8000FF");  // a colour with alpha, as servers send it
     Collection("odd", "", "red");                     // a colour that is none
+    mkfifo((calendar_ / "odd" / "displayname").c_str(), 0600);  // a name never waited on
     Write("loose.ics", Uid("loose", 4, "Loose"));
     LogOn();
     const std::vector<Shown> listed = Listed();
