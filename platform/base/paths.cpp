@@ -35,6 +35,8 @@ std::filesystem::path CalendarFolder() {
     return folder.empty() ? DeviceFolder() / "calendar" : folder;
 }
 
+bool CalendarFolderNamed() { return !FromEnvironment("PELLUCAN_CALENDAR").empty(); }
+
 std::filesystem::path OutboxFolder() { return DeviceFolder() / "outbox"; }
 
 std::filesystem::path RuntimeFolder() {

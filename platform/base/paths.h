@@ -14,6 +14,8 @@ namespace device {
 std::filesystem::path DeviceFolder();
 // $PELLUCAN_CALENDAR, else calendar/ in the device folder.
 std::filesystem::path CalendarFolder();
+// Whether the environment named the calendar's folder (PELLUCAN_CALENDAR).
+bool CalendarFolderNamed();
 // outbox/ in the device folder: beamed appointments.
 std::filesystem::path OutboxFolder();
 // $XDG_RUNTIME_DIR, else the device folder: the single-instance socket.

@@ -10,6 +10,8 @@
 // threads at once.
 #pragma once
 
+#include <string>
+
 #include "platform/base/types.h"
 
 // ---------------------------------------------------------------------------
@@ -258,3 +260,12 @@ protected:
 // at midnight ends on the day before, one that starts and ends at the same
 // moment keeps its day, and an all-day appointment ends on its last day.
 LONG AppointmentLastDay(DATE start, DATE end);
+
+// ---------------------------------------------------------------------------
+// The calendar's folder
+
+// Makes the calendar's folder when it is missing (saying so on standard
+// error when the environment named it, which a user may have mistyped) and
+// answers why it cannot be used, naming it ("/home/a/cal is a file, not a
+// folder."); empty when it can. The log-on fails for that reason.
+std::u16string CalendarFolderProblem();

@@ -243,9 +243,10 @@ Store::Store(fs::path root)
 Store::~Store() { close(); }
 
 std::shared_ptr<Store> Store::Open(HWND window) {
-    std::error_code error;
-    fs::create_directories(CalendarFolder(), error);
-    if (!fs::is_directory(CalendarFolder(), error)) return nullptr;
+    if (const std::u16string problem = CalendarFolderProblem(); !problem.empty()) {
+        std::fprintf(stderr, "pellucan: %s\n", ToUtf8(problem).c_str());
+        return nullptr;
+    }
     std::shared_ptr<Store> store(new Store(CalendarFolder()));
     store->window_ = window;
     store->loader_ = std::jthread([raw = store.get()](std::stop_token stop) { raw->load(stop); });
@@ -791,3 +792,17 @@ bool Store::refresh(const std::vector<fs::path>& reported) {
 }
 
 }  // namespace device::pim
+
+std::u16string CalendarFolderProblem() {
+    namespace fs = std::filesystem;
+    const fs::path folder = device::CalendarFolder();
+    const std::u16string name = device::FromUtf8(folder.string());
+    std::error_code error;
+    if (fs::is_directory(folder, error)) return {};
+    if (fs::exists(folder, error)) return name + u" is a file, not a folder.";
+    if (!fs::create_directories(folder, error) || !fs::is_directory(folder, error))
+        return name + u" cannot be made: " + device::FromUtf8(error.message()) + u".";
+    if (device::CalendarFolderNamed())
+        std::fprintf(stderr, "pellucan: made the calendar folder %s\n", folder.c_str());
+    return {};
+}

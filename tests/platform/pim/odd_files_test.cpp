@@ -161,6 +161,34 @@ TEST_F(OddFilesTest, APipeNamedLikeACalendarFileIsNotWaitedOn) {
     EXPECT_FALSE(read.get());
 }
 
+// A calendar path that cannot be a calendar is named with the reason, and
+// no log-on pretends otherwise; one that is missing is made, and said so.
+TEST_F(OddFilesTest, ACalendarPathThatIsAFileIsNamedAndAMissingOneIsMadeAloud) {
+    const std::filesystem::path file = home_ / "calendar.ics";
+    std::ofstream(file) << "not a folder";
+    setenv("PELLUCAN_CALENDAR", file.c_str(), 1);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(CalendarFolderProblem(),
+              device::FromUtf8(file.string()) + u" is a file, not a folder.");
+    IPOutlookApp* app = nullptr;
+    CoCreateInstance(CLSID_Application, nullptr, CLSCTX_INPROC_SERVER, IID_IPOutlookApp,
+                     reinterpret_cast<void**>(&app));
+    EXPECT_EQ(app->Logon(nullptr), E_FAIL);
+    app->Release();
+    EXPECT_NE(testing::internal::GetCapturedStderr().find(file.string() + " is a file"),
+              std::string::npos);
+
+    const std::filesystem::path missing = home_ / "new" / "calendar";
+    setenv("PELLUCAN_CALENDAR", missing.c_str(), 1);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(CalendarFolderProblem(), u"");
+    EXPECT_EQ(CalendarFolderProblem(), u"");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "pellucan: made the calendar folder " + missing.string() + "\n");
+    EXPECT_TRUE(std::filesystem::is_directory(missing));
+    setenv("PELLUCAN_CALENDAR", calendar_.c_str(), 1);
+}
+
 // The restriction texts as the program builds them: short dates of the
 // system locale, whose order of day and month differs between locales.
 TEST_F(OddFilesTest, RestrictionsReadTheShortDatesOfEachLocale) {
