@@ -2,8 +2,9 @@
 # Sets up what is missing, builds everything and runs every test under
 # AddressSanitizer and UndefinedBehaviorSanitizer, and the threaded tests
 # (label "threads") under ThreadSanitizer. The benchmarks are built and run
-# once briefly, so a broken one fails here. Ends with CTest's summary, and
-# fails if the tests or benchmarks left anything in their temporary folder.
+# once briefly, so a broken one fails here. Ends with CTest's summary and
+# the check of the README's pictures, and fails if the tests or benchmarks
+# left anything in their temporary folder.
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/setup.sh --test
@@ -34,6 +35,10 @@ check_left_behind() {
   fi
 }
 
+# Every C++ file as .clang-format lays it out.
+git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run --Werror ||
+  { echo "Formatting differs from .clang-format: run clang-format -i on the files above"; exit 1; }
+
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
@@ -52,10 +57,29 @@ check_left_behind "the ThreadSanitizer tests"
 
 configure build-asan -DCMAKE_BUILD_TYPE=Debug -DPELLUCAN_SANITIZE=ON -DPELLUCAN_BENCH=ON
 cmake --build build-asan -j "$jobs"
+
+# The bug-prone checks of .clang-tidy on the program's sources changed since
+# this branch left main (on main: by its last commit).
+base=$(git merge-base HEAD main 2>/dev/null || true)
+[ -n "$base" ] && [ "$base" != "$(git rev-parse HEAD)" ] || base=HEAD~1
+mapfile -t changed < <(git diff --name-only --diff-filter=AMR "$base" -- \
+  'core/*.cpp' 'month/*.cpp' 'day/*.cpp' 'edit/*.cpp' 'options/*.cpp' 'app/*.cpp')
+if [ ${#changed[@]} -gt 0 ]; then
+  clang-tidy -p build-asan --quiet --extra-arg=-Wno-unknown-warning-option "${changed[@]}" \
+    >build-asan/tidy.log 2>&1 || { cat build-asan/tidy.log; echo "clang-tidy found faults"; exit 1; }
+fi
+
+# The benchmarks' smoke run: small calendars, few iterations (the measuring
+# runs are the README's).
 for bench in build-asan/bench/*_bench; do
   [ -x "$bench" ] || continue
-  "$bench" --benchmark_min_time=0.001 >/dev/null || { echo "Benchmark failed: $bench"; exit 1; }
+  PELLUCAN_BENCH_SMOKE=1 "$bench" --benchmark_min_time=0.001 >/dev/null ||
+    { echo "Benchmark failed: $bench"; exit 1; }
 done
 check_left_behind "the benchmarks"
 (cd build-asan && ctest --output-on-failure -j "$jobs" --timeout 300)
 check_left_behind "the tests"
+
+# The README's pictures, made again by the program just tested.
+docs/make-pictures.sh --check build-asan/pellucan
+check_left_behind "the pictures"

@@ -3,11 +3,13 @@
 #include <string>
 
 #include "app/main_window.h"
-#include "app/month_geometry.h"
 #include "app/render_thread.h"
+#include "core/dates.h"
+#include "core/wait_cursor.h"
 #include "day/daily_view.h"
-#include "edit/day_preview.h"
+#include "day/day_preview.h"
 #include "edit/form_handoff.h"
+#include "month/month_geometry.h"
 #include "platform/base/text.h"
 #include "platform/controls/controls.h"
 #include "platform/gdi/gdi.h"
@@ -79,8 +81,7 @@ bool StepFromNavigationBand(int x) {
     } else if (kNextYearLeft < x && x < kNextYearRight) {
         ++AppState.year;
     } else if (kPreviousYearRight < x && x < kNextYearLeft) {
-        SYSTEMTIME now{};
-        GetLocalTime(&now);
+        const SYSTEMTIME now = LocalNow();
         AppState.year = now.wYear;
         AppState.month = now.wMonth;
     } else {
@@ -266,8 +267,7 @@ LRESULT NudgeForm(HWND window) {
 
 // Moves today's highlight of the month view when the date has changed.
 LRESULT CheckDayRollOver(HWND window) {
-    SYSTEMTIME now{};
-    GetLocalTime(&now);
+    const SYSTEMTIME now = LocalNow();
     DATE nowDate = 0;
     DATE todayDate = 0;
     SystemTimeToVariantTime(&now, &nowDate);

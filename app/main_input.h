@@ -4,15 +4,13 @@
 // view's day number under the stylus, and the day roll-over.
 #pragma once
 
-#include "app/app_state.h"
+#include "core/app_state.h"
 #include "platform/base/types.h"
 
 constexpr UINT_PTR kZoomTimer = 1;
 constexpr UINT_PTR kLongPressTimer = 3;
-constexpr UINT_PTR kNudgeFormTimer = 5;
 constexpr UINT kZoomPeriodMs = 1;
 constexpr UINT kLongPressPeriodMs = 200;
-constexpr UINT kNudgeFormPeriodMs = 500;
 constexpr int kZoomStepPercent = 20;  // six frames: 0, 20, ..., 100
 
 LRESULT OnTimer(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

@@ -1,21 +1,22 @@
 #include "app/main_window.h"
 
 #include "app/about_box.h"
-#include "app/app_state.h"
 #include "app/main_input.h"
 #include "app/render_thread.h"
+#include "core/app_state.h"
+#include "core/category_props.h"
+#include "core/settings.h"
+#include "core/store_connection.h"
+#include "core/wait_cursor.h"
 #include "day/daily_view.h"
+#include "day/day_list.h"
 #include "edit/new_appointment.h"
-#include "options/category_props.h"
 #include "options/options_sheet.h"
-#include "options/settings.h"
 #include "platform/controls/controls.h"
 #include "platform/gdi/gdi.h"
 #include "platform/shell/shell.h"
 #include "platform/window/window.h"
 #include "resources/resource_ids.h"
-#include "store/day_list.h"
-#include "store/store_connection.h"
 
 namespace {
 
@@ -242,16 +243,6 @@ void SetViewButtonImage(int image) {
     info.iImage = image;
     SendMessageW(AppState.menuBar, TB_SETBUTTONINFO, IDM_VIEW_SWITCH,
                  reinterpret_cast<LPARAM>(&info));
-}
-
-void ShowWaitCursor(int on) {
-    if (on == 1) {
-        AppState.savedCursor = SetCursor(LoadCursorW(nullptr, IDC_WAIT));
-        ShowCursor(TRUE);
-        return;
-    }
-    ShowCursor(FALSE);
-    SetCursor(AppState.savedCursor);
 }
 
 void RepaintWithWaitCursor() {

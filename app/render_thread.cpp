@@ -2,11 +2,11 @@
 
 #include <string>
 
-#include "app/app_state.h"
-#include "app/drawing.h"
-#include "app/month_paint.h"
-#include "app/year_view.h"
-#include "options/settings.h"
+#include "core/app_state.h"
+#include "core/drawing.h"
+#include "core/settings.h"
+#include "month/month_paint.h"
+#include "month/year_view.h"
 #include "platform/base/kernel_object.h"
 #include "platform/base/text.h"
 #include "platform/gdi/gdi.h"
@@ -132,11 +132,6 @@ void BlitBackBuffer(HWND window) {
     BitBlt(dc, 0, 0, AppState.backBufferWidth, AppState.backBufferHeight, AppState.backBufferDC, 0,
            0, SRCCOPY);
     ReleaseDC(window, dc);
-}
-
-void RequestRepaint() {
-    AppState.renderStatus = RenderRequested;
-    SetEvent(AppState.renderEvent);
 }
 
 void StartRenderThread() {

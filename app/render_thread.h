@@ -4,12 +4,12 @@
 // makes the thread abandon it and start again.
 #pragma once
 
+#include "core/render_request.h"
 #include "platform/base/types.h"
 
 void CreateBackBuffer(int width, int height);
 void DeleteBackBuffer();
 void BlitBackBuffer(HWND window);
-void RequestRepaint();
 
 // Creates the lock and the wake-up event, and starts the render thread.
 void StartRenderThread();

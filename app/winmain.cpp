@@ -1,16 +1,18 @@
 // The program's entry: its resources, the window class, the start-up
 // sequence and the message loop.
-#include "app/app_state.h"
-#include "app/dates.h"
 #include "app/main_window.h"
 #include "app/render_thread.h"
-#include "options/category_props.h"
-#include "options/settings.h"
+#include "core/app_state.h"
+#include "core/category_props.h"
+#include "core/dates.h"
+#include "core/settings.h"
+#include "core/store_connection.h"
+#include "core/wait_cursor.h"
+#include "day/day_list.h"
 #include "platform/form/form.h"
 #include "platform/notify/reminder_service.h"
 #include "platform/window/window.h"
 #include "resources/program_resources.h"
-#include "store/store_connection.h"
 
 namespace {
 
@@ -58,6 +60,7 @@ bool StartUp(HINSTANCE instance, int showCommand) {
     FitWindowAndBackBuffer(window);
     CreateSettingsKey();
     LoadSettings();
+    SetUpDayRows();
     ShowWindow(window, showCommand);
     UpdateWindow(window);
     LoadMonthNames(AppState.monthNames);

@@ -6,9 +6,9 @@
 #include <map>
 #include <string>
 
+#include "core/store_connection.h"
 #include "platform/locale/locale.h"
 #include "platform/pim/pim.h"
-#include "store/store_connection.h"
 
 namespace bench {
 

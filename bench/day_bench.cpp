@@ -13,23 +13,23 @@
 #include <string>
 #include <thread>
 
-#include "app/app_state.h"
-#include "app/dates.h"
 #include "app/main_input.h"
-#include "app/month_paint.h"
 #include "app/render_thread.h"
 #include "bench/busiest_day.h"
 #include "bench/generated_calendar.h"
 #include "bench/view_setup.h"
+#include "core/app_state.h"
+#include "core/dates.h"
+#include "core/settings.h"
+#include "core/store_connection.h"
 #include "day/daily_view.h"
-#include "options/settings.h"
+#include "day/day_list.h"
+#include "month/month_paint.h"
 #include "platform/display/display.h"
 #include "platform/locale/locale.h"
 #include "platform/registry/registry.h"
 #include "platform/window/window.h"
 #include "resources/program_resources.h"
-#include "store/day_list.h"
-#include "store/store_connection.h"
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int showCommand);
 

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "app/drawing.h"
+#include "core/drawing.h"
 #include "platform/base/text.h"
 #include "platform/gdi/gdi.h"
 

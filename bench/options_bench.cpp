@@ -6,8 +6,8 @@
 #include <chrono>
 #include <cstdlib>
 
+#include "core/settings.h"
 #include "options/options_sheet.h"
-#include "options/settings.h"
 #include "platform/locale/locale.h"
 #include "platform/window/window.h"
 #include "resources/program_resources.h"

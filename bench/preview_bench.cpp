@@ -5,21 +5,21 @@
 
 #include <cstdlib>
 
-#include "app/app_state.h"
-#include "app/dates.h"
 #include "app/main_input.h"
-#include "app/month_geometry.h"
 #include "bench/busiest_day.h"
 #include "bench/generated_calendar.h"
 #include "bench/view_setup.h"
-#include "options/settings.h"
+#include "core/app_state.h"
+#include "core/dates.h"
+#include "core/settings.h"
+#include "core/store_connection.h"
+#include "month/month_geometry.h"
 #include "platform/controls/controls.h"
 #include "platform/display/display.h"
 #include "platform/locale/locale.h"
 #include "platform/registry/registry.h"
 #include "platform/window/window.h"
 #include "resources/program_resources.h"
-#include "store/store_connection.h"
 
 namespace {
 

@@ -8,20 +8,20 @@
 #include <functional>
 #include <string>
 
-#include "app/app_state.h"
-#include "app/dates.h"
-#include "app/month_geometry.h"
-#include "app/month_paint.h"
-#include "app/year_view.h"
 #include "bench/generated_calendar.h"
-#include "options/settings.h"
+#include "core/app_state.h"
+#include "core/dates.h"
+#include "core/settings.h"
+#include "core/store_connection.h"
+#include "month/month_geometry.h"
+#include "month/month_paint.h"
+#include "month/year_view.h"
 #include "platform/display/display.h"
 #include "platform/gdi/gdi.h"
 #include "platform/locale/locale.h"
 #include "platform/registry/registry.h"
 #include "platform/window/window.h"
 #include "resources/program_resources.h"
-#include "store/store_connection.h"
 
 namespace bench {
 
@@ -104,7 +104,8 @@ struct Views {
         OpenStoreConnection(AppState.mainWindow);
         dc = CreateCompatibleDC(nullptr);
         SelectObject(dc, CreateCompatibleBitmap(dc, 240, 268));
-        for (int year = 2020; year < 2030; ++year)
+        // A smoke run looks at the first year only.
+        for (int year = 2020; year < 2020 + Sized(10, 1); ++year)
             for (int month = 1; month <= 12; ++month)
                 if (const int count = AppointmentsIn(month, year); count > busiestCount) {
                     busiestCount = count;
@@ -113,5 +114,19 @@ struct Views {
                 }
     }
 };
+
+inline void PaintMonth(Views& views, int month, int year) {
+    AppState.renderStatus = RenderBusy;
+    PatBlt(views.dc, 0, 0, 240, 268, WHITENESS);
+    PaintMonthGrid(views.dc, month, year);
+}
+
+// The `step`th of the months that follow one another through the ten
+// generated years: more than the store keeps, so each is read afresh, as a
+// month step of the user reads a month not seen for long.
+inline void PaintMonthStep(Views& views, int step) {
+    const int month = step % 120;
+    PaintMonth(views, month % 12 + 1, 2020 + month / 12);
+}
 
 }  // namespace bench

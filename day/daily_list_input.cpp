@@ -1,14 +1,14 @@
 // The daily view's list as the user works it: taps select an appointment's
 // rows, a tap on its icons opens the notes popup, a long press the menu, a
 // double tap edits, the arrow keys move the day and Return closes the view.
-#include "app/dates.h"
+#include "core/dates.h"
+#include "core/settings.h"
 #include "day/daily_view.h"
+#include "day/day_list.h"
+#include "day/list_control.h"
 #include "day/notes_popup.h"
-#include "options/settings.h"
 #include "platform/controls/list_view.h"
 #include "resources/resource_ids.h"
-#include "store/day_list.h"
-#include "store/list_control.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 // and the arrow keys move the day.
 #pragma once
 
-#include "app/app_state.h"
+#include "core/app_state.h"
 #include "platform/base/types.h"
 #include "platform/window/window.h"
 

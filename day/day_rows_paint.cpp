@@ -4,14 +4,15 @@
 #include <cmath>
 #include <string_view>
 
-#include "app/drawing.h"
+#include "core/dates.h"
+#include "core/drawing.h"
+#include "core/settings.h"
 #include "day/daily_view.h"
-#include "options/settings.h"
+#include "day/day_list.h"
+#include "day/list_control.h"
 #include "platform/controls/list_view.h"
 #include "platform/gdi/gdi.h"
 #include "platform/locale/locale.h"
-#include "store/day_list.h"
-#include "store/list_control.h"
 
 namespace {
 
@@ -57,8 +58,7 @@ COLORREF RowBackground(int row) {
 
 bool Expired(int row) {
     if (Settings.colorexpired != 1 || row >= DayRows.rowEndCount) return false;
-    SYSTEMTIME now{};
-    GetLocalTime(&now);
+    const SYSTEMTIME now = LocalNow();
     DATE nowDate = 0;
     SystemTimeToVariantTime(&now, &nowDate);
     return DayRows.rowEnds[row] < nowDate;

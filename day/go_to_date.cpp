@@ -1,8 +1,7 @@
 // The daily view's way into the go-to-date dialog: the shown day goes in and
 // the chosen day comes out packed as year * 10000 + month * 100 + day.
-#include "edit/go_to_date.h"
-
 #include "day/daily_view.h"
+#include "day/go_to_date_dialog.h"
 
 namespace {
 

@@ -3,16 +3,16 @@
 #include <algorithm>
 #include <string_view>
 
-#include "app/app_state.h"
-#include "app/drawing.h"
+#include "core/app_state.h"
+#include "core/drawing.h"
+#include "core/store_connection.h"
 #include "day/daily_view.h"
+#include "day/list_control.h"
 #include "platform/base/text.h"
 #include "platform/controls/list_view.h"
 #include "platform/gdi/gdi.h"
 #include "platform/pim/pim.h"
 #include "resources/day_resources.h"
-#include "store/list_control.h"
-#include "store/store_connection.h"
 
 NotesPopupStateRecord NotesPopupState;
 

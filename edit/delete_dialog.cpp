@@ -4,14 +4,14 @@
 #include <span>
 #include <string_view>
 
-#include "app/app_state.h"
-#include "app/drawing.h"
+#include "core/app_state.h"
+#include "core/drawing.h"
+#include "core/store_connection.h"
 #include "edit/store_items.h"
 #include "platform/gdi/gdi.h"
 #include "platform/shell/shell.h"
 #include "platform/window/window.h"
 #include "resources/edit_resources.h"
-#include "store/store_connection.h"
 
 namespace {
 

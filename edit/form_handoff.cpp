@@ -1,8 +1,8 @@
 #include "edit/form_handoff.h"
 
-#include "app/app_state.h"
-#include "app/main_input.h"
-#include "app/main_window.h"
+#include "core/app_state.h"
+#include "core/main_window_messages.h"
+#include "core/wait_cursor.h"
 #include "edit/store_items.h"
 #include "platform/form/form.h"
 #include "platform/shell/shell.h"

@@ -4,6 +4,9 @@
 
 #include "platform/pim/pim.h"
 
+constexpr UINT_PTR kNudgeFormTimer = 5;
+constexpr UINT kNudgeFormPeriodMs = 500;
+
 // Opens the appointment with this OID in the form; a recurring one as its
 // occurrence on AppState's selected day. FALSE only when the store has no
 // appointment with that OID; every other failure is shown and still TRUE.

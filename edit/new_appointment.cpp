@@ -2,14 +2,15 @@
 
 #include <string_view>
 
-#include "app/app_state.h"
-#include "app/main_window.h"
+#include "core/app_state.h"
+#include "core/dates.h"
+#include "core/main_window_messages.h"
+#include "core/settings.h"
+#include "core/store_connection.h"
 #include "edit/form_handoff.h"
-#include "options/settings.h"
 #include "platform/pim/pim.h"
 #include "platform/shell/shell.h"
 #include "platform/window/window.h"
-#include "store/store_connection.h"
 
 namespace {
 
@@ -32,12 +33,8 @@ Times TimesOf(IAppointment* appointment) {
 // no day selected (0): the appointment then goes on today rather than on
 // no date at all.
 DATE SelectedDayAt(WORD hour, WORD minute) {
-    SYSTEMTIME time{};
-    time.wYear = static_cast<WORD>(AppState.selectedYear);
-    time.wMonth = static_cast<WORD>(AppState.selectedMonth);
-    time.wDay = static_cast<WORD>(AppState.selectedDay);
-    time.wHour = hour;
-    time.wMinute = minute;
+    SYSTEMTIME time = MakeSystemTime(AppState.selectedYear, AppState.selectedMonth,
+                                     AppState.selectedDay, hour, minute);
     DATE date = 0;
     if (StoreConnection.application->SystemTimeToVariantTime(&time, &date) == S_OK) return date;
     time.wYear = AppState.today.wYear;
@@ -82,8 +79,13 @@ BOOL CreateAppointment() {
     BSTR empty = SysAllocString(u"");
     appointment->put_Subject(empty);
     SysFreeString(empty);
-    appointment->put_Start(SelectedDayAt(Settings.defaultStartHour, Settings.defaultStartMinute));
-    appointment->put_End(SelectedDayAt(Settings.defaultEndHour, Settings.defaultEndMinute));
+    // The settings keep midnight as hour 24: a start then begins the shown
+    // day, and an end at midnight after the start ends it.
+    const DATE start = SelectedDayAt(Settings.defaultStartHour % 24, Settings.defaultStartMinute);
+    DATE end = SelectedDayAt(Settings.defaultEndHour % 24, Settings.defaultEndMinute);
+    if (Settings.defaultEndHour == 24 && end <= start) end += 1;
+    appointment->put_Start(start);
+    appointment->put_End(end);
     appointment->Save();
     const Times before = TimesOf(appointment);
     ShowAppointmentForm(appointment);

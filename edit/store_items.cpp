@@ -3,9 +3,8 @@
 #include <cmath>
 #include <string>
 
-#include "app/month_paint.h"
+#include "core/store_connection.h"
 #include "platform/shell/shell.h"
-#include "store/store_connection.h"
 
 namespace {
 

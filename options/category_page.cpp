@@ -1,10 +1,10 @@
 // The Category page: every category of the device with the colour the
 // daily view gives it; a tap on a colour opens the colour picker, and
 // applying the sheet stores every category's colour.
-#include "app/app_state.h"
-#include "app/drawing.h"
-#include "options/category_lookup.h"
-#include "options/category_props.h"
+#include "core/app_state.h"
+#include "core/category_lookup.h"
+#include "core/category_props.h"
+#include "core/drawing.h"
 #include "options/colour_picker.h"
 #include "options/option_pages.h"
 #include "platform/base/local_memory.h"

@@ -2,11 +2,11 @@
 // nine colours shown as swatches that open the colour picker.
 #include <iterator>
 
-#include "app/app_state.h"
-#include "app/drawing.h"
+#include "core/app_state.h"
+#include "core/drawing.h"
+#include "core/settings.h"
 #include "options/colour_picker.h"
 #include "options/option_pages.h"
-#include "options/settings.h"
 #include "platform/controls/combo_box.h"
 #include "platform/locale/locale.h"
 #include "platform/shell/shell.h"

@@ -1,6 +1,6 @@
 #include "options/colour_picker.h"
 
-#include "app/app_state.h"
+#include "core/app_state.h"
 #include "platform/controls/trackbar.h"
 #include "resources/options_resources.h"
 

@@ -1,8 +1,8 @@
 #include "options/icon_picker.h"
 
-#include "app/app_state.h"
-#include "app/drawing.h"
-#include "options/settings.h"
+#include "core/app_state.h"
+#include "core/drawing.h"
+#include "core/settings.h"
 #include "resources/options_resources.h"
 
 namespace {

@@ -3,11 +3,11 @@
 // change is stored at once.
 #include <cstdio>
 
-#include "app/drawing.h"
-#include "options/category_lookup.h"
+#include "core/category_lookup.h"
+#include "core/drawing.h"
+#include "core/settings.h"
 #include "options/icon_picker.h"
 #include "options/option_pages.h"
-#include "options/settings.h"
 #include "platform/base/local_memory.h"
 #include "platform/controls/combo_box.h"
 #include "platform/controls/controls.h"

@@ -1,7 +1,7 @@
 // The Options page: eleven check boxes, one per flag of Settings.
-#include "app/render_thread.h"
+#include "core/render_request.h"
+#include "core/settings.h"
 #include "options/option_pages.h"
-#include "options/settings.h"
 #include "platform/controls/controls.h"
 #include "resources/options_resources.h"
 

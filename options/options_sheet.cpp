@@ -2,8 +2,8 @@
 
 #include <iterator>
 
-#include "app/app_state.h"
-#include "app/drawing.h"
+#include "core/app_state.h"
+#include "core/drawing.h"
 #include "options/option_pages.h"
 #include "platform/shell/property_sheet.h"
 #include "platform/shell/shell.h"

@@ -1,6 +1,6 @@
 #include "options/time_lists.h"
 
-#include "app/dates.h"
+#include "core/dates.h"
 #include "platform/controls/combo_box.h"
 #include "platform/locale/locale.h"
 

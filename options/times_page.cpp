@@ -1,9 +1,9 @@
 // The Times page: the four boundaries of the daily schedule indicator and
 // the default start and end of a new appointment, each a list of half hours.
-#include "app/dates.h"
-#include "app/drawing.h"
+#include "core/dates.h"
+#include "core/drawing.h"
+#include "core/settings.h"
 #include "options/option_pages.h"
-#include "options/settings.h"
 #include "options/time_lists.h"
 #include "platform/controls/combo_box.h"
 #include "platform/shell/shell.h"

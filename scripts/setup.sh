@@ -10,7 +10,7 @@ packages=(
   fonts-wine fonts-dejavu-core tzdata
 )
 if [ "${1:-}" = "--test" ]; then
-  packages+=(khal desktop-file-utils appstream radicale vdirsyncer dbus-daemon xvfb dunst sqlite3)
+  packages+=(clang-format clang-tidy khal desktop-file-utils appstream radicale vdirsyncer dbus-daemon xvfb dunst sqlite3)
 fi
 
 missing=()

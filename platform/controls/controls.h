@@ -5,9 +5,9 @@
 #pragma once
 
 #include "platform/base/types.h"
-#include "platform/controls/list_view.h"
-#include "platform/controls/edit_control.h"
 #include "platform/controls/combo_box.h"
+#include "platform/controls/edit_control.h"
+#include "platform/controls/list_view.h"
 #include "platform/controls/month_calendar.h"
 #include "platform/controls/trackbar.h"
 #include "platform/window/window.h"

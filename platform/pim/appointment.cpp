@@ -25,17 +25,12 @@ AppointmentState BareStateOf(const Series& series, const Occurrence& item) {
     state.originalStart = item.originalStart;
     state.recurring = series.recurring;
     if (series.recurring) state.pattern = series.pattern;
-    state.fields = {{},
-                    {},
-                    {},
-                    {},
-                    item.start,
-                    item.end,
-                    f.allDay,
-                    f.reminderSet,
-                    f.reminderMinutes,
-                    f.busyStatus,
-                    f.sensitivity};
+    state.fields = {{},           {},
+                    {},           {},
+                    item.start,   item.end,
+                    f.allDay,     f.reminderSet,
+                    f.cancelled,  f.reminderMinutes,
+                    f.busyStatus, f.sensitivity};
     return state;
 }
 
@@ -184,6 +179,9 @@ public:
         if (sensitivity != olNormal && sensitivity != olPrivate) return E_INVALIDARG;
         return Change(kSensitivityField, [sensitivity](Fields& f) { f.sensitivity = sensitivity; });
     }
+    HRESULT get_Cancelled(VARIANT_BOOL* cancelled) override {
+        return Read(cancelled, [](const AppointmentState& s) { return Bool(s.fields.cancelled); });
+    }
     HRESULT get_IsRecurring(VARIANT_BOOL* recurring) override {
         return Read(recurring, [](const AppointmentState& s) {
             return Bool(!s.clearPattern && (s.recurring || (s.pattern && s.patternChanged)));
@@ -247,6 +245,7 @@ public:
         if (!copy) return E_POINTER;
         AppointmentState fresh;
         fresh.fields = state().fields;
+        fresh.fields.cancelled = false;  // a copy is a new appointment of its own
         fresh.changed = kAllFields;
         *copy = NewAppointment(store_, std::move(fresh));
         return S_OK;

@@ -93,6 +93,7 @@ Fields ReadFields(icalcomponent* event, icalcomponent* calendar) {
     ReadReminder(event, fields);
     fields.busyStatus = BusyStatusOf(event);
     fields.sensitivity = SensitivityOf(event);
+    fields.cancelled = icalcomponent_get_status(event) == ICAL_STATUS_CANCELLED;
     return fields;
 }
 
@@ -177,7 +178,8 @@ void AddRecurrence(Series& series, IcalComponent root, icalcomponent* master) {
     }
     for (const Override& change : series.overrides) excluded.push_back(change.originalStart);
     series.recurrence = std::make_shared<Recurrence>(std::move(root), master, zone,
-                                                     std::move(excluded), std::move(excludedDays));
+                                                     std::move(excluded), std::move(excludedDays),
+                                                     series.master.end - series.master.start);
 }
 
 }  // namespace
@@ -206,8 +208,10 @@ std::optional<Series> SeriesOf(IcalComponent& root) {
     for (icalcomponent* event : events) {
         icalproperty* id = icalcomponent_get_first_property(event, ICAL_RECURRENCEID_PROPERTY);
         if (event == master || !id || Uid(event) != series.uid) continue;
+        icalparameter* range = icalproperty_get_first_parameter(id, ICAL_RANGE_PARAMETER);
         series.overrides.push_back(
-            {TimeOf(id, root.get()), ReadFields(event, root.get()), AlarmTriggersOf(event)});
+            {TimeOf(id, root.get()), ReadFields(event, root.get()), AlarmTriggersOf(event),
+             range && icalparameter_get_range(range) == ICAL_RANGE_THISANDFUTURE});
     }
     series.recurring = icalcomponent_get_first_property(master, ICAL_RRULE_PROPERTY) ||
                        icalcomponent_get_first_property(master, ICAL_RDATE_PROPERTY);

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -233,17 +234,11 @@ icaltimezone* ZoneOf(icalproperty* property, icalcomponent* calendar) {
     return FileZone(calendar, tzid);
 }
 
-LocalSeconds ToLocal(icaltimetype time, icaltimezone* zone) {
-    if (icaltime_is_null_time(time)) return kNoDate;
-    if (!time.is_date && (icaltime_is_utc(time) || zone)) {
-        if (!icaltime_is_utc(time)) time.zone = zone;
-        time = icaltime_convert_to_zone(time, SystemZone());
-    }
-    return FromCivil({time.year, time.month, time.day, time.is_date ? 0 : time.hour,
-                      time.is_date ? 0 : time.minute, time.is_date ? 0 : time.second});
-}
+namespace {
 
-icaltimetype FromLocal(LocalSeconds time, icaltimezone* zone) {
+bool IsUtc(icaltimezone* zone) { return !zone || zone == icaltimezone_get_utc_timezone(); }
+
+icaltimetype IcalTimeOf(LocalSeconds time) {
     const CivilTime civil = ToCivil(time);
     icaltimetype result = icaltime_null_time();
     result.year = civil.year;
@@ -252,6 +247,58 @@ icaltimetype FromLocal(LocalSeconds time, icaltimezone* zone) {
     result.hour = civil.hour;
     result.minute = civil.minute;
     result.second = civil.second;
+    return result;
+}
+
+// The offset from UTC that `zone` has at an instant.
+LocalSeconds OffsetAt(icaltimezone* zone, LocalSeconds instant) {
+    if (IsUtc(zone)) return 0;
+    icaltimetype time = IcalTimeOf(instant);
+    time.zone = icaltimezone_get_utc_timezone();
+    return icaltimezone_get_utc_offset_of_utc_time(zone, &time, nullptr);
+}
+
+// libical's offset for a wall-clock time, which it finds faster than that
+// of an instant, but reads its own way in a gap or an overlap.
+LocalSeconds WallOffset(icaltimezone* zone, LocalSeconds wall) {
+    icaltimetype time = IcalTimeOf(wall);
+    return icaltimezone_get_utc_offset(zone, &time, nullptr);
+}
+
+}  // namespace
+
+LocalSeconds InstantOfWall(LocalSeconds wall, icaltimezone* zone) {
+    if (IsUtc(zone)) return wall;
+    // Far from any change of the zone's offset, libical's reading is sound.
+    const LocalSeconds at = WallOffset(zone, wall);
+    if (WallOffset(zone, wall - kSecondsPerDay) == at &&
+        WallOffset(zone, wall + kSecondsPerDay) == at)
+        return wall - at;
+    // The offsets a day before and after; a zone changes at most once between.
+    const LocalSeconds before = OffsetAt(zone, wall - kSecondsPerDay);
+    const LocalSeconds after = OffsetAt(zone, wall + kSecondsPerDay);
+    std::optional<LocalSeconds> earliest;
+    for (const LocalSeconds offset : {before, after})
+        if (OffsetAt(zone, wall - offset) == offset && (!earliest || wall - offset < *earliest))
+            earliest = wall - offset;
+    return earliest.value_or(wall - before);
+}
+
+LocalSeconds WallOfInstant(LocalSeconds instant, icaltimezone* zone) {
+    return instant + OffsetAt(zone, instant);
+}
+
+LocalSeconds ToLocal(icaltimetype time, icaltimezone* zone) {
+    if (icaltime_is_null_time(time)) return kNoDate;
+    const LocalSeconds wall =
+        FromCivil({time.year, time.month, time.day, time.is_date ? 0 : time.hour,
+                   time.is_date ? 0 : time.minute, time.is_date ? 0 : time.second});
+    if (time.is_date || (!icaltime_is_utc(time) && !zone)) return wall;
+    return WallOfInstant(InstantOfWall(wall, icaltime_is_utc(time) ? nullptr : zone), SystemZone());
+}
+
+icaltimetype FromLocal(LocalSeconds time, icaltimezone* zone) {
+    icaltimetype result = IcalTimeOf(time);
     if (!zone) return result;
     result.zone = SystemZone();
     return icaltime_convert_to_zone(result, zone);

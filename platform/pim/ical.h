@@ -73,6 +73,15 @@ icaltimezone* ZoneOf(icalproperty* property, icalcomponent* calendar);
 // without end) gives way to a fixed zone at its latest offset. Needs the lock.
 icaltimezone* FileZone(icalcomponent* calendar, const char* tzid);
 
+// The instant of a wall-clock time of `zone` (null or UTC: the time is
+// UTC's), as UTC's wall clock shows it. RFC 5545 §3.3.5: a time that the
+// zone skips has the offset from before the gap (2:30 on the morning the
+// clocks go from 2:00 to 3:00 is 3:30), a time it shows twice is the first
+// of them. Needs the lock.
+LocalSeconds InstantOfWall(LocalSeconds wall, icaltimezone* zone);
+// An instant (as UTC's wall clock shows it) on `zone`'s clock. Needs the lock.
+LocalSeconds WallOfInstant(LocalSeconds instant, icaltimezone* zone);
+
 // A time of a file as local time. Dates are local midnights; floating times
 // are local; UTC and zoned times convert to the system zone.
 LocalSeconds ToLocal(icaltimetype time, icaltimezone* zone);

@@ -49,7 +49,7 @@ std::optional<std::vector<AlarmTrigger>> ReadAlarms(RecordReader& in) {
 
 bool PackedSeries::Packs(const Series& series) {
     return !series.recurring && !series.recurrence && series.overrides.empty() &&
-           series.deleted.empty() && !series.readOnly;
+           series.deleted.empty() && !series.readOnly && !series.master.cancelled;
 }
 
 PackedSeries::PackedSeries(const Series& series, std::uint16_t collection)

@@ -274,7 +274,8 @@ std::filesystem::path PrivateFolder(const std::filesystem::path& parent) {
 }
 
 // The runtime folder when it can be used, else a private folder of the
-// user's (said once on standard error).
+// user's, which serves as well (so nothing is said); only when there is none
+// either is the trouble said on standard error.
 std::filesystem::path ChooseInstanceFolder() {
     const std::filesystem::path runtime = RuntimeFolder();
     const std::optional<std::string> problem = UnusableFolder(runtime);
@@ -283,11 +284,7 @@ std::filesystem::path ChooseInstanceFolder() {
     for (const std::filesystem::path& parent :
          {std::filesystem::temp_directory_path(error), std::filesystem::path("/tmp")}) {
         const std::filesystem::path folder = PrivateFolder(parent);
-        if (!UnusableFolder(folder)) {
-            std::fprintf(stderr, "pellucan: %s cannot hold the instance socket (%s); using %s\n",
-                         runtime.c_str(), problem->c_str(), folder.c_str());
-            return folder;
-        }
+        if (!UnusableFolder(folder)) return folder;
     }
     std::fprintf(stderr, "pellucan: no private folder can hold the instance socket (%s: %s)\n",
                  runtime.c_str(), problem->c_str());

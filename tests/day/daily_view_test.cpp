@@ -9,13 +9,13 @@
 #include <fstream>
 #include <thread>
 
-#include "app/app_state.h"
-#include "options/category_props.h"
-#include "options/settings.h"
+#include "core/app_state.h"
+#include "core/category_props.h"
+#include "core/settings.h"
+#include "day/day_list.h"
 #include "platform/controls/list_view.h"
 #include "platform/registry/registry.h"
 #include "resources/day_resources.h"
-#include "store/day_list.h"
 #include "tests/day/day_fixture.h"
 
 namespace {

@@ -4,20 +4,20 @@
 #include <fstream>
 #include <iostream>
 
-#include "app/app_state.h"
 #include "app/main_window.h"
 #include "app/render_thread.h"
+#include "core/app_state.h"
+#include "core/settings.h"
+#include "core/store_connection.h"
 #include "day/daily_view.h"
-#include "options/settings.h"
+#include "day/day_list.h"
+#include "day/list_control.h"
 #include "platform/controls/controls.h"
 #include "platform/controls/list_view.h"
 #include "platform/locale/locale.h"
 #include "platform/registry/registry.h"
 #include "platform/window/window.h"
 #include "resources/program_resources.h"
-#include "store/day_list.h"
-#include "store/list_control.h"
-#include "store/store_connection.h"
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int showCommand);
 

@@ -6,13 +6,13 @@
 
 #include <string>
 
-#include "app/app_state.h"
+#include "core/app_state.h"
 #include "day/daily_view.h"
+#include "day/day_list.h"
+#include "day/list_control.h"
 #include "platform/base/text.h"
 #include "platform/gdi/gdi.h"
 #include "resources/day_resources.h"
-#include "store/day_list.h"
-#include "store/list_control.h"
 #include "tests/day/day_fixture.h"
 
 namespace {

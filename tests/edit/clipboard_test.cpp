@@ -1,13 +1,13 @@
 // Copy, cut, paste, delete and beam on a real calendar: the files the store
 // writes, and what khal then lists.
-#include "store/clipboard.h"
+#include "edit/clipboard.h"
 
 #include <gtest/gtest.h>
 
-#include "app/app_state.h"
+#include "core/app_state.h"
+#include "core/store_connection.h"
 #include "platform/base/text.h"
 #include "platform/display/display.h"
-#include "store/store_connection.h"
 #include "tests/edit/edit_fixture.h"
 
 namespace {

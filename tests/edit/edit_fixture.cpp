@@ -9,16 +9,16 @@
 #include <sstream>
 #include <thread>
 
-#include "app/app_state.h"
 #include "app/main_input.h"
 #include "app/main_window.h"
-#include "options/settings.h"
+#include "core/app_state.h"
+#include "core/settings.h"
+#include "core/store_connection.h"
 #include "platform/controls/controls.h"
 #include "platform/pim/pim.h"
 #include "platform/window/idle.h"
 #include "platform/window/window.h"
 #include "resources/program_resources.h"
-#include "store/store_connection.h"
 #include "tests/edit/khal_list.h"
 
 namespace edittest {

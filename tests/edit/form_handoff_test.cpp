@@ -7,8 +7,8 @@
 
 #include <iterator>
 
-#include "app/app_state.h"
 #include "app/main_input.h"
+#include "core/app_state.h"
 #include "edit/new_appointment.h"
 #include "platform/shell/shell.h"
 #include "platform/window/window.h"

@@ -2,10 +2,10 @@
 // on for a shown day: the one the daily view shows there.
 #include <gtest/gtest.h>
 
+#include "core/store_connection.h"
 #include "edit/store_items.h"
 #include "platform/base/text.h"
 #include "platform/locale/locale.h"
-#include "store/store_connection.h"
 #include "tests/edit/edit_fixture.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "app/app_state.h"
+#include "core/app_state.h"
 #include "day/daily_view.h"
 #include "platform/window/window.h"
 #include "resources/day_resources.h"

@@ -5,8 +5,8 @@
 #include <map>
 #include <string>
 
-#include "app/app_state.h"
-#include "options/category_props.h"
+#include "core/app_state.h"
+#include "core/category_props.h"
 #include "platform/base/local_memory.h"
 #include "platform/controls/list_view.h"
 #include "platform/controls/trackbar.h"

@@ -2,7 +2,7 @@
 // the preview of the month view's colouring.
 #include <gtest/gtest.h>
 
-#include "options/settings.h"
+#include "core/settings.h"
 #include "resources/options_resources.h"
 #include "tests/options/sheet_fixture.h"
 

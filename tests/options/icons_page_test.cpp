@@ -2,7 +2,7 @@
 // and the icon picker.
 #include <gtest/gtest.h>
 
-#include "options/settings.h"
+#include "core/settings.h"
 #include "platform/controls/combo_box.h"
 #include "resources/options_resources.h"
 #include "tests/options/sheet_fixture.h"

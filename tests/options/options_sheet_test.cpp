@@ -1,9 +1,9 @@
 // The options sheet with its Options and Times pages, as a user works them.
 #include <gtest/gtest.h>
 
-#include "app/app_state.h"
-#include "app/dates.h"
-#include "options/settings.h"
+#include "core/app_state.h"
+#include "core/dates.h"
+#include "core/settings.h"
 #include "platform/controls/combo_box.h"
 #include "platform/controls/controls.h"
 #include "resources/options_resources.h"

@@ -4,16 +4,16 @@
 #include <fstream>
 #include <sstream>
 
-#include "app/app_state.h"
-#include "options/category_props.h"
+#include "core/app_state.h"
+#include "core/category_props.h"
+#include "core/settings.h"
+#include "core/store_connection.h"
 #include "options/options_sheet.h"
-#include "options/settings.h"
 #include "platform/base/local_memory.h"
 #include "platform/controls/combo_box.h"
 #include "platform/locale/locale.h"
 #include "platform/registry/registry.h"
 #include "resources/program_resources.h"
-#include "store/store_connection.h"
 #include "tests/options/sheet_tabs.h"
 
 namespace options_test {

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <string>
 
-#include "app/drawing.h"
+#include "core/drawing.h"
 #include "platform/gdi/gdi.h"
 #include "platform/window/window.h"
 

@@ -1,0 +1,14 @@
+#include "core/wait_cursor.h"
+
+#include "core/app_state.h"
+#include "platform/window/window.h"
+
+void ShowWaitCursor(int on) {
+    if (on == 1) {
+        AppState.savedCursor = SetCursor(LoadCursorW(nullptr, IDC_WAIT));
+        ShowCursor(TRUE);
+        return;
+    }
+    ShowCursor(FALSE);
+    SetCursor(AppState.savedCursor);
+}

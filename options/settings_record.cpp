@@ -1,3 +1,0 @@
-#include "options/settings.h"
-
-SettingsRecord Settings;
