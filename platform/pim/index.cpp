@@ -189,6 +189,12 @@ std::string Snapshot::pathOf(std::size_t index) const {
     return packed_->pathOf(packed_->items()[index]);
 }
 
+std::string_view Snapshot::directoryOf(std::size_t index) const {
+    if (index < wholeBase_) return packed_->collections()[packed_->items()[index].collection()];
+    const std::string_view path = series_[index - wholeBase_]->path;
+    return path.substr(0, std::min(path.size(), path.rfind('/')));
+}
+
 FileStamp Snapshot::stampOf(std::size_t index) const {
     return index >= wholeBase_ ? series_[index - wholeBase_]->stamp
                                : packed_->items()[index].stamp();

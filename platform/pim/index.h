@@ -94,6 +94,8 @@ public:
     std::int64_t find(std::uint32_t oid) const;
     std::int64_t findPath(std::string_view path) const;
     std::string pathOf(std::size_t index) const;
+    // The directory of the series' file (its collection), without a copy.
+    std::string_view directoryOf(std::size_t index) const;
     FileStamp stampOf(std::size_t index) const;
     // The number of the series of that UID (in any collection), or -1.
     std::int64_t findUid(std::string_view uid) const;

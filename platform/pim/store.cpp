@@ -364,6 +364,10 @@ void Store::close() {
     loader_.request_stop();
     loader_.join();
     watcher_.reset();
+    {
+        std::lock_guard choices(choicesLock_);
+        if (persisting_.joinable()) persisting_.join();
+    }
     // What changed since the cache was written (the program's own writes,
     // other programs' changes) is kept for the next start.
     if (snapshot() != cached_) keepCache(snapshot());
@@ -395,6 +399,7 @@ void Store::load(std::stop_token stop) {
 
 void Store::publishFirst(std::shared_ptr<const Snapshot> first) {
     JoinCalendarCategories(*first, categories_);
+    rereadCalendars();
     {
         std::lock_guard guard(snapshotLock_);
         current_ = std::move(first);
@@ -524,12 +529,105 @@ void Store::replace(std::vector<FileChange> changes) {
         std::lock_guard guard(snapshotLock_);
         current_ = std::move(next);
     }
+    notifyListener();
+}
+
+void Store::notifyListener() {
     std::function<void()> listener;
     {
         std::lock_guard guard(listenerLock_);
         listener = listener_;
     }
     if (listener) listener();
+}
+
+bool Store::rereadCalendars() {
+    std::lock_guard choices(choicesLock_);
+    // A choice still on its way to the registry is read back once it is there.
+    if (persisting_.joinable()) persisting_.join();
+    return publishCalendars(std::make_shared<const std::vector<Calendar>>(ReadCalendars(root_)));
+}
+
+bool Store::publishCalendars(std::shared_ptr<const std::vector<Calendar>> next) {
+    std::vector<std::string> hidden;
+    for (const Calendar& calendar : *next)
+        if (!calendar.shown)
+            hidden.push_back(calendar.isOther() ? root_.native()
+                                                : (root_ / calendar.folder).native());
+    std::lock_guard guard(snapshotLock_);
+    if (calendars_ && *calendars_ == *next) return false;
+    calendars_ = std::move(next);
+    hiddenDirectories_ = hidden.empty()
+                             ? nullptr
+                             : std::make_shared<const std::vector<std::string>>(std::move(hidden));
+    return true;
+}
+
+std::shared_ptr<const std::vector<Calendar>> Store::calendars() const {
+    snapshot();  // the first reading made them
+    std::lock_guard guard(snapshotLock_);
+    return calendars_;
+}
+
+std::shared_ptr<const std::vector<std::string>> Store::hiddenDirectories() const {
+    snapshot();
+    std::lock_guard guard(snapshotLock_);
+    return hiddenDirectories_;
+}
+
+std::string Store::calendarOfPath(std::string_view path) const {
+    return std::string(CalendarFolderOf(root_.native(), path));
+}
+
+bool Store::inWritableCalendar(const Series& series) const {
+    if (!MayWrite(series.path)) return false;
+    const Calendar* calendar = FindCalendar(*calendars(), calendarOf(series));
+    return calendar ? !calendar->readOnly : MayWrite(fs::path(series.path).parent_path());
+}
+
+bool Store::writable(const Series& series) const {
+    return Writable(series) && inWritableCalendar(series);
+}
+
+bool Store::setShown(const std::string& folder, bool shown) {
+    auto next = std::make_shared<std::vector<Calendar>>(*calendars());
+    const auto found = std::find_if(next->begin(), next->end(),
+                                    [&](const Calendar& c) { return c.folder == folder; });
+    if (found == next->end()) return false;
+    found->shown = shown;
+    // In effect at once, so that the views are painted again without waiting
+    // for the registry's file to reach the disk, which a thread of its own sees to.
+    std::lock_guard choices(choicesLock_);
+    publishCalendars(std::move(next));
+    persisting_ = std::jthread([folder, shown] {
+        if (!SetCalendarShown(folder, shown))
+            std::fprintf(stderr, "pellucan: the calendar choice could not be kept\n");
+    });
+    return true;
+}
+
+bool Store::setReadOnly(const std::string& folder, bool readOnly) {
+    if (!SetCalendarReadOnly(folder, readOnly)) return false;
+    rereadCalendars();
+    return true;
+}
+
+bool Store::setDefault(const std::string& folder) {
+    const Calendar* calendar = FindCalendar(*calendars(), folder);
+    if (!calendar || !calendar->takesNew() || !SetDefaultCalendar(folder)) return false;
+    rereadCalendars();
+    return true;
+}
+
+fs::path Store::collectionForNew(const std::string& folder) {
+    const std::shared_ptr<const std::vector<Calendar>> now = calendars();
+    const Calendar* calendar = folder.empty() ? &DefaultCalendar(*now) : FindCalendar(*now, folder);
+    if (!calendar || !calendar->takesNew()) return {};
+    if (!calendar->exists) {
+        if (!MakePersonalCollection(root_)) return {};
+        rereadCalendars();
+    }
+    return root_ / calendar->folder;
 }
 
 void Store::setChangeListener(std::function<void()> listener) {
@@ -574,9 +672,11 @@ bool Store::rewrite(const Series& base, const std::string& before, const std::st
     return true;
 }
 
-std::optional<std::uint32_t> Store::create(const Fields& fields, const Pattern* pattern) {
+std::optional<std::uint32_t> Store::create(const Fields& fields, const Pattern* pattern,
+                                           const std::string& calendar) {
     const std::unique_lock guard = lockForWriting();
-    const fs::path collection = NewItemCollection(root_);
+    const fs::path collection = collectionForNew(calendar);
+    if (collection.empty()) return std::nullopt;
     for (int attempt = 0; attempt < 4; ++attempt) {
         const std::string uid = MintUid();
         const std::string text = NewCalendarText(uid, fields, pattern);
@@ -597,7 +697,7 @@ bool Store::save(std::uint32_t oid, const Edit& edit, std::uint32_t* conflicts) 
     const std::unique_lock guard = lockForWriting();
     std::string text;
     const std::shared_ptr<const Series> base = currentSeries(oid, &text);
-    if (!base || !Writable(*base)) return false;
+    if (!base || !writable(*base)) return false;
     Edit write = edit;
     const std::uint32_t both = edit.since && edit.since->stamp != base->stamp
                                    ? ConflictingFields(*edit.since, *base, edit)
@@ -623,7 +723,7 @@ bool Store::remove(std::uint32_t oid) {
     const std::unique_lock guard = lockForWriting();
     std::string text;
     const std::shared_ptr<const Series> base = currentSeries(oid, &text);
-    return base && removeFile(*base);
+    return base && inWritableCalendar(*base) && removeFile(*base);
 }
 
 bool Store::removeFile(const Series& base) {
@@ -633,11 +733,34 @@ bool Store::removeFile(const Series& base) {
     return true;
 }
 
+bool Store::move(std::uint32_t oid, const std::string& calendar) {
+    const std::unique_lock guard = lockForWriting();
+    std::string text;
+    const std::shared_ptr<const Series> base = currentSeries(oid, &text);
+    std::error_code error;
+    if (!base || !inWritableCalendar(*base) || fs::is_symlink(base->path, error)) return false;
+    if (calendarOf(*base) == calendar) return true;
+    // Never into the loose files, which no sync uploads.
+    const fs::path collection = calendar.empty() ? fs::path() : collectionForNew(calendar);
+    if (collection.empty()) return false;
+    const fs::path from = base->path, to = collection / from.filename();
+    // The copy first: a crash between the two leaves the appointment twice, never lost.
+    const std::optional<FileStamp> stamp = CreateFile(to, text);
+    if (!stamp) return false;
+    fs::permissions(to, fs::status(from, error).permissions(), error);
+    if (!fs::remove(from, error)) {
+        fs::remove(to, error);
+        return false;
+    }
+    replace({{from, nullptr}, {to, seriesOfFile(to, text, *stamp)}});
+    return true;
+}
+
 bool Store::removeOccurrence(std::uint32_t oid, LocalSeconds originalStart) {
     const std::unique_lock guard = lockForWriting();
     std::string text;
     const std::shared_ptr<const Series> base = currentSeries(oid, &text);
-    if (!base || !Writable(*base) || !base->recurring) return false;
+    if (!base || !writable(*base) || !base->recurring) return false;
     const std::optional<std::string> patched = WithoutOccurrence(text, *base, originalStart);
     return patched && rewrite(*base, text, *patched);
 }
@@ -726,7 +849,9 @@ ImportedSeries Store::importSeries(const SeriesText& series, ItipMethod method, 
             result.outcome = Outcome::kNotInCalendar;
             return result;
         }
-        const std::optional<LocalSeconds> start = addSeries(NewItemCollection(root_), series);
+        const fs::path collection = collectionForNew({});
+        const std::optional<LocalSeconds> start =
+            collection.empty() ? std::nullopt : addSeries(collection, series);
         result.outcome = start ? Outcome::kAdded : Outcome::kNotWritten;
         result.after.start = start.value_or(kNoDate);
         return result;
@@ -747,7 +872,7 @@ ImportedSeries Store::importSeries(const SeriesText& series, ItipMethod method, 
             result.outcome = Outcome::kNotInCalendar;
         else if (*replied == text)
             result.outcome = Outcome::kKept;
-        else if (Writable(*base) && rewrite(*base, text, *replied))
+        else if (writable(*base) && rewrite(*base, text, *replied))
             result.outcome = Outcome::kAnswered;
         return result;
     }
@@ -764,7 +889,7 @@ ImportedSeries Store::importSeries(const SeriesText& series, ItipMethod method, 
         const std::optional<std::string> without =
             whole ? std::nullopt : WithoutOccurrence(text, *base, *result.occurrence);
         const bool removed = whole ? removeFile(*base)
-                                   : without && Writable(*base) && rewrite(*base, text, *without);
+                                   : without && writable(*base) && rewrite(*base, text, *without);
         if (removed) result.outcome = Outcome::kCancelled;
         return result;
     }
@@ -780,7 +905,7 @@ ImportedSeries Store::importSeries(const SeriesText& series, ItipMethod method, 
         return result;
     }
     const std::string updated = UpdatedText(text, base->uid, series.text, ownAddresses);
-    if (!Writable(*base) || !rewrite(*base, text, updated)) return result;
+    if (!writable(*base) || !rewrite(*base, text, updated)) return result;
     const std::shared_ptr<const Snapshot> after = snapshot();
     if (const std::int64_t changed = after->find(base->oid); changed >= 0)
         result.after =
@@ -795,7 +920,7 @@ std::optional<fs::path> Store::answer(std::uint32_t oid, std::optional<LocalSeco
     const std::unique_lock guard = lockForWriting();
     std::string text;
     const std::shared_ptr<const Series> base = currentSeries(oid, &text);
-    if (!base || !Writable(*base)) return std::nullopt;
+    if (!base || !writable(*base)) return std::nullopt;
     const std::optional<std::size_t> event = EventFor(CalendarText(text), base->uid, occurrence);
     const Answer mine{address, partstat, {}};
     const std::optional<std::string> answered =
@@ -896,8 +1021,22 @@ std::vector<Store::FileChange> Store::changesOf(const Snapshot& now,
 
 bool Store::refresh(const std::vector<fs::path>& reported) {
     const std::unique_lock guard = lockForWriting();
-    std::vector<FileChange> changes = changesOf(*snapshot(), reported);
-    if (changes.empty()) return false;
+    // A collection come or gone, a name or colour changed, or a loose file
+    // (which makes the calendar Other, or ends it) changes the calendars.
+    std::vector<fs::path> files;
+    bool calendarsMayChange = false;
+    for (const fs::path& path : reported) {
+        if (IsCollectionMetadata(path)) {
+            calendarsMayChange = true;
+            continue;
+        }
+        if (!IsCalendarFile(path) || path.parent_path() == root_) calendarsMayChange = true;
+        files.push_back(path);
+    }
+    const bool calendarsChanged = calendarsMayChange && rereadCalendars();
+    std::vector<FileChange> changes = changesOf(*snapshot(), files);
+    // The calendars are no change of the index: its listener is not told.
+    if (changes.empty()) return calendarsChanged;
     replace(std::move(changes));
     JoinCalendarCategories(*snapshot(), categories_);
     return true;

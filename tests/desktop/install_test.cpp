@@ -123,7 +123,8 @@ TEST_F(InstalledTree, TheLauncherEntryOpensAnInvitationInTheInstalledProgram) {
                      folder + "/calendar' XDG_RUNTIME_DIR='" + folder +
                      "' PELLUCAN_HEADLESS=1 PELLUCAN_EXIT_WHEN_IDLE=1 " + exec));
     std::size_t imported = 0;
-    for (const auto& file : fs::directory_iterator(device.path() / "calendar"))
+    // The first appointment makes the calendar's first collection.
+    for (const auto& file : fs::recursive_directory_iterator(device.path() / "calendar"))
         imported += file.path().extension() == ".ics";
     EXPECT_EQ(imported, 1u);
 }
