@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/pim/invitation.h"
 #include "platform/pim/calendar_list.h"
+#include "platform/pim/invitation.h"
 #include "platform/pim/pim.h"
 #include "platform/pim/series.h"
 

@@ -198,8 +198,8 @@ TEST_F(InstalledTree, StartsQuietly) {
                            Quoted(junk) + " 2>" + Quoted(errors))
                               .c_str()),
               0);
-    EXPECT_EQ(TextOf(errors), "pellucan: " + junk.string() +
-                                  " was not imported: it holds no calendar\n");
+    EXPECT_EQ(TextOf(errors),
+              "pellucan: " + junk.string() + " was not imported: it holds no calendar\n");
 }
 
 // The two ways to install, configured from the sources: a package (the

@@ -125,7 +125,6 @@ protected:
         return testdevice::KhalList(root_.path(), calendar() / "*", "2027-03-01", "2027-03-31",
                                     "{calendar}|{title}");
     }
-
 };
 
 // What the device offers the program of the calendars: name, colour, read-only.
