@@ -224,9 +224,11 @@ std::vector<fs::path> FilesNotAsKept(const Snapshot& snapshot,
         const auto known = std::find(packed.collections().begin(), packed.collections().end(),
                                      collection.native());
         const auto number = static_cast<std::uint16_t>(known - packed.collections().begin());
-        const auto [first, end] = std::equal_range(
+        // A pair, not a structured binding: the lambda below captures its ends.
+        const auto range = std::equal_range(
             items.begin(), items.end(), number,
             [](const auto& a, const auto& b) { return CollectionOf(a) < CollectionOf(b); });
+        const auto first = range.first, end = range.second;
         ForEachCalendarFileName(collection, [&](std::string_view name) {
             if (stop.stop_requested()) return;
             const auto item = std::lower_bound(
