@@ -3,8 +3,10 @@
 #include <cstdio>
 #include <ctime>
 
+#include "platform/base/paths.h"
 #include "platform/locale/locale.h"
 #include "platform/pim/com_objects.h"
+#include "platform/pim/search_index.h"
 #include "platform/window/window_device.h"
 
 namespace device::pim {
@@ -54,12 +56,15 @@ public:
             if (store_) SetDropFileHandler(DropImporter(store_));
             // A log-on with a window is the program's: its reminders ring.
             if (store_ && window) companion_ = MakeLogonCompanion(store_);
+            // The program's log-on fills the search index from the start.
+            if (store_ && window) search_ = NewSearchIndex(store_);
         }
         return store_ ? S_OK : E_FAIL;
     }
     HRESULT Logoff() override {
         std::lock_guard guard(lock_);
         companion_.reset();
+        search_.reset();
         if (store_) {
             SetDropFileHandler({});
             store_->close();
@@ -116,10 +121,20 @@ public:
         return ::SystemTimeToVariantTime(time, date) ? S_OK : E_INVALIDARG;
     }
 
+    std::pair<std::shared_ptr<Store>, std::shared_ptr<SearchIndex>> search() {
+        std::lock_guard guard(lock_);
+        if (store_ && !search_) search_ = NewSearchIndex(store_);
+        return {store_, search_};
+    }
+
 protected:
     bool isOwnInterface(REFIID iid) const override { return iid == IID_IPOutlookApp; }
 
 private:
+    static std::shared_ptr<SearchIndex> NewSearchIndex(const std::shared_ptr<Store>& store) {
+        return std::make_shared<SearchIndex>(store, DeviceFolder() / "search.db");
+    }
+
     std::shared_ptr<Store> current() {
         std::lock_guard guard(lock_);
         return store_;
@@ -128,6 +143,7 @@ private:
     std::mutex lock_;
     std::shared_ptr<Store> store_;
     std::unique_ptr<LogonCompanion> companion_;
+    std::shared_ptr<SearchIndex> search_;
 };
 
 }  // namespace
@@ -138,5 +154,12 @@ void SetLogonCompanionFactory(LogonCompanionFactory factory) {
 }
 
 IPOutlookApp* NewApplication() { return MakeCom<Application>(); }
+
+std::pair<std::shared_ptr<Store>, std::shared_ptr<SearchIndex>> SearchOfApplication(
+    IPOutlookApp* app) {
+    auto* application = dynamic_cast<Application*>(app);
+    if (!application) return {};
+    return application->search();
+}
 
 }  // namespace device::pim

@@ -1,0 +1,139 @@
+// FindAppointments: the index's matches put in the order a person reads
+// them, and the agenda of the days ahead.
+#include "platform/pim/search.h"
+
+#include <algorithm>
+#include <optional>
+
+#include "platform/pim/recurrence.h"
+#include "platform/pim/restriction.h"
+#include "platform/pim/search_index.h"
+#include "platform/pim/search_text.h"
+
+namespace device::pim {
+namespace {
+
+// How far a series is followed from today for its next and last occurrence.
+constexpr int kSearchedMonths = 10 * 12;
+
+struct Span {
+    LocalSeconds start, end;
+};
+
+// The occurrence of a series nearest to `from`: the first starting at or
+// after it (`forward`), or the last starting before it.
+std::optional<Span> NearestOccurrence(const Series& series, LocalSeconds from, bool forward) {
+    std::optional<Span> nearest;
+    const auto consider = [&](LocalSeconds start, LocalSeconds end) {
+        if ((start >= from) != forward) return;
+        if (!nearest || (forward ? start < nearest->start : start > nearest->start))
+            nearest = Span{start, end};
+    };
+    for (const Override& change : series.overrides)
+        consider(change.fields.start, change.fields.end);
+    if (!series.recurrence) {
+        consider(series.master.start, series.master.end);
+        return nearest;
+    }
+    const LocalSeconds length = series.master.end - series.master.start;
+    const int first = MonthOf(from);
+    for (int step = 0; step < kSearchedMonths; ++step) {
+        const int month = forward ? first + step : first - step;
+        const auto starts = series.recurrence->startsInMonth(month);
+        const auto found = std::lower_bound(starts->begin(), starts->end(), from);
+        if (forward && found != starts->end()) {
+            consider(*found, *found + length);
+            break;
+        }
+        if (!forward && found != starts->begin()) {
+            consider(*std::prev(found), *std::prev(found) + length);
+            break;
+        }
+    }
+    return nearest;
+}
+
+FoundAppointment Row(std::uint32_t oid, const Span& span, bool allDay, bool recurring, LONG today) {
+    const LocalSeconds end = ReportedEnd(span.end, allDay);
+    return {static_cast<LONG>(oid),
+            static_cast<LONG>(DayOf(span.start)),
+            ToDate(span.start),
+            ToDate(end),
+            recurring,
+            DayOf(span.start) < today};
+}
+
+// Upcoming rows nearest first, then the earlier ones most recent first.
+void SortFound(std::vector<FoundAppointment>& found) {
+    std::sort(found.begin(), found.end(), [](const FoundAppointment& a, const FoundAppointment& b) {
+        if (a.earlier != b.earlier) return !a.earlier;
+        if (a.start != b.start) return a.earlier ? a.start > b.start : a.start < b.start;
+        return a.oid < b.oid;
+    });
+}
+
+std::vector<FoundAppointment> Matches(const Snapshot& snapshot,
+                                      const std::vector<std::uint32_t>& oids, LONG today) {
+    std::vector<FoundAppointment> found;
+    const LocalSeconds from = std::int64_t{today} * kSecondsPerDay;
+    const auto matches = [&](std::uint32_t oid) {
+        return std::binary_search(oids.begin(), oids.end(), oid);
+    };
+    snapshot.forEachPacked([&](std::uint32_t, const PackedSeries& item) {
+        // A packed item's all-day flag only moves its reported end by a minute.
+        if (matches(item.oid()))
+            found.push_back(Row(item.oid(), {item.start(), item.end()}, false, false, today));
+    });
+    for (const auto& series : snapshot.wholeSeries()) {
+        if (!matches(series->oid)) continue;
+        std::optional<Span> span = NearestOccurrence(*series, from, true);
+        if (!span) span = NearestOccurrence(*series, from, false);
+        if (span)
+            found.push_back(
+                Row(series->oid, *span, series->master.allDay, series->recurring, today));
+    }
+    SortFound(found);
+    return found;
+}
+
+std::vector<FoundAppointment> Agenda(const Snapshot& snapshot, LONG today) {
+    const std::int64_t lastDay = today + kAgendaDays - 1;
+    std::vector<FoundAppointment> agenda;
+    for (const Occurrence& item : snapshot.occurrencesFrom(today, lastDay)) {
+        const std::shared_ptr<const Series> series = snapshot.series(item.series);
+        if (!series) continue;
+        const bool allDay =
+            item.change >= 0 ? series->overrides[item.change].fields.allDay : series->master.allDay;
+        const LocalSeconds end = ReportedEnd(item.end, allDay);
+        const std::int64_t first = std::max<std::int64_t>(today, DayOf(item.start));
+        const std::int64_t last = std::min(lastDay, LastDayOf(item.start, end));
+        for (std::int64_t day = first; day <= last; ++day)
+            agenda.push_back({static_cast<LONG>(series->oid), static_cast<LONG>(day),
+                              ToDate(item.start), ToDate(end), series->recurring, false});
+    }
+    std::stable_sort(
+        agenda.begin(), agenda.end(),
+        [](const FoundAppointment& a, const FoundAppointment& b) { return a.day < b.day; });
+    return agenda;
+}
+
+}  // namespace
+}  // namespace device::pim
+
+HRESULT FindAppointments(IPOutlookApp* app, std::u16string_view words, LONG today,
+                         std::vector<FoundAppointment>* found) {
+    using namespace device::pim;
+    if (!found) return E_POINTER;
+    found->clear();
+    const auto [store, index] = SearchOfApplication(app);
+    if (!store || !index) return E_FAIL;
+    const std::shared_ptr<const Snapshot> snapshot = store->snapshot();
+    const std::vector<std::string> terms = SearchTerms(words);
+    if (terms.empty()) {
+        *found = Agenda(*snapshot, today);
+        return S_OK;
+    }
+    const bool complete = index->filled();
+    *found = Matches(*snapshot, index->matching(terms, snapshot), today);
+    return complete ? S_OK : S_FALSE;
+}

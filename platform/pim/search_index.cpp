@@ -1,0 +1,211 @@
+#include "platform/pim/search_index.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+#include "platform/pim/search_text.h"
+
+namespace device::pim {
+namespace {
+
+struct Finalize {
+    void operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
+};
+using Statement = std::unique_ptr<sqlite3_stmt, Finalize>;
+
+Statement Prepare(sqlite3* database, const char* sql) {
+    sqlite3_stmt* statement = nullptr;
+    sqlite3_prepare_v2(database, sql, -1, &statement, nullptr);
+    return Statement(statement);
+}
+
+constexpr const char* kCreateTable =
+    "CREATE VIRTUAL TABLE IF NOT EXISTS appointments USING fts5(stamp UNINDEXED, words, "
+    "tokenize = 'unicode61 remove_diacritics 0', prefix = '1 2 3')";
+// Files read between two commits: a search waits for one batch at most.
+constexpr std::size_t kBatch = 256;
+// How often the thread looks for a new snapshot of the store.
+constexpr std::chrono::milliseconds kWatchInterval{250};
+
+sqlite3* OpenIndexFile(const std::filesystem::path& file) {
+    sqlite3* database = nullptr;
+    if (sqlite3_open(file.c_str(), &database) == SQLITE_OK) {
+        sqlite3_busy_timeout(database, 2000);
+        sqlite3_exec(database, "PRAGMA synchronous = OFF", nullptr, nullptr, nullptr);
+        if (sqlite3_exec(database, kCreateTable, nullptr, nullptr, nullptr) == SQLITE_OK)
+            return database;
+    }
+    std::fprintf(stderr,
+                 "pellucan: the search index %s cannot be used (%s); it is kept in memory\n",
+                 file.c_str(), sqlite3_errmsg(database));
+    sqlite3_close(database);
+    // The index is made from the calendar alone: without its file, it lives
+    // for this run.
+    sqlite3_open(":memory:", &database);
+    sqlite3_exec(database, kCreateTable, nullptr, nullptr, nullptr);
+    return database;
+}
+
+std::int64_t StampKey(const FileStamp& stamp) {
+    std::uint64_t key = static_cast<std::uint64_t>(stamp.modifiedNanoseconds);
+    key = (key ^ stamp.inode) * 0x9E3779B97F4A7C15ull;
+    key = (key ^ stamp.size) * 0x9E3779B97F4A7C15ull;
+    return static_cast<std::int64_t>(key);
+}
+
+std::string FileText(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+struct Wanted {
+    std::uint32_t oid;
+    std::int64_t stamp;
+    std::uint32_t index;  // in the snapshot
+};
+
+std::vector<Wanted> WantedOf(const Snapshot& snapshot) {
+    std::vector<Wanted> wanted;
+    snapshot.forEachPacked([&](std::uint32_t index, const PackedSeries& item) {
+        wanted.push_back({item.oid(), StampKey(item.stamp()), index});
+    });
+    const auto& whole = snapshot.wholeSeries();
+    for (std::uint32_t at = 0; at < whole.size(); ++at)
+        wanted.push_back({whole[at]->oid, StampKey(whole[at]->stamp), snapshot.wholeBase() + at});
+    std::sort(wanted.begin(), wanted.end(),
+              [](const Wanted& a, const Wanted& b) { return a.oid < b.oid; });
+    return wanted;
+}
+
+}  // namespace
+
+SearchIndex::SearchIndex(std::shared_ptr<Store> store, const std::filesystem::path& file)
+    : store_(std::move(store)), database_(OpenIndexFile(file)) {
+    loadStamps();
+    worker_ = std::jthread([this](std::stop_token stop) { watch(stop); });
+}
+
+SearchIndex::~SearchIndex() {
+    worker_.request_stop();
+    wake_.notify_all();
+}
+
+void SearchIndex::loadStamps() {
+    const Statement rows = Prepare(database_.get(), "SELECT rowid, stamp FROM appointments");
+    while (sqlite3_step(rows.get()) == SQLITE_ROW)
+        indexed_.emplace_back(static_cast<std::uint32_t>(sqlite3_column_int64(rows.get(), 0)),
+                              sqlite3_column_int64(rows.get(), 1));
+    std::sort(indexed_.begin(), indexed_.end());
+}
+
+void SearchIndex::watch(std::stop_token stop) {
+    std::mutex sleep;
+    while (!stop.stop_requested()) {
+        const std::shared_ptr<const Snapshot> snapshot = store_->snapshot();
+        {
+            std::lock_guard step(stepLock_);
+            bringInStep(snapshot, stop);
+        }
+        if (stop.stop_requested()) return;
+        filled_ = true;
+        std::unique_lock guard(sleep);
+        wake_.wait_for(guard, stop, kWatchInterval, [] { return false; });
+    }
+}
+
+void SearchIndex::bringInStep(const std::shared_ptr<const Snapshot>& snapshot,
+                              std::stop_token stop) {
+    std::vector<Wanted> write;
+    std::vector<std::uint32_t> drop;
+    {
+        std::lock_guard guard(lock_);
+        if (snapshot == inStep_) return;
+        const std::vector<Wanted> wanted = WantedOf(*snapshot);
+        auto held = indexed_.begin();
+        for (const Wanted& item : wanted) {
+            for (; held != indexed_.end() && held->first < item.oid; ++held)
+                drop.push_back(held->first);
+            const bool same =
+                held != indexed_.end() && held->first == item.oid && held->second == item.stamp;
+            if (held != indexed_.end() && held->first == item.oid) ++held;
+            if (!same) write.push_back(item);
+        }
+        for (; held != indexed_.end(); ++held) drop.push_back(held->first);
+    }
+    sqlite3* database = database_.get();
+    const Statement remove = Prepare(database, "DELETE FROM appointments WHERE rowid = ?");
+    const Statement insert =
+        Prepare(database, "INSERT INTO appointments (rowid, stamp, words) VALUES (?, ?, ?)");
+    for (std::size_t first = 0; first < write.size(); first += kBatch) {
+        if (stop.stop_requested()) return;
+        const std::size_t last = std::min(write.size(), first + kBatch);
+        std::vector<std::string> words;
+        for (std::size_t at = first; at < last; ++at)
+            words.push_back(SearchableTextOf(FileText(snapshot->pathOf(write[at].index))));
+        std::lock_guard guard(lock_);
+        sqlite3_exec(database, "BEGIN", nullptr, nullptr, nullptr);
+        std::vector<std::pair<std::uint32_t, std::int64_t>> added;
+        for (std::size_t at = first; at < last; ++at) {
+            sqlite3_bind_int64(remove.get(), 1, write[at].oid);
+            sqlite3_step(remove.get());
+            sqlite3_reset(remove.get());
+            const std::string& text = words[at - first];
+            sqlite3_bind_int64(insert.get(), 1, write[at].oid);
+            sqlite3_bind_int64(insert.get(), 2, write[at].stamp);
+            sqlite3_bind_text(insert.get(), 3, text.data(), static_cast<int>(text.size()),
+                              SQLITE_STATIC);
+            sqlite3_step(insert.get());
+            sqlite3_reset(insert.get());
+            added.emplace_back(write[at].oid, write[at].stamp);
+        }
+        sqlite3_exec(database, "COMMIT", nullptr, nullptr, nullptr);
+        // `added` is in OID order: merged in, a changed file's row replaces its old one.
+        std::vector<std::pair<std::uint32_t, std::int64_t>> merged;
+        merged.reserve(indexed_.size() + added.size());
+        std::merge(added.begin(), added.end(), indexed_.begin(), indexed_.end(),
+                   std::back_inserter(merged),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+        merged.erase(std::unique(merged.begin(), merged.end(),
+                                 [](const auto& a, const auto& b) { return a.first == b.first; }),
+                     merged.end());
+        indexed_ = std::move(merged);
+    }
+    std::lock_guard guard(lock_);
+    sqlite3_exec(database, "BEGIN", nullptr, nullptr, nullptr);
+    for (std::uint32_t oid : drop) {
+        sqlite3_bind_int64(remove.get(), 1, oid);
+        sqlite3_step(remove.get());
+        sqlite3_reset(remove.get());
+    }
+    sqlite3_exec(database, "COMMIT", nullptr, nullptr, nullptr);
+    std::erase_if(indexed_, [&](const auto& row) {
+        return std::binary_search(drop.begin(), drop.end(), row.first);
+    });
+    inStep_ = snapshot;
+}
+
+std::vector<std::uint32_t> SearchIndex::matching(const std::vector<std::string>& terms,
+                                                 const std::shared_ptr<const Snapshot>& snapshot) {
+    if (filled_) {
+        std::lock_guard step(stepLock_);
+        bringInStep(snapshot, {});
+    }
+    std::string query;
+    for (const std::string& term : terms) query += "\"" + term + "\"* ";
+    std::lock_guard guard(lock_);
+    const Statement rows =
+        Prepare(database_.get(), "SELECT rowid FROM appointments WHERE appointments MATCH ?");
+    sqlite3_bind_text(rows.get(), 1, query.data(), static_cast<int>(query.size()), SQLITE_STATIC);
+    std::vector<std::uint32_t> oids;
+    while (sqlite3_step(rows.get()) == SQLITE_ROW)
+        oids.push_back(static_cast<std::uint32_t>(sqlite3_column_int64(rows.get(), 0)));
+    std::sort(oids.begin(), oids.end());
+    return oids;
+}
+
+}  // namespace device::pim

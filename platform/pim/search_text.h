@@ -1,0 +1,20 @@
+// The texts a search compares: folded with ICU (canonical decomposition,
+// combining marks removed, full case folding), so that "Zurich", "zürich"
+// and "ZÜRICH" are the same words.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace device::pim {
+
+// The folded text, UTF-8 in and out.
+std::string FoldForSearch(std::string_view text);
+// The folded words of a search text: runs of letters and digits.
+std::vector<std::string> SearchTerms(std::u16string_view text);
+// The folded subject, location, notes, categories and attendees' names of
+// every event of a calendar file's text, one property a line.
+std::string SearchableTextOf(std::string_view fileText);
+
+}  // namespace device::pim
