@@ -158,7 +158,9 @@ void OpenFoundRow(int row) {
     const LONG month = AppState.month, year = AppState.year;
     AppState.month = day.wMonth;
     AppState.year = day.wYear;
+    SipShowIM(SIPF_OFF);  // the daily view is worked with the stylus and the arrows
     OpenDailyViewSelecting(FindScreen.dialog, day.wDay, found.oid);
+    SipShowIM(SIPF_ON);
     AppState.month = month;
     AppState.year = year;
     RequestRepaint();
