@@ -125,7 +125,7 @@ void FillList() {
     HRESULT answer = E_FAIL;
     if (StoreConnection.isOpen == 1)
         answer = FindAppointments(StoreConnection.application, TypedWords(), TodayNumber(),
-                                  &FindScreen.found);
+                                  kMostFoundRows, &FindScreen.found);
     if (answer == S_FALSE) SetTimer(FindScreen.dialog, kFillingTimer, kFillingPeriodMs, nullptr);
     int row = 0;
     bool earlierShown = false;

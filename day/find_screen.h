@@ -18,4 +18,4 @@ INT_PTR CALLBACK FindScreenProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
 void RefreshFindScreen();
 
 // The rows the list shows at most: the nearest ones, where the user looks.
-constexpr int kMostFoundRows = 100;
+constexpr int kMostFoundRows = 200;

@@ -64,35 +64,78 @@ FoundAppointment Row(std::uint32_t oid, const Span& span, bool allDay, bool recu
 }
 
 // Upcoming rows nearest first, then the earlier ones most recent first.
-void SortFound(std::vector<FoundAppointment>& found) {
-    std::sort(found.begin(), found.end(), [](const FoundAppointment& a, const FoundAppointment& b) {
-        if (a.earlier != b.earlier) return !a.earlier;
-        if (a.start != b.start) return a.earlier ? a.start > b.start : a.start < b.start;
-        return a.oid < b.oid;
-    });
+bool ReadsBefore(const FoundAppointment& a, const FoundAppointment& b) {
+    if (a.earlier != b.earlier) return !a.earlier;
+    if (a.start != b.start) return a.earlier ? a.start > b.start : a.start < b.start;
+    return a.oid < b.oid;
 }
 
-std::vector<FoundAppointment> Matches(const Snapshot& snapshot,
-                                      const std::vector<std::uint32_t>& oids, LONG today) {
-    std::vector<FoundAppointment> found;
-    const LocalSeconds from = std::int64_t{today} * kSecondsPerDay;
-    const auto matches = [&](std::uint32_t oid) {
-        return std::binary_search(oids.begin(), oids.end(), oid);
+// The `most` first rows of each part in reading order; the others go.
+void KeepNearest(std::vector<FoundAppointment>& found, std::size_t most) {
+    const auto earlier = std::partition(found.begin(), found.end(),
+                                        [](const FoundAppointment& row) { return !row.earlier; });
+    const auto cut = [&](auto first, auto last) {
+        if (static_cast<std::size_t>(last - first) > most) {
+            std::nth_element(first, first + most, last, ReadsBefore);
+            return first + most;
+        }
+        return last;
     };
+    const auto comingEnd = cut(found.begin(), earlier);
+    const auto earlierEnd = cut(earlier, found.end());
+    found.erase(std::move(earlier, earlierEnd, comingEnd), found.end());
+    std::sort(found.begin(), found.end(), ReadsBefore);
+}
+
+// The OIDs of the index's answer as a set that answers in a step or two:
+// open addressing over a power of two at least twice their number.
+class OidSet {
+public:
+    explicit OidSet(const std::vector<std::uint32_t>& oids) {
+        std::size_t size = 16;
+        while (size < 2 * oids.size()) size *= 2;
+        slots_.assign(size, 0);
+        for (std::uint32_t oid : oids) {
+            if (oid == 0) continue;  // an unsaved item's; no stored row has it
+            std::size_t at = slotOf(oid);
+            while (slots_[at] != 0 && slots_[at] != oid) at = (at + 1) & (size - 1);
+            slots_[at] = oid;
+        }
+    }
+    bool contains(std::uint32_t oid) const {
+        for (std::size_t at = slotOf(oid); slots_[at] != 0; at = (at + 1) & (slots_.size() - 1))
+            if (slots_[at] == oid) return true;
+        return false;
+    }
+
+private:
+    std::size_t slotOf(std::uint32_t oid) const {
+        return (oid * 0x9E3779B1u) & (slots_.size() - 1);
+    }
+    std::vector<std::uint32_t> slots_;
+};
+
+std::vector<FoundAppointment> Matches(const Snapshot& snapshot,
+                                      const std::vector<std::uint32_t>& oids, LONG today,
+                                      std::size_t most) {
+    std::vector<FoundAppointment> found;
+    found.reserve(oids.size());
+    const LocalSeconds from = std::int64_t{today} * kSecondsPerDay;
+    const OidSet matching(oids);
     snapshot.forEachPacked([&](std::uint32_t, const PackedSeries& item) {
         // A packed item's all-day flag only moves its reported end by a minute.
-        if (matches(item.oid()))
+        if (matching.contains(item.oid()))
             found.push_back(Row(item.oid(), {item.start(), item.end()}, false, false, today));
     });
     for (const auto& series : snapshot.wholeSeries()) {
-        if (!matches(series->oid)) continue;
+        if (!matching.contains(series->oid)) continue;
         std::optional<Span> span = NearestOccurrence(*series, from, true);
         if (!span) span = NearestOccurrence(*series, from, false);
         if (span)
             found.push_back(
                 Row(series->oid, *span, series->master.allDay, series->recurring, today));
     }
-    SortFound(found);
+    KeepNearest(found, most);
     return found;
 }
 
@@ -120,7 +163,7 @@ std::vector<FoundAppointment> Agenda(const Snapshot& snapshot, LONG today) {
 }  // namespace
 }  // namespace device::pim
 
-HRESULT FindAppointments(IPOutlookApp* app, std::u16string_view words, LONG today,
+HRESULT FindAppointments(IPOutlookApp* app, std::u16string_view words, LONG today, std::size_t most,
                          std::vector<FoundAppointment>* found) {
     using namespace device::pim;
     if (!found) return E_POINTER;
@@ -134,6 +177,6 @@ HRESULT FindAppointments(IPOutlookApp* app, std::u16string_view words, LONG toda
         return S_OK;
     }
     const bool complete = index->filled();
-    *found = Matches(*snapshot, index->matching(terms, snapshot), today);
+    *found = Matches(*snapshot, index->matching(terms, snapshot), today, most);
     return complete ? S_OK : S_FALSE;
 }

@@ -6,21 +6,14 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/cedb/sqlite.h"
 #include "platform/pim/search_text.h"
 
 namespace device::pim {
 namespace {
 
-struct Finalize {
-    void operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
-};
-using Statement = std::unique_ptr<sqlite3_stmt, Finalize>;
-
-Statement Prepare(sqlite3* database, const char* sql) {
-    sqlite3_stmt* statement = nullptr;
-    sqlite3_prepare_v2(database, sql, -1, &statement, nullptr);
-    return Statement(statement);
-}
+using cedb::Execute;
+using cedb::Statement;
 
 constexpr const char* kCreateTable =
     "CREATE VIRTUAL TABLE IF NOT EXISTS appointments USING fts5(stamp UNINDEXED, words, "
@@ -34,9 +27,11 @@ sqlite3* OpenIndexFile(const std::filesystem::path& file) {
     sqlite3* database = nullptr;
     if (sqlite3_open(file.c_str(), &database) == SQLITE_OK) {
         sqlite3_busy_timeout(database, 2000);
-        sqlite3_exec(database, "PRAGMA synchronous = OFF", nullptr, nullptr, nullptr);
-        if (sqlite3_exec(database, kCreateTable, nullptr, nullptr, nullptr) == SQLITE_OK)
-            return database;
+        Execute(database, "PRAGMA synchronous = OFF");
+        // The rows are read once per search: a small page cache keeps the
+        // program's memory near what the calendar takes.
+        Execute(database, "PRAGMA cache_size = -512");
+        if (Execute(database, kCreateTable) == SQLITE_OK) return database;
     }
     std::fprintf(stderr,
                  "pellucan: the search index %s cannot be used (%s); it is kept in memory\n",
@@ -45,7 +40,7 @@ sqlite3* OpenIndexFile(const std::filesystem::path& file) {
     // The index is made from the calendar alone: without its file, it lives
     // for this run.
     sqlite3_open(":memory:", &database);
-    sqlite3_exec(database, kCreateTable, nullptr, nullptr, nullptr);
+    Execute(database, kCreateTable);
     return database;
 }
 
@@ -96,10 +91,9 @@ SearchIndex::~SearchIndex() {
 }
 
 void SearchIndex::loadStamps() {
-    const Statement rows = Prepare(database_.get(), "SELECT rowid, stamp FROM appointments");
-    while (sqlite3_step(rows.get()) == SQLITE_ROW)
-        indexed_.emplace_back(static_cast<std::uint32_t>(sqlite3_column_int64(rows.get(), 0)),
-                              sqlite3_column_int64(rows.get(), 1));
+    Statement rows(database_.get(), "SELECT rowid, stamp FROM appointments");
+    while (rows.step())
+        indexed_.emplace_back(static_cast<std::uint32_t>(rows.integer(0)), rows.integer(1));
     std::sort(indexed_.begin(), indexed_.end());
 }
 
@@ -138,9 +132,9 @@ void SearchIndex::bringInStep(const std::shared_ptr<const Snapshot>& snapshot,
         for (; held != indexed_.end(); ++held) drop.push_back(held->first);
     }
     sqlite3* database = database_.get();
-    const Statement remove = Prepare(database, "DELETE FROM appointments WHERE rowid = ?");
-    const Statement insert =
-        Prepare(database, "INSERT INTO appointments (rowid, stamp, words) VALUES (?, ?, ?)");
+    const auto remove = [&](std::uint32_t oid) {
+        Statement(database, "DELETE FROM appointments WHERE rowid = ?").bind(1, oid).step();
+    };
     for (std::size_t first = 0; first < write.size(); first += kBatch) {
         if (stop.stop_requested()) return;
         const std::size_t last = std::min(write.size(), first + kBatch);
@@ -148,22 +142,18 @@ void SearchIndex::bringInStep(const std::shared_ptr<const Snapshot>& snapshot,
         for (std::size_t at = first; at < last; ++at)
             words.push_back(SearchableTextOf(FileText(snapshot->pathOf(write[at].index))));
         std::lock_guard guard(lock_);
-        sqlite3_exec(database, "BEGIN", nullptr, nullptr, nullptr);
+        Execute(database, "BEGIN");
         std::vector<std::pair<std::uint32_t, std::int64_t>> added;
         for (std::size_t at = first; at < last; ++at) {
-            sqlite3_bind_int64(remove.get(), 1, write[at].oid);
-            sqlite3_step(remove.get());
-            sqlite3_reset(remove.get());
-            const std::string& text = words[at - first];
-            sqlite3_bind_int64(insert.get(), 1, write[at].oid);
-            sqlite3_bind_int64(insert.get(), 2, write[at].stamp);
-            sqlite3_bind_text(insert.get(), 3, text.data(), static_cast<int>(text.size()),
-                              SQLITE_STATIC);
-            sqlite3_step(insert.get());
-            sqlite3_reset(insert.get());
+            remove(write[at].oid);
+            Statement(database, "INSERT INTO appointments (rowid, stamp, words) VALUES (?, ?, ?)")
+                .bind(1, write[at].oid)
+                .bind(2, write[at].stamp)
+                .bind(3, std::string_view(words[at - first]))
+                .step();
             added.emplace_back(write[at].oid, write[at].stamp);
         }
-        sqlite3_exec(database, "COMMIT", nullptr, nullptr, nullptr);
+        Execute(database, "COMMIT");
         // `added` is in OID order: merged in, a changed file's row replaces its old one.
         std::vector<std::pair<std::uint32_t, std::int64_t>> merged;
         merged.reserve(indexed_.size() + added.size());
@@ -176,13 +166,9 @@ void SearchIndex::bringInStep(const std::shared_ptr<const Snapshot>& snapshot,
         indexed_ = std::move(merged);
     }
     std::lock_guard guard(lock_);
-    sqlite3_exec(database, "BEGIN", nullptr, nullptr, nullptr);
-    for (std::uint32_t oid : drop) {
-        sqlite3_bind_int64(remove.get(), 1, oid);
-        sqlite3_step(remove.get());
-        sqlite3_reset(remove.get());
-    }
-    sqlite3_exec(database, "COMMIT", nullptr, nullptr, nullptr);
+    Execute(database, "BEGIN");
+    for (std::uint32_t oid : drop) remove(oid);
+    Execute(database, "COMMIT");
     std::erase_if(indexed_, [&](const auto& row) {
         return std::binary_search(drop.begin(), drop.end(), row.first);
     });
@@ -198,13 +184,10 @@ std::vector<std::uint32_t> SearchIndex::matching(const std::vector<std::string>&
     std::string query;
     for (const std::string& term : terms) query += "\"" + term + "\"* ";
     std::lock_guard guard(lock_);
-    const Statement rows =
-        Prepare(database_.get(), "SELECT rowid FROM appointments WHERE appointments MATCH ?");
-    sqlite3_bind_text(rows.get(), 1, query.data(), static_cast<int>(query.size()), SQLITE_STATIC);
+    Statement rows(database_.get(), "SELECT rowid FROM appointments WHERE appointments MATCH ?");
+    rows.bind(1, std::string_view(query));
     std::vector<std::uint32_t> oids;
-    while (sqlite3_step(rows.get()) == SQLITE_ROW)
-        oids.push_back(static_cast<std::uint32_t>(sqlite3_column_int64(rows.get(), 0)));
-    std::sort(oids.begin(), oids.end());
+    while (rows.step()) oids.push_back(static_cast<std::uint32_t>(rows.integer(0)));
     return oids;
 }
 

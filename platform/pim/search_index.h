@@ -36,7 +36,7 @@ public:
     SearchIndex(const SearchIndex&) = delete;
     SearchIndex& operator=(const SearchIndex&) = delete;
 
-    // The OIDs (sorted) of the appointments in which every term occurs as
+    // The OIDs of the appointments in which every term occurs as
     // the start of a word, as of `snapshot` once the first fill is done.
     std::vector<std::uint32_t> matching(const std::vector<std::string>& terms,
                                         const std::shared_ptr<const Snapshot>& snapshot);

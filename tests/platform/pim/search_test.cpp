@@ -42,10 +42,10 @@ public:
     }
 
     // The rows for `words` once the index holds every file (10 s at most).
-    std::vector<FoundAppointment> Find(const std::u16string& words, LONG today = kToday) {
+    std::vector<FoundAppointment> Find(const std::u16string& words, std::size_t most = 100) {
         std::vector<FoundAppointment> found;
-        EXPECT_TRUE(
-            Eventually([&] { return FindAppointments(app_, words, today, &found) == S_OK; }));
+        EXPECT_TRUE(Eventually(
+            [&] { return FindAppointments(app_, words, kToday, most, &found) == S_OK; }));
         return found;
     }
     std::u16string SubjectOf(LONG oid) {
@@ -100,6 +100,12 @@ TEST_F(SearchTest, ComingRowsNearestFirstThenThePastMostRecentFirstAndASeriesOnc
     EXPECT_EQ(found[3].start, Date(2024, 1, 1, 10));
     EXPECT_TRUE(found[3].earlier);
     EXPECT_EQ(found[0].day, static_cast<LONG>(Date(2024, 3, 11)));
+}
+
+TEST_F(SearchTest, AtMostAsManyRowsOfEachPartAsAskedTheNearestOnes) {
+    const std::vector<FoundAppointment> found = Find(u"library", 1);
+    ASSERT_EQ(Subjects(found),
+              (std::vector<std::u16string>{u"Yoga at the library", u"Library review"}));
 }
 
 TEST_F(SearchTest, ASeriesThatEndedShowsAtItsLastOccurrence) {
