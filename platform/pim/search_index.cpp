@@ -17,7 +17,7 @@ using cedb::Statement;
 
 constexpr const char* kCreateTable =
     "CREATE VIRTUAL TABLE IF NOT EXISTS appointments USING fts5(stamp UNINDEXED, words, "
-    "tokenize = 'unicode61 remove_diacritics 0', prefix = '1 2 3')";
+    "tokenize = 'unicode61 remove_diacritics 0', prefix = '1 2 3', detail = none)";
 // Files read between two commits: a search waits for one batch at most.
 constexpr std::size_t kBatch = 256;
 // How often the thread looks for a new snapshot of the store.
@@ -25,7 +25,10 @@ constexpr std::chrono::milliseconds kWatchInterval{250};
 
 sqlite3* OpenIndexFile(const std::filesystem::path& file) {
     sqlite3* database = nullptr;
-    if (sqlite3_open(file.c_str(), &database) == SQLITE_OK) {
+    // Every use holds the index's lock: SQLite's own locking of each call
+    // would only add to a search that steps through many rows.
+    constexpr int kFlags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
+    if (sqlite3_open_v2(file.c_str(), &database, kFlags, nullptr) == SQLITE_OK) {
         sqlite3_busy_timeout(database, 2000);
         Execute(database, "PRAGMA synchronous = OFF");
         // The rows are read once per search: a small page cache keeps the
@@ -39,7 +42,7 @@ sqlite3* OpenIndexFile(const std::filesystem::path& file) {
     sqlite3_close(database);
     // The index is made from the calendar alone: without its file, it lives
     // for this run.
-    sqlite3_open(":memory:", &database);
+    sqlite3_open_v2(":memory:", &database, kFlags, nullptr);
     Execute(database, kCreateTable);
     return database;
 }
