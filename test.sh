@@ -2,8 +2,9 @@
 # Sets up what is missing, builds everything and runs every test under
 # AddressSanitizer and UndefinedBehaviorSanitizer, and the threaded tests
 # (label "threads") under ThreadSanitizer. The benchmarks are built and run
-# once briefly, so a broken one fails here. Ends with CTest's summary, and
-# fails if the tests or benchmarks left anything in their temporary folder.
+# once briefly, so a broken one fails here. Ends with CTest's summary and
+# the check of the README's pictures, and fails if the tests or benchmarks
+# left anything in their temporary folder.
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/setup.sh --test
@@ -54,6 +55,22 @@ cmake --build build-tsan -j "$jobs" --target pellucan "${thread_tests[@]}"
 grep -E 'tests passed|tests failed' build-tsan/ctest.log | sed 's/^/ThreadSanitizer: /'
 check_left_behind "the ThreadSanitizer tests"
 
+# The fuzz targets, built by clang with the libraries instrumented as the
+# README's fuzz build makes them (so a warning only clang gives fails here):
+# only they are built, and each runs every seed of its corpus once.
+configure build-fuzz -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+  -DPELLUCAN_FUZZ=ON -DPELLUCAN_SANITIZE=ON -DPELLUCAN_BENCH=OFF
+cmake --build build-fuzz -j "$jobs" --target fuzz_targets
+build-fuzz/fuzz/fuzz_seeds build-fuzz/fuzz/generated
+for corpus in fuzz/corpus/*/; do
+  target=$(basename "$corpus")
+  seeds=("$corpus"*)
+  [ -d "build-fuzz/fuzz/generated/$target" ] && seeds+=("build-fuzz/fuzz/generated/$target"/*)
+  "build-fuzz/fuzz/fuzz_$target" "${seeds[@]}" >"build-fuzz/fuzz_$target.log" 2>&1 ||
+    { cat "build-fuzz/fuzz_$target.log"; echo "Fuzz target $target failed on its seeds"; exit 1; }
+done
+echo "Fuzz targets: built by clang, every seed replayed"
+
 configure build-asan -DCMAKE_BUILD_TYPE=Debug -DPELLUCAN_SANITIZE=ON -DPELLUCAN_BENCH=ON
 cmake --build build-asan -j "$jobs"
 
@@ -67,10 +84,18 @@ if [ ${#changed[@]} -gt 0 ]; then
   clang-tidy -p build-asan --quiet --extra-arg=-Wno-unknown-warning-option "${changed[@]}" \
     >build-asan/tidy.log 2>&1 || { cat build-asan/tidy.log; echo "clang-tidy found faults"; exit 1; }
 fi
+
+# The benchmarks' smoke run: small calendars, few iterations (the measuring
+# runs are the README's).
 for bench in build-asan/bench/*_bench; do
   [ -x "$bench" ] || continue
-  "$bench" --benchmark_min_time=0.001 >/dev/null || { echo "Benchmark failed: $bench"; exit 1; }
+  PELLUCAN_BENCH_SMOKE=1 "$bench" --benchmark_min_time=0.001 >/dev/null ||
+    { echo "Benchmark failed: $bench"; exit 1; }
 done
 check_left_behind "the benchmarks"
 (cd build-asan && ctest --output-on-failure -j "$jobs" --timeout 300)
 check_left_behind "the tests"
+
+# The README's pictures, made again by the program just tested.
+docs/make-pictures.sh --check build-asan/pellucan
+check_left_behind "the pictures"

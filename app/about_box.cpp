@@ -1,7 +1,12 @@
 #include "app/about_box.h"
 
+#include <string>
+
 #include "core/app_state.h"
 #include "core/drawing.h"
+#include "core/store_connection.h"
+#include "platform/base/paths.h"
+#include "platform/base/text.h"
 #include "platform/gdi/gdi.h"
 #include "platform/shell/shell.h"
 #include "platform/window/window.h"
@@ -14,6 +19,25 @@ constexpr COLORREF kTitleColor = RGB(0, 0, 153);
 // The title's bold font, made when the title first asks for its colours.
 HFONT aboutTitleFont = nullptr;
 
+int AppointmentCount() {
+    if (StoreConnection.isOpen != 1) return 0;
+    IPOutlookItemCollection* items = nullptr;
+    if (StoreConnection.calendarFolder->get_Items(&items) != S_OK || !items) return 0;
+    int count = 0;
+    items->get_Count(&count);
+    items->Release();
+    return count;
+}
+
+// Where the calendar lives and how much it holds, so that a newcomer sees
+// which folder Pellucan shows.
+std::u16string CalendarText() {
+    const int count = AppointmentCount();
+    const std::string number = std::to_string(count);
+    return u"Calendar: " + device::FromUtf8(device::CalendarFolder().string()) + u"\n" +
+           device::FromUtf8(number) + (count == 1 ? u" appointment" : u" appointments");
+}
+
 INT_PTR OnInitDialog(HWND dialog) {
     SHINITDLGINFO info{};
     info.dwMask = SHIDIM_FLAGS;
@@ -22,6 +46,7 @@ INT_PTR OnInitDialog(HWND dialog) {
     SHInitDialog(&info);
     SetDlgItemTextW(dialog, IDC_ABOUT_TITLE, u"Pellucan");
     SetDlgItemTextW(dialog, IDC_ABOUT_VERSION, u"2.4");
+    SetDlgItemTextW(dialog, IDC_ABOUT_CALENDAR, CalendarText().c_str());
     return TRUE;
 }
 

@@ -9,6 +9,7 @@
 #include "app/main_window.h"
 #include "app/render_thread.h"
 #include "bench/generated_calendar.h"
+#include "bench/run_size.h"
 #include "core/app_state.h"
 #include "core/settings.h"
 #include "core/store_connection.h"
@@ -27,7 +28,6 @@ namespace {
 
 // "Event 50": Mondays and Thursdays 8:00 to 9:00 from Monday 1 June 2020.
 constexpr int kSeriesNumber = 50;
-constexpr int kIterations = 200;
 
 struct Program {
     LONG series = 0;
@@ -120,7 +120,7 @@ void BM_PasteCutOccurrence(benchmark::State& state) {
     state.counters["missed"] = device::BeepCount() - beeps;  // occurrences not found
     state.counters["rows"] = ListRowCount(DayViewState.listControl);
 }
-BENCHMARK(BM_PasteCutOccurrence)->Unit(benchmark::kMillisecond)->Iterations(kIterations);
+BENCHMARK(BM_PasteCutOccurrence)->Unit(benchmark::kMillisecond)->Iterations(bench::Sized(200, 3));
 
 void BM_DeleteOccurrence(benchmark::State& state) {
     Program& program = Setup();
@@ -132,6 +132,6 @@ void BM_DeleteOccurrence(benchmark::State& state) {
     }
     state.counters["missed"] = device::BeepCount() - beeps;
 }
-BENCHMARK(BM_DeleteOccurrence)->Unit(benchmark::kMillisecond)->Iterations(kIterations);
+BENCHMARK(BM_DeleteOccurrence)->Unit(benchmark::kMillisecond)->Iterations(bench::Sized(200, 3));
 
 }  // namespace

@@ -83,7 +83,7 @@ void CALLBACK OpenEditor(HWND, UINT, UINT_PTR timer, DWORD) {
 // Argument 0: the card; 1: the editor (what the program's nudge opens).
 void OpenFormUntilPainted(benchmark::State& state) {
     Session session;
-    IAppointment* item = session.item(u"Event 4321");
+    IAppointment* item = session.item(u"Event 321");  // a one-off of September 2021
     for (auto _ : state) {
         SetTimer(nullptr, 0, 0, state.range(0) ? OpenEditor : CloseForm);
         item->Display();

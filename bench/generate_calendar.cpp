@@ -10,9 +10,9 @@
 
 int main(int argc, char** argv) {
     const int events = argc == 3 ? std::atoi(argv[2]) : 0;
-    if (events < bench::kGeneratedSeries) {
+    if (events < bench::GeneratedSeries()) {
         std::fprintf(stderr, "usage: generate_calendar HOME EVENTS (at least %d)\n",
-                     bench::kGeneratedSeries);
+                     bench::GeneratedSeries());
         return 2;
     }
     const std::filesystem::path home = argv[1];

@@ -8,7 +8,9 @@
 // occurrence deleted, every fourth its first occurrence moved an hour later.
 // Written once per size into a fresh temporary device folder (removed at
 // the end), which becomes PELLUCAN_HOME with the calendar as
-// PELLUCAN_CALENDAR.
+// PELLUCAN_CALENDAR. A smoke run's calendar is the first 1 000 of the
+// 10 000 events, with the 20 series among them: one event in 50 is a series
+// in both, so that every event a benchmark names is the same.
 #pragma once
 
 #include <cstdio>
@@ -18,12 +20,13 @@
 #include <map>
 #include <string>
 
+#include "bench/run_size.h"
 #include "tests/support/temporary_folder.h"
 
 namespace bench {
 
-constexpr int kGeneratedEvents = 10000;
-constexpr int kGeneratedSeries = 200;
+inline int GeneratedEvents() { return Sized(10000, 1000); }
+inline int GeneratedSeries() { return Sized(200, 20); }
 
 inline std::string Stamp(int year, int month, int day, int hour) {
     char text[32];
@@ -42,7 +45,7 @@ inline std::string Vevent(const std::string& uid, const std::string& body) {
 
 // Which of the series rules event `i` follows, or -1 for a one-off event.
 inline int SeriesRule(int i, int events) {
-    const int every = events / kGeneratedSeries;
+    const int every = events / GeneratedSeries();
     return i % every == 0 ? i / every % 10 : -1;
 }
 
@@ -70,7 +73,7 @@ inline void WriteEvent(const std::filesystem::path& calendar, int i, int events)
                        std::to_string(i) + "\r\nLOCATION:Room " + std::to_string(i % 40) +
                        "\r\nDESCRIPTION:Agenda of event " + std::to_string(i) +
                        "\r\nCATEGORIES:Work\r\n";
-    const int series = rule >= 0 ? i / (events / kGeneratedSeries) : 0;
+    const int series = rule >= 0 ? i / (events / GeneratedSeries()) : 0;
     if (rule >= 0) {
         body += std::string("RRULE:") + kRules[rule] + "\r\n";
         if (series % 2 == 0 && !allDay) body += "EXDATE;" + time(day, hour) + "\r\n";
@@ -91,15 +94,15 @@ inline void WriteCalendar(const std::filesystem::path& calendar, int events) {
 }
 
 // The calendar of that many events, made the store's calendar.
-inline const std::filesystem::path& GeneratedCalendar(int events = kGeneratedEvents) {
+inline const std::filesystem::path& GeneratedCalendar(int events = GeneratedEvents()) {
     // Removed when the benchmark program ends.
     static const testdevice::TemporaryFolder device("pellucan-bench");
     static std::map<int, std::filesystem::path> calendars;
     const std::filesystem::path& home = device.path();
     auto [slot, added] = calendars.try_emplace(events);
     if (added) {
-        slot->second = home / (events == kGeneratedEvents ? std::string("calendar")
-                                                          : "calendar-" + std::to_string(events));
+        slot->second = home / (events == GeneratedEvents() ? std::string("calendar")
+                                                           : "calendar-" + std::to_string(events));
         WriteCalendar(slot->second, events);
     }
     setenv("PELLUCAN_HOME", home.c_str(), 1);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "bench/generated_calendar.h"
+#include "bench/run_size.h"
 #include "platform/locale/locale.h"
 #include "platform/pim/oid_store.h"
 #include "platform/pim/pim.h"
@@ -37,7 +38,7 @@ void ReportPeak(benchmark::State& state) { state.counters["peak_MB"] = PeakMegab
 struct Session {
     IPOutlookApp* app = nullptr;
     IFolder* folder = nullptr;
-    explicit Session(int events = bench::kGeneratedEvents) {
+    explicit Session(int events = bench::GeneratedEvents()) {
         bench::GeneratedCalendar(events);
         CoCreateInstance(CLSID_Application, nullptr, CLSCTX_INPROC_SERVER, IID_IPOutlookApp,
                          reinterpret_cast<void**>(&app));
@@ -96,7 +97,10 @@ void BM_Logon(benchmark::State& state) {
     }
     ReportPeak(state);
 }
-BENCHMARK(BM_Logon)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Logon)
+    ->Apply(bench::CalendarSizes)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(bench::Sized(3, 1));
 
 void BM_MonthView(benchmark::State& state) {
     Session session;
@@ -150,7 +154,8 @@ BENCHMARK(BM_YearView)->Unit(benchmark::kMillisecond);
 const std::vector<std::string>& ManyUids() {
     static const std::vector<std::string> uids = [] {
         std::vector<std::string> made;
-        for (unsigned i = 0; i < 100000; ++i) {
+        const auto count = static_cast<unsigned>(bench::Sized(100000, 2000));
+        for (unsigned i = 0; i < count; ++i) {
             char uid[64];
             std::snprintf(uid, sizeof uid, "%08x-%04x-4%03x-8%03x-%012x@example.org",
                           i * 2654435761u, i % 0xFFFF, i % 0xFFF, (i * 7) % 0xFFF, i);

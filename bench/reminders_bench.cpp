@@ -11,6 +11,7 @@
 #include <string>
 
 #include "bench/generated_calendar.h"
+#include "bench/run_size.h"
 #include "platform/notify/reminder_schedule.h"
 #include "platform/pim/store.h"
 
@@ -50,7 +51,7 @@ const fs::path& CalendarWithAlarms() {
     static const fs::path calendar = [] {
         const fs::path& folder = bench::GeneratedCalendar();
         int singles = 0;
-        for (int i = 0; i < 10000; ++i) {
+        for (int i = 0; i < bench::GeneratedEvents(); ++i) {
             const fs::path file = folder / ("e" + std::to_string(i) + ".ics");
             if (i % 50 == 0)
                 AddAlarm(file, "TRIGGER:-PT10M");
@@ -87,7 +88,9 @@ void BM_FirstScheduleOfAFreshStore(benchmark::State& state) {
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_FirstScheduleOfAFreshStore)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_FirstScheduleOfAFreshStore)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(bench::Sized(5, 1));
 
 void BM_ScheduleAfterOneFileChanged(benchmark::State& state) {
     const fs::path file = CalendarWithAlarms() / "e50.ics";

@@ -10,6 +10,7 @@
 #include <sstream>
 #include <string>
 
+#include "bench/run_size.h"
 #include "bench/view_setup.h"
 
 namespace {
@@ -52,7 +53,10 @@ void BM_MonthTap(benchmark::State& state) {
     }
     state.counters["peak_MB"] = StatusMegabytes("VmHWM");
 }
-BENCHMARK(BM_MonthTap)->Arg(10000)->Arg(100000)->Iterations(48)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MonthTap)
+    ->Apply(bench::CalendarSizes)
+    ->Iterations(bench::Sized(48, 2))
+    ->Unit(benchmark::kMillisecond);
 
 void PaintYearStep(bench::Views& views, int year) {
     AppState.renderStatus = RenderBusy;
@@ -65,13 +69,16 @@ void BM_YearStep(benchmark::State& state) {
     bench::Views& views = ViewsOn(static_cast<int>(state.range(0)));
     // Steps of another century first: the start's check of the files runs
     // meanwhile, and its memory is not the steps'.
-    for (int year = 1900; year < 1950; ++year) PaintYearStep(views, year);
+    for (int year = 1900; year < 1900 + bench::Sized(50, 2); ++year) PaintYearStep(views, year);
     int year = 2020;
     const double before = StatusMegabytes("VmRSS");
     for (auto _ : state) PaintYearStep(views, year++);
     state.counters["growth_MB"] = StatusMegabytes("VmRSS") - before;
     state.counters["peak_MB"] = StatusMegabytes("VmHWM");
 }
-BENCHMARK(BM_YearStep)->Arg(10000)->Arg(100000)->Iterations(100)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_YearStep)
+    ->Apply(bench::CalendarSizes)
+    ->Iterations(bench::Sized(100, 2))
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

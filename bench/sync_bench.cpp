@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "app/main_window.h"
+#include "bench/run_size.h"
 #include "bench/view_setup.h"
 
 namespace {
@@ -54,7 +55,7 @@ void BM_SyncOfHundredFilesToMonthPicture(benchmark::State& state) {
 }
 BENCHMARK(BM_SyncOfHundredFilesToMonthPicture)
     ->UseManualTime()
-    ->Iterations(5)
+    ->Iterations(bench::Sized(5, 1))
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

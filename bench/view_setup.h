@@ -104,7 +104,8 @@ struct Views {
         OpenStoreConnection(AppState.mainWindow);
         dc = CreateCompatibleDC(nullptr);
         SelectObject(dc, CreateCompatibleBitmap(dc, 240, 268));
-        for (int year = 2020; year < 2030; ++year)
+        // A smoke run looks at the first year only.
+        for (int year = 2020; year < 2020 + Sized(10, 1); ++year)
             for (int month = 1; month <= 12; ++month)
                 if (const int count = AppointmentsIn(month, year); count > busiestCount) {
                     busiestCount = count;
@@ -113,5 +114,19 @@ struct Views {
                 }
     }
 };
+
+inline void PaintMonth(Views& views, int month, int year) {
+    AppState.renderStatus = RenderBusy;
+    PatBlt(views.dc, 0, 0, 240, 268, WHITENESS);
+    PaintMonthGrid(views.dc, month, year);
+}
+
+// The `step`th of the months that follow one another through the ten
+// generated years: more than the store keeps, so each is read afresh, as a
+// month step of the user reads a month not seen for long.
+inline void PaintMonthStep(Views& views, int step) {
+    const int month = step % 120;
+    PaintMonth(views, month % 12 + 1, 2020 + month / 12);
+}
 
 }  // namespace bench

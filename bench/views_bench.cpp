@@ -16,14 +16,17 @@ Views& Setup() {
 
 void BM_MonthPicture(benchmark::State& state) {
     Views& views = Setup();
-    for (auto _ : state) {
-        AppState.renderStatus = RenderBusy;
-        PatBlt(views.dc, 0, 0, 240, 268, WHITENESS);
-        benchmark::DoNotOptimize(PaintMonthGrid(views.dc, views.busiestMonth, views.busiestYear));
-    }
+    for (auto _ : state) bench::PaintMonth(views, views.busiestMonth, views.busiestYear);
     state.counters["appointments"] = views.busiestCount;
 }
 BENCHMARK(BM_MonthPicture)->Unit(benchmark::kMillisecond);
+
+void BM_MonthStep(benchmark::State& state) {
+    Views& views = Setup();
+    int step = 0;
+    for (auto _ : state) bench::PaintMonthStep(views, step++);
+}
+BENCHMARK(BM_MonthStep)->Unit(benchmark::kMillisecond);
 
 void BM_YearPicture(benchmark::State& state) {
     Views& views = Setup();

@@ -15,43 +15,53 @@ namespace {
 constexpr const WCHAR* kSettingsKey = u"Hollowmere\\Pellucan";
 constexpr int kSettingTextLength = kSettingTextBytes / 2;
 
+// The largest value an option may hold; a stored value above it (a
+// hand-edited or foreign registry) reads as the default and is never
+// written back.
+constexpr DWORD kFlag = 1;
+constexpr DWORD kColour = 0x00FFFFFF;
+constexpr DWORD kAnyValue = 0xFFFFFFFF;  // checked where it is used
+
 struct DwordOption {
     LPCWSTR name;
     DWORD SettingsRecord::*field;
     DWORD defaultValue;
+    DWORD largest;
 };
 
 // Read before the schedule boundaries are computed from the four times.
 constexpr DwordOption kIndicatorOptions[] = {
-    {u"cleartype", &SettingsRecord::cleartype, 0},
-    {u"showdays", &SettingsRecord::showdays, 0},
-    {u"colorexpired", &SettingsRecord::colorexpired, 0},
-    {u"showindicator", &SettingsRecord::showindicator, 0},
-    {u"showfree", &SettingsRecord::showfree, 1},
-    {u"showholiday", &SettingsRecord::showholiday, 0},
-    {u"showlocation", &SettingsRecord::showlocation, 0},
-    {u"wrapsubject", &SettingsRecord::wrapsubject, 0},
-    {u"showweeknumber", &SettingsRecord::showweeknumber, 0},
-    {u"coloryearview", &SettingsRecord::coloryearview, 0},
-    {u"timeA", &SettingsRecord::timeA, 12},
-    {u"timeB", &SettingsRecord::timeB, 24},
-    {u"timeC", &SettingsRecord::timeC, 34},
-    {u"timeD", &SettingsRecord::timeD, 42},
+    {u"cleartype", &SettingsRecord::cleartype, 0, kFlag},
+    {u"showdays", &SettingsRecord::showdays, 0, kFlag},
+    {u"colorexpired", &SettingsRecord::colorexpired, 0, kFlag},
+    {u"showindicator", &SettingsRecord::showindicator, 0, kFlag},
+    {u"showfree", &SettingsRecord::showfree, 1, kFlag},
+    {u"showholiday", &SettingsRecord::showholiday, 0, kFlag},
+    {u"showlocation", &SettingsRecord::showlocation, 0, kFlag},
+    {u"wrapsubject", &SettingsRecord::wrapsubject, 0, kFlag},
+    {u"showweeknumber", &SettingsRecord::showweeknumber, 0, kFlag},
+    {u"coloryearview", &SettingsRecord::coloryearview, 0, kFlag},
+    {u"timeA", &SettingsRecord::timeA, 12, kAnyValue},
+    {u"timeB", &SettingsRecord::timeB, 24, kAnyValue},
+    {u"timeC", &SettingsRecord::timeC, 34, kAnyValue},
+    {u"timeD", &SettingsRecord::timeD, 42, kAnyValue},
 };
 
 constexpr DwordOption kColorOptions[] = {
-    {u"rowcolorindex", &SettingsRecord::rowcolorindex, 0},
-    {u"calendarcolorstyle", &SettingsRecord::calendarcolorstyle, 0},
-    {u"textcolor", &SettingsRecord::textcolor, RGB(0, 0, 0)},
-    {u"locationcolor", &SettingsRecord::locationcolor, RGB(255, 0, 0)},
-    {u"row1color", &SettingsRecord::row1color, RGB(214, 222, 239)},
-    {u"row2color", &SettingsRecord::row2color, RGB(247, 255, 247)},
-    {u"month1color", &SettingsRecord::month1color, RGB(255, 255, 255)},
-    {u"month2color", &SettingsRecord::month2color, RGB(228, 228, 203)},
-    {u"todaycolor", &SettingsRecord::todaycolor, RGB(255, 232, 140)},
-    {u"alldaycolor", &SettingsRecord::alldaycolor, RGB(244, 122, 0)},
-    {u"datecolor", &SettingsRecord::datecolor, RGB(0, 0, 0)},
+    {u"rowcolorindex", &SettingsRecord::rowcolorindex, 0, kAnyValue},
+    {u"calendarcolorstyle", &SettingsRecord::calendarcolorstyle, 0, kAnyValue},
+    {u"textcolor", &SettingsRecord::textcolor, RGB(0, 0, 0), kColour},
+    {u"locationcolor", &SettingsRecord::locationcolor, RGB(255, 0, 0), kColour},
+    {u"row1color", &SettingsRecord::row1color, RGB(214, 222, 239), kColour},
+    {u"row2color", &SettingsRecord::row2color, RGB(247, 255, 247), kColour},
+    {u"month1color", &SettingsRecord::month1color, RGB(255, 255, 255), kColour},
+    {u"month2color", &SettingsRecord::month2color, RGB(228, 228, 203), kColour},
+    {u"todaycolor", &SettingsRecord::todaycolor, RGB(255, 232, 140), kColour},
+    {u"alldaycolor", &SettingsRecord::alldaycolor, RGB(244, 122, 0), kColour},
+    {u"datecolor", &SettingsRecord::datecolor, RGB(0, 0, 0), kColour},
 };
+
+constexpr DwordOption kAlarmOption[] = {{u"alarmflag", &SettingsRecord::alarmflag, 1, kFlag}};
 
 // The view bitmaps, in the order they are loaded.
 constexpr struct {
@@ -70,8 +80,9 @@ constexpr struct {
 template <std::size_t count>
 void LoadDwordOptions(const DwordOption (&options)[count]) {
     for (const DwordOption& option : options) {
-        Settings.*option.field = option.defaultValue;
-        ReadSettingDword(option.name, Settings.*option.field);
+        DWORD stored = option.defaultValue;
+        ReadSettingDword(option.name, stored);
+        Settings.*option.field = stored <= option.largest ? stored : option.defaultValue;
     }
 }
 
@@ -153,8 +164,7 @@ void LoadSettings() {
     LoadDefaultTime(u"defaultStartTimeIndex", 24, Settings.defaultStartHour,
                     Settings.defaultStartMinute);
     LoadDefaultTime(u"defaultEndTimeIndex", 25, Settings.defaultEndHour, Settings.defaultEndMinute);
-    Settings.alarmflag = 1;
-    ReadSettingDword(u"alarmflag", Settings.alarmflag);
+    LoadDwordOptions(kAlarmOption);
 }
 
 void FormatSlotName(WCHAR name[kSlotValueNameLength], const char* pattern, int slot) {

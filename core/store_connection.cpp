@@ -1,5 +1,7 @@
 #include "core/store_connection.h"
 
+#include <string>
+
 #include "platform/locale/locale.h"
 #include "platform/shell/shell.h"
 #include "platform/window/window.h"
@@ -34,7 +36,11 @@ LONG OpenStoreConnection(HWND window) {
     StoreConnection.application = static_cast<IPOutlookApp*>(application);
 
     if (FAILED(StoreConnection.application->Logon(window))) {
-        FailToOpen(u"Failure to logon to app object.");
+        // The device says which folder and why, so the user can mend it.
+        const std::u16string problem = CalendarFolderProblem();
+        const std::u16string message =
+            u"Failure to logon to app object." + (problem.empty() ? u"" : u"\n\n" + problem);
+        FailToOpen(message.c_str());
         ReleaseApplication();
         return 0;
     }

@@ -32,26 +32,25 @@ DATE DayDate(LONG month, LONG day, LONG year) {
     return date;
 }
 
-// Start and end move to the day each on its own account, keeping their times
-// of day, so a multi-day appointment lands within the day. One that ran past
-// midnight keeps its length: its end moves on to the next day.
-HRESULT MoveToDay(IAppointment* copy, DATE day) {
+// The start moves to the day at its time of day; the store keeps the
+// length, so a conference of 39 hours stays 39 hours and a trip of five
+// days stays five days from the day on.
+HRESULT MoveToDay(IAppointment* appointment, DATE day) {
     DATE start = 0;
-    DATE end = 0;
-    copy->get_Start(&start);
-    copy->get_End(&end);
-    start += day - std::trunc(start);
-    end += day - std::trunc(end);
-    if (end < start) end += 1.0;
-    copy->put_Start(start);
-    copy->put_End(end);
-    return copy->Save();
+    appointment->get_Start(&start);
+    appointment->put_Start(start + day - std::trunc(start));
+    return appointment->Save();
 }
 
-// Puts a copy of the appointment or occurrence on the day; with move 1
-// deletes the original, once the copy is stored, so a failed write never
-// loses the appointment.
-void CopyToDay(IAppointment* original, LONG move, DATE day) {
+// Puts a copy of the appointment or occurrence on the day. With move 1 an
+// appointment of its own is moved itself, keeping its identity (its UID)
+// and all it holds; an occurrence is copied and deleted from its series
+// once the copy is stored, so a failed write never loses it.
+void CopyToDay(IAppointment* original, LONG move, DATE day, bool occurrence) {
+    if (move == 1 && !occurrence) {
+        MoveToDay(original, day);
+        return;
+    }
     IAppointment* copy = nullptr;
     if (original->Copy(&copy) != S_OK || copy == nullptr) return;
     if (MoveToDay(copy, day) == S_OK && move == 1) original->Delete();
@@ -103,10 +102,11 @@ void PasteAppointment(LONG oid, LONG move, LONG targetMonth, LONG targetDay, LON
     }
     const DATE target = DayDate(targetMonth, targetDay, targetYear);
     if (IsRecurring(appointment))
-        WithOccurrence(appointment, sourceMonth, sourceDay, sourceYear,
-                       [&](IAppointment* occurrence) { CopyToDay(occurrence, move, target); });
+        WithOccurrence(
+            appointment, sourceMonth, sourceDay, sourceYear,
+            [&](IAppointment* occurrence) { CopyToDay(occurrence, move, target, true); });
     else
-        CopyToDay(appointment, move, target);
+        CopyToDay(appointment, move, target, false);
     appointment->Release();
 }
 

@@ -53,12 +53,21 @@ void ShowLayout(HWND dialog, LONG recurring) {
     SetFocus(GetDlgItem(dialog, series ? IDC_DELETE_SERIES_CANCEL : IDC_DELETE_CANCEL));
 }
 
+// The dialog ends with its choice above the platform's own results, so that
+// an end the dialog did not choose (IDCANCEL = 2 when the program closes,
+// -1 on failure) is never read as a choice: DeleteOccurrence is 2 as well.
+constexpr int kChoiceResultBase = 0x100;
+
+void EndWithChoice(HWND dialog, DeleteChoice choice) {
+    EndDialog(dialog, kChoiceResultBase + choice);
+}
+
 INT_PTR OnInitDialog(HWND dialog, LONG oid) {
     WCHAR subject[kSubjectLength] = {};
     LONG recurring = 0;
     if (!GetAppointmentSummary(oid, subject, kSubjectLength, &recurring)) {
         MessageBoxW(dialog, u"Error in getting appointment info", u"Error", MB_OK);
-        EndDialog(dialog, CancelDelete);
+        EndWithChoice(dialog, CancelDelete);
         return FALSE;
     }
     deleteDialog.warning = LoadBitmapW(AppState.instance, MAKEINTRESOURCE(IDB_DELETE_WARNING));
@@ -112,10 +121,11 @@ INT_PTR OnCommand(HWND dialog, WORD command) {
         {IDC_DELETE_SERIES_CANCEL, CancelDelete},
         {IDC_DELETE_OCCURRENCE, DeleteOccurrence},
         {IDC_DELETE_SERIES, DeleteSeries},
+        {IDCANCEL, CancelDelete},  // a close of the dialog or the program
     };
     for (const ButtonChoice& entry : kChoices) {
         if (entry.button != command) continue;
-        EndDialog(dialog, entry.choice);
+        EndWithChoice(dialog, entry.choice);
         return TRUE;
     }
     return FALSE;
@@ -132,7 +142,8 @@ void OnDestroy() {
 
 DeleteChoice ConfirmDeleteDialog(HWND owner, LONG oid) {
     const int choice = DialogBoxParamW(AppState.instance, MAKEINTRESOURCE(IDD_DELETE_CONFIRM),
-                                       owner, ConfirmDeleteDialogProc, oid);
+                                       owner, ConfirmDeleteDialogProc, oid) -
+                       kChoiceResultBase;
     return choice == DeleteItem || choice == DeleteOccurrence || choice == DeleteSeries
                ? static_cast<DeleteChoice>(choice)
                : CancelDelete;

@@ -79,8 +79,13 @@ BOOL CreateAppointment() {
     BSTR empty = SysAllocString(u"");
     appointment->put_Subject(empty);
     SysFreeString(empty);
-    appointment->put_Start(SelectedDayAt(Settings.defaultStartHour, Settings.defaultStartMinute));
-    appointment->put_End(SelectedDayAt(Settings.defaultEndHour, Settings.defaultEndMinute));
+    // The settings keep midnight as hour 24: a start then begins the shown
+    // day, and an end at midnight after the start ends it.
+    const DATE start = SelectedDayAt(Settings.defaultStartHour % 24, Settings.defaultStartMinute);
+    DATE end = SelectedDayAt(Settings.defaultEndHour % 24, Settings.defaultEndMinute);
+    if (Settings.defaultEndHour == 24 && end <= start) end += 1;
+    appointment->put_Start(start);
+    appointment->put_End(end);
     appointment->Save();
     const Times before = TimesOf(appointment);
     ShowAppointmentForm(appointment);

@@ -25,6 +25,7 @@ int main(int argc, char** argv) {
     int played = 0;
     for (int i = 1; i < argc; ++i) {
         const std::filesystem::path given = argv[i];
+        if (!std::filesystem::exists(given)) continue;  // a folder of generated seeds, if any
         if (!std::filesystem::is_directory(given)) {
             Play(given);
             ++played;

@@ -261,6 +261,7 @@ struct Appointment {
     int lastDay = 0;  // the whole day of its last moment
     VARIANT_BOOL allDay = VARIANT_FALSE;
     LONG busyStatus = olBusy;
+    VARIANT_BOOL cancelled = VARIANT_FALSE;  // the organiser called it off: not busy
     BSTR categories = nullptr;
 };
 
@@ -348,6 +349,8 @@ void MarkAppointment(MonthMarks& marks, const Appointment& appointment) {
         if (!IsDrawnCell(marks, cell)) continue;
         if (!marks.indicator)
             DrawIcons(marks, appointment, cell, kIconsAlone);
+        else if (appointment.cancelled)
+            continue;
         else if (appointment.allDay)
             MarkAllDayDay(marks, appointment, cell);
         else
@@ -363,6 +366,7 @@ Appointment ReadAppointment(IAppointment* item, bool indicator) {
     if (indicator) {
         item->get_AllDayEvent(&appointment.allDay);
         item->get_BusyStatus(&appointment.busyStatus);
+        item->get_Cancelled(&appointment.cancelled);
     }
     if (!indicator || Settings.showholiday == 1) item->get_Categories(&appointment.categories);
     return appointment;

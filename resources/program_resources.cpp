@@ -39,13 +39,14 @@ const BitmapResource kBitmaps[] = {
 };
 
 // The About box (full screen, 160 x 165 dialog units): the logo, the
-// program's name and its version, centred.
+// program's name and its version, centred, and where the calendar lives.
 const DialogItemTemplate kAboutItems[] = {
     {u"STATIC", MAKEINTRESOURCE(IDB_ABOUT_LOGO), IDC_ABOUT_LOGO, WS_VISIBLE | SS_BITMAP, 0, 64, 14,
      32, 30},
     {u"STATIC", u"Pellucan", IDC_ABOUT_TITLE, WS_VISIBLE | SS_CENTER, 0, 0, 50, 160, 10},
     {u"STATIC", u"2.4", IDC_ABOUT_VERSION, WS_VISIBLE | SS_CENTER, 0, 0, 62, 160, 9},
     {u"STATIC", u"A calendar for the stylus", IDC_STATIC, WS_VISIBLE | SS_CENTER, 0, 0, 80, 160, 9},
+    {u"STATIC", u"", IDC_ABOUT_CALENDAR, WS_VISIBLE | SS_CENTER, 0, 4, 100, 152, 40},
 };
 const DialogTemplate kAboutDialog = {
     WS_POPUP | WS_VISIBLE, 0, 0, 0, 160, 165, u"Pellucan", kAboutItems, std::size(kAboutItems),

@@ -18,6 +18,7 @@ constexpr unsigned IDD_ABOUT = 101;
 constexpr unsigned short IDC_ABOUT_TITLE = 1001;
 constexpr unsigned short IDC_ABOUT_LOGO = 1002;
 constexpr unsigned short IDC_ABOUT_VERSION = 1003;
+constexpr unsigned short IDC_ABOUT_CALENDAR = 1004;
 constexpr unsigned short IDC_STATIC = 0xFFFF;
 
 // The main window's menu bar and its commands.

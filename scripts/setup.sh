@@ -10,7 +10,8 @@ packages=(
   fonts-wine fonts-dejavu-core tzdata
 )
 if [ "${1:-}" = "--test" ]; then
-  packages+=(clang-format clang-tidy khal desktop-file-utils appstream radicale vdirsyncer dbus-daemon xvfb dunst sqlite3)
+  packages+=(clang-format clang-tidy khal desktop-file-utils appstream radicale vdirsyncer dbus-daemon xvfb dunst sqlite3
+    clang libclang-rt-14-dev)
 fi
 
 missing=()

@@ -9,6 +9,7 @@
 #include "platform/base/text.h"
 #include "platform/controls/combo_box.h"
 #include "platform/controls/list_view.h"
+#include "platform/shell/shell.h"
 #include "platform/window/window.h"
 
 namespace device {
@@ -134,6 +135,55 @@ std::string ComboBoxFields(HWND box) {
            ",\"selection\":" + std::to_string(SendMessageW(box, CB_GETCURSEL, 0, 0));
 }
 
+std::string Flag(bool value) { return value ? "true" : "false"; }
+
+// The bar's buttons as the stylus finds them: separators and hidden buttons
+// are left out, an image button has no text.
+std::string MenuBarFields(HWND bar) {
+    const auto count = static_cast<int>(SendMessageW(bar, TB_BUTTONCOUNT, 0, 0));
+    std::vector<std::string> buttons;
+    for (int index = 0; index < count; ++index) {
+        TBBUTTON button{};
+        if (!SendMessageW(bar, TB_GETBUTTON, static_cast<WPARAM>(index),
+                          reinterpret_cast<LPARAM>(&button)) ||
+            (button.fsStyle & TBSTYLE_SEP) || (button.fsState & TBSTATE_HIDDEN))
+            continue;
+        const auto command = static_cast<WPARAM>(button.idCommand);
+        const std::u16string text =
+            ReadText(SendMessageW(bar, TB_GETBUTTONTEXTW, command, 0), [&](LPWSTR buffer, WPARAM) {
+                return SendMessageW(bar, TB_GETBUTTONTEXTW, command,
+                                    reinterpret_cast<LPARAM>(buffer));
+            });
+        const bool enabled =
+            (button.fsState & TBSTATE_ENABLED) && !(button.fsState & TBSTATE_INDETERMINATE);
+        buttons.push_back("{\"text\":" + Json(text) + ",\"command\":" +
+                          std::to_string(button.idCommand) + ",\"enabled\":" + Flag(enabled) + "}");
+    }
+    return ",\"buttons\":" + JsonArray(buttons, [](const std::string& b) { return b; });
+}
+
+// An open menu's items, separators left out.
+std::string PopupMenuFields(HWND popup) {
+    const auto menu = reinterpret_cast<HMENU>(SendMessageW(popup, MN_GETHMENU, 0, 0));
+    const int count = GetMenuItemCount(menu);
+    std::vector<std::string> items;
+    for (int index = 0; index < count; ++index) {
+        const auto position = static_cast<UINT>(index);
+        const UINT flags = GetMenuState(menu, position, MF_BYPOSITION);
+        if (flags == 0xFFFFFFFF || (flags & MF_SEPARATOR)) continue;
+        const std::u16string text =
+            ReadText(GetMenuStringW(menu, position, nullptr, 0, MF_BYPOSITION),
+                     [&](LPWSTR buffer, WPARAM size) {
+                         return GetMenuStringW(menu, position, buffer, static_cast<int>(size),
+                                               MF_BYPOSITION);
+                     });
+        items.push_back("{\"text\":" + Json(text) +
+                        ",\"enabled\":" + Flag(!(flags & (MF_GRAYED | MF_DISABLED))) +
+                        ",\"checked\":" + Flag(flags & MF_CHECKED) + "}");
+    }
+    return ",\"items\":" + JsonArray(items, [](const std::string& item) { return item; });
+}
+
 bool SameClass(std::u16string_view a, std::u16string_view b) {
     return a.size() == b.size() &&
            std::equal(a.begin(), a.end(), b.begin(), [](char16_t x, char16_t y) {
@@ -150,11 +200,12 @@ void Describe(HWND window, int depth, std::string& out) {
     out += "{\"class\":" + Json(className) + ",\"id\":" + std::to_string(GetDlgCtrlID(window)) +
            ",\"text\":" + Json(TextOf(window)) + ",\"rect\":[" + std::to_string(rect.left) + "," +
            std::to_string(rect.top) + "," + std::to_string(rect.right) + "," +
-           std::to_string(rect.bottom) +
-           "],\"enabled\":" + (IsWindowEnabled(window) ? "true" : "false") +
+           std::to_string(rect.bottom) + "],\"enabled\":" + Flag(IsWindowEnabled(window)) +
            ",\"depth\":" + std::to_string(depth);
     if (SameClass(className, WC_LISTVIEWW)) out += ListViewFields(window);
     if (SameClass(className, u"COMBOBOX")) out += ComboBoxFields(window);
+    if (SameClass(className, u"MenuBar")) out += MenuBarFields(window);
+    if (SameClass(className, u"PopupMenu")) out += PopupMenuFields(window);
     out += "}\n";
     for (HWND child = GetWindow(window, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
         Describe(child, depth + 1, out);

@@ -9,8 +9,11 @@
 // bottom), "depth" 0 for a top-level window. A list view ("SysListView32")
 // adds "rows", each with its cell "texts" and its item "data", and
 // "selected", the indices of its selected rows; a combo box adds its
-// "entries" and its "selection" (-1: none). Texts are UTF-8 with JSON's
-// escapes.
+// "entries" and its "selection" (-1: none); a menu bar ("MenuBar") adds its
+// "buttons", each with its "text" (empty for an image button), "command"
+// and "enabled"; an open popup menu ("PopupMenu") adds its "items", each
+// with its "text", "enabled" and "checked" (separators left out). Texts are
+// UTF-8 with JSON's escapes.
 //
 // The windows are asked with messages, so call it from a thread other than
 // the user-interface thread while that thread runs its message loop, or

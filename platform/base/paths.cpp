@@ -1,5 +1,8 @@
 #include "platform/base/paths.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstdlib>
 
 #include "platform/base/text.h"
@@ -12,9 +15,12 @@ std::filesystem::path FromEnvironment(const char* name) {
     return value && *value ? std::filesystem::path(value) : std::filesystem::path();
 }
 
+// Made when missing; the device folder holds the user's settings and
+// reminders, so a new one is private.
 std::filesystem::path Created(std::filesystem::path folder) {
     std::error_code ignored;
-    std::filesystem::create_directories(folder, ignored);
+    if (std::filesystem::create_directories(folder, ignored))
+        std::filesystem::permissions(folder, std::filesystem::perms::owner_all, ignored);
     return folder;
 }
 
@@ -57,6 +63,11 @@ std::filesystem::path HostPath(LPCWSTR devicePath) {
         start = end + 1;
     }
     return result;
+}
+
+void CreatePrivateFile(const std::filesystem::path& file) {
+    const int fd = open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd >= 0) close(fd);
 }
 
 }  // namespace device

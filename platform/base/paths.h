@@ -26,6 +26,10 @@ std::filesystem::path RuntimeFolder();
 // path, which no file operation finds.
 std::filesystem::path HostPath(LPCWSTR devicePath);
 
+// Makes the file, empty and readable by its owner only (0600), unless it
+// exists: for the device's files that hold what the calendar says.
+void CreatePrivateFile(const std::filesystem::path& file);
+
 // The program's path on the device: "\pellucan.exe".
 constexpr const WCHAR* kProgramPath = u"\\pellucan.exe";
 

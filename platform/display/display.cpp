@@ -37,6 +37,7 @@ struct DisplayState {
     std::atomic<int> pendingTones{0};
     std::atomic<int> cursorWish{kNoCursorWish};
     std::atomic<bool> raiseWish{false};
+    std::atomic<bool> closeAsked{false};
     std::mutex clipboardLock;
     std::u16string clipboard;  // the headless device's clipboard
 };
@@ -85,6 +86,7 @@ void StartDisplay(bool headless) {
     state.pendingTones = 0;
     state.cursorWish = kNoCursorWish;
     state.raiseWish = false;
+    state.closeAsked = false;
     {
         std::lock_guard hold(state.clipboardLock);
         state.clipboard.clear();
@@ -111,6 +113,7 @@ Surface& Screen() { return State().screen; }
 void PostInput(InputEvent event) {
     DisplayState& state = State();
     if (event.kind == InputKind::Close) {
+        state.closeAsked = true;
         std::function<void()> watcher;
         {
             std::lock_guard hold(state.inputLock);
@@ -148,6 +151,8 @@ void SetCloseWatcher(std::function<void()> watcher) {
     std::lock_guard hold(state.inputLock);
     state.closeWatcher = std::move(watcher);
 }
+
+bool CloseAsked() { return State().closeAsked; }
 
 void PumpDisplay() {
     DisplayState& state = State();

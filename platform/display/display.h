@@ -69,6 +69,10 @@ void SetInputWaker(std::function<void()> wake);
 // it is queued, while the screen still shows what the program is asked to
 // close (an empty function removes it).
 void SetCloseWatcher(std::function<void()> watcher);
+// Whether a Close event was posted since the display started: from then on
+// every modal loop of the device ends as its Cancel, so that the program
+// can close whatever screen is open.
+bool CloseAsked();
 
 // Called by the window service from the message loop of the thread that
 // started the display: reads the presenter's events into the input queue

@@ -1,5 +1,7 @@
 #include "platform/display/presenter.h"
 
+#include <dlfcn.h>
+
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -35,6 +37,20 @@ std::unique_ptr<SdlSubsystem> InitSubsystem(Uint32 flags) {
     return std::make_unique<SdlSubsystem>(flags);
 }
 
+// alsa-lib reports every step of a failed search for a sound card on
+// standard error, once for each attempt to open one; without a card the beep
+// is silent, and so is the start. The library stays loaded for SDL, which
+// finds the same one by its name.
+void IgnoreAlsaError(const char*, int, const char*, int, const char*, ...) {}
+
+void SilenceAlsaErrors() {
+    using SetErrorHandler = int (*)(decltype(&IgnoreAlsaError));
+    static void* const alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);
+    if (!alsa) return;
+    if (auto set = reinterpret_cast<SetErrorHandler>(dlsym(alsa, "snd_lib_error_set_handler")))
+        set(&IgnoreAlsaError);
+}
+
 int ScaleForDisplay() {
     SDL_Rect usable{0, 0, kScreenWidth, kScreenHeight};
     SDL_GetDisplayUsableBounds(0, &usable);
@@ -59,6 +75,7 @@ std::vector<float> ToneSamples(int sampleRate) {
 }  // namespace
 
 std::unique_ptr<Tone> Tone::Open() {
+    SilenceAlsaErrors();
     std::unique_ptr<SdlSubsystem> audio = InitSubsystem(SDL_INIT_AUDIO);
     if (!audio) return nullptr;
     SDL_AudioSpec wanted{};

@@ -4,8 +4,8 @@
 
 namespace device::form {
 
-// Makes Display of the store's appointments show this form (once, when the
-// program starts).
+// Makes Display of the store's appointments show this form, and imports ask
+// and tell through its dialogs (once, when the program starts).
 void InstallAppointmentForm();
 
 // Turns the summary card of the form on the screen into its editor, as its

@@ -10,6 +10,7 @@
 #include "platform/form/form_scroll.h"
 #include "platform/form/form_text.h"
 #include "platform/form/form_ui.h"
+#include "platform/form/invitation_notice.h"
 
 namespace device::pim {
 namespace {
@@ -153,6 +154,11 @@ std::vector<CardLine> CardLines(const FormSource& source, const FormContent& con
         for (const std::u16string& name : source.attendees)
             names += (names.empty() ? u"" : u", ") + name;
         AddLabelled(lines, u"Attendees", names);
+    }
+    if (const std::optional<InvitationSource>& invitation = source.invitation) {
+        AddLabelled(lines, u"Organiser", invitation->organizer.name);
+        AddLabelled(lines, u"Your answer",
+                    AnswerStatus(invitation->own ? invitation->own->partstat : std::string()));
     }
     if (!f.body.empty()) lines.push_back({f.body, false, true});
     return lines;

@@ -7,6 +7,7 @@
 #include "platform/form/form_pattern.h"
 #include "platform/pim/calendar_file.h"
 #include "platform/pim/com_objects.h"
+#include "platform/pim/own_addresses.h"
 
 namespace device::pim {
 namespace {
@@ -102,6 +103,23 @@ void ReadTimeZone(FormSource& source, const std::string& text, const std::string
     source.zoneEnd = OnZoneClock(source.content.fields.end, zone);
 }
 
+// The invitation the event is, unless the user organised it.
+std::optional<InvitationSource> ReadInvitation(const std::string& text, const std::string& uid,
+                                               std::optional<LocalSeconds> occurrence) {
+    const CalendarText file(text);
+    if (occurrence && !file.changedOccurrence(uid, *occurrence)) occurrence.reset();
+    const std::optional<std::size_t> event = EventFor(file, uid, occurrence);
+    if (!event) return std::nullopt;
+    std::optional<Answer> organizer = OrganizerOf(file, *event);
+    std::vector<Answer> attendees = AnswersOf(file, *event);
+    const std::vector<std::string> own = OwnAddresses();
+    if (!organizer || attendees.empty() ||
+        std::find(own.begin(), own.end(), AddressKey(organizer->address)) != own.end())
+        return std::nullopt;
+    return InvitationSource{std::move(*organizer), OwnAnswer(file, *event, own),
+                            std::move(attendees), occurrence};
+}
+
 }  // namespace
 
 FormSource ReadFormSource(IAppointment* item) {
@@ -111,6 +129,7 @@ FormSource ReadFormSource(IAppointment* item) {
     if (!state) return source;
     source.store = StoreOfItem(item);
     source.oid = state->oid;
+    source.created = state->created;
     source.occurrence = state->occurrence;
     source.originalStart = state->originalStart;
     source.content.fields = state->fields;
@@ -121,6 +140,7 @@ FormSource ReadFormSource(IAppointment* item) {
     if (!source.store || source.oid == 0) return source;
     const std::shared_ptr<const Series> read = source.store->readSeries(source.oid);
     if (!read) return source;
+    source.read = read;
     const Series& series = *read;
     source.series = series.master;
     source.exceptions = series.overrides.size() + series.deleted.size();
@@ -128,6 +148,9 @@ FormSource ReadFormSource(IAppointment* item) {
     if (const std::optional<std::string> text = source.store->fileText(source.oid)) {
         ReadTimeZone(source, *text, series.uid);
         source.attendees = AttendeesOf(*text);
+        source.invitation =
+            ReadInvitation(*text, series.uid,
+                           source.occurrence ? std::optional(source.originalStart) : std::nullopt);
     }
     return source;
 }
@@ -194,21 +217,4 @@ std::optional<FormProblem> CheckForm(const FormContent& content) {
         return FormProblem{0, u"Occurs: this repetition never occurs."};
     return std::nullopt;
 }
-
-std::uint32_t ChangedFields(const Fields& before, const Fields& after) {
-    std::uint32_t changed = 0;
-    if (before.subject != after.subject) changed |= kSubjectField;
-    if (before.location != after.location) changed |= kLocationField;
-    if (before.body != after.body) changed |= kBodyField;
-    if (before.categories != after.categories) changed |= kCategoriesField;
-    if (before.start != after.start || before.end != after.end || before.allDay != after.allDay)
-        changed |= kTimesField;
-    if (before.reminderSet != after.reminderSet ||
-        (after.reminderSet && before.reminderMinutes != after.reminderMinutes))
-        changed |= kReminderField;
-    if (before.busyStatus != after.busyStatus) changed |= kBusyField;
-    if (before.sensitivity != after.sensitivity) changed |= kSensitivityField;
-    return changed;
-}
-
 }  // namespace device::pim

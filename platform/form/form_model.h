@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/pim/invitation.h"
 #include "platform/pim/pim.h"
 #include "platform/pim/series.h"
 
@@ -23,12 +24,21 @@ struct FormContent {
     Pattern pattern;  // meaningful when recurring
 };
 
+// An appointment someone else organised, with attendees: the user answers it.
+struct InvitationSource {
+    Answer organizer;                        // its PARTSTAT empty
+    std::optional<Answer> own;               // the user's attendee, when their address is known
+    std::vector<Answer> attendees;           // to pick the user's from at their first answer
+    std::optional<LocalSeconds> occurrence;  // the changed occurrence it is, if any
+};
+
 // The appointment the form was opened on, and what it shows beside the
 // editable content.
 struct FormSource {
     IAppointment* item = nullptr;  // borrowed from Display's caller
     std::shared_ptr<Store> store;
     std::uint32_t oid = 0;  // 0: never saved
+    bool created = false;   // a new appointment, saved only by its creator so far
     bool occurrence = false;
     bool changedOccurrence = false;  // one the series already holds changed
     LocalSeconds originalStart = 0;
@@ -37,6 +47,8 @@ struct FormSource {
     std::string timeZone;                     // the event's zone when it is not the system's
     LocalSeconds zoneStart = 0, zoneEnd = 0;  // the times on that zone's clock
     std::vector<std::u16string> attendees;
+    std::shared_ptr<const Series> read;  // the series as the form opened it
+    std::optional<InvitationSource> invitation;
     FormContent content;
 };
 
@@ -62,9 +74,6 @@ struct FormProblem {
     std::u16string message;
 };
 std::optional<FormProblem> CheckForm(const FormContent& content);
-
-// The fields (FieldMask bits) that differ.
-std::uint32_t ChangedFields(const Fields& before, const Fields& after);
 
 // The subject that an appointment closed without one is saved under.
 inline constexpr char16_t kNoSubject[] = u"No subject";

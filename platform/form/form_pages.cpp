@@ -34,6 +34,45 @@ constexpr DialogItemTemplate kScopeItems[] = {
 };
 constexpr DialogTemplate kScopeBox = {kBoxStyle, 0, 0, 0, 150, 92, kPageTitle, kScopeItems, 4};
 
+// --- The question when another program changed the same fields -----------
+
+constexpr DialogItemTemplate kConflictItems[] = {
+    {u"STATIC",
+     u"This appointment was changed by another program while you edited it. Keep your version "
+     u"of the fields you both changed, or the other?",
+     IDC_SCOPE_TEXT, WS_VISIBLE | SS_LEFT, 0, 4, 4, 142, 48},
+    {u"BUTTON", u"Keep mine", kKeepMine, kButtonStyle, 0, 4, 56, 142, 14},
+    {u"BUTTON", u"Keep the other", kKeepTheirs, kButtonStyle, 0, 4, 74, 142, 14},
+    {u"BUTTON", u"Cancel", IDCANCEL, kButtonStyle, 0, 4, 92, 142, 14},
+};
+constexpr DialogTemplate kConflictBox = {kBoxStyle,      0, 0, 0, 150, 110, kPageTitle,
+                                         kConflictItems, 4};
+
+// --- The notice that a new repetition replaces the exceptions ---------------
+
+constexpr DialogItemTemplate kReplaceItems[] = {
+    {u"STATIC",
+     u"The repetition has changed: the changed and deleted occurrences of this series are "
+     u"replaced by the new repetition.",
+     IDC_SCOPE_TEXT, WS_VISIBLE | SS_LEFT, 0, 4, 4, 142, 48},
+    {u"BUTTON", u"Replace them", kThisOccurrence, kButtonStyle, 0, 4, 56, 142, 14},
+    {u"BUTTON", u"Cancel", IDCANCEL, kButtonStyle, 0, 4, 74, 142, 14},
+};
+constexpr DialogTemplate kReplaceBox = {kBoxStyle, 0, 0, 0, 150, 92, kPageTitle, kReplaceItems, 3};
+
+// --- The question before an occurrence's series becomes one appointment ---
+
+constexpr DialogItemTemplate kOnceItems[] = {
+    {u"STATIC",
+     u"This occurs once now: the whole series becomes this one appointment, and its other "
+     u"occurrences are gone.",
+     IDC_SCOPE_TEXT, WS_VISIBLE | SS_LEFT, 0, 4, 4, 142, 48},
+    {u"BUTTON", u"One appointment", kThisOccurrence, kButtonStyle, 0, 4, 56, 142, 14},
+    {u"BUTTON", u"Cancel", IDCANCEL, kButtonStyle, 0, 4, 74, 142, 14},
+};
+constexpr DialogTemplate kOnceBox = {kBoxStyle, 0, 0, 0, 150, 92, kPageTitle, kOnceItems, 3};
+
+// Ends a question with the button chosen (the first two share the scope's numbers).
 INT_PTR CALLBACK ScopeProc(HWND box, UINT message, WPARAM wParam, LPARAM) {
     if (message != WM_COMMAND) return message == WM_INITDIALOG;
     const int id = LOWORD(wParam);
@@ -285,6 +324,19 @@ INT_PTR CALLBACK CategoriesProc(HWND page, UINT message, WPARAM wParam, LPARAM l
 }
 
 }  // namespace
+
+bool ConfirmReplacingExceptions(HWND owner) {
+    return DialogBoxIndirectParamW(nullptr, &kReplaceBox, owner, ScopeProc, 0) == kThisOccurrence;
+}
+
+bool ConfirmSeriesBecomesOne(HWND owner) {
+    return DialogBoxIndirectParamW(nullptr, &kOnceBox, owner, ScopeProc, 0) == kThisOccurrence;
+}
+
+int AskConflict(HWND owner) {
+    const int answer = DialogBoxIndirectParamW(nullptr, &kConflictBox, owner, ScopeProc, 0);
+    return answer < 0 ? IDCANCEL : answer;
+}
 
 int AskOccurrenceScope(HWND owner) {
     const int answer = DialogBoxIndirectParamW(nullptr, &kScopeBox, owner, ScopeProc, 0);

@@ -26,7 +26,8 @@ HRESULT PutText(IAppointment* item, HRESULT (IAppointment::*put)(BSTR),
 }
 
 // The changed fields onto the appointment object, then its Save.
-bool SaveItem(const FormSource& source, const FormContent& after) {
+bool SaveItem(const FormSource& source, const FormContent& after, OnConflict choice,
+              std::uint32_t* conflicts) {
     IAppointment* item = source.item;
     const bool patternChanged = !source.occurrence && RepetitionChanged(source, after);
     const Fields f = patternChanged && after.recurring
@@ -54,7 +55,7 @@ bool SaveItem(const FormSource& source, const FormContent& after) {
         else
             item->ClearRecurrencePattern();
     }
-    return item->Save() == S_OK;
+    return SaveItemResolving(item, choice, conflicts) == S_OK;
 }
 
 // The series' own fields with the form's changes: texts and settings as
@@ -113,10 +114,13 @@ Edit SeriesEdit(const FormSource& source, const FormContent& after) {
     return edit;
 }
 
-bool SaveSeries(const FormSource& source, const FormContent& after) {
+bool SaveSeries(const FormSource& source, const FormContent& after, OnConflict choice,
+                std::uint32_t* conflicts) {
     if (!source.store) return false;
-    const Edit edit = SeriesEdit(source, after);
-    if (!source.store->save(source.oid, edit)) return false;
+    Edit edit = SeriesEdit(source, after);
+    edit.since = source.read;
+    edit.onConflict = choice;
+    if (!source.store->save(source.oid, edit, conflicts)) return false;
     // The caller reads the subject back from its object (a new item left
     // unnamed is taken out again).
     if (edit.changed & kSubjectField)
@@ -152,20 +156,26 @@ bool ContentChanged(const FormSource& source, const FormContent& after) {
            RepetitionChanged(source, after);
 }
 
-bool SaveForm(const FormSource& source, const FormContent& after, bool wholeSeries) {
+bool SaveForm(const FormSource& source, const FormContent& after, bool wholeSeries,
+              OnConflict choice, std::uint32_t* conflicts) {
+    if (conflicts) *conflicts = 0;
     if (!ContentChanged(source, after)) return true;
-    if (!WritesSeries(source, after, wholeSeries)) return SaveItem(source, after);
-    if (!SaveSeries(source, after)) return false;
+    if (!WritesSeries(source, after, wholeSeries))
+        return SaveItem(source, after, choice, conflicts);
+    if (!SaveSeries(source, after, choice, conflicts)) return false;
     // A changed occurrence the form was opened on takes the change too, as
     // long as it is still the occurrence it was (its series kept its times).
     const bool sameOccurrence =
         !(ChangedFields(source.content.fields, after.fields) & kTimesField) &&
         !RepetitionChanged(source, after);
-    return !source.changedOccurrence || !sameOccurrence || SaveItem(source, after);
+    return !source.changedOccurrence || !sameOccurrence ||
+           SaveItem(source, after, OnConflict::kKeepMine, nullptr);
 }
 
 bool SaveNoSubject(const FormSource& source) {
-    if (!source.content.fields.subject.empty()) return true;
+    // Looking at an appointment of the calendar never writes it.
+    const bool created = source.oid == 0 || source.created;
+    if (!created || !source.content.fields.subject.empty()) return true;
     FormContent named = source.content;
     named.fields.subject = kNoSubject;
     return SaveForm(source, named, source.occurrence && source.series.subject.empty());

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/form/form_model.h"
+#include "platform/pim/patch.h"
 
 namespace device::pim {
 
@@ -27,9 +28,14 @@ bool DropsExceptions(const FormSource& source, const FormContent& after, bool wh
 // changed occurrence), or to the series (see WritesSeries). A series write
 // moves the series as far as the occurrence moved. False when the store
 // could not write.
-bool SaveForm(const FormSource& source, const FormContent& after, bool wholeSeries);
+// Where another program changed a field of the appointment to another
+// value since the form opened it, `choice` decides; asking, nothing is
+// written and `conflicts` names those fields (FieldMask bits).
+bool SaveForm(const FormSource& source, const FormContent& after, bool wholeSeries,
+              OnConflict choice = OnConflict::kAsk, std::uint32_t* conflicts = nullptr);
 
-// Closing without saving still names an unnamed appointment "No subject".
+// Closing a new appointment without saving still names it "No subject"
+// (its caller takes it out again); a saved one is left as it is.
 bool SaveNoSubject(const FormSource& source);
 
 }  // namespace device::pim

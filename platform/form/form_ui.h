@@ -12,9 +12,18 @@
 
 namespace device::pim {
 
+// The title of the form and of its boxes.
+inline constexpr WCHAR kFormTitle[] = u"Calendar";
+
 // The command that turns the summary card into the editor ("Edit" on the
 // card's menu bar, and what a program sends the "Appointment" child).
 constexpr UINT kEditCommand = 105;
+
+// The answers the card's "Answer" menu gives to an invitation.
+constexpr UINT kAnswerCommand = 32610;  // the menu bar's button
+constexpr UINT kAcceptCommand = 32611;
+constexpr UINT kTentativeCommand = 32612;
+constexpr UINT kDeclineCommand = 32613;
 
 // The form's state, kept in its dialog's DWL_USER.
 struct AppointmentForm {
@@ -60,6 +69,11 @@ int NumberInField(HWND field, int most);
 // dialog's client area: the card or the editor.
 HWND CreatePageWindow(HWND dialog, LPCWSTR className, LPCWSTR title, WNDPROC procedure);
 
+// Answers the invitation the form shows (an answer command): the user's
+// PARTSTAT into the appointment and a reply into the outbox, and says
+// where the reply is. At the user's first answer they pick their address.
+void AnswerInvitation(AppointmentForm& form, UINT command);
+
 // A menu bar with "Cancel", which sends IDCANCEL to the page.
 HWND CreateCancelMenuBar(HWND page);
 
@@ -72,5 +86,17 @@ bool EditPattern(HWND owner, FormContent& content);
 constexpr int kThisOccurrence = 6;
 constexpr int kEveryOccurrence = 7;
 int AskOccurrenceScope(HWND owner);
+// Asks, when another program changed fields the user changed too, whose
+// values are kept: the user's (kKeepMine) or the other's (kKeepTheirs);
+// IDCANCEL goes back to the editor.
+constexpr int kKeepMine = kThisOccurrence;
+constexpr int kKeepTheirs = kEveryOccurrence;
+int AskConflict(HWND owner);
+// Tells that a new repetition replaces the series' changed and deleted
+// occurrences; false when the user cancels.
+bool ConfirmReplacingExceptions(HWND owner);
+// Asks before "Once" on an occurrence turns its whole series into one
+// appointment; false when the user cancels.
+bool ConfirmSeriesBecomesOne(HWND owner);
 
 }  // namespace device::pim

@@ -7,20 +7,31 @@
 #include "platform/form/form.h"
 #include "platform/form/form_save.h"
 #include "platform/form/form_ui.h"
+#include "platform/form/invitation_notice.h"
 #include "platform/pim/com_objects.h"
+#include "platform/pim/import_queue.h"
 #include "platform/shell/shell.h"
 
 namespace device::pim {
 namespace {
 
-constexpr WCHAR kFormTitle[] = u"Calendar";
 // The form's own menu bars, registered under identifiers the program does
 // not use.
 constexpr UINT kCardMenuBarId = 32601;
 constexpr UINT kCancelMenuBarId = 32602;
+constexpr UINT kInvitationMenuBarId = 32603;
 
 constexpr MenuBarButton kCardButtons[] = {{kEditCommand, u"Edit", -1, nullptr}};
 constexpr MenuBarTemplate kCardMenuBar = {kCardButtons, 1};
+constexpr MenuItemTemplate kAnswerItems[] = {
+    {MF_STRING, kAcceptCommand, u"Accept", nullptr},
+    {MF_STRING, kTentativeCommand, u"Tentative", nullptr},
+    {MF_STRING, kDeclineCommand, u"Decline", nullptr},
+};
+constexpr MenuTemplate kAnswerMenu = {kAnswerItems, 3};
+constexpr MenuBarButton kInvitationButtons[] = {{kEditCommand, u"Edit", -1, nullptr},
+                                                {kAnswerCommand, u"Answer", -1, &kAnswerMenu}};
+constexpr MenuBarTemplate kInvitationMenuBar = {kInvitationButtons, 2};
 constexpr MenuBarButton kCancelButtons[] = {{IDCANCEL, u"Cancel", -1, nullptr}};
 constexpr MenuBarTemplate kCancelMenuBar = {kCancelButtons, 1};
 
@@ -30,6 +41,7 @@ constexpr DialogTemplate kFormTemplate = {
 HWND CreateMenuBar(HWND owner, UINT id) {
     RegisterResource(ResourceType::MenuBar, kCardMenuBarId, &kCardMenuBar);
     RegisterResource(ResourceType::MenuBar, kCancelMenuBarId, &kCancelMenuBar);
+    RegisterResource(ResourceType::MenuBar, kInvitationMenuBarId, &kInvitationMenuBar);
     SHMENUBARINFO bar{};
     bar.cbSize = sizeof bar;
     bar.hwndParent = owner;
@@ -61,7 +73,7 @@ void OnInitDialog(HWND dialog, AppointmentForm* form) {
     form->dialog = dialog;
     FitToScreen(dialog);
     form->card = CreateSummaryCard(dialog);
-    ShowMenuBar(*form, kCardMenuBarId);
+    ShowMenuBar(*form, form->source.invitation ? kInvitationMenuBarId : kCardMenuBarId);
     SetFocus(form->card);
 }
 
@@ -99,6 +111,9 @@ void CloseWithChanges(AppointmentForm& form) {
         FocusEditorField(form.editor, problem->field);
         return;
     }
+    if (form.source.occurrence && form.source.content.recurring && !content.recurring &&
+        !ConfirmSeriesBecomesOne(form.dialog))
+        return;
     bool wholeSeries = false;
     if (form.source.occurrence && ContentChanged(form.source, content) &&
         !RepetitionChanged(form.source, content)) {
@@ -106,13 +121,20 @@ void CloseWithChanges(AppointmentForm& form) {
         if (scope == IDCANCEL) return;
         wholeSeries = scope == kEveryOccurrence;
     }
-    if (DropsExceptions(form.source, content, wholeSeries))
-        MessageBoxW(form.dialog,
-                    u"The repetition has changed: the changed and deleted occurrences of this "
-                    u"series are replaced by the new repetition.",
-                    kFormTitle, MB_OK);
-    if (!SaveForm(form.source, content, wholeSeries)) {
-        MessageBoxW(form.dialog, u"The appointment could not be saved.", kFormTitle, MB_OK);
+    if (DropsExceptions(form.source, content, wholeSeries) &&
+        !ConfirmReplacingExceptions(form.dialog))
+        return;
+    std::uint32_t conflicts = 0;
+    bool saved = SaveForm(form.source, content, wholeSeries, OnConflict::kAsk, &conflicts);
+    if (!saved && conflicts) {
+        const int answer = AskConflict(form.dialog);
+        if (answer == IDCANCEL) return;
+        saved = SaveForm(form.source, content, wholeSeries,
+                         answer == kKeepMine ? OnConflict::kKeepMine : OnConflict::kKeepTheirs);
+    }
+    if (!saved) {
+        MessageBoxW(form.dialog, u"The appointment could not be saved: it may be gone.", kFormTitle,
+                    MB_OK);
         return;
     }
     SipShowIM(SIPF_OFF);
@@ -139,6 +161,12 @@ INT_PTR CALLBACK FormProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPara
                     return TRUE;
                 case IDCANCEL:
                     CloseUnchanged(*form);
+                    return TRUE;
+                case kAcceptCommand:
+                case kTentativeCommand:
+                case kDeclineCommand:
+                    if (form->source.invitation && !form->editor)
+                        AnswerInvitation(*form, LOWORD(wParam));
                     return TRUE;
                 default:
                     return FALSE;
@@ -178,7 +206,10 @@ AppointmentForm* FormOf(HWND dialog) {
 
 namespace device::form {
 
-void InstallAppointmentForm() { pim::SetAppointmentFormPresenter(pim::ShowAppointmentForm); }
+void InstallAppointmentForm() {
+    pim::SetAppointmentFormPresenter(pim::ShowAppointmentForm);
+    pim::SetImportDialogs({pim::AskCancellation, pim::TellImport});
+}
 
 bool OpenShownFormInEditor() {
     HWND form = FindWindowW(u"Dialog", pim::kFormTitle);

@@ -31,6 +31,40 @@ bool SessionBusExists() {
     return runtime && std::filesystem::is_socket(std::filesystem::path(runtime) / "bus", error);
 }
 
+// The text with the notification markup's special characters escaped, for a
+// server that reads the body as markup.
+std::string EscapedMarkup(std::string_view text) {
+    std::string escaped;
+    for (const char c : text) {
+        if (c == '&')
+            escaped += "&amp;";
+        else if (c == '<')
+            escaped += "&lt;";
+        else if (c == '>')
+            escaped += "&gt;";
+        else
+            escaped += c;
+    }
+    return escaped;
+}
+
+// Whether the notification service reads bodies as markup, as it announces.
+bool ReadsBodyMarkup(GDBusConnection* connection) {
+    GVariant* reply = g_dbus_connection_call_sync(
+        connection, kService, kPath, kInterface, "GetCapabilities", nullptr, G_VARIANT_TYPE("(as)"),
+        G_DBUS_CALL_FLAGS_NONE, 1000, nullptr, nullptr);
+    if (!reply) return false;
+    GVariantIter* capabilities = nullptr;
+    g_variant_get(reply, "(as)", &capabilities);
+    bool markup = false;
+    const gchar* capability = nullptr;
+    while (g_variant_iter_loop(capabilities, "&s", &capability))
+        markup = markup || g_str_equal(capability, "body-markup");
+    g_variant_iter_free(capabilities);
+    g_variant_unref(reply);
+    return markup;
+}
+
 }  // namespace
 
 struct DesktopNotifier::Bus {
@@ -160,10 +194,12 @@ struct DesktopNotifier::Bus {
         g_variant_builder_add(&hints, "{sv}", "category",
                               g_variant_new_string("x-pellucan.reminder"));
         g_variant_builder_add(&hints, "{sv}", "urgency", g_variant_new_byte(2));
+        // The subject and location are the user's text: never markup.
+        const std::string shown = ReadsBodyMarkup(connection) ? EscapedMarkup(body) : body;
         auto* pending = new std::string(key);
         g_dbus_connection_call(connection, kService, kPath, kInterface, "Notify",
                                g_variant_new("(susssasa{sv}i)", "Pellucan", 0u, "appointment-soon",
-                                             summary.c_str(), body.c_str(), &actions, &hints, 0),
+                                             summary.c_str(), shown.c_str(), &actions, &hints, 0),
                                G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, -1, nullptr,
                                &Bus::onNotified, new std::pair<Bus*, std::string*>(this, pending));
     }

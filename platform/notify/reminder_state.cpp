@@ -1,6 +1,10 @@
 #include "platform/notify/reminder_state.h"
 
 #include <cstdio>
+#include <filesystem>
+#include <system_error>
+
+#include "platform/base/paths.h"
 
 namespace device::notify {
 namespace {
@@ -20,8 +24,20 @@ std::string SnoozeKey(const std::string& key, pim::LocalSeconds until) {
     return key + "@" + std::to_string(until);
 }
 
+// Removes a state file this process made but could not fill (a full disk),
+// with its log: an empty file would only be a puzzle.
+void RemoveMadeFile(const std::filesystem::path& file) {
+    std::error_code ignored;
+    for (const char* ending : {"", "-wal", "-shm", "-journal"})
+        std::filesystem::remove(std::filesystem::path(file).concat(ending), ignored);
+}
+
 sqlite3* OpenStateFile(const std::filesystem::path& file) {
+    std::error_code ignored;
+    const bool existed = std::filesystem::exists(std::filesystem::symlink_status(file, ignored));
     sqlite3* connection = nullptr;
+    // The log and index that SQLite makes beside it take the file's mode.
+    CreatePrivateFile(file);
     if (sqlite3_open(file.c_str(), &connection) == SQLITE_OK) {
         sqlite3_busy_timeout(connection, 2000);
         // The write-ahead log lets the companion read while the program
@@ -34,6 +50,7 @@ sqlite3* OpenStateFile(const std::filesystem::path& file) {
                  "reminders are kept for this run only\n",
                  file.c_str(), sqlite3_errmsg(connection));
     sqlite3_close(connection);
+    if (!existed) RemoveMadeFile(file);
     sqlite3_open(":memory:", &connection);
     cedb::Execute(connection, kSchema);
     return connection;

@@ -39,6 +39,7 @@ struct Collector {
     std::vector<Alarm>& alarms;
 
     void add(const AlarmTrigger& trigger, const Fields& fields, LocalSeconds originalStart) {
+        if (fields.cancelled) return;
         const LocalSeconds when = RingsAt(trigger, fields.start, fields.end);
         if (when < from || when >= to) return;
         alarms.push_back({when, series.uid, originalStart, fields.start, fields.end, fields.allDay,
@@ -48,35 +49,30 @@ struct Collector {
                 LocalSeconds originalStart) {
         for (const AlarmTrigger& trigger : triggers) add(trigger, fields, originalStart);
     }
-    // The generated occurrences whose relative alarms can ring in [from, to);
-    // an absolute alarm of a series rings once, for its first occurrence.
+    // The generated occurrences whose relative alarms ring in [from, to),
+    // found trigger by trigger: one at the end of a long appointment rings
+    // long after its start. An absolute alarm of a series rings once, for
+    // its first occurrence.
     void addOccurrences() {
+        // The most occurrences of a series whose alarms ring in one query.
+        constexpr std::size_t kMostOccurrences = 4000;
         const LocalSeconds length = series.master.end - series.master.start;
-        LocalSeconds earliest = 0, latest = 0;
-        bool relative = false;
+        Fields occurrence = series.master;
         for (const AlarmTrigger& trigger : series.alarms) {
             if (trigger.anchor == AlarmTrigger::Anchor::kAbsolute) {
                 add(trigger, series.master, series.master.start);
                 continue;
             }
+            // An occurrence lasts the first one's length but for a zone's change.
             const LocalSeconds lead =
                 trigger.offset + (trigger.anchor == AlarmTrigger::Anchor::kEnd ? length : 0);
-            earliest = relative ? std::min(earliest, lead) : lead;
-            latest = relative ? std::max(latest, lead) : lead;
-            relative = true;
-        }
-        if (!relative) return;
-        const LocalSeconds firstStart = from - latest, lastStart = to - earliest;
-        Fields occurrence = series.master;
-        for (int month = MonthOf(firstStart); month <= MonthOf(lastStart); ++month)
-            for (LocalSeconds start : *series.recurrence->startsInMonth(month)) {
-                if (start < firstStart || start > lastStart) continue;
-                occurrence.start = start;
-                occurrence.end = start + length;
-                for (const AlarmTrigger& trigger : series.alarms)
-                    if (trigger.anchor != AlarmTrigger::Anchor::kAbsolute)
-                        add(trigger, occurrence, start);
+            for (const Span& span : series.recurrence->startingBetween(
+                     from - lead - kSecondsPerDay, to - lead + kSecondsPerDay, kMostOccurrences)) {
+                occurrence.start = span.start;
+                occurrence.end = span.end;
+                add(trigger, occurrence, span.start);
             }
+        }
     }
 };
 

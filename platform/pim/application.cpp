@@ -1,11 +1,12 @@
 // IPOutlookApp: the log-on that opens the store, the folders, new items,
 // items by OID, and the date conversions the program asks of it.
-#include <cstdio>
 #include <ctime>
+#include <utility>
 
 #include "platform/base/paths.h"
 #include "platform/locale/locale.h"
 #include "platform/pim/com_objects.h"
+#include "platform/pim/import_queue.h"
 #include "platform/pim/search_index.h"
 #include "platform/window/window_device.h"
 
@@ -34,30 +35,23 @@ Fields NewItemFields() {
     return fields;
 }
 
-// Imports a file dropped on the presenter into the store, while it lives;
-// a file that is no calendar is refused with a beep.
-std::function<void(const std::string&)> DropImporter(const std::shared_ptr<Store>& store) {
-    return [weak = std::weak_ptr<Store>(store)](const std::string& path) {
-        const std::shared_ptr<Store> current = weak.lock();
-        if (current && current->importFile(path)) return;
-        std::fprintf(stderr,
-                     "pellucan: %s was not imported: it is no calendar file that reads cleanly\n",
-                     path.c_str());
-        MessageBeep(0);
-    };
-}
-
 class Application final : public ComObject<IPOutlookApp> {
 public:
     HRESULT Logon(HWND window) override {
         std::lock_guard guard(lock_);
         if (!store_) {
             store_ = Store::Open(window);
-            if (store_) SetDropFileHandler(DropImporter(store_));
-            // A log-on with a window is the program's: its reminders ring.
-            if (store_ && window) companion_ = MakeLogonCompanion(store_);
-            // The program's log-on fills the search index from the start.
-            if (store_ && window) search_ = NewSearchIndex(store_);
+            // A log-on with a window is the program's: its reminders ring,
+            // files dropped on the presenter are imported on its thread, and
+            // the search index fills from the start.
+            if (store_ && window) {
+                companion_ = MakeLogonCompanion(store_);
+                imports_ = StartImports(window, store_);
+                search_ = NewSearchIndex(store_);
+            }
+            if (imports_)
+                SetDropFileHandler(
+                    [imports = imports_](const std::string& path) { QueueImport(imports, path); });
         }
         return store_ ? S_OK : E_FAIL;
     }
@@ -65,10 +59,9 @@ public:
         std::lock_guard guard(lock_);
         companion_.reset();
         search_.reset();
-        if (store_) {
-            SetDropFileHandler({});
-            store_->close();
-        }
+        if (imports_) SetDropFileHandler({});
+        StopImports(std::exchange(imports_, nullptr));
+        if (store_) store_->close();
         store_.reset();
         return S_OK;
     }
@@ -143,6 +136,7 @@ private:
     std::mutex lock_;
     std::shared_ptr<Store> store_;
     std::unique_ptr<LogonCompanion> companion_;
+    std::shared_ptr<ImportQueue> imports_;
     std::shared_ptr<SearchIndex> search_;
 };
 

@@ -25,17 +25,12 @@ AppointmentState BareStateOf(const Series& series, const Occurrence& item) {
     state.originalStart = item.originalStart;
     state.recurring = series.recurring;
     if (series.recurring) state.pattern = series.pattern;
-    state.fields = {{},
-                    {},
-                    {},
-                    {},
-                    item.start,
-                    item.end,
-                    f.allDay,
-                    f.reminderSet,
-                    f.reminderMinutes,
-                    f.busyStatus,
-                    f.sensitivity};
+    state.fields = {{},           {},
+                    {},           {},
+                    item.start,   item.end,
+                    f.allDay,     f.reminderSet,
+                    f.cancelled,  f.reminderMinutes,
+                    f.busyStatus, f.sensitivity};
     return state;
 }
 
@@ -55,6 +50,10 @@ public:
           read_(BareStateOf(*series_, item)) {}
 
     const std::shared_ptr<Store>& store() const { return store_; }
+    // How the next Save treats fields another program changed too, and
+    // which fields the last Save found so.
+    void setOnConflict(OnConflict choice) { onConflict_ = choice; }
+    std::uint32_t conflicts() const { return conflicts_; }
     AppointmentState state() const {
         std::lock_guard guard(lock_);
         return own_ ? state_ : readState();
@@ -180,6 +179,9 @@ public:
         if (sensitivity != olNormal && sensitivity != olPrivate) return E_INVALIDARG;
         return Change(kSensitivityField, [sensitivity](Fields& f) { f.sensitivity = sensitivity; });
     }
+    HRESULT get_Cancelled(VARIANT_BOOL* cancelled) override {
+        return Read(cancelled, [](const AppointmentState& s) { return Bool(s.fields.cancelled); });
+    }
     HRESULT get_IsRecurring(VARIANT_BOOL* recurring) override {
         return Read(recurring, [](const AppointmentState& s) {
             return Bool(!s.clearPattern && (s.recurring || (s.pattern && s.patternChanged)));
@@ -214,15 +216,23 @@ public:
             std::lock_guard guard(lock_);
             AppointmentState& state = own();
             state.oid = *oid;
+            state.created = true;
             state.recurring = recurs;
             state.changed = 0;
             state.patternChanged = false;
             return S_OK;
         }
-        Edit edit{s.occurrence, s.originalStart, s.fields, s.changed, {}, s.clearPattern};
+        Edit edit{s.occurrence, s.originalStart, s.fields, s.changed,
+                  {},           s.clearPattern,  since(),  onConflict_};
         if (s.patternChanged && !s.occurrence) edit.pattern = s.pattern;
-        if (!store_->save(s.oid, edit)) return E_FAIL;
+        std::uint32_t conflicts = 0;
+        if (!store_->save(s.oid, edit, &conflicts)) {
+            conflicts_ = conflicts;
+            return conflicts ? PIM_E_CHANGED : E_FAIL;
+        }
         std::lock_guard guard(lock_);
+        // The next save begins from what this one wrote.
+        since_ = store_->readSeries(s.oid);
         AppointmentState& state = own();
         state.changed = 0;
         state.patternChanged = false;
@@ -243,6 +253,7 @@ public:
         if (!copy) return E_POINTER;
         AppointmentState fresh;
         fresh.fields = state().fields;
+        fresh.fields.cancelled = false;  // a copy is a new appointment of its own
         fresh.changed = kAllFields;
         *copy = NewAppointment(store_, std::move(fresh));
         return S_OK;
@@ -302,6 +313,12 @@ private:
     std::u16string notes() const {
         return store_ && texts_ == &series_->master ? store_->notesOf(*series_) : texts_->body;
     }
+    // What the item's saves begin from: the series it was read from, then
+    // what its last save wrote.
+    std::shared_ptr<const Series> since() const {
+        std::lock_guard guard(lock_);
+        return since_ ? since_ : series_;
+    }
     // The state that changes go to, made on the first one; lock_ is held.
     AppointmentState& own() {
         if (!own_.load(std::memory_order_relaxed)) {
@@ -316,9 +333,12 @@ private:
     const std::shared_ptr<const Series> series_;
     const Fields* const texts_ = nullptr;
     const AppointmentState read_;
-    mutable std::mutex lock_;       // the object may be used from both threads
-    AppointmentState state_;        // guarded by lock_
-    std::atomic<bool> own_{false};  // state_ holds the item; never unset
+    mutable std::mutex lock_;              // the object may be used from both threads
+    AppointmentState state_;               // guarded by lock_
+    std::atomic<bool> own_{false};         // state_ holds the item; never unset
+    std::shared_ptr<const Series> since_;  // guarded by lock_
+    OnConflict onConflict_ = OnConflict::kKeepMine;
+    std::uint32_t conflicts_ = 0;
 };
 
 Appointment* AsAppointment(IDispatch* item) {
@@ -363,6 +383,15 @@ std::optional<AppointmentState> StateOfItem(IDispatch* item) {
 std::shared_ptr<Store> StoreOfItem(IDispatch* item) {
     const Appointment* appointment = item ? AsAppointment(item) : nullptr;
     return appointment ? appointment->store() : nullptr;
+}
+
+HRESULT SaveItemResolving(IAppointment* appointment, OnConflict choice, std::uint32_t* conflicts) {
+    Appointment* item = AsAppointment(appointment);
+    item->setOnConflict(choice);
+    const HRESULT result = item->Save();
+    item->setOnConflict(OnConflict::kKeepMine);
+    if (conflicts) *conflicts = result == PIM_E_CHANGED ? item->conflicts() : 0;
+    return result;
 }
 
 Pattern PatternOfItem(IAppointment* appointment) { return AsAppointment(appointment)->pattern(); }

@@ -93,6 +93,7 @@ Fields ReadFields(icalcomponent* event, icalcomponent* calendar) {
     ReadReminder(event, fields);
     fields.busyStatus = BusyStatusOf(event);
     fields.sensitivity = SensitivityOf(event);
+    fields.cancelled = icalcomponent_get_status(event) == ICAL_STATUS_CANCELLED;
     return fields;
 }
 
@@ -177,7 +178,8 @@ void AddRecurrence(Series& series, IcalComponent root, icalcomponent* master) {
     }
     for (const Override& change : series.overrides) excluded.push_back(change.originalStart);
     series.recurrence = std::make_shared<Recurrence>(std::move(root), master, zone,
-                                                     std::move(excluded), std::move(excludedDays));
+                                                     std::move(excluded), std::move(excludedDays),
+                                                     series.master.end - series.master.start);
 }
 
 }  // namespace
@@ -198,6 +200,12 @@ std::optional<Series> SeriesOf(IcalComponent& root) {
     if (events.empty()) return std::nullopt;
     Series series;
     series.uid = Uid(events.front());
+    for (icalcomponent* event : events)
+        if (const std::string other = Uid(event); other != series.uid) {
+            ReportReadingProblem("it holds more than one series (UIDs \"" + series.uid +
+                                 "\" and \"" + other + "\"); only the first is shown");
+            break;
+        }
     icalcomponent* master = MasterOf(events, series.uid);
     series.readOnly = !master || icalcomponent_count_errors(root.get()) > 0;
     if (!master) master = events.front();
@@ -206,8 +214,10 @@ std::optional<Series> SeriesOf(IcalComponent& root) {
     for (icalcomponent* event : events) {
         icalproperty* id = icalcomponent_get_first_property(event, ICAL_RECURRENCEID_PROPERTY);
         if (event == master || !id || Uid(event) != series.uid) continue;
+        icalparameter* range = icalproperty_get_first_parameter(id, ICAL_RANGE_PARAMETER);
         series.overrides.push_back(
-            {TimeOf(id, root.get()), ReadFields(event, root.get()), AlarmTriggersOf(event)});
+            {TimeOf(id, root.get()), ReadFields(event, root.get()), AlarmTriggersOf(event),
+             range && icalparameter_get_range(range) == ICAL_RANGE_THISANDFUTURE});
     }
     series.recurring = icalcomponent_get_first_property(master, ICAL_RRULE_PROPERTY) ||
                        icalcomponent_get_first_property(master, ICAL_RDATE_PROPERTY);
@@ -215,11 +225,14 @@ std::optional<Series> SeriesOf(IcalComponent& root) {
     return series;
 }
 
-std::size_t CleanCalendarEvents(const std::string& text) {
-    IcalComponent root = ParseCalendar(text);
-    if (!root || icalcomponent_isa(root.get()) != ICAL_VCALENDAR_COMPONENT ||
-        icalcomponent_count_errors(root.get()) > 0)
+std::size_t CleanCalendarEvents(const std::string& text, std::string* problem) {
+    IcalComponent root = ParseCalendar(text, problem);
+    if (!root) return 0;
+    if (icalcomponent_isa(root.get()) != ICAL_VCALENDAR_COMPONENT ||
+        icalcomponent_count_errors(root.get()) > 0) {
+        if (problem) *problem = "it is no calendar file that reads cleanly";
         return 0;
+    }
     return static_cast<std::size_t>(
         icalcomponent_count_components(root.get(), ICAL_VEVENT_COMPONENT));
 }
@@ -418,7 +431,11 @@ std::string ClassProperty(int sensitivity) {
 
 std::string TimeZoneBlock(const std::string& olsonName, LocalSeconds since) {
     auto libical = LockLibical();
-    icaltimezone* zone = ZoneNamed(olsonName);
+    // Only a zone of the Olson database: peers that do not know a name (a
+    // Windows one, as Outlook writes them without a VTIMEZONE) build the
+    // zone from the block, and some cannot read libical's rules, whose
+    // UNTIL is in UTC over a local start (khal skips the whole file).
+    icaltimezone* zone = icaltimezone_get_builtin_timezone(olsonName.c_str());
     if (!zone || zone == icaltimezone_get_utc_timezone()) return {};
     IcalComponent block(icalcomponent_new_clone(icaltimezone_get_component(zone)));
     if (!block) return {};
@@ -435,17 +452,21 @@ std::string TimeZoneBlock(const std::string& olsonName, LocalSeconds since) {
     return TakeIcalString(icalcomponent_as_ical_string_r(block.get()));
 }
 
+std::string UtcStampNow() {
+    const std::time_t now = std::time(nullptr);
+    std::tm utc{};
+    gmtime_r(&now, &utc);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%dT%H%M%SZ", &utc);
+    return stamp;
+}
+
 std::string NewCalendarText(const std::string& uid, const Fields& fields, const Pattern* pattern) {
     const TimeForm form = SystemTimeForm(fields.allDay);
     std::string text = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Hollowmere//Pellucan//EN\r\n";
     if (!form.tzid.empty()) text += TimeZoneBlock(form.tzid, fields.start);
     text += "BEGIN:VEVENT\r\n" + Fold("UID:" + uid);
-    const std::time_t now = std::time(nullptr);
-    std::tm utc{};
-    gmtime_r(&now, &utc);
-    char stamp[32];
-    std::strftime(stamp, sizeof stamp, "DTSTAMP:%Y%m%dT%H%M%SZ", &utc);
-    text += Fold(stamp);
+    text += "DTSTAMP:" + UtcStampNow() + "\r\n";
     text += TimeProperty("DTSTART", fields.start, form);
     text += TimeProperty("DTEND", fields.end, form);
     if (pattern) text += RuleProperty(*pattern, form, fields.start);

@@ -18,15 +18,15 @@ namespace device::pim {
 // no event. Takes the libical lock. Path, stamp and OID are the caller's.
 std::optional<Series> ReadSeries(const std::string& text, std::string* problem = nullptr);
 // The same in two steps, so that many files parse at once: libical's
-// parser keeps its scratch memory and error state per thread and touches no
-// zone, so ParseCalendar needs no lock; SeriesOf looks up zones and needs
-// it. SeriesOf takes `root` over when the series recurs; otherwise the
-// caller frees it (best outside the lock).
+// parser keeps its scratch memory and error state per thread and reaches
+// only the UTC zone, built before the first parse, so ParseCalendar needs no
+// lock; SeriesOf looks up zones and needs it. SeriesOf takes `root` over when the series recurs;
+// otherwise the caller frees it (best outside the lock).
 IcalComponent ParseCalendar(const std::string& text, std::string* problem = nullptr);
 std::optional<Series> SeriesOf(IcalComponent& root);
 // The number of VEVENTs of a text that is one calendar libical reads
-// without errors; 0 for any other text.
-std::size_t CleanCalendarEvents(const std::string& text);
+// without errors; 0 for any other text, with the reason in `problem`.
+std::size_t CleanCalendarEvents(const std::string& text, std::string* problem = nullptr);
 
 // How a file writes the times of one event: as dates, floating, in UTC or
 // with a TZID (kept as the file spells it).
@@ -44,9 +44,6 @@ struct TimeForm {
 // for a text without one.
 TimeForm StartFormOf(const std::string& text, const std::string& uid);
 TimeForm SystemTimeForm(bool allDay);
-
-// Outlook's busy status, beside TRANSP for the states that TRANSP cannot tell.
-constexpr std::string_view kBusyStatusName = "X-MICROSOFT-CDO-BUSYSTATUS";
 
 // Content lines, folded and ending in CRLF.
 std::string TextProperty(std::string_view name, std::u16string_view value);
@@ -66,6 +63,9 @@ std::string TimeZoneBlock(const std::string& olsonName, LocalSeconds since);
 
 // A whole new file holding `fields` (and the pattern when recurring).
 std::string NewCalendarText(const std::string& uid, const Fields& fields, const Pattern* pattern);
+
+// The present moment as a DTSTAMP writes it: "20240301T120000Z".
+std::string UtcStampNow();
 
 // A UID of the characters vdir names allow: [A-Za-z0-9_.-+].
 std::string MintUid();

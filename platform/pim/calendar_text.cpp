@@ -58,7 +58,10 @@ std::vector<std::string> SplitLines(const std::string& text) {
 
 }  // namespace
 
-CalendarText::CalendarText(const std::string& text) : lines_(SplitLines(text)) {
+CalendarText::CalendarText(const std::string& text)
+    : lines_(SplitLines(text)),
+      lineFeedsOnly_(text.find('\n') != std::string::npos &&
+                     text.find("\r\n") == std::string::npos) {
     for (const std::string& line : lines_) names_.push_back(NameOf(Unfolded(line)));
 }
 
@@ -115,7 +118,9 @@ std::size_t CalendarText::propertyEnd(const Span& span) const {
 }
 
 void CalendarText::insertLines(std::size_t at, const std::string& lines) {
-    const std::vector<std::string> added = SplitLines(lines);
+    std::vector<std::string> added = SplitLines(lines);
+    if (lineFeedsOnly_)
+        for (std::string& line : added) std::erase(line, '\r');
     lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(at), added.begin(), added.end());
     std::vector<std::string> names;
     for (const std::string& line : added) names.push_back(NameOf(Unfolded(line)));
@@ -135,6 +140,16 @@ std::u16string CalendarText::textOf(std::size_t event, std::string_view name) co
     return {};
 }
 
+std::string CalendarText::linesNamed(std::size_t event,
+                                     const std::vector<std::string_view>& names) const {
+    const Span span = events().at(event);
+    std::string found;
+    for (std::size_t i = span.begin + 1; i < propertyEnd(span); ++i)
+        if (std::find(names.begin(), names.end(), names_[i]) != names.end())
+            found += Unfolded(lines_[i]) + "\n";
+    return found;
+}
+
 std::optional<std::size_t> CalendarText::master(const std::string& uid) const {
     return changedOccurrence(uid, kNoDate + 1);
 }
@@ -146,20 +161,87 @@ std::optional<std::size_t> CalendarText::changedOccurrence(const std::string& ui
     IcalComponent zones;  // the file's own, read at the first RECURRENCE-ID
     for (std::size_t event = 0; event < spans.size(); ++event) {
         if (uidOf(spans[event]) != uid) continue;
-        std::optional<LocalSeconds> id;
-        const std::size_t end = propertyEnd(spans[event]);
-        for (std::size_t i = spans[event].begin + 1; i < end; ++i) {
-            if (names_[i] != "RECURRENCE-ID") continue;
-            auto libical = LockLibical();
-            if (!zones) zones = timeZones();
-            IcalProperty property(icalproperty_new_from_string(Unfolded(lines_[i]).c_str()));
-            if (property)
-                id = ToLocal(icalproperty_get_recurrenceid(property.get()),
-                             ZoneOf(property.get(), zones.get()));
-        }
+        const std::optional<LocalSeconds> id = recurrenceId(spans[event], zones);
         if (wantMaster ? !id : (id && *id == originalStart)) return event;
     }
     return std::nullopt;
+}
+
+std::optional<LocalSeconds> CalendarText::recurrenceId(const Span& span,
+                                                       IcalComponent& zones) const {
+    std::optional<LocalSeconds> id;
+    const std::size_t end = propertyEnd(span);
+    for (std::size_t i = span.begin + 1; i < end; ++i) {
+        if (names_[i] != "RECURRENCE-ID") continue;
+        auto libical = LockLibical();
+        if (!zones) zones = timeZones();
+        IcalProperty property(icalproperty_new_from_string(Unfolded(lines_[i]).c_str()));
+        if (property)
+            id = ToLocal(icalproperty_get_recurrenceid(property.get()),
+                         ZoneOf(property.get(), zones.get()));
+    }
+    return id;
+}
+
+std::optional<LocalSeconds> CalendarText::recurrenceId(std::size_t event) const {
+    IcalComponent zones;
+    return recurrenceId(events().at(event), zones);
+}
+
+std::string CalendarText::uid(std::size_t event) const { return uidOf(events().at(event)); }
+
+std::vector<std::string> CalendarText::propertyLines(std::size_t event,
+                                                     std::string_view name) const {
+    const Span span = events().at(event);
+    std::vector<std::string> lines;
+    for (std::size_t i = span.begin + 1; i < propertyEnd(span); ++i)
+        if (names_[i] == name) lines.push_back(lines_[i]);
+    return lines;
+}
+
+std::vector<std::string> CalendarText::unfoldedLines(std::size_t event,
+                                                     std::string_view name) const {
+    const Span span = events().at(event);
+    std::vector<std::string> lines;
+    for (std::size_t i = span.begin + 1; i < propertyEnd(span); ++i)
+        if (names_[i] == name) lines.push_back(Unfolded(lines_[i]));
+    return lines;
+}
+
+std::string CalendarText::upperValue(std::size_t event, std::string_view name) const {
+    const Span span = events().at(event);
+    for (std::size_t i = span.begin + 1; i < propertyEnd(span); ++i)
+        if (names_[i] == name) return valueOf(i);
+    return {};
+}
+
+std::string CalendarText::calendarValue(std::string_view name) const {
+    int depth = 0;
+    for (std::size_t i = 0; i < lines_.size(); ++i) {
+        if (names_[i] == "BEGIN")
+            ++depth;
+        else if (names_[i] == "END")
+            --depth;
+        else if (depth == 1 && names_[i] == name)
+            return valueOf(i);
+    }
+    return {};
+}
+
+std::vector<std::pair<std::string, std::string>> CalendarText::timeZoneBlocks() const {
+    std::vector<std::pair<std::string, std::string>> zones;
+    int depth = 0;
+    std::size_t child = 0;
+    for (std::size_t i = 0; i < lines_.size(); ++i) {
+        if (names_[i] == "BEGIN" && depth++ == 1) child = i;
+        if (names_[i] != "END" || --depth != 1 || valueOf(child) != "VTIMEZONE") continue;
+        for (std::size_t j = child + 1; j < propertyEnd({child, i}); ++j) {
+            if (names_[j] != "TZID") continue;
+            const std::string line = Unfolded(lines_[j]);
+            zones.emplace_back(line.substr(line.find(':') + 1), linesOf({child, i}));
+        }
+    }
+    return zones;
 }
 
 IcalComponent CalendarText::timeZones() const {
@@ -197,21 +279,21 @@ std::string CalendarText::linesOf(const Span& span) const {
 std::vector<SeriesText> CalendarText::seriesTexts() const {
     // The calendar's own lines (BEGIN, its properties, END) and its zones.
     std::string head, tail;
-    std::vector<std::pair<std::string, std::string>> zones;  // TZID in upper case, block
     int depth = 0;
-    std::size_t child = 0;
     for (std::size_t i = 0; i < lines_.size(); ++i) {
         if (names_[i] == "BEGIN") {
-            if (depth == 0) head += lines_[i];
-            if (depth++ == 1) child = i;
+            if (depth++ == 0) head += lines_[i];
         } else if (names_[i] == "END") {
             if (--depth == 0) tail = lines_[i];
-            if (depth == 1 && valueOf(child) == "VTIMEZONE")
-                for (std::size_t j = child + 1; j < propertyEnd({child, i}); ++j)
-                    if (names_[j] == "TZID") zones.emplace_back(valueOf(j), linesOf({child, i}));
         } else if (depth == 1 && names_[i] != "METHOD") {
             head += lines_[i];
         }
+    }
+    std::vector<std::pair<std::string, std::string>> zones;  // TZID in upper case, block
+    for (auto& [tzid, block] : timeZoneBlocks()) {
+        std::string upper = tzid;
+        for (char& ch : upper) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+        zones.emplace_back(std::move(upper), std::move(block));
     }
     std::vector<SeriesText> series;
     for (const Span& event : events()) {

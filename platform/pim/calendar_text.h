@@ -1,7 +1,7 @@
 // A file's text as content lines, changed in place: a write replaces only
 // the lines of the properties it changes, so everything else in the file
 // (unknown properties and components, attendees, alarms, time zones, the
-// exact spelling of every other line) stays as it was.
+// exact spelling of every other line, the file's line endings) stays as it was.
 #pragma once
 
 #include <optional>
@@ -48,6 +48,22 @@ public:
 
     // The text of the event's first property of that name; empty for none.
     std::u16string textOf(std::size_t event, std::string_view name) const;
+    // The unfolded lines of the event's properties of these names, in order.
+    std::string linesNamed(std::size_t event, const std::vector<std::string_view>& names) const;
+    // The event's lines of that property as the file has them (folded, with
+    // their line breaks), and each of them unfolded without its break.
+    std::vector<std::string> propertyLines(std::size_t event, std::string_view name) const;
+    std::vector<std::string> unfoldedLines(std::size_t event, std::string_view name) const;
+    // The first value of that property, in upper case; empty for none.
+    std::string upperValue(std::size_t event, std::string_view name) const;
+    // The calendar's own property (METHOD), in upper case; empty for none.
+    std::string calendarValue(std::string_view name) const;
+    std::string uid(std::size_t event) const;
+    // The local start of the occurrence a changed occurrence replaces;
+    // nullopt for the series' own event.
+    std::optional<LocalSeconds> recurrenceId(std::size_t event) const;
+    // The calendar's VTIMEZONEs: each TZID as written, with its block.
+    std::vector<std::pair<std::string, std::string>> timeZoneBlocks() const;
 
     std::size_t eventCount() const { return events().size(); }
     // The calendar split by UID: each series (its events in the order of
@@ -69,10 +85,13 @@ private:
     // A calendar of the file's VTIMEZONEs, to resolve the TZIDs that only
     // the file defines as reading the file does. Needs the libical lock.
     IcalComponent timeZones() const;
+    std::optional<LocalSeconds> recurrenceId(const Span& span, IcalComponent& zones) const;
     std::string linesOf(const Span& span) const;
 
     std::vector<std::string> lines_;  // each with its folds and line break
     std::vector<std::string> names_;  // property names, upper case
+    // The file ends its lines in LF only: added lines do too.
+    bool lineFeedsOnly_ = false;
 };
 
 }  // namespace device::pim

@@ -65,6 +65,7 @@ IPOutlookItemCollection* NewCollection(std::shared_ptr<Store> store,
 // occurrences, or a new item, with the edits not yet saved.
 struct AppointmentState {
     std::uint32_t oid = 0;  // 0: not saved yet
+    bool created = false;   // a new item, saved by this object
     std::string uid;
     bool occurrence = false;
     LocalSeconds originalStart = 0;
@@ -85,6 +86,12 @@ IAppointment* ReadAppointment(std::shared_ptr<Store> store, std::shared_ptr<cons
 std::optional<AppointmentState> StateOfItem(IDispatch* item);
 // The store an appointment object writes to; null for others.
 std::shared_ptr<Store> StoreOfItem(IDispatch* item);
+// A save of the store's own appointment object that does as `choice` says
+// with fields another program changed too since the item was read (the
+// program's own saves keep the user's values); PIM_E_CHANGED, with those
+// fields, when asked to ask.
+constexpr HRESULT PIM_E_CHANGED = static_cast<HRESULT>(0x80040301);
+HRESULT SaveItemResolving(IAppointment* appointment, OnConflict choice, std::uint32_t* conflicts);
 // The pattern object of an appointment (which it keeps alive).
 IRecurrencePattern* NewRecurrencePattern(std::shared_ptr<Store> store, IAppointment* appointment);
 // Reads and changes the pattern of the store's own appointment object.

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -55,6 +56,21 @@ bool StartsWithWord(std::string_view line, std::string_view word) {
     for (std::size_t i = 0; i < word.size(); ++i)
         if ((line[i] & ~0x20) != word[i]) return false;
     return true;
+}
+
+// An extension property (X-NAME) that nothing reads from libical's
+// components: all but Outlook's busy status and libical's own (X-LIC-, the
+// location of a zone and the errors that make a file read-only).
+bool IsUnreadExtension(std::string_view line) {
+    if (line.size() < 2 || (line[0] & ~0x20) != 'X' || line[1] != '-') return false;
+    const std::string_view name = line.substr(0, line.find_first_of(";:"));
+    const auto named = [&](std::string_view word, bool prefix) {
+        if (prefix ? name.size() < word.size() : name.size() != word.size()) return false;
+        for (std::size_t i = 0; i < word.size(); ++i)
+            if ((name[i] & ~0x20) != (word[i] & ~0x20)) return false;
+        return true;
+    };
+    return !named(kBusyStatusName, false) && !named("X-LIC-", true);
 }
 
 // The observances of a zone repeat at most yearly, as every real zone's do.
@@ -111,12 +127,35 @@ icaltimezone* FixedZone(const std::string& tzid, int offset) {
 
 }  // namespace
 
+// libical builds some global state on first use, from whichever thread
+// comes first and without a lock of its own: the table of built-in zones
+// (which the parser's UTC times reach, through icaltimezone_get_utc_timezone,
+// while another thread looks zones up in it), the zoneinfo directory, a
+// zone's data and the first year its offsets are expanded to. All of it is
+// built here once, under the libical lock, before any call into libical.
+// The first time of day it asks initialises the C library's zone state,
+// best on the thread that starts the readers.
+void BuildLibicalGlobals() {
+    static const bool built = [] {
+        std::lock_guard guard(gLibicalLock);
+        icaltimezone_get_builtin_timezones();
+        icaltzutil_get_zone_directory();
+        icaltimetype now = icaltime_current_time_with_zone(icaltimezone_get_utc_timezone());
+        icaltimezone* local = SystemZone();
+        icaltimezone_get_component(local);
+        now = icaltime_convert_to_zone(now, local);
+        return !icaltime_is_null_time(now);
+    }();
+    (void)built;
+}
+
 IcalComponent ParseIcalText(std::string_view text, std::string* problem) {
+    BuildLibicalGlobals();
     std::unique_ptr<icalparser, ParserFree> parser(icalparser_new());
     std::vector<icalcomponent*> roots;
     std::string line;
     int depth = 0;
-    auto fail = [&](const char* why) {
+    auto fail = [&](const std::string& why) {
         for (icalcomponent* root : roots) icalcomponent_free(root);
         if (problem) *problem = why;
         return IcalComponent();
@@ -136,8 +175,9 @@ IcalComponent ParseIcalText(std::string_view text, std::string* problem) {
             if (at >= text.size() || (text[at] != ' ' && text[at] != '\t')) break;
             ++at;
         }
-        if (line.empty()) continue;
-        if (StartsWithWord(line, "BEGIN")) ++depth;
+        if (line.empty() || IsUnreadExtension(line)) continue;
+        if (StartsWithWord(line, "BEGIN") && ++depth > kMaxNesting)
+            return fail("its components nest more than " + std::to_string(kMaxNesting) + " deep");
         if (StartsWithWord(line, "END") && --depth < 0)
             return fail("an END line comes before its BEGIN");
         if (icalcomponent* root = icalparser_add_line(parser.get(), line.data()))
@@ -170,19 +210,21 @@ thread_local std::string fileBeingRead;
 ReadingFile::ReadingFile(const std::string& path) { fileBeingRead = path; }
 ReadingFile::~ReadingFile() { fileBeingRead.clear(); }
 
+void ReportReadingProblem(const std::string& problem) {
+    if (!fileBeingRead.empty()) ReportFileProblem(fileBeingRead, problem);
+}
+
 icaltimezone* FileZone(icalcomponent* calendar, const char* tzid) {
     icaltimezone* own = calendar && tzid ? icalcomponent_get_timezone(calendar, tzid) : nullptr;
     if (!own) return nullptr;
     icalcomponent* component = icaltimezone_get_component(own);
     if (RepeatsAtMostYearly(component)) return own;
     const int offset = LatestOffset(component);
-    if (!fileBeingRead.empty()) {
-        char text[16];
-        std::snprintf(text, sizeof text, "%+03d:%02d", offset / 3600, std::abs(offset) / 60 % 60);
-        ReportFileProblem(fileBeingRead, std::string("its time zone \"") + tzid +
-                                             "\" changes more often than yearly; its offset " +
-                                             text + " is used throughout");
-    }
+    char text[16];
+    std::snprintf(text, sizeof text, "%+03d:%02d", offset / 3600, std::abs(offset) / 60 % 60);
+    ReportReadingProblem(std::string("its time zone \"") + tzid +
+                         "\" changes more often than yearly; its offset " + text +
+                         " is used throughout");
     return FixedZone(tzid, offset);
 }
 
@@ -192,7 +234,10 @@ std::string TakeIcalString(char* text) {
     return result;
 }
 
-std::unique_lock<std::mutex> LockLibical() { return std::unique_lock(gLibicalLock); }
+std::unique_lock<std::mutex> LockLibical() {
+    BuildLibicalGlobals();
+    return std::unique_lock(gLibicalLock);
+}
 
 const std::string& SystemZoneName() {
     static const std::string name = ReadSystemZoneName();
@@ -200,7 +245,7 @@ const std::string& SystemZoneName() {
 }
 
 icaltimezone* SystemZone() {
-    // Loaded on first use under the libical lock, which every caller holds.
+    // Loaded with libical's globals, under the libical lock.
     static icaltimezone* const zone = ZoneNamed(SystemZoneName());
     return zone ? zone : icaltimezone_get_utc_timezone();
 }
@@ -233,17 +278,11 @@ icaltimezone* ZoneOf(icalproperty* property, icalcomponent* calendar) {
     return FileZone(calendar, tzid);
 }
 
-LocalSeconds ToLocal(icaltimetype time, icaltimezone* zone) {
-    if (icaltime_is_null_time(time)) return kNoDate;
-    if (!time.is_date && (icaltime_is_utc(time) || zone)) {
-        if (!icaltime_is_utc(time)) time.zone = zone;
-        time = icaltime_convert_to_zone(time, SystemZone());
-    }
-    return FromCivil({time.year, time.month, time.day, time.is_date ? 0 : time.hour,
-                      time.is_date ? 0 : time.minute, time.is_date ? 0 : time.second});
-}
+namespace {
 
-icaltimetype FromLocal(LocalSeconds time, icaltimezone* zone) {
+bool IsUtc(icaltimezone* zone) { return !zone || zone == icaltimezone_get_utc_timezone(); }
+
+icaltimetype IcalTimeOf(LocalSeconds time) {
     const CivilTime civil = ToCivil(time);
     icaltimetype result = icaltime_null_time();
     result.year = civil.year;
@@ -252,6 +291,58 @@ icaltimetype FromLocal(LocalSeconds time, icaltimezone* zone) {
     result.hour = civil.hour;
     result.minute = civil.minute;
     result.second = civil.second;
+    return result;
+}
+
+// The offset from UTC that `zone` has at an instant.
+LocalSeconds OffsetAt(icaltimezone* zone, LocalSeconds instant) {
+    if (IsUtc(zone)) return 0;
+    icaltimetype time = IcalTimeOf(instant);
+    time.zone = icaltimezone_get_utc_timezone();
+    return icaltimezone_get_utc_offset_of_utc_time(zone, &time, nullptr);
+}
+
+// libical's offset for a wall-clock time, which it finds faster than that
+// of an instant, but reads its own way in a gap or an overlap.
+LocalSeconds WallOffset(icaltimezone* zone, LocalSeconds wall) {
+    icaltimetype time = IcalTimeOf(wall);
+    return icaltimezone_get_utc_offset(zone, &time, nullptr);
+}
+
+}  // namespace
+
+LocalSeconds InstantOfWall(LocalSeconds wall, icaltimezone* zone) {
+    if (IsUtc(zone)) return wall;
+    // Far from any change of the zone's offset, libical's reading is sound.
+    const LocalSeconds at = WallOffset(zone, wall);
+    if (WallOffset(zone, wall - kSecondsPerDay) == at &&
+        WallOffset(zone, wall + kSecondsPerDay) == at)
+        return wall - at;
+    // The offsets a day before and after; a zone changes at most once between.
+    const LocalSeconds before = OffsetAt(zone, wall - kSecondsPerDay);
+    const LocalSeconds after = OffsetAt(zone, wall + kSecondsPerDay);
+    std::optional<LocalSeconds> earliest;
+    for (const LocalSeconds offset : {before, after})
+        if (OffsetAt(zone, wall - offset) == offset && (!earliest || wall - offset < *earliest))
+            earliest = wall - offset;
+    return earliest.value_or(wall - before);
+}
+
+LocalSeconds WallOfInstant(LocalSeconds instant, icaltimezone* zone) {
+    return instant + OffsetAt(zone, instant);
+}
+
+LocalSeconds ToLocal(icaltimetype time, icaltimezone* zone) {
+    if (icaltime_is_null_time(time)) return kNoDate;
+    const LocalSeconds wall =
+        FromCivil({time.year, time.month, time.day, time.is_date ? 0 : time.hour,
+                   time.is_date ? 0 : time.minute, time.is_date ? 0 : time.second});
+    if (time.is_date || (!icaltime_is_utc(time) && !zone)) return wall;
+    return WallOfInstant(InstantOfWall(wall, icaltime_is_utc(time) ? nullptr : zone), SystemZone());
+}
+
+icaltimetype FromLocal(LocalSeconds time, icaltimezone* zone) {
+    icaltimetype result = IcalTimeOf(time);
     if (!zone) return result;
     result.zone = SystemZone();
     return icaltime_convert_to_zone(result, zone);

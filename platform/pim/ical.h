@@ -28,13 +28,23 @@ std::string TakeIcalString(char* text);
 
 // An unfolded content line longer than this makes a file unreadable.
 constexpr std::size_t kMaxContentLine = 1 << 20;
+// Outlook's busy status, beside TRANSP for the states that TRANSP cannot tell.
+constexpr std::string_view kBusyStatusName = "X-MICROSOFT-CDO-BUSYSTATUS";
+
+// Components nested deeper than this make a file unreadable: libical walks
+// its components recursively, and real calendars nest three deep.
+constexpr int kMaxNesting = 32;
 
 // Parses a calendar text: its content lines are unfolded here, in one pass,
 // and handed to libical one at a time (libical's own line reader takes time
 // quadratic in a line's length). Null, with the reason in `problem`, for a
-// text with a content line over kMaxContentLine or an END before any BEGIN
-// (which libical would only complain about on standard error). Needs no
-// lock: libical's parser keeps its state per parser and thread.
+// text with a content line over kMaxContentLine, components nested deeper
+// than kMaxNesting or an END before any BEGIN (which libical would only
+// complain about on standard error). Extension properties (X-) that the
+// store does not read are left to the text, which every write keeps: a
+// flood of them would cost libical hundreds of bytes a line. Needs no
+// lock: libical's parser keeps its state per parser and thread, and the
+// global state it reaches (the UTC zone) is built before the first parse.
 IcalComponent ParseIcalText(std::string_view text, std::string* problem = nullptr);
 
 // Says once on standard error what is wrong with a calendar file, naming it.
@@ -48,9 +58,14 @@ public:
     ReadingFile(const ReadingFile&) = delete;
     ReadingFile& operator=(const ReadingFile&) = delete;
 };
+// Says once what is wrong with the file this thread reads, if it names one.
+void ReportReadingProblem(const std::string& problem);
 
 // libical keeps global state (its built-in zones, error state) that is not
 // safe to touch from two threads: every call into libical holds this lock.
+// What libical would build lazily is built at the first lock or parse, or
+// when BuildLibicalGlobals is called (before reading threads start).
+void BuildLibicalGlobals();
 std::unique_lock<std::mutex> LockLibical();
 
 // The system's zone (TZ, /etc/timezone, /etc/localtime), read once: its
@@ -72,6 +87,15 @@ icaltimezone* ZoneOf(icalproperty* property, icalcomponent* calendar);
 // zone whose changes repeat more often than yearly (libical would expand it
 // without end) gives way to a fixed zone at its latest offset. Needs the lock.
 icaltimezone* FileZone(icalcomponent* calendar, const char* tzid);
+
+// The instant of a wall-clock time of `zone` (null or UTC: the time is
+// UTC's), as UTC's wall clock shows it. RFC 5545 §3.3.5: a time that the
+// zone skips has the offset from before the gap (2:30 on the morning the
+// clocks go from 2:00 to 3:00 is 3:30), a time it shows twice is the first
+// of them. Needs the lock.
+LocalSeconds InstantOfWall(LocalSeconds wall, icaltimezone* zone);
+// An instant (as UTC's wall clock shows it) on `zone`'s clock. Needs the lock.
+LocalSeconds WallOfInstant(LocalSeconds instant, icaltimezone* zone);
 
 // A time of a file as local time. Dates are local midnights; floating times
 // are local; UTC and zoned times convert to the system zone.

@@ -31,6 +31,25 @@ bool IsOrderOf(const std::vector<std::uint32_t>& order, std::size_t count, Befor
     return true;
 }
 
+// A generated occurrence of series `index`: as the rule gives it, or as
+// the latest earlier change of this and future occurrences moves it.
+Occurrence Generated(const Series& series, std::uint32_t index, const Span& span) {
+    const Override* latest = nullptr;
+    std::int32_t change = -1;
+    for (std::size_t at = 0; at < series.overrides.size(); ++at) {
+        const Override& candidate = series.overrides[at];
+        if (candidate.thisAndFuture && candidate.originalStart < span.start &&
+            (!latest || candidate.originalStart > latest->originalStart)) {
+            latest = &candidate;
+            change = static_cast<std::int32_t>(at);
+        }
+    }
+    if (!latest) return {span.start, span.end, index, -1, span.start, true};
+    const LocalSeconds start = span.start + latest->fields.start - latest->originalStart;
+    return {start, start + latest->fields.end - latest->fields.start, index, change, span.start,
+            true};
+}
+
 }  // namespace
 
 bool StartsBefore(const Occurrence& a, const Occurrence& b) {
@@ -48,10 +67,16 @@ PackedList::PackedList(std::vector<std::string> collections, std::vector<PackedS
     byOid_.reserve(items_.size());
     for (std::uint32_t index = 0; index < items_.size(); ++index) {
         byOid_.emplace_back(items_[index].oid(), index);
-        longestSpanDays_ =
-            std::max(longestSpanDays_, SpanDays(items_[index].start(), items_[index].end()));
+        const std::int64_t span = SpanDays(items_[index].start(), items_[index].end());
+        if (span > kShortSpanDays)
+            longByEnd_.push_back(index);
+        else
+            shortSpanDays_ = std::max(shortSpanDays_, span);
     }
     std::sort(byOid_.begin(), byOid_.end());
+    std::sort(longByEnd_.begin(), longByEnd_.end(), [this](std::uint32_t a, std::uint32_t b) {
+        return items_[a].end() < items_[b].end();
+    });
     const auto startOrder = [this](std::uint32_t a, std::uint32_t b) {
         return std::make_tuple(items_[a].start(), items_[a].end(), a) <
                std::make_tuple(items_[b].start(), items_[b].end(), b);
@@ -96,27 +121,45 @@ Snapshot::Snapshot(std::shared_ptr<const PackedList> packed, std::vector<bool> g
     if (packed_) {
         wholeBase_ = static_cast<std::uint32_t>(packed_->items().size());
         gone_.resize(wholeBase_);
-        longestSpanDays_ = packed_->longestSpanDays();
+        shortSpanDays_ = packed_->shortSpanDays();
+        for (std::uint32_t index : packed_->longByEnd()) {
+            const PackedSeries& item = packed_->items()[index];
+            if (!gone_[index])
+                longByEnd_.push_back({item.start(), item.end(), index, -1, item.start(), false});
+        }
     }
+    const auto addFixed = [this](const Occurrence& occurrence) {
+        fixed_[MonthOf(occurrence.start)].push_back(occurrence);
+        const std::int64_t span = SpanDays(occurrence.start, occurrence.end);
+        if (span > kShortSpanDays)
+            longByEnd_.push_back(occurrence);
+        else
+            shortSpanDays_ = std::max(shortSpanDays_, span);
+    };
     for (std::uint32_t at = 0; at < series_.size(); ++at) {
         const Series& item = *series_[at];
         const std::uint32_t index = wholeBase_ + at;
         byOid_.emplace(item.oid, index);
-        longestSpanDays_ = std::max(longestSpanDays_, SpanDays(item.master));
         for (std::size_t change = 0; change < item.overrides.size(); ++change) {
             const Fields& fields = item.overrides[change].fields;
-            longestSpanDays_ = std::max(longestSpanDays_, SpanDays(fields));
-            fixed_[MonthOf(fields.start)].push_back({fields.start, fields.end, index,
-                                                     static_cast<std::int32_t>(change),
-                                                     item.overrides[change].originalStart, true});
+            addFixed({fields.start, fields.end, index, static_cast<std::int32_t>(change),
+                      item.overrides[change].originalStart, true});
         }
-        if (item.recurrence) {
-            recurring_.push_back(index);
-        } else {
-            fixed_[MonthOf(item.master.start)].push_back(
-                {item.master.start, item.master.end, index, -1, item.master.start, false});
+        if (!item.recurrence) {
+            addFixed({item.master.start, item.master.end, index, -1, item.master.start, false});
+            continue;
         }
+        // Its occurrences last about as long as its first one.
+        const std::int64_t span = SpanDays(item.master) + 1;
+        if (span > kShortSpanDays) {
+            longSeries_.push_back(index);
+            continue;
+        }
+        recurring_.push_back(index);
+        shortSpanDays_ = std::max(shortSpanDays_, span);
     }
+    std::sort(longByEnd_.begin(), longByEnd_.end(),
+              [](const Occurrence& a, const Occurrence& b) { return a.end < b.end; });
 }
 
 std::shared_ptr<const Series> Snapshot::series(std::size_t index) const {
@@ -151,11 +194,13 @@ FileStamp Snapshot::stampOf(std::size_t index) const {
                                : packed_->items()[index].stamp();
 }
 
-bool Snapshot::hasUid(std::string_view uid) const {
-    bool found = std::any_of(series_.begin(), series_.end(),
-                             [&](const auto& series) { return series->uid == uid; });
-    forEachPacked(
-        [&](std::uint32_t, const PackedSeries& item) { found = found || item.uid() == uid; });
+std::int64_t Snapshot::findUid(std::string_view uid) const {
+    for (std::size_t at = 0; at < series_.size(); ++at)
+        if (series_[at]->uid == uid) return static_cast<std::int64_t>(wholeBase_ + at);
+    std::int64_t found = -1;
+    forEachPacked([&](std::uint32_t index, const PackedSeries& item) {
+        if (found < 0 && item.uid() == uid) found = index;
+    });
     return found;
 }
 
@@ -182,9 +227,8 @@ std::shared_ptr<const std::vector<Occurrence>> Snapshot::month(int month) const 
         occurrences.insert(occurrences.end(), found->second.begin(), found->second.end());
     for (std::uint32_t index : recurring_) {
         const Series& item = *series_[index - wholeBase_];
-        const LocalSeconds length = item.master.end - item.master.start;
-        for (LocalSeconds start : *item.recurrence->startsInMonth(month))
-            occurrences.push_back({start, start + length, index, -1, start, true});
+        for (const Span& span : *item.recurrence->inMonth(month))
+            occurrences.push_back(Generated(item, index, span));
     }
     std::sort(occurrences.begin(), occurrences.end(), StartsBefore);
     auto kept = std::make_shared<const std::vector<Occurrence>>(std::move(occurrences));
@@ -195,16 +239,34 @@ std::shared_ptr<const std::vector<Occurrence>> Snapshot::month(int month) const 
 
 std::vector<Occurrence> Snapshot::occurrencesFrom(std::int64_t firstDay,
                                                   std::int64_t lastDay) const {
-    const LocalSeconds from = (firstDay - longestSpanDays_) * kSecondsPerDay;
+    const LocalSeconds from = (firstDay - shortSpanDays_) * kSecondsPerDay;
     const LocalSeconds to = (lastDay + 1) * kSecondsPerDay;
     std::vector<Occurrence> result;
     if (to <= from) return result;
+    // What starts before `from` and may reach firstDay is long.
+    const LocalSeconds reach = firstDay * kSecondsPerDay;
+    for (auto at = std::lower_bound(longByEnd_.begin(), longByEnd_.end(), reach,
+                                    [](const Occurrence&o, LocalSeconds t) { return o.end < t; });
+         at != longByEnd_.end(); ++at)
+        if (at->start < from) result.push_back(*at);
+    for (std::uint32_t index : longSeries_) {
+        const Series& item = *series_[index - wholeBase_];
+        const LocalSeconds length = item.master.end - item.master.start;
+        for (const Span& span : item.recurrence->startingBetween(reach - length - kSecondsPerDay,
+                                                                 to, kMostLongOccurrences))
+            if (span.end >= reach) result.push_back(Generated(item, index, span));
+    }
+    std::sort(result.begin(), result.end(), StartsBefore);
+    const auto fromMonths = static_cast<std::ptrdiff_t>(result.size());
     for (int m = MonthOf(from), last = MonthOf(to - 1); m <= last; ++m) {
         const auto occurrences = month(m);
         auto at = std::lower_bound(occurrences->begin(), occurrences->end(), from,
                                    [](const Occurrence& o, LocalSeconds t) { return o.start < t; });
         for (; at != occurrences->end() && at->start < to; ++at) result.push_back(*at);
     }
+    // A change of this and future occurrences may move them past others.
+    std::sort(result.begin() + fromMonths, result.end(), StartsBefore);
+    std::inplace_merge(result.begin(), result.begin() + fromMonths, result.end(), StartsBefore);
     return result;
 }
 

@@ -33,6 +33,13 @@ struct Occurrence {
     bool occurrence;  // one of a recurring series' occurrences
 };
 
+// Items that cover more days than this are found by their end, not by
+// looking back from the days asked for.
+constexpr std::int64_t kShortSpanDays = 7;
+// More of one series at once than a real calendar has: each one covers
+// every day of a view, which cannot show them all.
+constexpr std::size_t kMostLongOccurrences = 8;
+
 // Start order, ties by end, by series and by the original start.
 bool StartsBefore(const Occurrence& a, const Occurrence& b);
 
@@ -52,14 +59,18 @@ public:
     std::optional<std::uint32_t> findOid(std::uint32_t oid) const;
     // The items' indices in start order.
     const std::vector<std::uint32_t>& byStart() const { return byStart_; }
-    std::int64_t longestSpanDays() const { return longestSpanDays_; }
+    // The longest span of the items no longer than kShortSpanDays, and the
+    // longer ones, by end.
+    std::int64_t shortSpanDays() const { return shortSpanDays_; }
+    const std::vector<std::uint32_t>& longByEnd() const { return longByEnd_; }
 
 private:
     std::vector<std::string> collections_;
     std::vector<PackedSeries> items_;
     std::vector<std::uint32_t> byStart_;
     std::vector<std::pair<std::uint32_t, std::uint32_t>> byOid_;  // (OID, index), by OID
-    std::int64_t longestSpanDays_ = 0;
+    std::int64_t shortSpanDays_ = 0;
+    std::vector<std::uint32_t> longByEnd_;
 };
 
 class Snapshot {
@@ -83,7 +94,8 @@ public:
     std::int64_t findPath(std::string_view path) const;
     std::string pathOf(std::size_t index) const;
     FileStamp stampOf(std::size_t index) const;
-    bool hasUid(std::string_view uid) const;
+    // The number of the series of that UID (in any collection), or -1.
+    std::int64_t findUid(std::string_view uid) const;
     // Calls `visit` with every packed item that is still there, and its number.
     template <class Visit>
     void forEachPacked(Visit visit) const {
@@ -93,10 +105,11 @@ public:
     }
 
     // Every occurrence whose start lies on the days [firstDay, lastDay],
-    // and those that start up to the longest appointment earlier (which may
-    // still reach firstDay), in start order.
+    // and those that start earlier and may still reach firstDay, in start
+    // order. Its cost does not depend on how long the longest item is: the
+    // items longer than kShortSpanDays are found by their end, and of a
+    // series of such items the first kMostLongOccurrences that reach the days.
     std::vector<Occurrence> occurrencesFrom(std::int64_t firstDay, std::int64_t lastDay) const;
-    std::int64_t longestSpanDays() const { return longestSpanDays_; }
     // One item per series (its first occurrence, as the file writes it).
     std::vector<Occurrence> seriesItems() const;
 
@@ -110,8 +123,10 @@ private:
     SeriesList series_;
     std::unordered_map<std::uint32_t, std::uint32_t> byOid_;  // of the whole series
     std::map<int, std::vector<Occurrence>> fixed_;  // their single items and overrides by month
-    std::vector<std::uint32_t> recurring_;
-    std::int64_t longestSpanDays_ = 0;
+    std::vector<std::uint32_t> recurring_;          // the series of short occurrences
+    std::int64_t shortSpanDays_ = 0;
+    std::vector<Occurrence> longByEnd_;      // the long single items and changed occurrences
+    std::vector<std::uint32_t> longSeries_;  // the series of long occurrences
 
     // Guards months_: the render and user-interface threads may fill it at once.
     mutable std::mutex lock_;

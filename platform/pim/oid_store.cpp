@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <numeric>
 
+#include "platform/base/paths.h"
+
 namespace device::pim {
 namespace {
 
@@ -45,6 +47,8 @@ std::uint32_t OidOf(sqlite3_stmt* statement, int column) {
 sqlite3* OpenOidFile(const std::filesystem::path& file) {
     std::error_code error;
     const bool existed = std::filesystem::exists(file, error);
+    // The journal that SQLite makes beside it takes the file's mode.
+    if (!existed) CreatePrivateFile(file);
     sqlite3* database = nullptr;
     int result = sqlite3_open(file.c_str(), &database);
     if (result == SQLITE_OK) {

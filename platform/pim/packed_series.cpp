@@ -8,13 +8,13 @@ namespace {
 
 // The record: the stamp, the times and the small numbers at fixed places,
 // then the texts (UTF-8) and the alarms.
-constexpr std::size_t kStampBytes = 8 + 8 + 8;
+constexpr std::size_t kStampBytes = 8 + 8 + 8 + 8;
 constexpr std::size_t kNameOffset = kStampBytes + 8 + 8 + 1 + 4 + 1 + 1;
 constexpr std::uint8_t kAllDay = 1, kReminderSet = 2, kHasNotes = 4;
 
 // A new member of Fields or Series must be packed too (or make the series
 // not Packs), with the series cache's version raised: older caches lack it.
-static_assert(sizeof(Fields) == 160 && sizeof(Series) == 400,
+static_assert(sizeof(Fields) == 160 && sizeof(Series) == 408,
               "a packed series keeps every member of a plain series but its notes' text");
 
 struct Texts {
@@ -49,7 +49,7 @@ std::optional<std::vector<AlarmTrigger>> ReadAlarms(RecordReader& in) {
 
 bool PackedSeries::Packs(const Series& series) {
     return !series.recurring && !series.recurrence && series.overrides.empty() &&
-           series.deleted.empty() && !series.readOnly;
+           series.deleted.empty() && !series.readOnly && !series.master.cancelled;
 }
 
 PackedSeries::PackedSeries(const Series& series, std::uint16_t collection)
@@ -57,6 +57,7 @@ PackedSeries::PackedSeries(const Series& series, std::uint16_t collection)
     const Fields& fields = series.master;
     RecordWriter out;
     out.number(series.stamp.modifiedNanoseconds);
+    out.number(series.stamp.changedNanoseconds);
     out.number(series.stamp.inode);
     out.number(series.stamp.size);
     out.number(fields.start);
@@ -135,6 +136,7 @@ FileStamp PackedSeries::stamp() const {
     RecordReader in(record_);
     FileStamp stamp;
     stamp.modifiedNanoseconds = in.number<std::int64_t>();
+    stamp.changedNanoseconds = in.number<std::int64_t>();
     stamp.inode = in.number<std::uint64_t>();
     stamp.size = in.number<std::uint64_t>();
     return stamp;

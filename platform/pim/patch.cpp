@@ -78,6 +78,44 @@ void ApplyPattern(CalendarText& file, std::size_t event, const Series& base, con
     }
 }
 
+// The properties whose change makes a new version of an event for servers
+// and attendees (RFC 5546 section 2.1.4).
+const std::vector<std::string_view> kSignificantProperties = {
+    "DTSTART", "DTEND", "DURATION", "RRULE", "RDATE", "EXDATE", "EXRULE", "STATUS"};
+
+int SequenceOf(const CalendarText& file, std::size_t event) {
+    const std::string line = file.linesNamed(event, {"SEQUENCE"});
+    const std::size_t colon = line.find(':');
+    if (colon == std::string::npos) return 0;
+    try {
+        return std::max(0, std::stoi(line.substr(colon + 1)));
+    } catch (const std::exception&) {
+        return 0;
+    }
+}
+
+// Dates a changed event (DTSTAMP, LAST-MODIFIED: RFC 5545 section 3.8.7)
+// and, when its times, repetition or status changed, gives it the next SEQUENCE.
+void MarkChanged(CalendarText& file, std::size_t event, bool significant) {
+    const std::string now = UtcStampNow();
+    file.setProperty(event, "DTSTAMP", "DTSTAMP:" + now + "\r\n");
+    file.setProperty(event, "LAST-MODIFIED", "LAST-MODIFIED:" + now + "\r\n");
+    if (significant)
+        file.setProperty(event, "SEQUENCE",
+                         "SEQUENCE:" + std::to_string(SequenceOf(file, event) + 1) + "\r\n");
+}
+
+// Marks the event that `find` names when the file's text changed since `before`.
+template <class Find>
+std::optional<std::string> MarkedText(CalendarText& file, const std::string& before, Find find,
+                                      const std::string& significantBefore) {
+    const std::optional<std::size_t> event = find();
+    if (!event) return std::nullopt;
+    if (file.text() == before) return before;
+    MarkChanged(file, *event, file.linesNamed(*event, kSignificantProperties) != significantBefore);
+    return file.text();
+}
+
 // A new changed occurrence: the series' event with its own times and the
 // RECURRENCE-ID of the occurrence, in the form of the series' start.
 std::optional<std::string> AddChangedOccurrence(CalendarText& file, const Series& base,
@@ -95,6 +133,7 @@ std::optional<std::string> AddChangedOccurrence(CalendarText& file, const Series
     before.start = edit.originalStart;
     before.end = edit.originalStart + (base.master.end - base.master.start);
     ApplyFields(file, *added, before, edit, form, true);
+    MarkChanged(file, *added, (edit.changed & kTimesField) && TimesDiffer(before, edit.fields));
     return file.text();
 }
 
@@ -121,7 +160,64 @@ void MoveExceptions(CalendarText& file, std::size_t master, const Series& base, 
     file.setProperty(master, "EXDATE", exdates);
 }
 
+// The fields of the event an edit changes: the series', a changed
+// occurrence's, or those the series gives an occurrence not changed yet.
+Fields EditedFields(const Series& series, const Edit& edit) {
+    if (!edit.occurrence) return series.master;
+    if (const Override* change = series.overrideAt(edit.originalStart)) return change->fields;
+    Fields fields = series.master;
+    fields.end = edit.originalStart + (fields.end - fields.start);
+    fields.start = edit.originalStart;
+    return fields;
+}
+
+bool ChangesRepetition(const Edit& edit) { return edit.pattern || edit.clearPattern; }
+
+// A change of the series reaches its changed occurrences that still held
+// the series' old value of that field (times aside: each keeps its own).
+void FollowSeries(CalendarText& file, const Series& base, const Edit& edit, const TimeForm& form) {
+    const std::uint32_t fields = edit.changed & ~kTimesField;
+    for (const Override& change : base.overrides) {
+        Edit follow = edit;
+        follow.changed = fields & ~ChangedFields(base.master, change.fields);
+        if (follow.changed == 0) continue;
+        const std::optional<std::size_t> event =
+            file.changedOccurrence(base.uid, change.originalStart);
+        if (!event) continue;
+        const std::string before = file.text();
+        ApplyFields(file, *event, change.fields, follow, form, false);
+        if (file.text() != before) MarkChanged(file, *event, false);
+    }
+}
+
 }  // namespace
+
+std::uint32_t ChangedFields(const Fields& before, const Fields& after) {
+    std::uint32_t changed = 0;
+    if (before.subject != after.subject) changed |= kSubjectField;
+    if (before.location != after.location) changed |= kLocationField;
+    if (before.body != after.body) changed |= kBodyField;
+    if (before.categories != after.categories) changed |= kCategoriesField;
+    if (before.start != after.start || before.end != after.end || before.allDay != after.allDay)
+        changed |= kTimesField;
+    if (before.reminderSet != after.reminderSet ||
+        (after.reminderSet && before.reminderMinutes != after.reminderMinutes))
+        changed |= kReminderField;
+    if (before.busyStatus != after.busyStatus) changed |= kBusyField;
+    if (before.sensitivity != after.sensitivity) changed |= kSensitivityField;
+    return changed;
+}
+
+std::uint32_t ConflictingFields(const Series& since, const Series& now, const Edit& edit) {
+    const Fields before = EditedFields(since, edit);
+    const Fields theirs = EditedFields(now, edit);
+    const std::uint32_t mine = edit.changed & ChangedFields(before, edit.fields);
+    std::uint32_t both = mine & ChangedFields(before, theirs) & ChangedFields(theirs, edit.fields);
+    const bool theirRepetition =
+        now.recurring != since.recurring || (now.recurring && now.pattern != since.pattern);
+    if (!edit.occurrence && ChangesRepetition(edit) && theirRepetition) both |= kRepetitionField;
+    return both;
+}
 
 std::optional<std::string> PatchedText(const std::string& text, const Series& base,
                                        const Edit& edit) {
@@ -130,18 +226,23 @@ std::optional<std::string> PatchedText(const std::string& text, const Series& ba
     if (!edit.occurrence) {
         const std::optional<std::size_t> master = file.master(base.uid);
         if (!master) return std::nullopt;
+        const std::string significant = file.linesNamed(*master, kSignificantProperties);
         ApplyFields(file, *master, base.master, edit, form, false);
+        if (!edit.clearPattern) FollowSeries(file, base, edit, form);
         if ((edit.changed & kTimesField) && !edit.clearPattern)
             MoveExceptions(file, *master, base, edit.fields, form);
         if (auto event = file.master(base.uid)) ApplyPattern(file, *event, base, edit, form);
-        return file.text();
+        return MarkedText(
+            file, text, [&] { return file.master(base.uid); }, significant);
     }
     const Override* change = base.overrideAt(edit.originalStart);
     if (!change) return AddChangedOccurrence(file, base, edit, form);
-    const std::optional<std::size_t> event = file.changedOccurrence(base.uid, edit.originalStart);
+    const auto find = [&] { return file.changedOccurrence(base.uid, edit.originalStart); };
+    const std::optional<std::size_t> event = find();
     if (!event) return std::nullopt;
+    const std::string significant = file.linesNamed(*event, kSignificantProperties);
     ApplyFields(file, *event, change->fields, edit, form, false);
-    return file.text();
+    return MarkedText(file, text, find, significant);
 }
 
 std::optional<std::string> WithoutOccurrence(const std::string& text, const Series& base,
@@ -151,6 +252,7 @@ std::optional<std::string> WithoutOccurrence(const std::string& text, const Seri
     const std::optional<std::size_t> master = file.master(base.uid);
     if (!master) return std::nullopt;
     file.addProperty(*master, TimeProperty("EXDATE", originalStart, StartFormOf(text, base.uid)));
+    MarkChanged(file, *master, true);
     return file.text();
 }
 

@@ -3,6 +3,7 @@
 // occurrences become EXDATEs; every other line stays as it was.
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -21,6 +22,18 @@ enum FieldMask : std::uint32_t {
     kBusyField = 64,
     kSensitivityField = 128,
     kAllFields = 255,
+    kRepetitionField = 256,  // the pattern, in conflicts only
+};
+
+// The fields (FieldMask bits) that differ.
+std::uint32_t ChangedFields(const Fields& before, const Fields& after);
+
+// What a save does with fields that another program changed too, since
+// the file held what the edit began from.
+enum class OnConflict {
+    kAsk,         // writes nothing and names those fields
+    kKeepMine,    // the edit's values win
+    kKeepTheirs,  // the other program's values stay; the edit's other fields are written
 };
 
 struct Edit {
@@ -32,7 +45,14 @@ struct Edit {
     // Removes the repetition with its changed and deleted occurrences; with
     // a pattern, that pattern then replaces it.
     bool clearPattern = false;
+    // The series as the user began the edit from it (null: as the file is now).
+    std::shared_ptr<const Series> since;
+    OnConflict onConflict = OnConflict::kAsk;
 };
+
+// The fields of the edit that another program changed in the file too (from
+// `since` to `now`), each side to another value; 0 when there are none.
+std::uint32_t ConflictingFields(const Series& since, const Series& now, const Edit& edit);
 
 // The file's text after the edit; nullopt when the file lacks the event.
 std::optional<std::string> PatchedText(const std::string& text, const Series& base,

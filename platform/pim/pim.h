@@ -184,6 +184,8 @@ struct IAppointment : IDispatch {
     virtual HRESULT put_BusyStatus(LONG status) = 0;
     virtual HRESULT get_Sensitivity(LONG* sensitivity) = 0;  // OlSensitivity
     virtual HRESULT put_Sensitivity(LONG sensitivity) = 0;
+    // Cancelled (STATUS:CANCELLED): shown, but not busy, and never reminded of.
+    virtual HRESULT get_Cancelled(VARIANT_BOOL* cancelled) = 0;
     virtual HRESULT get_IsRecurring(VARIANT_BOOL* recurring) = 0;
     // The series' pattern; for an item that does not recur yet, a new
     // weekly pattern that Save makes a series of.

@@ -1,13 +1,14 @@
-// Expansion of a series into the starts of its occurrences, month by month
-// on demand: the common rules by SimpleRule (rule_expansion.h), the others
-// through libical's rule iterator. The starts of the months near the last
-// one asked are kept, so every later snapshot of the index shares them.
+// Expansion of a series into its occurrences, month by month on demand, by
+// the store's own reading of its rules (rule_expansion.h) on the wall clock
+// of the start's zone. Each occurrence lasts what the first one does as
+// elapsed time (nominal days for a DURATION in days, whole days for an
+// all-day series). The occurrences of the months near the last one asked
+// are kept, so every later snapshot of the index shares them.
 #pragma once
 
 #include <map>
 #include <memory>
 #include <mutex>
-#include <optional>
 #include <vector>
 
 #include "platform/pim/ical.h"
@@ -15,55 +16,61 @@
 
 namespace device::pim {
 
+// An occurrence's start and end as local times.
+struct Span {
+    LocalSeconds start, end;
+    bool operator==(const Span&) const = default;
+};
+
 class Recurrence {
 public:
     // `calendar` owns `event` and any VTIMEZONE that `zone` comes from.
-    // `excluded` holds EXDATEs and the originals of changed occurrences,
-    // `excludedDays` the days of date-only EXDATEs of a timed series.
+    // `excluded` holds EXDATEs and the originals of changed occurrences as
+    // local starts, `excludedDays` the days of date-only EXDATEs of a timed
+    // series (which name days of the series' own zone); `length` is the
+    // first occurrence's as the store reads it.
     Recurrence(IcalComponent calendar, icalcomponent* event, icaltimezone* zone,
-               std::vector<LocalSeconds> excluded, std::vector<std::int64_t> excludedDays);
+               std::vector<LocalSeconds> excluded, std::vector<std::int64_t> excludedDays,
+               LocalSeconds length);
 
-    // Starts of the generated occurrences that start in that month
-    // (MonthOf), in order; never more than a bounded number.
-    std::shared_ptr<const std::vector<LocalSeconds>> startsInMonth(int month) const;
+    // The occurrences that start in that month (MonthOf), in order; at most
+    // kStartsPerDay of a day and a bounded number in all.
+    std::shared_ptr<const std::vector<Span>> inMonth(int month) const;
+    // The occurrences that start in [from, to), in order, at most `most`.
+    std::vector<Span> startingBetween(LocalSeconds from, LocalSeconds to, std::size_t most) const;
+
+    // The first occurrences of a day that are kept of a rule that repeats
+    // within the day (every second, for ever): no real series has more.
+    static constexpr std::size_t kStartsPerDay = 24;
 
 private:
-    struct Rule {
-        icalproperty* property;
-        std::optional<SimpleRule> simple;  // none: libical expands it
-    };
-    std::optional<SimpleRule> simpleRuleOf(const icalrecurrencetype& rule) const;
-    // The local start of a wall-clock time of the start's zone.
-    LocalSeconds localOfWall(LocalSeconds wall) const;
-    std::vector<LocalSeconds> expand(LocalSeconds from, LocalSeconds to) const;
-    // Adds the rule's starts in [from, to), at most `most` of them, each
-    // step of the iterator taken from `budget`.
-    void expandRule(const icalrecurrencetype& rule, LocalSeconds from, LocalSeconds to, int most,
-                    int& budget, std::vector<LocalSeconds>& starts) const;
-    // Every start of a rule with COUNT, which cannot be jumped into.
-    const std::vector<LocalSeconds>& countedStarts(const Rule& rule) const;
-    bool rulesCanOccur() const;
-    // The rule of an RRULE, its UNTIL in the same form as the start.
-    icalrecurrencetype ruleOf(icalproperty* rrule) const;
-    bool isExcluded(LocalSeconds start) const;
+    std::vector<Span> expand(LocalSeconds from, LocalSeconds to, std::size_t most) const;
+    // Every start of a rule with COUNT, which counts from the start.
+    const std::vector<LocalSeconds>& countedStarts(std::size_t rule) const;
+    // The local end of the occurrence that starts at `wall` on the start's
+    // clock, at `instant`, at local `start`. Needs the libical lock.
+    LocalSeconds endOf(LocalSeconds wall, LocalSeconds instant, LocalSeconds start) const;
+    bool isExcluded(LocalSeconds wall, LocalSeconds start) const;
 
     IcalComponent calendar_;
-    icalcomponent* event_;
-    icaltimezone* zone_;
-    icaltimetype start_;
+    // The zone whose clock the rules run on: null for a floating start or a
+    // date, libical's UTC for a UTC start.
+    icaltimezone* zone_ = nullptr;
+    LocalSeconds startWall_ = 0;
+    // An occurrence's length: on the wall clock (floating or all-day), or
+    // as nominal days of the start's zone and then elapsed seconds.
+    LocalSeconds wallLength_ = 0;
+    std::int64_t nominalDays_ = 0;
+    LocalSeconds exactLength_ = 0;
     std::vector<LocalSeconds> excluded_;      // sorted
     std::vector<std::int64_t> excludedDays_;  // sorted
-    std::vector<LocalSeconds> extraStarts_;   // RDATEs, sorted
-    std::vector<Rule> rules_;
+    std::vector<LocalSeconds> extraWalls_;    // the start and the RDATEs, sorted
+    std::vector<RepeatRule> rules_;
 
-    // Guards the months; taken before the libical lock.
+    // Guards the months and the counted starts; taken before the libical lock.
     mutable std::mutex lock_;
-    mutable std::map<int, std::shared_ptr<const std::vector<LocalSeconds>>> months_;
-    // Guarded by the libical lock. A rule that can never occur makes libical
-    // search for a long time: found once, it is not asked again.
-    mutable bool rulesChecked_ = false;
-    mutable bool rulesNeverOccur_ = false;
-    mutable std::map<icalproperty*, std::vector<LocalSeconds>> counted_;
+    mutable std::map<int, std::shared_ptr<const std::vector<Span>>> months_;
+    mutable std::map<std::size_t, std::vector<LocalSeconds>> counted_;
 };
 
 }  // namespace device::pim

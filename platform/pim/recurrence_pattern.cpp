@@ -106,11 +106,12 @@ public:
                                          series.overrides[i].originalStart, true}));
             return S_OK;
         }
-        const auto starts = series.recurrence->startsInMonth(MonthOf(wanted));
-        if (!std::binary_search(starts->begin(), starts->end(), wanted)) return E_INVALIDARG;
-        const LocalSeconds length = series.master.end - series.master.start;
+        const auto spans = series.recurrence->inMonth(MonthOf(wanted));
+        const auto found = std::find_if(spans->begin(), spans->end(),
+                                        [&](const Span& span) { return span.start == wanted; });
+        if (found == spans->end()) return E_INVALIDARG;
         *occurrence =
-            NewAppointment(store_, StateOf(series, {wanted, wanted + length, 0, -1, wanted, true}));
+            NewAppointment(store_, StateOf(series, {wanted, found->end, 0, -1, wanted, true}));
         return S_OK;
     }
     HRESULT get_Exceptions(IExceptions** exceptions) override {

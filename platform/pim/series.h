@@ -24,6 +24,9 @@ struct Fields {
     LocalSeconds end = kNoDate;  // an all-day item's end is the midnight after its last day
     bool allDay = false;
     bool reminderSet = false;
+    // STATUS:CANCELLED: shown, but never busy, and its reminders never ring
+    // (never packed, see PackedSeries::Packs).
+    bool cancelled = false;
     int reminderMinutes = 15;
     int busyStatus = 2;   // OlBusyStatus
     int sensitivity = 0;  // OlSensitivity
@@ -57,11 +60,16 @@ struct Override {
     LocalSeconds originalStart;  // the occurrence it replaces
     Fields fields;
     std::vector<AlarmTrigger> alarms;  // its own: a changed occurrence replaces the event's
+    // RANGE=THISANDFUTURE: the change holds for every later occurrence too.
+    bool thisAndFuture = false;
 };
 
 // Identity of a file's version on disk.
 struct FileStamp {
     std::int64_t modifiedNanoseconds = 0;
+    // A tool may put the modification time back after an edit (touch -r);
+    // the change time it cannot.
+    std::int64_t changedNanoseconds = 0;
     std::uint64_t inode = 0;
     std::uint64_t size = 0;
     bool operator==(const FileStamp&) const = default;

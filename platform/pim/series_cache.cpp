@@ -8,6 +8,7 @@
 #include <cstring>
 #include <fstream>
 
+#include "platform/base/paths.h"
 #include "platform/pim/ical.h"
 #include "platform/pim/record_io.h"
 #include "platform/pim/vdir.h"
@@ -18,7 +19,7 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr char kMagic[8] = {'P', 'L', 'C', 'N', 'S', 'E', 'R', 'S'};
-constexpr std::uint32_t kVersion = 3;
+constexpr std::uint32_t kVersion = 4;
 // A cache larger than this is no cache of a person's calendar.
 constexpr std::uint64_t kMaxCacheBytes = std::uint64_t{1} << 30;
 // Nor is a longer text, or more collections.
@@ -265,6 +266,9 @@ void WriteSeriesCache(const fs::path& file, const CacheOwner& owner, const Snaps
     // Written as it goes, to a file of its own renamed over the old one
     // when whole: a large calendar's cache is never all in memory.
     const fs::path scratch = fs::path(file).concat(".new");
+    std::error_code error;
+    fs::remove(scratch, error);
+    CreatePrivateFile(scratch);  // it holds subjects and places
     CacheSink out(scratch);
     RecordWriter written;
     WriteOwner(written, owner);
@@ -290,7 +294,6 @@ void WriteSeriesCache(const fs::path& file, const CacheOwner& owner, const Snaps
         for (std::uint32_t index : snapshot.packed()->byStart()) out.number(index);
     out.number(static_cast<std::uint64_t>(others.size()));
     for (std::string_view path : others) out.text(path);
-    std::error_code error;
     if (out.finish())
         fs::rename(scratch, file, error);
     else

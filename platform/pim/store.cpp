@@ -226,6 +226,58 @@ std::string WithUid(const std::string& text, const std::string& uid) {
     return calendar.text();
 }
 
+// The occurrence a message speaks of: none when it holds the series' own
+// event, else the first changed occurrence's.
+std::optional<LocalSeconds> OccurrenceOf(const CalendarText& incoming) {
+    std::optional<LocalSeconds> first;
+    for (std::size_t event = 0; event < incoming.eventCount(); ++event) {
+        const std::optional<LocalSeconds> id = incoming.recurrenceId(event);
+        if (!id) return std::nullopt;
+        if (!first) first = id;
+    }
+    return first;
+}
+
+// The fields of the series, or of one of its occurrences.
+Fields FieldsAt(const Series& series, std::optional<LocalSeconds> occurrence) {
+    if (!occurrence) return series.master;
+    if (const Override* change = series.overrideAt(*occurrence)) return change->fields;
+    Fields fields = series.master;
+    fields.end = *occurrence + (fields.end - fields.start);
+    fields.start = *occurrence;
+    return fields;
+}
+
+// A cancellation older than the version the calendar holds (the organiser
+// has sent a newer invitation since) removes nothing.
+bool Outdated(const CalendarText& cancellation, const std::string& stored, const std::string& uid,
+              std::optional<LocalSeconds> occurrence) {
+    const CalendarText file(stored);
+    const std::optional<std::size_t> event = EventFor(file, uid, occurrence);
+    return event && VersionOf(cancellation, 0).sequence < VersionOf(file, *event).sequence;
+}
+
+bool Wrote(ImportedSeries::Outcome outcome) {
+    using Outcome = ImportedSeries::Outcome;
+    return outcome == Outcome::kAdded || outcome == Outcome::kUpdated ||
+           outcome == Outcome::kCancelled || outcome == Outcome::kAnswered;
+}
+
+// The day an import shows for a series: where it is now, or was.
+LocalSeconds DayToShow(const ImportedSeries& series) {
+    using Outcome = ImportedSeries::Outcome;
+    switch (series.outcome) {
+        case Outcome::kAdded:
+        case Outcome::kUpdated:
+            return series.after.start;
+        case Outcome::kNotInCalendar:
+        case Outcome::kNotWritten:
+            return kNoDate;
+        default:
+            return series.before.start;
+    }
+}
+
 // The calendar's folder spelt without a trailing separator, so that each
 // file has one spelling: the index finds a file by its path.
 fs::path WithoutTrailingSeparator(const fs::path& folder) {
@@ -249,13 +301,16 @@ std::shared_ptr<Store> Store::Open(HWND window) {
     }
     std::shared_ptr<Store> store(new Store(CalendarFolder()));
     store->window_ = window;
+    BuildLibicalGlobals();
     store->loader_ = std::jthread([raw = store.get()](std::stop_token stop) { raw->load(stop); });
     return store;
 }
 
 std::vector<fs::path> Store::watch() {
-    // A collection made after this is the watcher's to report.
+    // A collection made after this is the watcher's to report. What writes
+    // killed midway left in them goes first.
     std::vector<fs::path> collections = Collections(root_);
+    for (const fs::path& collection : collections) RemoveStaleScratchFiles(collection);
     watcher_ = std::make_unique<Watcher>(collections, [this](const std::vector<fs::path>& files) {
         if (refresh(files) && window_) PostMessageW(window_, kChangeNotification, 0, 0);
     });
@@ -509,12 +564,27 @@ std::optional<std::uint32_t> Store::create(const Fields& fields, const Pattern* 
     return std::nullopt;
 }
 
-bool Store::save(std::uint32_t oid, const Edit& edit) {
+bool Store::save(std::uint32_t oid, const Edit& edit, std::uint32_t* conflicts) {
     const std::unique_lock guard = lockForWriting();
     std::string text;
     const std::shared_ptr<const Series> base = currentSeries(oid, &text);
     if (!base || !Writable(*base)) return false;
-    const std::optional<std::string> patched = PatchedText(text, *base, edit);
+    Edit write = edit;
+    const std::uint32_t both = edit.since && edit.since->stamp != base->stamp
+                                   ? ConflictingFields(*edit.since, *base, edit)
+                                   : 0;
+    if (both && edit.onConflict == OnConflict::kAsk) {
+        if (conflicts) *conflicts = both;
+        return false;
+    }
+    if (both && edit.onConflict == OnConflict::kKeepTheirs) {
+        write.changed &= ~both;
+        if (both & kRepetitionField) {
+            write.pattern.reset();
+            write.clearPattern = false;
+        }
+    }
+    const std::optional<std::string> patched = PatchedText(text, *base, write);
     if (!patched || !rewrite(*base, text, *patched)) return false;
     if (edit.changed & kCategoriesField) JoinCalendarCategories(*snapshot(), categories_);
     return true;
@@ -524,10 +594,13 @@ bool Store::remove(std::uint32_t oid) {
     const std::unique_lock guard = lockForWriting();
     std::string text;
     const std::shared_ptr<const Series> base = currentSeries(oid, &text);
-    if (!base) return false;
+    return base && removeFile(*base);
+}
+
+bool Store::removeFile(const Series& base) {
     std::error_code error;
-    if (!fs::remove(base->path, error)) return false;
-    replace(base->path, nullptr);
+    if (!fs::remove(base.path, error)) return false;
+    replace(base.path, nullptr);
     return true;
 }
 
@@ -540,38 +613,186 @@ bool Store::removeOccurrence(std::uint32_t oid, LocalSeconds originalStart) {
     return patched && rewrite(*base, text, *patched);
 }
 
-bool Store::importFile(const fs::path& path) {
-    const std::optional<FileContent> content = ReadCalendarFile(path);
-    if (!content) return false;
+ImportResult Store::importFile(const fs::path& path, const ConfirmCancellation& confirm,
+                               const std::vector<std::string>& ownAddresses) {
+    ImportResult result;
+    const std::optional<FileContent> content = ReadCalendarFile(path, &result.problem);
+    if (!content) return result;
     const CalendarText calendar(content->text);
-    const std::size_t events = CleanCalendarEvents(content->text);
+    const std::size_t events = CleanCalendarEvents(content->text, &result.problem);
     // The split works on the text: it must see exactly the events libical checked.
-    if (events == 0 || events != calendar.eventCount()) return false;
-    const std::unique_lock guard = lockForWriting();
-    const fs::path collection = NewItemCollection(root_);
-    bool imported = false;
-    LocalSeconds firstStart = kNoDate;
-    for (const SeriesText& series : calendar.seriesTexts()) {
-        if (const std::optional<LocalSeconds> start = addSeries(collection, series)) {
-            imported = true;
-            firstStart = std::min(firstStart, *start);
+    if (events == 0 || events != calendar.eventCount()) return result;
+    result.read = true;
+    const ItipMethod method = MethodOf(calendar);
+    const std::vector<SeriesText> all = calendar.seriesTexts();
+    // The user is asked before anything is locked or written.
+    std::vector<bool> agreed(all.size(), false);
+    if (method == ItipMethod::kCancel)
+        for (std::size_t i = 0; i < all.size(); ++i) {
+            const ImportedSeries planned = cancellationOf(all[i]);
+            agreed[i] = planned.outcome == ImportedSeries::Outcome::kCancelled && confirm &&
+                        confirm(planned);
         }
+    bool written = false;
+    {
+        const std::unique_lock guard = lockForWriting();
+        for (std::size_t i = 0; i < all.size(); ++i) {
+            ImportedSeries one = importSeries(all[i], method, agreed[i], ownAddresses);
+            written = written || Wrote(one.outcome);
+            const LocalSeconds day = DayToShow(one);
+            if (day != kNoDate) result.day = std::min(result.day, day);
+            result.series.push_back(std::move(one));
+        }
+        if (written) JoinCalendarCategories(*snapshot(), categories_);
     }
-    if (!imported) return false;
-    JoinCalendarCategories(*snapshot(), categories_);
     // The store's own writes do not notify: the views learn of the import here.
     if (window_) {
-        PostMessageW(window_, kChangeNotification, 0, 0);
-        if (firstStart != kNoDate)
-            PostMessageW(window_, ::PIM_WM_SHOWDAY, static_cast<WPARAM>(DayOf(firstStart)), 0);
+        if (written) PostMessageW(window_, kChangeNotification, 0, 0);
+        if (result.day != kNoDate)
+            PostMessageW(window_, ::PIM_WM_SHOWDAY, static_cast<WPARAM>(DayOf(result.day)), 0);
     }
-    return true;
+    return result;
+}
+
+ImportedSeries Store::cancellationOf(const SeriesText& series) const {
+    const CalendarText incoming(series.text);
+    ImportedSeries planned;
+    planned.method = ItipMethod::kCancel;
+    planned.occurrence = OccurrenceOf(incoming);
+    const std::shared_ptr<const Snapshot> now = snapshot();
+    const std::int64_t index = series.uid.empty() ? -1 : now->findUid(series.uid);
+    const std::shared_ptr<const Series> base =
+        index < 0 ? nullptr : now->series(static_cast<std::size_t>(index));
+    if (!base) {
+        planned.outcome = ImportedSeries::Outcome::kNotInCalendar;
+        planned.subject = incoming.textOf(0, "SUMMARY");
+        return planned;
+    }
+    const std::optional<std::string> stored = fileText(base->oid);
+    planned.outcome = stored && Outdated(incoming, *stored, base->uid, planned.occurrence)
+                          ? ImportedSeries::Outcome::kAlreadyThere
+                          : ImportedSeries::Outcome::kCancelled;
+    planned.subject = base->master.subject;
+    planned.before = planned.after = FieldsAt(*base, planned.occurrence);
+    return planned;
+}
+
+ImportedSeries Store::importSeries(const SeriesText& series, ItipMethod method, bool agreed,
+                                   const std::vector<std::string>& ownAddresses) {
+    using Outcome = ImportedSeries::Outcome;
+    const CalendarText incoming(series.text);
+    ImportedSeries result;
+    result.method = method;
+    result.occurrence = OccurrenceOf(incoming);
+    if (method == ItipMethod::kOrganizerOnly) {
+        result.outcome = Outcome::kNotTaken;
+        result.subject = incoming.textOf(0, "SUMMARY");
+        return result;
+    }
+    const std::shared_ptr<const Snapshot> now = snapshot();
+    const std::int64_t index = series.uid.empty() ? -1 : now->findUid(series.uid);
+    if (index < 0) {
+        result.subject = incoming.textOf(0, "SUMMARY");
+        if (method == ItipMethod::kCancel || method == ItipMethod::kReply) {
+            result.outcome = Outcome::kNotInCalendar;
+            return result;
+        }
+        const std::optional<LocalSeconds> start = addSeries(NewItemCollection(root_), series);
+        result.outcome = start ? Outcome::kAdded : Outcome::kNotWritten;
+        result.after.start = start.value_or(kNoDate);
+        return result;
+    }
+    std::string text;
+    const std::shared_ptr<const Series> base =
+        currentSeries(now->series(static_cast<std::size_t>(index))->oid, &text);
+    if (!base) return result;
+    result.subject = base->master.subject;
+    result.before = result.after = FieldsAt(*base, result.occurrence);
+    const CalendarText stored(text);
+    const std::optional<std::size_t> event = EventFor(stored, base->uid, result.occurrence);
+    if (method == ItipMethod::kReply) {
+        result.answers = AnswersOf(incoming, 0);
+        const std::optional<std::string> replied =
+            event ? WithAnswers(text, *event, result.answers) : std::nullopt;
+        if (!replied)
+            result.outcome = Outcome::kNotInCalendar;
+        else if (*replied == text)
+            result.outcome = Outcome::kKept;
+        else if (Writable(*base) && rewrite(*base, text, *replied))
+            result.outcome = Outcome::kAnswered;
+        return result;
+    }
+    if (method == ItipMethod::kCancel) {
+        if (Outdated(incoming, text, base->uid, result.occurrence)) {
+            result.outcome = Outcome::kAlreadyThere;
+            return result;
+        }
+        if (!agreed) {
+            result.outcome = Outcome::kKept;
+            return result;
+        }
+        const bool whole = !result.occurrence || !base->recurring;
+        const std::optional<std::string> without =
+            whole ? std::nullopt : WithoutOccurrence(text, *base, *result.occurrence);
+        const bool removed = whole ? removeFile(*base)
+                                   : without && Writable(*base) && rewrite(*base, text, *without);
+        if (removed) result.outcome = Outcome::kCancelled;
+        return result;
+    }
+    bool newer = false;
+    for (std::size_t one = 0; one < incoming.eventCount(); ++one) {
+        const std::optional<std::size_t> target =
+            EventFor(stored, base->uid, incoming.recurrenceId(one));
+        newer = newer || IsNewer(VersionOf(incoming, one),
+                                 target ? VersionOf(stored, *target) : EventVersion{});
+    }
+    if (!newer) {
+        result.outcome = Outcome::kAlreadyThere;
+        return result;
+    }
+    const std::string updated = UpdatedText(text, base->uid, series.text, ownAddresses);
+    if (!Writable(*base) || !rewrite(*base, text, updated)) return result;
+    const std::shared_ptr<const Snapshot> after = snapshot();
+    if (const std::int64_t changed = after->find(base->oid); changed >= 0)
+        result.after =
+            FieldsAt(*after->series(static_cast<std::size_t>(changed)), result.occurrence);
+    result.outcome = Outcome::kUpdated;
+    return result;
+}
+
+std::optional<fs::path> Store::answer(std::uint32_t oid, std::optional<LocalSeconds> occurrence,
+                                      const std::string& address, const std::string& partstat,
+                                      const fs::path& outbox) {
+    const std::unique_lock guard = lockForWriting();
+    std::string text;
+    const std::shared_ptr<const Series> base = currentSeries(oid, &text);
+    if (!base || !Writable(*base)) return std::nullopt;
+    const std::optional<std::size_t> event = EventFor(CalendarText(text), base->uid, occurrence);
+    const Answer mine{address, partstat, {}};
+    const std::optional<std::string> answered =
+        event ? WithAnswers(text, *event, {mine}) : std::nullopt;
+    if (!answered || !rewrite(*base, text, *answered)) return std::nullopt;
+    // One reply per appointment or occurrence: a later answer replaces one
+    // not yet sent.
+    std::error_code error;
+    fs::create_directories(outbox, error);
+    std::string name = IsSafeFileName(base->uid) ? base->uid : std::to_string(oid);
+    if (occurrence) {
+        const CivilTime at = ToCivil(*occurrence);
+        char suffix[32];
+        std::snprintf(suffix, sizeof suffix, "-%04d%02d%02dT%02d%02d", at.year, at.month, at.day,
+                      at.hour, at.minute);
+        name += suffix;
+    }
+    const fs::path reply = outbox / (name + ".reply.ics");
+    if (!ReplaceFile(reply, ReplyText(*answered, *event, mine, UtcStampNow()))) return std::nullopt;
+    return reply;
 }
 
 std::optional<LocalSeconds> Store::addSeries(const fs::path& collection, const SeriesText& series) {
     std::string uid = series.uid;
     std::string text = series.text;
-    if (uid.empty() || snapshot()->hasUid(uid)) {
+    if (uid.empty() || snapshot()->findUid(uid) >= 0) {
         uid = MintUid();
         text = WithUid(text, uid);
     }

@@ -18,6 +18,7 @@
 #include "platform/base/types.h"
 #include "platform/pim/calendar_text.h"
 #include "platform/pim/index.h"
+#include "platform/pim/invitation.h"
 #include "platform/pim/oid_store.h"
 #include "platform/pim/patch.h"
 #include "platform/pim/series_cache.h"
@@ -25,6 +26,35 @@
 namespace device::pim {
 
 class Watcher;
+
+// What one series of an imported file did to the calendar.
+struct ImportedSeries {
+    enum class Outcome {
+        kAdded,          // a new appointment, its UID kept
+        kAlreadyThere,   // the same or an older version (or cancellation): nothing written
+        kUpdated,        // the organiser's newer version replaced theirs
+        kCancelled,      // the organiser's cancellation, removed
+        kKept,           // a cancellation the user declined, or a reply that changed nothing
+        kNotInCalendar,  // a cancellation or reply for what the calendar lacks
+        kAnswered,       // an attendee's reply, written
+        kNotWritten,     // the calendar's file could not be written
+        kNotTaken,       // a message for the organiser's program: nothing written
+    };
+    Outcome outcome = Outcome::kNotWritten;
+    ItipMethod method = ItipMethod::kPublish;
+    std::u16string subject;                  // as the calendar had it (else as the file has it)
+    std::optional<LocalSeconds> occurrence;  // the one occurrence it concerns
+    Fields before, after;                    // the appointment or occurrence, before and after
+    std::vector<Answer> answers;             // a reply's
+};
+struct ImportResult {
+    bool read = false;  // a calendar libical reads cleanly, with at least one event
+    std::string problem = "it holds no calendar";  // why not, when it is not
+    std::vector<ImportedSeries> series;
+    LocalSeconds day = kNoDate;  // the first appointment concerned, to show
+};
+// Asked before a cancellation removes anything; the store holds no lock then.
+using ConfirmCancellation = std::function<bool(const ImportedSeries&)>;
 
 class Store {
 public:
@@ -49,15 +79,34 @@ public:
     // read, so that change is kept; a file that libical cannot read cleanly
     // is never written. They answer false when nothing could be written.
     std::optional<std::uint32_t> create(const Fields& fields, const Pattern* pattern);
-    bool save(std::uint32_t oid, const Edit& edit);
+    // A save whose edit names what it began from (`since`) and finds the
+    // file changed meanwhile keeps the other program's changes of other
+    // fields; where both changed a field it does as `onConflict` says
+    // (asking: nothing is written and `conflicts` names those fields).
+    bool save(std::uint32_t oid, const Edit& edit, std::uint32_t* conflicts = nullptr);
     bool remove(std::uint32_t oid);
     bool removeOccurrence(std::uint32_t oid, LocalSeconds originalStart);
-    // Adds each series of a calendar file (an event with its changed
-    // occurrences, by UID) as a new file of the first collection, its text
-    // as the file has it; a UID the calendar has already gets a fresh one.
-    // Tells the log-on window once. False, with nothing written, when the
-    // file is not a calendar libical reads cleanly with at least one event.
-    bool importFile(const std::filesystem::path& path);
+    // Imports each series of a calendar file (an event with its changed
+    // occurrences, by UID) as a scheduling message: a UID new to the
+    // calendar becomes a new file of the first collection, its text and UID
+    // as the file has them; a newer version of an appointment the calendar
+    // holds (in any collection) updates its own file; METHOD:CANCEL removes
+    // the appointment or occurrence once `confirm` agrees; METHOD:REPLY sets
+    // the attendees' answers. `ownAddresses` are the user's, whose answer an
+    // update keeps. Tells the log-on window once when something was written,
+    // and asks it to show the day. Nothing is written when the file is not a
+    // calendar libical reads cleanly with at least one event.
+    ImportResult importFile(const std::filesystem::path& path, const ConfirmCancellation& confirm,
+                            const std::vector<std::string>& ownAddresses);
+    // The user's answer to an invitation (ACCEPTED, TENTATIVE, DECLINED):
+    // their PARTSTAT in the appointment (in the changed occurrence when
+    // there is one), and a METHOD:REPLY for the organiser as a new file in
+    // `outbox`; its path, or nothing when either could not be written.
+    std::optional<std::filesystem::path> answer(std::uint32_t oid,
+                                                std::optional<LocalSeconds> occurrence,
+                                                const std::string& address,
+                                                const std::string& partstat,
+                                                const std::filesystem::path& outbox);
     // The file of a series as it is on disk.
     std::optional<std::string> fileText(std::uint32_t oid) const;
     // The series with its notes: the index's, or for a packed appointment
@@ -107,6 +156,13 @@ private:
     // nothing when no file could be written.
     std::optional<LocalSeconds> addSeries(const std::filesystem::path& collection,
                                           const SeriesText& series);
+    // What one series of a scheduling message does, written (under the
+    // write lock); `agreed`: the user agreed to a cancellation.
+    ImportedSeries importSeries(const SeriesText& series, ItipMethod method, bool agreed,
+                                const std::vector<std::string>& ownAddresses);
+    // What a cancellation would remove, for the question; written nothing.
+    ImportedSeries cancellationOf(const SeriesText& series) const;
+    bool removeFile(const Series& base);
     bool rewrite(const Series& base, const std::string& before, const std::string& after);
 
     const std::filesystem::path root_;

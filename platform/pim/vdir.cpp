@@ -8,7 +8,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 #include <random>
+#include <set>
 
 namespace device::pim {
 namespace {
@@ -30,7 +32,10 @@ private:
 };
 
 FileStamp StampFrom(const struct stat& status) {
-    return {static_cast<std::int64_t>(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec,
+    const auto nanoseconds = [](const timespec& time) {
+        return static_cast<std::int64_t>(time.tv_sec) * 1000000000 + time.tv_nsec;
+    };
+    return {nanoseconds(status.st_mtim), nanoseconds(status.st_ctim),
             static_cast<std::uint64_t>(status.st_ino), static_cast<std::uint64_t>(status.st_size)};
 }
 
@@ -39,14 +44,33 @@ void SyncDirectory(const fs::path& directory) {
     if (fd.get() >= 0) fsync(fd.get());
 }
 
-// Writes and flushes a temporary file beside `target`; empty on failure.
-fs::path WriteTemporary(const fs::path& target, const std::string& text) {
+// The scratch file of a write: ".NAME.ics.N.tmp", N of at most nine digits.
+constexpr std::uint64_t kScratchNumbers = 1000000000;
+
+bool IsScratchName(std::string_view name) {
+    if (!name.starts_with('.') || !name.ends_with(".tmp")) return false;
+    name = name.substr(1, name.size() - 5);
+    const std::size_t dot = name.rfind('.');
+    if (dot == std::string_view::npos) return false;
+    const std::string_view number = name.substr(dot + 1);
+    return !number.empty() && number.size() <= 9 &&
+           std::all_of(number.begin(), number.end(), [](char c) { return c >= '0' && c <= '9'; }) &&
+           IsCalendarFileName(name.substr(0, dot));
+}
+
+// Writes and flushes a temporary file of that mode beside `target`; empty on failure.
+fs::path WriteTemporary(const fs::path& target, const std::string& text, mode_t mode) {
     thread_local std::mt19937_64 random{std::random_device{}()};
     const fs::path temporary =
-        target.parent_path() /
-        ("." + target.filename().string() + "." + std::to_string(random() % 1000000000) + ".tmp");
-    FileDescriptor fd(open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
+        target.parent_path() / ("." + target.filename().string() + "." +
+                                std::to_string(random() % kScratchNumbers) + ".tmp");
+    FileDescriptor fd(open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
     if (fd.get() < 0) return {};
+    // The mode exactly, whatever the umask takes away.
+    if (fchmod(fd.get(), mode) != 0) {
+        unlink(temporary.c_str());
+        return {};
+    }
     std::size_t written = 0;
     while (written < text.size()) {
         const ssize_t result = write(fd.get(), text.data() + written, text.size() - written);
@@ -73,19 +97,40 @@ std::vector<fs::path> Collections(const fs::path& root) {
         while (const dirent* entry = readdir(directory)) {
             if (entry->d_name[0] == '.') continue;
             // A link or an entry of unknown type is what it leads to.
-            struct stat status {};
-            const bool isDirectory =
-                entry->d_type == DT_DIR ||
-                ((entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) &&
-                 stat((root / entry->d_name).c_str(), &status) == 0 && S_ISDIR(status.st_mode));
-            if (isDirectory) names.emplace_back(entry->d_name);
+            const bool maybeDirectory =
+                entry->d_type == DT_DIR || entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN;
+            if (maybeDirectory) names.emplace_back(entry->d_name);
         }
         closedir(directory);
     }
     std::sort(names.begin(), names.end());
+    // Each real folder once: a link back to the root, or two links to one
+    // folder, would show its appointments twice.
+    std::set<std::pair<dev_t, ino_t>> seen;
+    struct stat status {};
+    if (stat(root.c_str(), &status) == 0) seen.emplace(status.st_dev, status.st_ino);
     std::vector<fs::path> collections{root};
-    for (const std::string& name : names) collections.push_back(root / name);
+    for (const std::string& name : names) {
+        const fs::path folder = root / name;
+        if (stat(folder.c_str(), &status) == 0 && S_ISDIR(status.st_mode) &&
+            seen.emplace(status.st_dev, status.st_ino).second)
+            collections.push_back(folder);
+    }
     return collections;
+}
+
+void RemoveStaleScratchFiles(const fs::path& collection) {
+    DIR* directory = opendir(collection.c_str());
+    if (!directory) return;
+    const std::time_t minuteAgo = std::time(nullptr) - 60;
+    while (const dirent* entry = readdir(directory)) {
+        struct stat status {};
+        if (IsScratchName(entry->d_name) &&
+            fstatat(dirfd(directory), entry->d_name, &status, AT_SYMLINK_NOFOLLOW) == 0 &&
+            S_ISREG(status.st_mode) && status.st_mtime < minuteAgo)
+            unlinkat(dirfd(directory), entry->d_name, 0);
+    }
+    closedir(directory);
 }
 
 fs::path NewItemCollection(const fs::path& root) {
@@ -167,7 +212,8 @@ std::optional<FileStamp> StampOf(const fs::path& path) {
 }
 
 std::optional<FileStamp> CreateFile(const fs::path& path, const std::string& text) {
-    const fs::path temporary = WriteTemporary(path, text);
+    // Appointments are private: only their owner reads them.
+    const fs::path temporary = WriteTemporary(path, text, 0600);
     if (temporary.empty()) return std::nullopt;
     const bool linked = link(temporary.c_str(), path.c_str()) == 0;
     unlink(temporary.c_str());
@@ -177,7 +223,10 @@ std::optional<FileStamp> CreateFile(const fs::path& path, const std::string& tex
 }
 
 std::optional<FileStamp> ReplaceFile(const fs::path& path, const std::string& text) {
-    const fs::path temporary = WriteTemporary(path, text);
+    // The new content keeps the mode the file has (a private file stays private).
+    struct stat status {};
+    const mode_t mode = stat(path.c_str(), &status) == 0 ? status.st_mode & 07777 : 0600;
+    const fs::path temporary = WriteTemporary(path, text, mode);
     if (temporary.empty()) return std::nullopt;
     if (rename(temporary.c_str(), path.c_str()) != 0) {
         unlink(temporary.c_str());

@@ -15,8 +15,11 @@
 namespace device::pim {
 
 // The calendar directory itself and each of its visible sub-directories,
-// in name order.
+// in name order, each real folder once.
 std::vector<std::filesystem::path> Collections(const std::filesystem::path& root);
+// Removes the scratch files of writes that were killed midway, once they
+// are a minute old (no write takes that long).
+void RemoveStaleScratchFiles(const std::filesystem::path& collection);
 // Where new appointments go: the first sub-directory in name order, or the
 // directory itself when it has none.
 std::filesystem::path NewItemCollection(const std::filesystem::path& root);
@@ -47,9 +50,9 @@ std::optional<FileContent> ReadCalendarFile(const std::filesystem::path& path,
                                             std::string* problem = nullptr);
 std::optional<FileStamp> StampOf(const std::filesystem::path& path);
 
-// Creates the file without ever replacing one (false when it exists).
+// Creates the file (mode 0600) without ever replacing one (false when it exists).
 std::optional<FileStamp> CreateFile(const std::filesystem::path& path, const std::string& text);
-// Replaces the file's content at once.
+// Replaces the file's content at once, keeping its mode.
 std::optional<FileStamp> ReplaceFile(const std::filesystem::path& path, const std::string& text);
 
 }  // namespace device::pim

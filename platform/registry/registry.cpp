@@ -12,6 +12,8 @@
 #include <fstream>
 #include <mutex>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "platform/base/kernel_object.h"
 #include "platform/base/paths.h"
@@ -66,9 +68,8 @@ std::filesystem::path RegistryFile() { return DeviceFolder() / "registry.reg"; }
 // Bigger than any registry of settings: a file past it is not read.
 constexpr off_t kRegistryFileLimit = 16 << 20;
 
-// Moves an unreadable file out of the way, keeping it for the user, and
-// says where it went.
-void SetAside(const std::filesystem::path& file, const char* problem) {
+// A name beside the file for a copy of it that is set aside, not yet taken.
+std::filesystem::path AsideName(const std::filesystem::path& file) {
     const std::time_t now = std::time(nullptr);
     std::tm local{};
     localtime_r(&now, &local);
@@ -80,6 +81,13 @@ void SetAside(const std::filesystem::path& file, const char* problem) {
         target = file;
         target += std::string(".corrupt-") + stamp + "-" + std::to_string(n);
     }
+    return target;
+}
+
+// Moves an unreadable file out of the way, keeping it for the user, and
+// says where it went.
+void SetAside(const std::filesystem::path& file, const char* problem) {
+    const std::filesystem::path target = AsideName(file);
     std::error_code error;
     std::filesystem::rename(file, target, error);
     if (error)
@@ -90,6 +98,21 @@ void SetAside(const std::filesystem::path& file, const char* problem) {
                      "pellucan: the registry %s %s; it was set aside as %s and every setting "
                      "starts from its default\n",
                      file.c_str(), problem, target.c_str());
+}
+
+// Keeps a copy of a file some of whose lines cannot be read, for the user
+// (the next write leaves them out), and names the lines.
+void SetAsideLines(const std::filesystem::path& file, const std::vector<int>& lines) {
+    std::string numbers;
+    for (const int line : lines) numbers += (numbers.empty() ? "" : ", ") + std::to_string(line);
+    const std::filesystem::path target = AsideName(file);
+    std::error_code error;
+    std::filesystem::copy_file(file, target, error);
+    const std::string kept = error ? "" : "; the file as it was is kept as " + target.string();
+    std::fprintf(stderr,
+                 "pellucan: the registry %s cannot be read at line%s %s; every other value is "
+                 "used%s\n",
+                 file.c_str(), lines.size() > 1 ? "s" : "", numbers.c_str(), kept.c_str());
 }
 
 // The file's text, or why it cannot be read: only a regular file within the
@@ -136,9 +159,11 @@ void Refresh(RegistryState& state) {
         return;  // no file yet: an empty registry
     const char* problem = "is no registry file";
     const std::optional<std::string> text = ReadRegistryFile(file, problem);
-    std::optional<Hive> hive = text ? ParseRegistryText(*text) : std::nullopt;
+    std::vector<int> unreadLines;
+    std::optional<Hive> hive = text ? ParseRegistryText(*text, &unreadLines) : std::nullopt;
     if (hive) {
         state.hive = std::move(*hive);
+        if (!unreadLines.empty()) SetAsideLines(file, unreadLines);
     } else {
         SetAside(file, problem);
         state.stamp = {};
@@ -147,14 +172,29 @@ void Refresh(RegistryState& state) {
 
 LONG ErrorOfErrno(int error) { return error == ENOSPC ? ERROR_DISK_FULL : ERROR_ACCESS_DENIED; }
 
+// The permission bits of the registry file, kept on every rewrite; a new
+// registry is private.
+mode_t RegistryMode(const std::filesystem::path& file) {
+    struct stat status {};
+    return ::stat(file.c_str(), &status) == 0 ? status.st_mode & 07777 : 0600;
+}
+
 // Writes the text to a new file beside the registry, flushes it and renames
 // it over the registry; 0, or the errno of the step that failed (the new
 // file then removed).
 int WriteWhole(const std::filesystem::path& file, const std::string& text) {
     std::filesystem::path temporary = file;
     temporary += ".tmp-" + std::to_string(getpid());
-    std::FILE* out = std::fopen(temporary.c_str(), "wb");
-    if (!out) return errno;
+    const int fd =
+        ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0) return errno;
+    std::FILE* out = ::fchmod(fd, RegistryMode(file)) == 0 ? ::fdopen(fd, "wb") : nullptr;
+    if (!out) {
+        const int failure = errno;
+        ::close(fd);
+        std::remove(temporary.c_str());
+        return failure;
+    }
     const bool written = std::fwrite(text.data(), 1, text.size(), out) == text.size() &&
                          std::fflush(out) == 0 && fsync(fileno(out)) == 0;
     int failure = written ? 0 : errno;

@@ -22,10 +22,17 @@ std::string_view Trimmed(std::string_view text) {
 
 // The file's lines, with hex lists continued over several lines ("...,\")
 // joined into one.
-std::vector<std::string> LogicalLines(std::string_view text) {
-    std::vector<std::string> lines;
+// A line as the parser reads it: its continuation lines joined to it, with
+// the number of its first line in the file (from 1).
+struct LogicalLine {
+    int number;
+    std::string text;
+};
+
+std::vector<LogicalLine> LogicalLines(std::string_view text) {
+    std::vector<LogicalLine> lines;
     bool continued = false;
-    while (!text.empty()) {
+    for (int number = 1; !text.empty(); ++number) {
         const std::size_t end = std::min(text.find('\n'), text.size());
         std::string_view line = Trimmed(text.substr(0, end));
         text.remove_prefix(std::min(end + 1, text.size()));
@@ -33,9 +40,9 @@ std::vector<std::string> LogicalLines(std::string_view text) {
             line.ends_with('\\') && (continued || line.find("=hex") != std::string_view::npos);
         if (continues) line.remove_suffix(1);
         if (continued)
-            lines.back() += line;
+            lines.back().text += line;
         else
-            lines.emplace_back(line);
+            lines.push_back({number, std::string(line)});
         continued = continues;
     }
     return lines;
@@ -220,27 +227,32 @@ bool SetValue(Key& key, Value value) {
     return true;
 }
 
-std::optional<Hive> ParseRegistryText(std::string_view text) {
+std::optional<Hive> ParseRegistryText(std::string_view text, std::vector<int>* unreadLines) {
     if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
     Hive hive;
     Key* current = nullptr;
     bool headerSeen = false;
-    for (const std::string& line : LogicalLines(text)) {
+    for (const auto& [number, line] : LogicalLines(text)) {
         if (line.empty() || line.starts_with(';')) continue;
+        bool read = true;
         if (!headerSeen) {
             if (line != kHeader && line != kOldHeader) return std::nullopt;
             headerSeen = true;
         } else if (line.starts_with('[')) {
-            if (!line.ends_with(']') || line.size() < 3) return std::nullopt;
-            const std::u16string path = FromUtf8(std::string_view(line).substr(1, line.size() - 2));
+            // The values of a key that cannot be read belong to no key.
+            current = nullptr;
+            read = line.ends_with(']') && line.size() >= 3;
+            const std::u16string path =
+                read ? FromUtf8(std::string_view(line).substr(1, line.size() - 2)) : u"";
             const std::u16string folded = Folded(path);
-            if (!HasKnownRoot(folded)) return std::nullopt;
-            current = &hive.try_emplace(folded, Key{path, {}, {}}).first->second;
+            read = read && HasKnownRoot(folded);
+            if (read) current = &hive.try_emplace(folded, Key{path, {}, {}}).first->second;
         } else {
             auto value = current ? ParseValue(line) : std::nullopt;
-            if (!value) return std::nullopt;
-            SetValue(*current, std::move(*value));
+            read = value.has_value();
+            if (read) SetValue(*current, std::move(*value));
         }
+        if (!read && unreadLines) unreadLines->push_back(number);
     }
     if (!headerSeen) return std::nullopt;
     return hive;

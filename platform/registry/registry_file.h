@@ -46,8 +46,11 @@ Value* FindValue(Key& key, std::u16string_view name);
 // already there with the same type and data.
 bool SetValue(Key& key, Value value);
 
-// Null when the text is not a registry file.
-std::optional<Hive> ParseRegistryText(std::string_view text);
+// Null when the text is not a registry file (it lacks the first line). A
+// line that cannot be read is skipped, its number (from 1) added to
+// `unreadLines`; so are the values under a key line that cannot be read.
+std::optional<Hive> ParseRegistryText(std::string_view text,
+                                      std::vector<int>* unreadLines = nullptr);
 std::string RegistryText(const Hive& hive);
 
 }  // namespace device::registry

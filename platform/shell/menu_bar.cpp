@@ -246,6 +246,26 @@ LRESULT SetButtonInfo(HWND bar, MenuBar& state, WPARAM command, const TBBUTTONIN
     return TRUE;
 }
 
+LRESULT GetButton(const MenuBar& state, WPARAM index, TBBUTTON* button) {
+    if (!button || index >= state.buttons.size()) return FALSE;
+    const BarButton& found = state.buttons[index];
+    *button = {.iBitmap = found.style == TBSTYLE_SEP ? found.separatorWidth : found.image,
+               .idCommand = static_cast<int>(found.command),
+               .fsState = found.state,
+               .fsStyle = found.style,
+               .dwData = 0,
+               .iString = -1};
+    return TRUE;
+}
+
+LRESULT GetButtonText(const MenuBar& state, WPARAM command, LPWSTR text) {
+    auto found = std::find_if(state.buttons.begin(), state.buttons.end(),
+                              [&](const BarButton& b) { return b.command == command; });
+    if (found == state.buttons.end()) return -1;
+    if (text) *std::copy(found->text.begin(), found->text.end(), text) = u'\0';
+    return static_cast<LRESULT>(found->text.size());
+}
+
 LRESULT CALLBACK MenuBarProc(HWND bar, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_NCCREATE) {
         SetWindowLongW(bar, GWL_USERDATA,
@@ -291,6 +311,12 @@ LRESULT CALLBACK MenuBarProc(HWND bar, UINT message, WPARAM wParam, LPARAM lPara
             return 0;
         case TB_ADDBUTTONS:
             return AddButtons(bar, *state, wParam, reinterpret_cast<const TBBUTTON*>(lParam));
+        case TB_BUTTONCOUNT:
+            return static_cast<LRESULT>(state->buttons.size());
+        case TB_GETBUTTON:
+            return GetButton(*state, wParam, reinterpret_cast<TBBUTTON*>(lParam));
+        case TB_GETBUTTONTEXTW:
+            return GetButtonText(*state, wParam, reinterpret_cast<LPWSTR>(lParam));
         case TB_SETBUTTONINFO:
             return SetButtonInfo(bar, *state, wParam,
                                  reinterpret_cast<const TBBUTTONINFO*>(lParam));

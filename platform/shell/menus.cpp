@@ -1,5 +1,7 @@
 // Menus behind HMENU: built from the program's menu templates, looked up by
 // handle so that a stale or foreign handle is refused, never followed.
+#include <algorithm>
+
 #include "platform/base/resources.h"
 #include "platform/shell/shell_internal.h"
 
@@ -40,9 +42,10 @@ HMENU CreateMenuFromTemplate(const MenuTemplate& menuTemplate) {
     for (int i = 0; i < count; ++i) {
         const MenuItemTemplate& item = menuTemplate.items[i];
         const bool opensMenu = (item.flags & MF_POPUP) && item.popup;
-        menu->items.push_back({item.flags & (MF_GRAYED | MF_DISABLED | MF_POPUP | MF_SEPARATOR),
-                               item.id, item.text ? std::u16string(item.text) : std::u16string(),
-                               opensMenu ? CreateMenuFromTemplate(*item.popup) : nullptr});
+        menu->items.push_back(
+            {item.flags & (MF_GRAYED | MF_DISABLED | MF_CHECKED | MF_POPUP | MF_SEPARATOR), item.id,
+             item.text ? std::u16string(item.text) : std::u16string(),
+             opensMenu ? CreateMenuFromTemplate(*item.popup) : nullptr});
     }
     auto handle = reinterpret_cast<HMENU>(menu.get());
     ShellState& table = Shell();
@@ -89,6 +92,41 @@ DWORD EnableMenuItem(HMENU menu, UINT item, UINT flags) {
     found->flags =
         (found->flags & ~(MF_GRAYED | MF_DISABLED)) | (flags & (MF_GRAYED | MF_DISABLED));
     return previous;
+}
+
+DWORD CheckMenuItem(HMENU menu, UINT item, UINT flags) {
+    device::ShellState& table = device::Shell();
+    std::lock_guard guard(table.lock);
+    device::MenuItem* found = device::FindItem(table, menu, item, flags);
+    if (!found) return 0xFFFFFFFF;
+    const DWORD previous = found->flags & MF_CHECKED;
+    found->flags = (found->flags & ~MF_CHECKED) | (flags & MF_CHECKED);
+    return previous;
+}
+
+int GetMenuItemCount(HMENU menu) {
+    std::vector<device::MenuItem> items;
+    return device::GetMenuItems(menu, items) ? static_cast<int>(items.size()) : -1;
+}
+
+UINT GetMenuState(HMENU menu, UINT position, UINT flags) {
+    std::vector<device::MenuItem> items;
+    if (!(flags & MF_BYPOSITION) || !device::GetMenuItems(menu, items) || position >= items.size())
+        return 0xFFFFFFFF;
+    return items[position].flags;
+}
+
+int GetMenuStringW(HMENU menu, UINT position, LPWSTR text, int size, UINT flags) {
+    std::vector<device::MenuItem> items;
+    if (!(flags & MF_BYPOSITION) || !device::GetMenuItems(menu, items) || position >= items.size())
+        return 0;
+    const std::u16string& itemText = items[position].text;
+    if (!text) return static_cast<int>(itemText.size());
+    if (size <= 0) return 0;
+    const auto copied = std::min<std::size_t>(itemText.size(), static_cast<std::size_t>(size - 1));
+    std::copy_n(itemText.begin(), copied, text);
+    text[copied] = u'\0';
+    return static_cast<int>(copied);
 }
 
 BOOL DestroyMenu(HMENU menu) {

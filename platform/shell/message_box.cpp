@@ -20,6 +20,7 @@ constexpr int kLongestText =
 struct MessageBoxLayout {
     std::u16string title;
     int textHeight;
+    bool yesNo = false;
 };
 
 int ClientHeight(const MessageBoxLayout& layout) {
@@ -45,8 +46,16 @@ void Arrange(HWND box, const MessageBoxLayout& layout) {
     MoveWindow(box, (kScreenWidth - kBoxWidth - 2) / 2, top, kBoxWidth + 2, height, FALSE);
     MoveWindow(GetDlgItem(box, kTextId), kMargin, kTitleHeight + kMargin, kBoxWidth - 2 * kMargin,
                layout.textHeight, FALSE);
-    MoveWindow(GetDlgItem(box, IDOK), (kBoxWidth - kButtonWidth) / 2,
-               ClientHeight(layout) - kMargin - kButtonHeight, kButtonWidth, kButtonHeight, FALSE);
+    const int buttonTop = ClientHeight(layout) - kMargin - kButtonHeight;
+    if (!layout.yesNo) {
+        MoveWindow(GetDlgItem(box, IDOK), (kBoxWidth - kButtonWidth) / 2, buttonTop, kButtonWidth,
+                   kButtonHeight, FALSE);
+        return;
+    }
+    MoveWindow(GetDlgItem(box, IDYES), kBoxWidth / 2 - kMargin / 2 - kButtonWidth, buttonTop,
+               kButtonWidth, kButtonHeight, FALSE);
+    MoveWindow(GetDlgItem(box, IDNO), kBoxWidth / 2 + kMargin / 2, buttonTop, kButtonWidth,
+               kButtonHeight, FALSE);
 }
 
 void PaintTitle(HWND box, const MessageBoxLayout& layout) {
@@ -75,9 +84,23 @@ INT_PTR CALLBACK MessageBoxProc(HWND box, UINT message, WPARAM wParam, LPARAM lP
             PaintTitle(box,
                        *reinterpret_cast<const MessageBoxLayout*>(GetWindowLongW(box, DWL_USER)));
             return TRUE;
-        case WM_COMMAND:
-            if (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL) EndDialog(box, IDOK);
+        case WM_COMMAND: {
+            const bool yesNo =
+                reinterpret_cast<const MessageBoxLayout*>(GetWindowLongW(box, DWL_USER))->yesNo;
+            switch (LOWORD(wParam)) {
+                case IDOK:
+                    EndDialog(box, yesNo ? IDYES : IDOK);
+                    break;
+                case IDCANCEL:
+                    EndDialog(box, yesNo ? IDNO : IDOK);
+                    break;
+                case IDYES:
+                case IDNO:
+                    EndDialog(box, LOWORD(wParam));
+                    break;
+            }
             return TRUE;
+        }
     }
     return FALSE;
 }
@@ -85,15 +108,22 @@ INT_PTR CALLBACK MessageBoxProc(HWND box, UINT message, WPARAM wParam, LPARAM lP
 }  // namespace
 }  // namespace device
 
-int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR title, UINT) {
+int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR title, UINT type) {
     using namespace device;
-    MessageBoxLayout layout{title ? std::u16string(title) : std::u16string(u"Error"), 0};
+    MessageBoxLayout layout{title ? std::u16string(title) : std::u16string(u"Error"), 0,
+                            (type & 0xF) == MB_YESNO};
     const std::u16string message = text ? std::u16string(text) : std::u16string();
     layout.textHeight = MeasureText(message);
     // Sizes here are rough dialog units; the dialog arranges itself in pixels.
-    const DialogItemTemplate items[] = {
+    constexpr DWORD kButton = WS_VISIBLE | WS_TABSTOP;
+    const DialogItemTemplate okItems[] = {
         {u"STATIC", message.c_str(), kTextId, WS_VISIBLE | SS_LEFT | SS_NOPREFIX, 0, 0, 0, 10, 10},
-        {u"BUTTON", u"OK", IDOK, WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 0, 0, 0, 10, 10},
+        {u"BUTTON", u"OK", IDOK, kButton | BS_DEFPUSHBUTTON, 0, 0, 0, 10, 10},
+    };
+    const DialogItemTemplate yesNoItems[] = {
+        okItems[0],
+        {u"BUTTON", u"Yes", IDYES, kButton | BS_DEFPUSHBUTTON, 0, 0, 0, 10, 10},
+        {u"BUTTON", u"No", IDNO, kButton, 0, 0, 0, 10, 10},
     };
     const DialogTemplate box{WS_POPUP | WS_VISIBLE | WS_BORDER | DS_MODALFRAME | DS_SETFOREGROUND,
                              0,
@@ -102,9 +132,10 @@ int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR title, UINT) {
                              static_cast<short>(kBoxWidth * 2 / 3),
                              static_cast<short>(ClientHeight(layout) * 8 / 13),
                              layout.title.c_str(),
-                             items,
-                             2};
+                             layout.yesNo ? yesNoItems : okItems,
+                             layout.yesNo ? 3 : 2};
     const int result = DialogBoxIndirectParamW(nullptr, &box, owner, MessageBoxProc,
                                                reinterpret_cast<LPARAM>(&layout));
+    if (layout.yesNo) return result == IDYES || result == IDNO ? result : 0;
     return result == IDOK ? IDOK : 0;
 }

@@ -15,6 +15,7 @@ constexpr int kMinimumWidth = 60;
 
 // One open menu: its items, where they are, and how the user is getting on.
 struct Tracking {
+    HMENU menu = nullptr;  // what MN_GETHMENU answers
     std::vector<MenuItem> items;
     std::vector<RECT> rows;  // client coordinates, one per item
     SIZE size{};
@@ -78,6 +79,15 @@ void Finish(Tracking& tracking, int row) {
     if (row >= 0) tracking.chosen = tracking.items[static_cast<std::size_t>(row)].id;
 }
 
+// A tick in the item's left margin, two pixels thick, its low point at
+// (left + 2, middle + 2).
+void PaintCheckMark(HDC dc, int left, int middle, COLORREF ink) {
+    for (int step = 0; step < 7; ++step) {
+        const int y = step < 3 ? middle + step - 1 : middle + 5 - step;
+        FillSolid(dc, {left + step, y, left + step + 1, y + 2}, ink);
+    }
+}
+
 void PaintItem(HDC dc, const MenuItem& item, const RECT& row, bool highlighted) {
     if (item.flags & MF_SEPARATOR) {
         const int middle = (row.top + row.bottom) / 2;
@@ -85,7 +95,9 @@ void PaintItem(HDC dc, const MenuItem& item, const RECT& row, bool highlighted) 
         return;
     }
     if (highlighted) FillSolid(dc, row, kShellBlue);
-    SetTextColor(dc, highlighted ? kPaper : IsChoosable(item) ? kInk : kGreyedInk);
+    const COLORREF ink = highlighted ? kPaper : IsChoosable(item) ? kInk : kGreyedInk;
+    if (item.flags & MF_CHECKED) PaintCheckMark(dc, row.left + 2, (row.top + row.bottom) / 2, ink);
+    SetTextColor(dc, ink);
     RECT text{row.left + kTextMargin - 1, row.top, row.right - kTextMargin, row.bottom};
     DrawTextW(dc, item.text.c_str(), static_cast<int>(item.text.size()), &text,
               DT_LEFT | DT_VCENTER | DT_SINGLELINE);
@@ -173,6 +185,8 @@ LRESULT CALLBACK PopupMenuProc(HWND popup, UINT message, WPARAM wParam, LPARAM l
             return 0;
         case WM_ERASEBKGND:
             return 1;
+        case MN_GETHMENU:
+            return reinterpret_cast<LRESULT>(tracking->menu);
         case WM_LBUTTONDOWN:
         case WM_LBUTTONDBLCLK:
             OnPenDown(popup, *tracking, x, y);
@@ -195,6 +209,11 @@ void RunMenu(HWND popup, Tracking& tracking) {
     SetCapture(popup);
     MSG message;
     while (!tracking.done) {
+        // The program is closing: the menu closes as if tapped outside.
+        if (CloseAsked()) {
+            Finish(tracking, -1);
+            break;
+        }
         const BOOL got = GetMessageW(&message, nullptr, 0, 0);
         if (got == 0) {  // the program is quitting: let its own loop see it
             PostQuitMessage(static_cast<int>(message.wParam));
@@ -225,6 +244,7 @@ void RegisterPopupMenuClass() {
 BOOL TrackPopupMenuEx(HMENU menu, UINT flags, int x, int y, HWND owner, LPTPMPARAMS) {
     device::EnsureShellClasses();
     device::Tracking tracking;
+    tracking.menu = menu;
     if (!device::GetMenuItems(menu, tracking.items) || tracking.items.empty()) return FALSE;
     device::Layout(tracking);
     const int left = device::Place(x, tracking.size.cx, device::kScreenWidth,

@@ -280,6 +280,11 @@ bool TakesEscape(Sheet& state, const MSG& message) {
 
 void RunSheet(HWND sheet, Sheet& state) {
     while (!state.done && IsWindow(sheet)) {
+        // The program is closing: the sheet ends as its Cancel.
+        if (CloseAsked()) {
+            CancelAll(sheet, state);
+            break;
+        }
         MSG message;
         if (!GetMessageW(&message, nullptr, 0, 0)) {
             PostQuitMessage(static_cast<int>(message.wParam));  // for the program's own loop

@@ -17,12 +17,14 @@ constexpr UINT MF_STRING = 0x0000;
 constexpr UINT MF_ENABLED = 0x0000;
 constexpr UINT MF_GRAYED = 0x0001;    // shown grey; cannot be chosen
 constexpr UINT MF_DISABLED = 0x0002;  // cannot be chosen
-constexpr UINT MF_POPUP = 0x0010;     // opens a submenu
+constexpr UINT MF_UNCHECKED = 0x0000;
+constexpr UINT MF_CHECKED = 0x0008;  // shown with a check mark
+constexpr UINT MF_POPUP = 0x0010;    // opens a submenu
 constexpr UINT MF_SEPARATOR = 0x0800;
 
 // One item of a menu template: text with its command, a separator
 // (MF_SEPARATOR), or a submenu (MF_POPUP with `popup`). MF_GRAYED in the
-// flags greys the item from the start.
+// flags greys the item from the start, MF_CHECKED checks it.
 struct MenuTemplate;
 struct MenuItemTemplate {
     UINT flags;
@@ -49,8 +51,26 @@ HMENU GetSubMenu(HMENU menu, int position);
 // (MF_BYPOSITION). Answers the item's previous MF_GRAYED and MF_DISABLED
 // flags, or -1 (0xFFFFFFFF) when there is no such item.
 DWORD EnableMenuItem(HMENU menu, UINT item, UINT flags);
+// Checks (MF_CHECKED) or unchecks (MF_UNCHECKED) the item given as for
+// EnableMenuItem. Answers its previous MF_CHECKED flag, or -1 (0xFFFFFFFF)
+// when there is no such item.
+DWORD CheckMenuItem(HMENU menu, UINT item, UINT flags);
 // Destroys the menu and its submenus; FALSE for an unknown menu.
 BOOL DestroyMenu(HMENU menu);
+
+// Reading a menu, by position: how many items it holds (-1 for an unknown
+// menu); an item's flags (MF_GRAYED, MF_DISABLED, MF_CHECKED, MF_POPUP,
+// MF_SEPARATOR; -1 when there is no such item); its text, copied into
+// `text` (at most size - 1 characters and a null), answering the characters
+// copied, or with `text` null its length. Safe from any thread: a menu destroyed meanwhile reads as
+// unknown.
+int GetMenuItemCount(HMENU menu);
+UINT GetMenuState(HMENU menu, UINT position, UINT flags);
+int GetMenuStringW(HMENU menu, UINT position, LPWSTR text, int size, UINT flags);
+
+// Asked of an open popup menu's window (class "PopupMenu"): answers the
+// HMENU it shows.
+constexpr UINT MN_GETHMENU = 0x01E1;
 
 constexpr UINT TPM_LEFTALIGN = 0x0000;  // x is the menu's left edge
 constexpr UINT TPM_CENTERALIGN = 0x0004;
@@ -158,17 +178,30 @@ constexpr UINT TB_ADDBUTTONS = 0x0444;
 // wParam: the command of the button; lParam: TBBUTTONINFO* (TBIF_IMAGE,
 // TBIF_STATE). TRUE when the button exists.
 constexpr UINT TB_SETBUTTONINFO = 0x0440;
+// Answers how many buttons the bar holds (separators included).
+constexpr UINT TB_BUTTONCOUNT = 0x0418;
+// wParam: the button's index; lParam: TBBUTTON* that receives its command,
+// state and style (iString -1). TRUE when the button exists.
+constexpr UINT TB_GETBUTTON = 0x0417;
+// wParam: the command of the button; lParam: a buffer for its text and a
+// null, or null to ask the length. Answers the text's length, -1 when there
+// is no such button.
+constexpr UINT TB_GETBUTTONTEXTW = 0x044B;
 
 // ---------------------------------------------------------------------------
 // Message boxes
 
 constexpr UINT MB_OK = 0x00000000;
+constexpr UINT MB_YESNO = 0x00000004;
 constexpr UINT MB_ICONERROR = 0x00000010;
+constexpr int IDYES = 6;
+constexpr int IDNO = 7;
 
 // A modal box centred on the screen: the title in a band, the text wrapped
-// below it, an OK button. Answers IDOK when OK is tapped (or Return
-// pressed); 0 when the box cannot be shown. Only MB_OK boxes exist;
-// MB_ICONERROR is accepted and not drawn.
+// below it, an OK button (MB_YESNO: Yes and No). Answers IDOK when OK is
+// tapped or Return pressed (IDYES and IDNO for Yes and No; Return is Yes,
+// closing is No); 0 when the box cannot be shown. MB_ICONERROR is accepted
+// and not drawn.
 int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR title, UINT type);
 
 // ---------------------------------------------------------------------------

@@ -50,7 +50,7 @@ void RefreshNavigationBar();
 
 // One item of a menu, as TrackPopupMenuEx shows it.
 struct MenuItem {
-    UINT flags;  // MF_GRAYED, MF_DISABLED, MF_POPUP, MF_SEPARATOR
+    UINT flags;  // MF_GRAYED, MF_DISABLED, MF_CHECKED, MF_POPUP, MF_SEPARATOR
     UINT id;
     std::u16string text;
     HMENU popup;  // MF_POPUP: the submenu, owned by this menu

@@ -153,11 +153,39 @@ bool DialogEnded(HWND dialog, int* result) {
     return window->dialog->ended;
 }
 
+// Messages the dialog may handle while it cancels, at the most: a dialog
+// that keeps posting to itself is ended all the same.
+constexpr int kMostCancelMessages = 1000;
+
+// The program is closing: the dialog ends as its Cancel. It gets WM_CLOSE
+// (which its procedure, or the default one as IDCANCEL, acts on) and the
+// messages that are waiting; a dialog still open then ends with IDCANCEL.
+void CancelForClosing(HWND dialog) {
+    PostMessageW(dialog, WM_CLOSE, 0, 0);
+    int result = 0;
+    MSG message;
+    for (int handled = 0; handled < kMostCancelMessages && !DialogEnded(dialog, &result) &&
+                          PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE);
+         ++handled) {
+        if (message.message == WM_QUIT) {
+            PostQuitMessage(static_cast<int>(message.wParam));
+            break;
+        }
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+    }
+    if (!DialogEnded(dialog, &result)) EndDialog(dialog, IDCANCEL);
+}
+
 // The modal loop: the thread's messages until EndDialog (or WM_QUIT, which
-// is put back for the outer loop).
+// is put back for the outer loop), or until a close of the program is asked for.
 int RunModalLoop(HWND dialog) {
     int result = -1;
     while (!DialogEnded(dialog, &result)) {
+        if (device::CloseAsked()) {
+            CancelForClosing(dialog);
+            continue;
+        }
         MSG message;
         if (!GetMessageW(&message, nullptr, 0, 0)) {
             PostQuitMessage(static_cast<int>(message.wParam));

@@ -160,6 +160,22 @@ HWND MainWindow() {
     return window ? window->handle : nullptr;
 }
 
+// Where a close goes: the main window, also while a message box that has
+// no owner is in front of it (as at start-up).
+HWND CloseTarget() {
+    HWND main = MainWindow();
+    std::lock_guard guard(Tree().lock);
+    Window* window = main ? Find(main) : nullptr;
+    if (!window || !window->dialog) return main;
+    for (HWND handle : Tree().topLevel) {
+        Window* other = Find(handle);
+        if (IsShown(*other) && !other->dialog && !other->owner &&
+            !(other->exStyle & WS_EX_NOACTIVATE))
+            return handle;
+    }
+    return main;
+}
+
 void PostToTopLevelWindows(UINT message) {
     std::vector<HWND> windows;
     {
@@ -184,7 +200,7 @@ void HandleInput(const InputEvent& event) {
             if (HWND target = KeyTarget()) Post(target, WM_CHAR, event.character, 1);
             break;
         case InputKind::Close:
-            if (HWND main = MainWindow()) Post(main, WM_CLOSE, 0, 0);
+            if (HWND main = CloseTarget()) Post(main, WM_CLOSE, 0, 0);
             break;
         case InputKind::Activate:
             ReactivateForPresenter();

@@ -210,8 +210,11 @@ bool Post(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 // Under the tree lock: the window is the filter or one of its descendants.
 bool IsFilterMatch(HWND filter, HWND window);
 
-// Single instance: starts serving this process's top-level windows to the
-// other instances (once), and finds or raises a window of another one.
+// Single instance: whether this process may make top-level windows (not
+// while another instance holds the device folder: said once on standard
+// error), starts serving them to the other instances (once), and finds or
+// raises a window of another one.
+bool MayMakeTopLevelWindows();
 void ServeTopLevelWindows();
 HWND FindRemoteWindow(LPCWSTR className, LPCWSTR windowName);
 bool IsRemoteWindow(HWND window);

@@ -1,13 +1,17 @@
 // One running program per user and device folder. The first process that
 // looks for another instance's window or makes a top-level window claims the
-// instance: it takes an exclusive lock on a file beside the socket (held
-// until the process ends, however it ends, so a crash never leaves a stale
-// claim) and, in the same step, serves its windows on a Unix-domain socket,
-// so that another instance's FindWindowW finds them and SetForegroundWindow
-// raises them. Both live in a folder only the user can enter: the runtime
-// folder, or a private folder of the user's when that cannot be used. The
-// names carry the user and a hash of the device folder, so that devices with
-// folders of their own (tests running in parallel) never meet.
+// instance: it takes an exclusive lock on a file inside the device folder
+// (held until the process ends, however it ends, so a crash never leaves a
+// stale claim; the same file however the folder is spelt) and, in the same
+// step, serves its windows on a Unix-domain socket, whose path it writes
+// into the lock file, so that another instance's FindWindowW finds them and
+// SetForegroundWindow raises them. The socket lives in a folder only the
+// user can enter: the runtime folder, or a private folder of the user's when
+// that cannot be used; its name carries the user and a hash of the device
+// folder's real path, so that devices with folders of their own (tests
+// running in parallel) never meet. A process that finds the claim taken but
+// cannot reach its holder makes no top-level window: it says so and the
+// program ends, rather than run a second time on the same folder.
 // Requests are one line each, answered with one line:
 //   "find <class or -> <title or ->" (UTF-8, '\t'-separated) -> handle in hex, 0 for none
 //   "is <handle>" -> 1 or 0;  "raise <handle>" -> 1 or 0 (activating a window
@@ -77,6 +81,7 @@ struct RemoteState {
     Role role = Role::Unclaimed;
     std::vector<UINT_PTR> handles;  // the other instance's handle values
     std::string servedPath;         // the socket this process serves, if any
+    int lockFd = -1;                // the claim, while this process holds it
 };
 
 RemoteState& Remote() {
@@ -193,12 +198,27 @@ Socket Connect(const std::string& path) {
     return socket;
 }
 
+std::string LockPath() { return (DeviceFolder() / "instance.lock").string(); }
+
+// The socket the claim's holder serves, as it wrote it into the lock file
+// (it may have been started with another runtime folder); this process's
+// own socket path before the holder has written it.
+std::string ClaimantSocketPath() {
+    const int fd = ::open(LockPath().c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) return SocketPath();
+    char text[kSocketPathLimit] = {};
+    const ssize_t length = ::pread(fd, text, sizeof text - 1, 0);
+    ::close(fd);
+    return length > 0 && text[0] == '/' ? std::string(text, static_cast<std::size_t>(length))
+                                        : SocketPath();
+}
+
 // Connects to the instance that holds the claim; it may still be between
 // its claim and its listening, so a refused connection is tried again.
-Socket ConnectToClaimant(const std::string& path) {
+Socket ConnectToClaimant() {
     const auto deadline = std::chrono::steady_clock::now() + kStartAllowance;
     for (;;) {
-        Socket socket = Connect(path);
+        Socket socket = Connect(ClaimantSocketPath());
         if (socket.valid() || std::chrono::steady_clock::now() >= deadline) return socket;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
@@ -206,7 +226,7 @@ Socket ConnectToClaimant(const std::string& path) {
 
 std::string Ask(const std::string& request) {
     if (ClaimInstance() != Role::Secondary) return {};  // this process is the instance
-    Socket socket = ConnectToClaimant(SocketPath());
+    Socket socket = ConnectToClaimant();
     if (!socket.valid() || !SendLine(socket.fd(), request)) return {};
     return ReceiveLine(socket.fd());
 }
@@ -240,10 +260,17 @@ std::string HandleText(UINT_PTR value) {
     return out.str();
 }
 
+// The device folder's real path: the same however it is spelt.
+std::string RealDeviceFolder() {
+    std::error_code error;
+    const std::filesystem::path real = std::filesystem::canonical(DeviceFolder(), error);
+    return error ? std::filesystem::absolute(DeviceFolder(), error).string() : real.string();
+}
+
 std::string InstanceFileName(const char* extension) {
     std::ostringstream name;
     name << "pellucan-" << ::getuid() << "-" << std::hex
-         << std::hash<std::string>{}(DeviceFolder().string()) << extension;
+         << std::hash<std::string>{}(RealDeviceFolder()) << extension;
     return name.str();
 }
 
@@ -274,7 +301,8 @@ std::filesystem::path PrivateFolder(const std::filesystem::path& parent) {
 }
 
 // The runtime folder when it can be used, else a private folder of the
-// user's (said once on standard error).
+// user's, which serves as well (so nothing is said); only when there is none
+// either is the trouble said on standard error.
 std::filesystem::path ChooseInstanceFolder() {
     const std::filesystem::path runtime = RuntimeFolder();
     const std::optional<std::string> problem = UnusableFolder(runtime);
@@ -283,11 +311,7 @@ std::filesystem::path ChooseInstanceFolder() {
     for (const std::filesystem::path& parent :
          {std::filesystem::temp_directory_path(error), std::filesystem::path("/tmp")}) {
         const std::filesystem::path folder = PrivateFolder(parent);
-        if (!UnusableFolder(folder)) {
-            std::fprintf(stderr, "pellucan: %s cannot hold the instance socket (%s); using %s\n",
-                         runtime.c_str(), problem->c_str(), folder.c_str());
-            return folder;
-        }
+        if (!UnusableFolder(folder)) return folder;
     }
     std::fprintf(stderr, "pellucan: no private folder can hold the instance socket (%s: %s)\n",
                  runtime.c_str(), problem->c_str());
@@ -302,16 +326,29 @@ std::filesystem::path InstanceFolder() {
 // Takes the instance's lock; true when this process holds it (or no lock
 // can be had at all, when it runs alone rather than not at all).
 bool TakeInstanceLock() {
-    const std::string path = (InstanceFolder() / InstanceFileName(".lock")).string();
+    const std::string path = LockPath();
     const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0) {
         std::fprintf(stderr, "pellucan: cannot open the instance lock %s: %s\n", path.c_str(),
                      std::strerror(errno));
         return true;
     }
-    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return true;  // kept open: the lock lasts
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+        Remote().lockFd = fd;  // kept open: the lock lasts
+        return true;
+    }
     ::close(fd);
     return false;
+}
+
+// Tells the other instances where this one serves: in the lock file.
+void AnnounceSocket(const std::string& path) {
+    const int fd = Remote().lockFd;
+    if (fd < 0) return;
+    if (::ftruncate(fd, 0) != 0 ||
+        ::pwrite(fd, path.data(), path.size(), 0) != static_cast<ssize_t>(path.size()))
+        std::fprintf(stderr, "pellucan: cannot write the instance lock %s: %s\n",
+                     LockPath().c_str(), std::strerror(errno));
 }
 
 // Starts serving on the instance's socket; only the lock's holder calls it.
@@ -328,6 +365,7 @@ void Serve() {
         std::lock_guard guard(Remote().lock);
         Remote().servedPath = path;
     }
+    AnnounceSocket(path);
     std::atexit(RemoveServedSocket);
     std::thread([listener] { Listen(listener->fd()); }).detach();
 }
@@ -351,6 +389,18 @@ Role ClaimInstance() {
 std::string SocketPath() {
     static const std::string path = (InstanceFolder() / InstanceFileName(".socket")).string();
     return path;
+}
+
+bool MayMakeTopLevelWindows() {
+    if (ClaimInstance() != Role::Secondary) return true;
+    static std::once_flag said;
+    std::call_once(said, [] {
+        std::fprintf(stderr,
+                     "pellucan: another instance runs on %s but does not answer; this one does "
+                     "not start\n",
+                     RealDeviceFolder().c_str());
+    });
+    return false;
 }
 
 void ServeTopLevelWindows() {
@@ -412,6 +462,6 @@ bool RaiseRemoteWindow(HWND window) {
 
 namespace device {
 
-bool InstanceIsRunning() { return window::Connect(window::SocketPath()).valid(); }
+bool InstanceIsRunning() { return window::Connect(window::ClaimantSocketPath()).valid(); }
 
 }  // namespace device

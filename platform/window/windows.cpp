@@ -194,6 +194,7 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
                      int y, int width, int height, HWND parent, HMENU menu, HINSTANCE instance,
                      LPVOID parameter) {
     RunClassRegistrars();
+    if (!(style & WS_CHILD) && !MayMakeTopLevelWindows()) return nullptr;
     ThreadState& self = CurrentThread();
     HWND handle;
     {

@@ -12,6 +12,8 @@
 #include "app/render_thread.h"
 #include "core/app_state.h"
 #include "core/settings.h"
+#include "platform/base/paths.h"
+#include "platform/base/text.h"
 #include "platform/display/display.h"
 #include "platform/locale/locale.h"
 #include "platform/registry/registry.h"
@@ -199,6 +201,12 @@ TEST_F(ProgramTest, AboutOpensAndCloses) {
         EXPECT_EQ(std::u16string(title), u"Pellucan");
         GetDlgItemTextW(about, IDC_ABOUT_VERSION, title, 32);
         EXPECT_EQ(std::u16string(title), u"2.4");
+        // Below the version: where the calendar lives and what it holds.
+        WCHAR calendar[512] = {};
+        GetDlgItemTextW(about, IDC_ABOUT_CALENDAR, calendar, 512);
+        EXPECT_EQ(std::u16string(calendar),
+                  u"Calendar: " + device::FromUtf8(device::CalendarFolder().string()) +
+                      u"\n0 appointments");
         PostMessageW(about, WM_COMMAND, MAKEWPARAM(IDOK, 0), 0);
         ASSERT_TRUE(device::WaitUntilIdle(kIdleTimeoutMs));
         EXPECT_FALSE(IsWindow(about));

@@ -84,20 +84,21 @@ struct DwordDefault {
     const char* name;
     DWORD SettingsRecord::*field;
     DWORD expected;
+    bool flag = false;  // 0 or 1 only
 };
 
 constexpr DwordDefault kDefaults[] = {
-    {"cleartype", &SettingsRecord::cleartype, 0},
-    {"showdays", &SettingsRecord::showdays, 0},
-    {"colorexpired", &SettingsRecord::colorexpired, 0},
-    {"showindicator", &SettingsRecord::showindicator, 0},
-    {"showfree", &SettingsRecord::showfree, 1},
-    {"showholiday", &SettingsRecord::showholiday, 0},
-    {"showlocation", &SettingsRecord::showlocation, 0},
-    {"wrapsubject", &SettingsRecord::wrapsubject, 0},
-    {"showweeknumber", &SettingsRecord::showweeknumber, 0},
-    {"coloryearview", &SettingsRecord::coloryearview, 0},
-    {"alarmflag", &SettingsRecord::alarmflag, 1},
+    {"cleartype", &SettingsRecord::cleartype, 0, true},
+    {"showdays", &SettingsRecord::showdays, 0, true},
+    {"colorexpired", &SettingsRecord::colorexpired, 0, true},
+    {"showindicator", &SettingsRecord::showindicator, 0, true},
+    {"showfree", &SettingsRecord::showfree, 1, true},
+    {"showholiday", &SettingsRecord::showholiday, 0, true},
+    {"showlocation", &SettingsRecord::showlocation, 0, true},
+    {"wrapsubject", &SettingsRecord::wrapsubject, 0, true},
+    {"showweeknumber", &SettingsRecord::showweeknumber, 0, true},
+    {"coloryearview", &SettingsRecord::coloryearview, 0, true},
+    {"alarmflag", &SettingsRecord::alarmflag, 1, true},
     {"timeA", &SettingsRecord::timeA, 12},
     {"timeB", &SettingsRecord::timeB, 24},
     {"timeC", &SettingsRecord::timeC, 34},
@@ -155,9 +156,14 @@ TEST_F(SettingsTest, LoadingPutsTodayIntoTheState) {
     EXPECT_EQ(AppState.viewMode, MonthView);
 }
 
+// Another value in the option's range: the other state of a flag.
+DWORD OtherValue(const DwordDefault& option) {
+    return option.flag ? 1 - option.expected : option.expected ^ 3;
+}
+
 TEST_F(SettingsTest, StoredValuesReplaceTheDefaults) {
     for (const DwordDefault& option : kDefaults) {
-        const DWORD stored = option.expected == 1 ? 0 : option.expected + 3;
+        const DWORD stored = OtherValue(option);
         ASSERT_TRUE(WriteSettingDword(Wide(option.name).c_str(), stored)) << option.name;
     }
     WriteSettingDword(u"displayicon5", 40);
@@ -166,8 +172,7 @@ TEST_F(SettingsTest, StoredValuesReplaceTheDefaults) {
     WriteSettingDword(u"defaultEndTimeIndex", 47);
     LoadSettings();
     for (const DwordDefault& option : kDefaults)
-        EXPECT_EQ(Settings.*option.field, option.expected == 1 ? 0 : option.expected + 3)
-            << option.name;
+        EXPECT_EQ(Settings.*option.field, OtherValue(option)) << option.name;
     EXPECT_EQ(Settings.timeAFraction, static_cast<double>(static_cast<float>(7.5 / 24)));
     EXPECT_EQ(Settings.displayicon[5], 40);
     EXPECT_EQ(std::u16string(Settings.displayiconstring[5]), u"Birthday");
@@ -196,6 +201,22 @@ TEST_F(SettingsTest, ReadSettingStringReportsAnAbsentValue) {
     ASSERT_TRUE(WriteSettingString(u"displayiconstring9", u"Work"));
     EXPECT_TRUE(ReadSettingString(u"displayiconstring9", text));
     EXPECT_EQ(std::u16string(text), u"Work");
+}
+
+// A colour with its top byte set drew white on white; a flag of 2 read as
+// off. Both read as their defaults.
+TEST_F(SettingsTest, OutOfRangeColoursAndFlagsReadAsTheirDefaults) {
+    WriteSettingDword(u"datecolor", 0xFF000000);
+    WriteSettingDword(u"month1color", 0x01FFFFFF);
+    WriteSettingDword(u"showfree", 2);
+    WriteSettingDword(u"showweeknumber", 0xFFFFFFFF);
+    WriteSettingDword(u"alarmflag", 5);
+    LoadSettings();
+    EXPECT_EQ(Settings.datecolor, RGB(0, 0, 0));
+    EXPECT_EQ(Settings.month1color, RGB(255, 255, 255));
+    EXPECT_EQ(Settings.showfree, 1u);
+    EXPECT_EQ(Settings.showweeknumber, 0u);
+    EXPECT_EQ(Settings.alarmflag, 1u);
 }
 
 TEST_F(SettingsTest, OutOfRangeTimeIndicesTakeTheNearestValidOne) {

@@ -9,6 +9,7 @@
 #include <string>
 #include <thread>
 
+#include "platform/base/text.h"
 #include "platform/controls/controls.h"
 #include "platform/shell/shell.h"
 #include "platform/window/window.h"
@@ -95,7 +96,11 @@ TEST_F(StoreConnectionTest, ACalendarThatCannotBeOpenedIsReportedOnce) {
     EXPECT_EQ(opened, 0);
     EXPECT_EQ(boxes, 1);
     EXPECT_EQ(title, u"Error");
-    EXPECT_EQ(message, u"Failure to logon to app object.");
+    // The folder that could not be made is named, with the reason.
+    EXPECT_EQ(message.substr(0, 32), u"Failure to logon to app object.\n");
+    EXPECT_NE(message.find(device::FromUtf8(blocker + "/calendar cannot be made: ")),
+              std::u16string::npos)
+        << device::ToUtf8(message);
     EXPECT_EQ(StoreConnection.isOpen, 0);
     EXPECT_EQ(StoreConnection.application, nullptr);
     EXPECT_EQ(StoreConnection.calendarFolder, nullptr);

@@ -1,12 +1,19 @@
-// `cmake --install` into a scratch prefix puts the program, its launcher
-// entry, its icons and its AppStream description where desktops look, and
-// the desktop's validators accept them.
+// `cmake --install` puts the program, its launcher entry, its icons, its
+// AppStream description and the companion's autostart entry where desktops
+// look, the desktop's validators accept them, and what the entries start
+// works.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <stdio.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "tests/support/temporary_folder.h"
 
@@ -14,69 +21,95 @@ namespace {
 
 namespace fs = std::filesystem;
 
+constexpr const char* kAutostartEntry = "org.hollowmere.Pellucan.Reminders.desktop";
+
+bool Runs(const std::string& command) {
+    return std::system((command + " >/dev/null 2>&1").c_str()) == 0;
+}
+bool ToolMissing(const char* tool) { return !Runs(std::string("command -v ") + tool); }
+
+std::string Quoted(const fs::path& path) { return "'" + path.string() + "'"; }
+
+std::string TextOf(const fs::path& file) {
+    std::stringstream text;
+    text << std::ifstream(file).rdbuf();
+    return text.str();
+}
+
+// The command line of a desktop entry's Exec key.
+std::string ExecOf(const fs::path& entry) {
+    std::ifstream lines(entry);
+    std::string exec;
+    for (std::string line; std::getline(lines, line);)
+        if (line.starts_with("Exec=")) exec = line.substr(5);
+    return exec;
+}
+
+// A file in `root` as the installed system sees it at `path` (absolute), or
+// at `path` under `prefix` (relative).
+fs::path InRoot(const fs::path& root, const fs::path& prefix, const fs::path& path) {
+    return root / (path.is_absolute() ? path : prefix / path).relative_path();
+}
+
+// This build installed under DESTDIR, so that no setting of the build
+// reaches outside the scratch folder.
 class InstalledTree : public testing::Test {
 protected:
     static void SetUpTestSuite() {
-        std::string pattern = (fs::temp_directory_path() / "pellucan-install-XXXXXX").string();
-        prefix_ = ::mkdtemp(pattern.data());
-        const std::string command = "cmake --install '" PELLUCAN_BUILD_DIR "' --prefix '" +
-                                    prefix_.string() + "' >/dev/null";
-        installed_ = std::system(command.c_str()) == 0;
+        root_ = new testdevice::TemporaryFolder("pellucan-install");
+        installed_ = Runs("DESTDIR=" + Quoted(root_->path()) +
+                          " cmake --install '" PELLUCAN_BUILD_DIR "' --prefix " + kPrefix);
     }
-    static void TearDownTestSuite() { fs::remove_all(prefix_); }
+    static void TearDownTestSuite() { delete root_; }
 
-    static bool Runs(const std::string& command) {
-        return std::system((command + " >/dev/null 2>&1").c_str()) == 0;
+    static fs::path Installed(const fs::path& path) { return InRoot(root_->path(), kPrefix, path); }
+    static fs::path AutostartEntry() {
+        return Installed(fs::path(PELLUCAN_AUTOSTART_DIR) / kAutostartEntry);
     }
-    static bool ToolMissing(const char* tool) { return !Runs(std::string("command -v ") + tool); }
+    static std::string OnThePath() { return "PATH=" + Quoted(Installed("bin")) + ":\"$PATH\" "; }
 
-    static fs::path prefix_;
+    static constexpr const char* kPrefix = "/usr/local";
+    static testdevice::TemporaryFolder* root_;
     static bool installed_;
 };
-fs::path InstalledTree::prefix_;
+testdevice::TemporaryFolder* InstalledTree::root_ = nullptr;
 bool InstalledTree::installed_ = false;
-
-constexpr const char* kInstalledFiles[] = {
-    "bin/pellucan",
-    "bin/pellucan-reminders",
-    "etc/xdg/autostart/org.hollowmere.Pellucan.Reminders.desktop",
-    "share/applications/org.hollowmere.Pellucan.desktop",
-    "share/metainfo/org.hollowmere.Pellucan.metainfo.xml",
-    "share/icons/hicolor/scalable/apps/org.hollowmere.Pellucan.svg",
-    "share/icons/hicolor/48x48/apps/org.hollowmere.Pellucan.png",
-};
 
 TEST_F(InstalledTree, PutsEveryFileWhereDesktopsLook) {
     ASSERT_TRUE(installed_);
-    for (const char* file : kInstalledFiles)
-        EXPECT_TRUE(fs::is_regular_file(prefix_ / file)) << file;
+    for (const char* file : {
+             "bin/pellucan",
+             "bin/pellucan-reminders",
+             "share/applications/org.hollowmere.Pellucan.desktop",
+             "share/metainfo/org.hollowmere.Pellucan.metainfo.xml",
+             "share/icons/hicolor/scalable/apps/org.hollowmere.Pellucan.svg",
+             "share/icons/hicolor/48x48/apps/org.hollowmere.Pellucan.png",
+         })
+        EXPECT_TRUE(fs::is_regular_file(Installed(file))) << file;
+    EXPECT_TRUE(fs::is_regular_file(AutostartEntry())) << AutostartEntry();
 }
 
-TEST_F(InstalledTree, DesktopEntryPassesTheValidator) {
+TEST_F(InstalledTree, DesktopEntriesPassTheValidator) {
     if (ToolMissing("desktop-file-validate"))
         GTEST_SKIP() << "desktop-file-validate is not installed";
     ASSERT_TRUE(installed_);
-    for (const char* entry : {"share/applications/org.hollowmere.Pellucan.desktop",
-                              "etc/xdg/autostart/org.hollowmere.Pellucan.Reminders.desktop"})
-        EXPECT_TRUE(Runs("desktop-file-validate '" + (prefix_ / entry).string() + "'")) << entry;
+    for (const fs::path& entry :
+         {Installed("share/applications/org.hollowmere.Pellucan.desktop"), AutostartEntry()})
+        EXPECT_TRUE(Runs("desktop-file-validate " + Quoted(entry))) << entry;
 }
 
-TEST_F(InstalledTree, MetainfoPassesTheValidator) {
+TEST_F(InstalledTree, MetainfoPassesThePedanticValidator) {
     if (ToolMissing("appstreamcli")) GTEST_SKIP() << "appstreamcli is not installed";
     ASSERT_TRUE(installed_);
-    EXPECT_TRUE(Runs("appstreamcli validate --no-net '" +
-                     (prefix_ / "share/metainfo/org.hollowmere.Pellucan.metainfo.xml").string() +
-                     "'"));
+    EXPECT_TRUE(Runs("appstreamcli validate --no-net --pedantic " +
+                     Quoted(Installed("share/metainfo/org.hollowmere.Pellucan.metainfo.xml"))));
 }
 
 // What the desktop runs for "Open with": the entry's command line with the
 // file in place of %f, the installed program found on the PATH.
 TEST_F(InstalledTree, TheLauncherEntryOpensAnInvitationInTheInstalledProgram) {
     ASSERT_TRUE(installed_);
-    std::ifstream entry(prefix_ / "share/applications/org.hollowmere.Pellucan.desktop");
-    std::string exec;
-    for (std::string line; std::getline(entry, line);)
-        if (line.starts_with("Exec=")) exec = line.substr(5);
+    std::string exec = ExecOf(Installed("share/applications/org.hollowmere.Pellucan.desktop"));
     ASSERT_EQ(exec, "pellucan %f");
     const testdevice::TemporaryFolder device("pellucan-open");
     const fs::path invitation = device.path() / "invitation.ics";
@@ -84,15 +117,124 @@ TEST_F(InstalledTree, TheLauncherEntryOpensAnInvitationInTheInstalledProgram) {
         << "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Elsewhere//EN\r\nBEGIN:VEVENT\r\n"
            "UID:invitation-1\r\nDTSTART:20270309T100000\r\nDTEND:20270309T110000\r\n"
            "SUMMARY:Review\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n";
-    exec.replace(exec.find("%f"), 2, "'" + invitation.string() + "'");
+    exec.replace(exec.find("%f"), 2, Quoted(invitation));
     const std::string folder = device.path().string();
-    EXPECT_TRUE(Runs("env PATH='" + (prefix_ / "bin").string() + "':\"$PATH\" PELLUCAN_HOME='" +
-                     folder + "' PELLUCAN_CALENDAR='" + folder + "/calendar' XDG_RUNTIME_DIR='" +
-                     folder + "' PELLUCAN_HEADLESS=1 PELLUCAN_EXIT_WHEN_IDLE=1 " + exec));
+    EXPECT_TRUE(Runs("env " + OnThePath() + "PELLUCAN_HOME='" + folder + "' PELLUCAN_CALENDAR='" +
+                     folder + "/calendar' XDG_RUNTIME_DIR='" + folder +
+                     "' PELLUCAN_HEADLESS=1 PELLUCAN_EXIT_WHEN_IDLE=1 " + exec));
     std::size_t imported = 0;
     for (const auto& file : fs::directory_iterator(device.path() / "calendar"))
         imported += file.path().extension() == ".ics";
     EXPECT_EQ(imported, 1u);
+}
+
+// What the session runs at login: the autostart entry's command line, the
+// installed companion found on the PATH; it rings an appointment's alarm.
+TEST_F(InstalledTree, TheAutostartEntryStartsTheCompanion) {
+    ASSERT_TRUE(installed_);
+    const std::string exec = ExecOf(AutostartEntry());
+    ASSERT_EQ(exec, "pellucan-reminders");
+    const testdevice::TemporaryFolder device("pellucan-autostart");
+    fs::create_directories(device.path() / "calendar");
+    std::ofstream(device.path() / "calendar" / "review.ics", std::ios::binary)
+        << "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Elsewhere//EN\r\nBEGIN:VEVENT\r\n"
+           "UID:review-1\r\nDTSTAMP:20270101T000000Z\r\nDTSTART:20270309T100000\r\n"
+           "DTEND:20270309T110000\r\nSUMMARY:Review\r\nBEGIN:VALARM\r\nACTION:DISPLAY\r\n"
+           "DESCRIPTION:Review\r\nTRIGGER:-PT15M\r\nEND:VALARM\r\nEND:VEVENT\r\n"
+           "END:VCALENDAR\r\n";
+    const fs::path said = device.path() / "companion.out";
+    const std::string folder = device.path().string();
+    FILE* shell = popen(
+        ("env " + OnThePath() + "PELLUCAN_HOME='" + folder + "' PELLUCAN_CALENDAR='" + folder +
+         "/calendar' XDG_RUNTIME_DIR='" + folder + "' PELLUCAN_TEST_TIME=2027-03-09T09:44:59 " +
+         exec + " >" + Quoted(said) + " 2>/dev/null & echo $!")
+            .c_str(),
+        "r");
+    int pid = 0;
+    if (std::fscanf(shell, "%d", &pid) != 1) pid = 0;
+    pclose(shell);
+    ASSERT_GT(pid, 0);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!TextOf(said).starts_with("Reminder: Review") &&
+           std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_TRUE(TextOf(said).starts_with("Reminder: Review")) << TextOf(said);
+    // Gone before its folder is: not this process's child, so it is watched.
+    kill(pid, SIGTERM);
+    for (int i = 0; i < 500 && kill(pid, 0) == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+}
+
+// A start as the user makes it prints nothing on standard error: headless,
+// on the default calendar folder, without a runtime folder and with a
+// device folder that others may enter, as ~/.local/share/pellucan is (the
+// instance socket goes to a private folder of the temporary folder); and on
+// a display without a sound card, where the beep that refuses a file that
+// is no calendar is silent and only Pellucan's own line about the file is
+// said.
+TEST_F(InstalledTree, StartsQuietly) {
+    ASSERT_TRUE(installed_);
+    const testdevice::TemporaryFolder device("pellucan-quiet");
+    const std::string folder = device.path().string();
+    fs::permissions(device.path(),
+                    fs::perms::group_read | fs::perms::group_exec | fs::perms::others_read |
+                        fs::perms::others_exec,
+                    fs::perm_options::add);
+    const fs::path errors = device.path() / "stderr.txt";
+    const std::string start = "env -u XDG_RUNTIME_DIR -u PELLUCAN_CALENDAR " + OnThePath() +
+                              "TMPDIR='" + folder + "' PELLUCAN_HOME='" + folder +
+                              "' PELLUCAN_EXIT_WHEN_IDLE=1 ";
+    EXPECT_EQ(std::system((start + "PELLUCAN_HEADLESS=1 pellucan 2>" + Quoted(errors)).c_str()), 0);
+    EXPECT_EQ(TextOf(errors), "");
+
+    if (ToolMissing("xvfb-run")) GTEST_SKIP() << "xvfb-run is not installed";
+    const fs::path junk = device.path() / "junk.ics";
+    std::ofstream(junk) << "no calendar\n";
+    // Under AddressSanitizer, what SDL's X11 and GL libraries leave at exit
+    // is theirs, not a word of Pellucan's.
+    EXPECT_EQ(std::system(("xvfb-run -a -n 140 " + start +
+                           "ASAN_OPTIONS=\"$ASAN_OPTIONS:detect_leaks=0\" pellucan " +
+                           Quoted(junk) + " 2>" + Quoted(errors))
+                              .c_str()),
+              0);
+    EXPECT_EQ(TextOf(errors), "pellucan: " + junk.string() +
+                                  " was not imported: it holds no calendar\n");
+}
+
+// The two ways to install, configured from the sources: a package (the
+// prefix /usr, /etc for the system's settings) and the README's user install
+// (the prefix ~/.local, the autostart entry in ~/.config/autostart). The
+// session looks for autostart entries in $XDG_CONFIG_HOME/autostart, then in
+// each of $XDG_CONFIG_DIRS/autostart (by default ~/.config and /etc/xdg).
+struct InstallForm {
+    const char* name;
+    std::vector<std::string> settings;
+};
+
+TEST(AutostartEntry, IsWhereTheSessionLooksForBothFormsOfInstall) {
+    const fs::path home = "/home/someone";
+    const fs::path searched[] = {home / ".config/autostart", "/etc/xdg/autostart"};
+    const InstallForm forms[] = {
+        {"package", {"-DCMAKE_INSTALL_PREFIX=/usr", "-DCMAKE_INSTALL_SYSCONFDIR=/etc"}},
+        {"user",
+         {"-DCMAKE_INSTALL_PREFIX=" + (home / ".local").string(),
+          "-DPELLUCAN_AUTOSTART_DIR=" + (home / ".config/autostart").string()}},
+    };
+    for (const InstallForm& form : forms) {
+        SCOPED_TRACE(form.name);
+        const testdevice::TemporaryFolder scratch("pellucan-autostart-install");
+        std::string configure = "cmake -S '" PELLUCAN_SOURCE_DIR "' -B " +
+                                Quoted(scratch.path() / "build") + " -DPELLUCAN_TESTS=OFF";
+        for (const std::string& setting : form.settings) configure += " '" + setting + "'";
+        ASSERT_TRUE(Runs(configure));
+        const fs::path root = scratch.path() / "root";
+        ASSERT_TRUE(Runs("DESTDIR=" + Quoted(root) + " cmake --install " +
+                         Quoted(scratch.path() / "build") + " --component desktop"));
+        int found = 0;
+        for (const fs::path& folder : searched)
+            found += fs::is_regular_file(InRoot(root, "/", folder) / kAutostartEntry);
+        EXPECT_EQ(found, 1);
+    }
 }
 
 }  // namespace

@@ -62,12 +62,25 @@ TEST_F(ClipboardTest, PastedCopyIsANewAppointmentAtTheSameTimes) {
     EXPECT_EQ(copy.find("UID:dentist"), std::string::npos) << copy;
 }
 
+// A cut and paste is a move: the same file, UID and properties (attendees,
+// an audible alarm, other programs' lines), only the times change, and
+// servers see a new version of it.
 TEST_F(ClipboardTest, PastedCutMovesTheAppointment) {
     SKIP_WITHOUT_KHAL();
-    AddEvent("dentist", kMonday);
+    AddEvent("dentist", std::string(kMonday) +
+                            "ATTENDEE;CN=Ann:mailto:ann@example.org\r\n"
+                            "ATTACH:https://example.org/agenda\r\nX-OTHER-PROGRAM:kept\r\n"
+                            "BEGIN:VALARM\r\nACTION:AUDIO\r\nTRIGGER:-PT5M\r\nEND:VALARM\r\n");
     Start();
     Paste(OidOf(u"dentist"), 1, 14, 11);
-    EXPECT_FALSE(std::filesystem::exists(device_.calendar() / "dentist.ics"));
+    ASSERT_EQ(Files().size(), 1u);
+    const std::string moved = Text(device_.calendar() / "dentist.ics");
+    for (const char* line :
+         {"UID:dentist\r\n", "ATTENDEE;CN=Ann:mailto:ann@example.org\r\n",
+          "ATTACH:https://example.org/agenda\r\n", "X-OTHER-PROGRAM:kept\r\n",
+          "BEGIN:VALARM\r\nACTION:AUDIO\r\nTRIGGER:-PT5M\r\nEND:VALARM\r\n",
+          "DTSTART:20240314T090000\r\n", "DTEND:20240314T100000\r\n", "SEQUENCE:1\r\n"})
+        EXPECT_NE(moved.find(line), std::string::npos) << line << moved;
     EXPECT_EQ(Khal("2024-03-01", "2024-03-31"),
               (Lines{"2024-03-14 09:00|2024-03-14 10:00|dentist"}));
 }
@@ -78,18 +91,21 @@ struct MoveCase {
     Lines expected;  // after a copy to Friday 15 March
 };
 
-TEST_F(ClipboardTest, PasteKeepsTheTimesOfDay) {
+TEST_F(ClipboardTest, PasteKeepsTheTimeOfDayAndTheLength) {
     SKIP_WITHOUT_KHAL();
     const MoveCase cases[] = {
-        {"multi-day collapses onto the day",
-         "DTSTART:20240311T100000\r\nDTEND:20240313T110000\r\n",
-         {"2024-03-15 10:00|2024-03-15 11:00|multi-day collapses onto the day"}},
+        {"a conference of 39 hours stays 39 hours",
+         "DTSTART:20240311T100000\r\nDTEND:20240313T010000\r\n",
+         {"2024-03-15 10:00|2024-03-17 01:00|a conference of 39 hours stays 39 hours"}},
         {"overnight keeps its length",
          "DTSTART:20240311T220000\r\nDTEND:20240312T010000\r\n",
          {"2024-03-15 22:00|2024-03-16 01:00|overnight keeps its length"}},
         {"all day",
          "DTSTART;VALUE=DATE:20240311\r\nDTEND;VALUE=DATE:20240312\r\n",
          {"2024-03-15|2024-03-15|all day"}},
+        {"a five-day trip",
+         "DTSTART;VALUE=DATE:20240311\r\nDTEND;VALUE=DATE:20240316\r\n",
+         {"2024-03-15|2024-03-19|a five-day trip"}},
     };
     for (const MoveCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -128,7 +144,7 @@ TEST_F(ClipboardTest, PasteFindsMovedAndEarlierBegunOccurrences) {
     EXPECT_TRUE(boxes_.empty());
     EXPECT_EQ(Khal("2024-03-28", "2024-03-29"),
               (Lines{"2024-03-28 15:00|2024-03-28 16:00|moved later",
-                     "2024-03-29 09:00|2024-03-29 11:00|long"}));
+                     "2024-03-29 09:00|2024-03-31 11:00|long"}));  // its whole length
 }
 
 TEST_F(ClipboardTest, NoOccurrenceOnTheDayBeepsAndChangesNothing) {

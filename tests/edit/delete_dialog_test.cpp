@@ -130,3 +130,26 @@ TEST_F(DeleteDialogTest, AnAppointmentThatIsGoneIsReportedAndCancels) {
 }
 
 }  // namespace
+
+// A close of the dialog, or of the whole program, is Cancel: before, the
+// platform's IDCANCEL (2) was read as "Delete this occurrence".
+TEST_F(DeleteDialogTest, ACloseCancels) {
+    AddEvent("dentist", kOneOff);
+    AddEvent("meeting", kWeekly);
+    Start();
+    for (const char16_t* subject : {u"dentist", u"meeting"}) {
+        for (bool program : {false, true}) {
+            SCOPED_TRACE(program);
+            DeleteChoice choice = DeleteItem;
+            RunAsUser([&] { choice = ConfirmDeleteDialog(mainWindow_, OidOf(subject)); },
+                      [&](HWND dialog) {
+                          if (program)
+                              EndDialog(dialog, IDCANCEL);  // a screen ended as cancelled
+                          else
+                              PostMessageW(dialog, WM_CLOSE, 0, 0);
+                      });
+            EXPECT_EQ(choice, CancelDelete);
+        }
+    }
+    EXPECT_EQ(Files().size(), 2u);
+}

@@ -102,6 +102,20 @@ TEST_F(NewAppointmentTest, NewPutsTheDefaultTimesOnTheSelectedDayAndKeepsANamedO
     EXPECT_EQ(AppState.appointmentToEdit, 0u);
 }
 
+// The Times page's "12:00 AM" as the default start begins the shown day
+// (the settings keep midnight as hour 24, which was the next day).
+TEST_F(NewAppointmentTest, AMidnightDefaultStartIsTheStartOfTheShownDay) {
+    SKIP_WITHOUT_KHAL();
+    SetDword(u"defaultStartTimeIndex", 0);  // 12:00 AM
+    SetDword(u"defaultEndTimeIndex", 2);    // 1:00 AM
+    Start();
+    SelectDay(2024, 3, 14);
+    NewAsUser(0, "Night train");
+    EXPECT_TRUE(boxes_.empty());
+    EXPECT_EQ(Khal("2024-03-01", "2024-03-31"),
+              Lines{"2024-03-14 00:00|2024-03-14 01:00|Night train"});
+}
+
 // A tap on an empty cell of the month view selects no day (0), nor does a
 // day code of a neighbouring month name a day: "New" then goes on today.
 TEST_F(NewAppointmentTest, NoSelectedDayMeansToday) {

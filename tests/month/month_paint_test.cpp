@@ -183,6 +183,20 @@ TEST_F(MonthPaintTest, AllDayFreeAppointmentsCountOnlyWithShowFree) {
     }
 }
 
+// A cancelled appointment (the organiser called it off) keeps nobody busy.
+TEST_F(MonthPaintTest, CancelledAppointmentsMarkNoTrack) {
+    AddEvent("called-off", Timed("20210621", "090000", "100000") + "\r\nSTATUS:CANCELLED");
+    AddEvent("holiday-off", AllDay("20210622", "20210623") + "\r\nSTATUS:CANCELLED");
+    AddEvent("kept", Timed("20210623", "090000", "100000") + "\r\nSTATUS:CONFIRMED");
+    SetOption(u"showindicator", 1);
+    Start();
+    ASSERT_EQ(PaintJune(), 1);
+    EXPECT_FALSE(HasTrack(JuneCell(21)));
+    EXPECT_FALSE(HasTrack(JuneCell(22)));
+    EXPECT_FALSE(HasAllDayBar(JuneCell(22)));
+    EXPECT_TRUE(HasTrack(JuneCell(23)));
+}
+
 TEST_F(MonthPaintTest, IconsFollowTheSlotsOncePerSlotAndCell) {
     // 22 June: two Business appointments and one without categories.
     AddEvent("first", Timed("20210622", "090000", "100000") + "\r\nCATEGORIES:Business");

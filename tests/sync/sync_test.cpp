@@ -314,3 +314,40 @@ TEST_F(CaldavRoundTrip, OccurrencesChangedInPellucanReachTheServerAsOneSeries) {
 }
 
 }  // namespace
+
+namespace {
+
+const char kPlanning[] =
+    "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Other client//EN\r\nBEGIN:VEVENT\r\n"
+    "UID:planning-2027\r\nDTSTAMP:20270101T000000Z\r\nDTSTART:20270301T080000\r\n"
+    "DTEND:20270301T083000\r\nSUMMARY:Planning\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n";
+
+}  // namespace
+
+// An appointment cut on its day and pasted on another is moved: the server
+// keeps one resource with the same UID, the new times and a higher SEQUENCE.
+TEST_F(CaldavRoundTrip, AMovedAppointmentStaysOneResourceWithANewerVersion) {
+    std::ofstream(root_.path() / "other" / "personal" / "visit-2027.ics", std::ios::binary)
+        << kVisit;
+    std::ofstream(root_.path() / "other" / "personal" / "planning-2027.ics", std::ios::binary)
+        << kPlanning;
+    other_->sync();
+    pellucan_->sync();
+    ASSERT_EQ(IcsFiles(calendar()).size(), 2u);
+    // 10 March's menu: Cut; the 1st's menu: Paste.
+    RunScript(Joined({DayMenu(120, 134),
+                      {"tap 80 89", "idle"},
+                      kCloseDay,
+                      DayMenu(52, 100),
+                      {"tap 80 107", "idle"},
+                      kCloseDay}));
+    pellucan_->sync();
+    const std::vector<fs::path> stored = IcsFiles(server_->calendarStorage());
+    ASSERT_EQ(stored.size(), 2u);
+    ASSERT_TRUE(fs::exists(server_->calendarStorage() / "visit-2027.ics"));
+    const std::string text = ServerText("visit-2027.ics");
+    EXPECT_NE(text.find("UID:visit-2027"), std::string::npos) << text;
+    EXPECT_NE(text.find("DTSTART:20270301T100000"), std::string::npos) << text;
+    EXPECT_NE(text.find("DTEND:20270301T140000"), std::string::npos) << text;
+    EXPECT_NE(text.find("SEQUENCE:1"), std::string::npos) << text;
+}

@@ -305,14 +305,51 @@ TEST_F(AutomationTest, AFileOpenedWhileRunningGoesToTheRunningInstance) {
     EXPECT_EQ(UnderlinedMonths(ReadPicture(after)), std::vector<int>{2});
 }
 
+// The organiser's update opened while Pellucan runs, after the invitation:
+// one appointment, at the new time, and a box that says what changed.
+TEST_F(AutomationTest, AnUpdateOpenedWhileRunningMovesTheAppointmentAndSaysSo) {
+    const fs::path ready = folder_ / "ready.png";
+    const fs::path imported = folder_ / "imported.png";
+    const fs::path told = folder_ / "told.txt";
+    const fs::path script =
+        writeScript({"shot " + ready.string(), "wait 3000", "idle", "shot " + imported.string(),
+                     "wait 3000", "idle", "texts " + told.string(), "key Return", "idle", "quit"});
+    // British dates and a 24-hour clock, whatever the machine's locale.
+    const pid_t first = startProgram({"PELLUCAN_SCRIPT=" + script.string(), "LC_ALL=en_GB.UTF-8"},
+                                     folder_ / "first-stderr.txt");
+    ASSERT_GT(first, 0);
+    ASSERT_TRUE(testdevice::AwaitFile(ready));
+    const fs::path invitation = folder_ / "invitation.ics";
+    std::ofstream(invitation, std::ios::binary) << kInvitation;
+    EXPECT_EQ(runProgram({}, {invitation.string()}).exitCode, 16);
+    ASSERT_TRUE(testdevice::AwaitFile(imported));
+    std::string update = kInvitation;
+    update.replace(update.find("DTSTAMP:20261201"), 16, "SEQUENCE:1\r\nDTSTAMP:20261202");
+    update.replace(update.find("20270309T100000"), 15, "20270310T140000");
+    update.replace(update.find("20270309T110000"), 15, "20270310T150000");
+    const fs::path updated = folder_ / "update.ics";
+    std::ofstream(updated, std::ios::binary) << update;
+    EXPECT_EQ(runProgram({}, {updated.string()}).exitCode, 16);
+    EXPECT_EQ(awaitExit(first), 0);
+    const std::vector<fs::path> files = CalendarFiles(folder_ / "calendar");
+    ASSERT_EQ(files.size(), 1u);
+    std::ifstream file(files.front(), std::ios::binary);
+    const std::string text{std::istreambuf_iterator<char>(file), {}};
+    EXPECT_NE(text.find("DTSTART:20270310T140000"), std::string::npos) << text;
+    std::ifstream texts(told);
+    const std::string screen{std::istreambuf_iterator<char>(texts), {}};
+    EXPECT_NE(screen.find("Review moved to Wednesday, 10 March, 14:00."), std::string::npos)
+        << screen;
+}
+
 TEST_F(AutomationTest, AFileThatIsNoCalendarIsNotImported) {
     const fs::path notes = folder_ / "notes.ics";
     std::ofstream(notes, std::ios::binary) << "shopping: milk, bread\n";
     const testdevice::ProgramOutcome run =
         runProgram({"PELLUCAN_EXIT_WHEN_IDLE=1"}, {notes.string()});
     EXPECT_EQ(run.exitCode, 0) << run.errors;
-    EXPECT_EQ(run.errors, "pellucan: " + notes.string() +
-                              " was not imported: it is no calendar file that reads cleanly\n");
+    EXPECT_EQ(run.errors,
+              "pellucan: " + notes.string() + " was not imported: it holds no calendar\n");
     EXPECT_TRUE(CalendarFiles(folder_ / "calendar").empty());
 }
 

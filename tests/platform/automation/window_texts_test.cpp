@@ -7,8 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/base/resources.h"
 #include "platform/controls/controls.h"
 #include "platform/controls/list_view.h"
+#include "platform/shell/shell.h"
 #include "tests/platform/controls/control_test_support.h"
 
 namespace control_test {
@@ -101,6 +103,71 @@ TEST_F(WindowTextsTest, DescribeWhatIsShownFromTheTopLevelWindowsDown) {
             firstChild = i;
     }
     EXPECT_LT(parentLine, firstChild);
+}
+
+// A menu bar of a text button, a drop-down, an image button and a
+// separator; the drop-down's menu has a checked and a greyed item.
+const MenuItemTemplate kViewItems[] = {
+    {MF_STRING | MF_CHECKED, 40031, u"Month", nullptr},
+    {MF_STRING, 40032, u"Year", nullptr},
+    {MF_SEPARATOR, 0, nullptr, nullptr},
+    {MF_STRING | MF_GRAYED, 40033, u"\"Week\"", nullptr},
+};
+const MenuTemplate kViewMenu{kViewItems, 4};
+const MenuBarButton kBarButtons[] = {
+    {40001, u"New", -1, nullptr},
+    {40004, u"View", -1, &kViewMenu},
+    {40026, nullptr, 0, nullptr},
+};
+const MenuBarTemplate kBar{kBarButtons, 3};
+
+TEST_F(WindowTextsTest, DescribeTheMenuBarsButtonsAndTheOpenMenusItems) {
+    device::RegisterResource(device::ResourceType::MenuBar, 151, &kBar);
+    MakeParent(u"Pellucan");
+    SHMENUBARINFO info{sizeof info, parent_, 0, 151, nullptr, 0, 0, nullptr, 0};
+    ASSERT_TRUE(SHCreateMenuBar(&info));
+    const TBBUTTON gap{0, 1007, TBSTATE_ENABLED, TBSTYLE_SEP, 0, -1};
+    SendMessageW(info.hwndMB, TB_ADDBUTTONS, 1, reinterpret_cast<LPARAM>(&gap));
+    TBBUTTONINFO greyed{};
+    greyed.cbSize = sizeof greyed;
+    greyed.dwMask = TBIF_STATE;
+    greyed.fsState = TBSTATE_ENABLED | TBSTATE_INDETERMINATE;
+    SendMessageW(info.hwndMB, TB_SETBUTTONINFO, 40001, reinterpret_cast<LPARAM>(&greyed));
+    ASSERT_TRUE(Settle());
+    EXPECT_NE(LineOf(Lines(device::DescribeVisibleWindows()), "MenuBar", 0)
+                  .find(",\"buttons\":[{\"text\":\"New\",\"command\":40001,\"enabled\":false},"
+                        "{\"text\":\"View\",\"command\":40004,\"enabled\":true},"
+                        "{\"text\":\"\",\"command\":40026,\"enabled\":true}]}"),
+              std::string::npos)
+        << LineOf(Lines(device::DescribeVisibleWindows()), "MenuBar", 0);
+
+    device::RegisterResource(device::ResourceType::Menu, 152, &kViewMenu);
+    HMENU menu = LoadMenuW(nullptr, MAKEINTRESOURCE(152));
+    EXPECT_EQ(CheckMenuItem(menu, 40032, MF_BYCOMMAND | MF_CHECKED), MF_UNCHECKED);
+    EXPECT_EQ(CheckMenuItem(menu, 40031, MF_BYCOMMAND | MF_UNCHECKED), MF_CHECKED);
+    EXPECT_EQ(CheckMenuItem(menu, 4711, MF_BYCOMMAND | MF_CHECKED), 0xFFFFFFFF);
+    std::string popupLine;
+    int tickPixels = -1;
+    Later([&] {
+        popupLine = LineOf(Lines(device::DescribeVisibleWindows()), "PopupMenu", 0);
+        HWND popup = FindWindowW(u"PopupMenu", nullptr);
+        RECT place{};
+        GetWindowRect(popup, &place);
+        // The second row's left margin holds the check mark, the first's nothing.
+        const int second = place.top + 2 + 18;
+        tickPixels =
+            CountPixels({place.left + 1, second, place.left + 10, second + 18}, RGB(0, 0, 0)) -
+            CountPixels({place.left + 1, second - 18, place.left + 10, second}, RGB(0, 0, 0));
+        Key(VK_ESCAPE);
+    });
+    TrackPopupMenuEx(menu, TPM_LEFTALIGN | TPM_RETURNCMD, 100, 100, parent_, nullptr);
+    EXPECT_NE(popupLine.find(",\"items\":[{\"text\":\"Month\",\"enabled\":true,\"checked\":false},"
+                             "{\"text\":\"Year\",\"enabled\":true,\"checked\":true},"
+                             "{\"text\":\"\\\"Week\\\"\",\"enabled\":false,\"checked\":false}]}"),
+              std::string::npos)
+        << popupLine;
+    EXPECT_EQ(tickPixels, 14) << "a tick of seven columns, two pixels each";
+    DestroyMenu(menu);
 }
 
 }  // namespace

@@ -147,10 +147,12 @@ TEST_F(FormSaveTest, EveryOccurrenceMovesTheSeriesAndKeepsItsExceptions) {
     after.fields.location = u"Hall";
     EXPECT_FALSE(DropsExceptions(source, after, true));
     ASSERT_TRUE(SaveForm(source, after, true));
+    // The moved occurrence keeps its own time and subject and takes the
+    // location, as it had the series' old one (none).
     EXPECT_EQ(
         Khal("{start}|{title}|{location}"),
         (std::vector<std::string>{"2024-03-05 17:30|Choir|Hall", "2024-03-12 17:30|Choir|Hall",
-                                  "2024-03-20 17:00|Choir (moved)|"}));
+                                  "2024-03-20 17:00|Choir (moved)|Hall"}));
 }
 
 TEST_F(FormSaveTest, AChangedOccurrenceEditedForEveryOccurrenceTakesTheChangeToo) {
@@ -258,16 +260,22 @@ TEST_F(FormSaveTest, OnlyTheChangedLinesChange) {
     withoutLocation.erase(withoutLocation.find("LOCATION:Room 4\r\n"), 17);
     std::string expectedWithout = expected;
     expectedWithout.erase(expectedWithout.find("LOCATION:Room 4\r\n"), 17);
-    EXPECT_EQ(withoutLocation, expectedWithout);
+    EXPECT_EQ(WithoutChangeStamps(withoutLocation), WithoutChangeStamps(expectedWithout));
 }
 
-TEST_F(FormSaveTest, AnUnnamedAppointmentIsSavedAsNoSubject) {
-    const auto path = Put("blank.ics", Event("blank",
-                                             "DTSTART:20240312T080000Z\r\n"
-                                             "DTEND:20240312T090000Z\r\n"));
+TEST_F(FormSaveTest, AnUnnamedAppointmentIsSavedAsNoSubjectWhenTheUserSavesIt) {
+    const std::string text = Event("blank",
+                                   "DTSTART:20240312T080000Z\r\n"
+                                   "DTEND:20240312T090000Z\r\n");
+    const auto path = Put("blank.ics", text);
     const FormSource source = Single(u"");
-    EXPECT_EQ(SavedContent(source.content).fields.subject, u"No subject");
+    // Closed unchanged: nothing is written.
     ASSERT_TRUE(SaveNoSubject(source));
+    EXPECT_EQ(Read(path), text);
+    FormContent after = source.content;
+    after.fields.location = u"Room 4";
+    EXPECT_EQ(SavedContent(after).fields.subject, u"No subject");
+    ASSERT_TRUE(SaveForm(source, SavedContent(after), false));
     EXPECT_NE(Read(path).find("SUMMARY:No subject\r\n"), std::string::npos);
     EXPECT_EQ(Khal("{title}"), (std::vector<std::string>{"No subject"}));
     BSTR subject = nullptr;
@@ -350,3 +358,108 @@ TEST_F(FormSaveTest, ANewAppointmentSavedBeforeTheFormIsWrittenInTheSystemsZone)
 }
 
 }  // namespace
+
+namespace {
+
+// What the form opened, and what a sync wrote into the file meanwhile (as
+// vdirsyncer does: a new file renamed over the old one).
+const std::string kOpened = Event("sync",
+                                  "DTSTART:20240312T080000Z\r\nDTEND:20240312T090000Z\r\n"
+                                  "SUMMARY:Review\r\nLOCATION:Room 1\r\n");
+
+void WriteAsASync(const std::filesystem::path& path, const std::string& text) {
+    const std::filesystem::path temporary = path.parent_path() / ".sync.tmp";
+    std::ofstream(temporary, std::ios::binary) << text;
+    std::filesystem::rename(temporary, path);
+}
+
+std::string Replaced(std::string text, const std::string& from, const std::string& to) {
+    return text.replace(text.find(from), from.size(), to);
+}
+
+}  // namespace
+
+// A sync that lands while the form is open: fields only one side changed
+// are merged; a field both changed is asked about and written only as the
+// answer says; nothing of the other side is lost without that answer.
+TEST_F(FormSaveTest, AChangeByAnotherProgramMeanwhileIsMergedOrAskedAbout) {
+    struct Case {
+        const char* what;
+        const char* theirLocation;  // the sync's location
+        OnConflict choice;
+        bool saved;
+        std::uint32_t conflicts;
+        const char* subject;  // khal's title afterwards
+        const char* location;
+    };
+    const Case cases[] = {
+        {"different fields", "Room 1", OnConflict::kAsk, true, 0, "Review, final", "Room 9"},
+        {"the same field, asked", "Room 2", OnConflict::kAsk, false, kLocationField, "Review",
+         "Room 2"},
+        {"the same field, theirs kept", "Room 2", OnConflict::kKeepTheirs, true, 0, "Review, final",
+         "Room 2"},
+        {"the same field, mine kept", "Room 2", OnConflict::kKeepMine, true, 0, "Review, final",
+         "Room 9"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        LogOff();
+        if (item_) item_->Release();
+        item_ = nullptr;
+        std::filesystem::remove_all(calendar_ / "home");
+        std::filesystem::create_directories(calendar_ / "home");
+        const auto path = Put("sync.ics", kOpened);
+        const FormSource source = Single(u"Review");
+        // The sync changes the notes, and the location when the case says so.
+        std::string theirs =
+            Replaced(kOpened, "LOCATION:Room 1", std::string("LOCATION:") + c.theirLocation);
+        theirs = Replaced(theirs, "SUMMARY:Review\r\n", "SUMMARY:Review\r\nDESCRIPTION:Agenda\r\n");
+        WriteAsASync(path, theirs);
+        FormContent after = source.content;
+        after.fields.location = u"Room 9";
+        after.fields.subject = u"Review, final";
+        std::uint32_t conflicts = 0;
+        EXPECT_EQ(SaveForm(source, after, false, c.choice, &conflicts), c.saved);
+        EXPECT_EQ(conflicts, c.conflicts);
+        if (!c.saved) {
+            EXPECT_EQ(Read(path), theirs);
+        }
+        EXPECT_EQ(Khal("{title}|{location}|{description}"),
+                  std::vector<std::string>{std::string(c.subject) + "|" + c.location + "|Agenda"});
+    }
+}
+
+TEST_F(FormSaveTest, AnAppointmentDeletedMeanwhileIsNotWrittenAgain) {
+    const auto path = Put("sync.ics", kOpened);
+    const FormSource source = Single(u"Review");
+    std::filesystem::remove(path);
+    FormContent after = source.content;
+    after.fields.subject = u"Review, final";
+    std::uint32_t conflicts = 0;
+    EXPECT_FALSE(SaveForm(source, after, false, OnConflict::kAsk, &conflicts));
+    EXPECT_EQ(conflicts, 0u);
+    EXPECT_TRUE(Files().empty());
+}
+
+// A subject saved for every occurrence reaches the changed occurrences that
+// still had the series' subject, also one moved to an earlier day; one with
+// a subject of its own keeps it.
+TEST_F(FormSaveTest, EveryOccurrenceReachesTheChangedOccurrencesThatHeldTheOldValue) {
+    std::string rehearsals = kRehearsals;
+    // The 12th moved a day earlier, keeping the series' subject.
+    rehearsals = Replaced(rehearsals, "END:VEVENT\r\nEND:VCALENDAR",
+                          "END:VEVENT\r\nBEGIN:VEVENT\r\nUID:choir\r\nDTSTAMP:20240101T000000Z\r\n"
+                          "RECURRENCE-ID;TZID=Europe/Berlin:20240312T190000\r\n"
+                          "DTSTART;TZID=Europe/Berlin:20240311T190000\r\n"
+                          "DTEND;TZID=Europe/Berlin:20240311T210000\r\nSUMMARY:Choir\r\n"
+                          "X-KEPT:yes\r\nEND:VEVENT\r\nEND:VCALENDAR");
+    Put("choir.ics", rehearsals);
+    const FormSource source = Occurrence(u"Choir", Date(2024, 3, 5, 19));
+    FormContent after = source.content;
+    after.fields.subject = u"Rehearsal";
+    ASSERT_TRUE(SaveForm(source, after, true));
+    EXPECT_EQ(Khal(),
+              (std::vector<std::string>{"2024-03-05 18:00|Rehearsal", "2024-03-11 18:00|Rehearsal",
+                                        "2024-03-20 17:00|Choir (moved)"}));
+    EXPECT_NE(Read(calendar_ / "home" / "choir.ics").find("X-KEPT:yes\r\n"), std::string::npos);
+}

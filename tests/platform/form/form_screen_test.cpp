@@ -23,9 +23,10 @@ using testdevice::Tap;
 using testdevice::Type;
 using testdevice::WaitUntilIdle;
 
-constexpr POINT kOk{225, 13};          // the navigation bar's "ok"
-constexpr POINT kMenuButton{20, 307};  // the menu bar's first button: Edit, or Cancel
-constexpr int kTop = 26;               // the form's client area begins below the navigation bar
+constexpr POINT kOk{225, 13};            // the navigation bar's "ok"
+constexpr POINT kMenuButton{20, 307};    // the menu bar's first button: Edit, or Cancel
+constexpr POINT kAnswerButton{70, 307};  // an invitation's second button: Answer
+constexpr int kTop = 26;                 // the form's client area begins below the navigation bar
 constexpr POINT kSubjectField{150, kTop + 10};
 constexpr POINT kStartDate{110, kTop + 51};
 constexpr POINT kEndDate{110, kTop + 71};
@@ -256,6 +257,7 @@ protected:
     }
 
     IPOutlookApp* app_ = nullptr;
+    std::u16string told_;  // the last message box's text
 };
 
 TEST_F(FormScreenTest, OpensOnTheSummaryCardAndCommand105OpensTheEditor) {
@@ -347,7 +349,9 @@ TEST_F(FormScreenTest, EveryOccurrenceMovesTheSeriesAndKeepsItsChangedOccurrence
     });
     EXPECT_EQ(Khal(),
               (std::vector<std::string>{
-                  "2024-03-05 19:00|Choir rehearsal|", "2024-03-12 18:00|Choir|Crypt",
+                  // The changed occurrence keeps its time and place and takes the
+                  // new subject, as it still had the series' old one.
+                  "2024-03-05 19:00|Choir rehearsal|", "2024-03-12 18:00|Choir rehearsal|Crypt",
                   "2024-03-19 19:00|Choir rehearsal|", "2024-03-26 19:00|Choir rehearsal|"}));
 }
 
@@ -554,13 +558,30 @@ TEST_F(FormScreenTest, AnAllDayEndDateBeforeItsStartDateIsRefused) {
 
 // A preset chosen after a counted pattern repeats without end: the count
 // belonged to the pattern it replaces.
+// The notice that they go offers Cancel, which writes nothing.
 TEST_F(FormScreenTest, ANewRepetitionTellsThatTheChangedOccurrencesGo) {
     PutChoirMovedToTheCrypt();
+    const std::string before = Read(calendar() / "home" / "choir.ics");
+    constexpr int kNoticeTextId = 1201;
+    constexpr int kReplaceThem = 6;
     Display(Item(PimTest::Date(2024, 3, 19, 19)), [&](HWND form) {
         Edit(form);
         // From the choir's own "Every Tuesday, 4 times" to Every weekday.
         Choose(kOccurs, 5);
-        EXPECT_NE(MessageOnOk(form).find(u"replaced"), std::u16string::npos);
+        for (int answer : {IDCANCEL, kReplaceThem}) {
+            TapAt(kOk);
+            HWND notice = GetActiveWindow();
+            ASSERT_NE(notice, form);
+            EXPECT_NE(device::WindowText(GetDlgItem(notice, kNoticeTextId)).find(u"replaced"),
+                      std::u16string::npos);
+            // The last answer closes the form: the device is not waited on then.
+            SendMessageW(notice, WM_COMMAND, MAKEWPARAM(answer, BN_CLICKED), 0);
+            if (answer == IDCANCEL) {
+                WaitUntilIdle();
+                EXPECT_EQ(GetActiveWindow(), form);  // back in the editor
+                EXPECT_EQ(Read(calendar() / "home" / "choir.ics"), before);
+            }
+        }
     });
     const std::vector<std::string> listed = Khal();
     ASSERT_EQ(listed.size(), 19u);  // every weekday of March from the 5th
@@ -584,35 +605,59 @@ TEST_F(FormScreenTest, AnAllDayTripGivenTimesKeepsItsDays) {
     EXPECT_EQ(Khal("{start}|{end}|{title}"), (std::vector<std::string>{trip, trip, trip}));
 }
 
-TEST_F(FormScreenTest, AnEmptySubjectIsSavedAsNoSubjectHoweverTheFormCloses) {
-    for (bool editor : {false, true}) {
-        const auto path = Put("blank.ics", Event("blank",
-                                                 "DTSTART:20240312T080000Z\r\n"
-                                                 "DTEND:20240312T090000Z\r\n"));
-        LogOn();
-        Display(Item(), [&](HWND form) {
-            if (editor) Edit(form);
-            Close(kOk);
-        });
-        EXPECT_NE(Read(path).find("SUMMARY:No subject\r\n"), std::string::npos) << editor;
-        app_->Logoff();
-        app_->Release();
-        app_ = nullptr;
+// Looking never writes: an appointment without a subject, and a series of
+// them, closed unchanged from the card, from the editor or by a close of
+// the program, stay exactly as they were.
+TEST_F(FormScreenTest, AnUnnamedAppointmentLookedAtIsNotWritten) {
+    enum class Closing { CardOk, EditorOk, EditorCancel, ProgramClose };
+    const std::string single = Event("blank",
+                                     "DTSTART:20240312T080000Z\r\n"
+                                     "DTEND:20240312T090000Z\r\n");
+    const std::string series = Event("blank",
+                                     "DTSTART:20240305T180000Z\r\nDTEND:20240305T190000Z\r\n"
+                                     "RRULE:FREQ=WEEKLY;COUNT=2\r\n");
+    for (const std::string& text : {single, series}) {
+        for (Closing closing :
+             {Closing::CardOk, Closing::EditorOk, Closing::EditorCancel, Closing::ProgramClose}) {
+            const auto path = Put("blank.ics", text);
+            LogOn();
+            const bool repeats = text == series;
+            Display(Item(repeats ? PimTest::Date(2024, 3, 12, 19) : 0), [&](HWND form) {
+                if (closing != Closing::CardOk) Edit(form);
+                if (closing == Closing::ProgramClose)
+                    device::PostInput({device::InputKind::Close});
+                else
+                    Close(closing == Closing::EditorCancel ? kMenuButton : kOk);
+            });
+            EXPECT_EQ(Read(path), text) << repeats << " " << static_cast<int>(closing);
+            app_->Logoff();
+            app_->Release();
+            app_ = nullptr;
+            device::StartDisplay(true);  // a device that is not closing
+        }
     }
 }
 
-// Nothing changed: no question which occurrences, only the name for all.
-TEST_F(FormScreenTest, AnUnnamedSeriesIsNamedNoSubjectWithoutAQuestion) {
-    Put("blank.ics", Event("blank",
-                           "DTSTART:20240305T180000Z\r\nDTEND:20240305T190000Z\r\n"
-                           "RRULE:FREQ=WEEKLY;COUNT=2\r\n"));
+// A new appointment the user leaves without a subject is saved as "No
+// subject" (the program takes it out again when the user changed nothing).
+TEST_F(FormScreenTest, ANewAppointmentWithoutASubjectIsSavedAsNoSubject) {
     LogOn();
-    Display(Item(PimTest::Date(2024, 3, 12, 19)), [&](HWND form) {
+    IDispatch* created = nullptr;
+    ASSERT_EQ(app_->CreateItem(olAppointmentItem, &created), S_OK);
+    auto* item = static_cast<IAppointment*>(created);
+    item->put_Start(PimTest::Date(2024, 3, 12, 9));
+    item->put_End(PimTest::Date(2024, 3, 12, 10));
+    item->AddRef();
+    Display(item, [&](HWND form) {
         Edit(form);
         Close(kOk);
     });
-    EXPECT_EQ(Khal(), (std::vector<std::string>{"2024-03-05 18:00|No subject|",
-                                                "2024-03-12 18:00|No subject|"}));
+    BSTR subject = nullptr;
+    item->get_Subject(&subject);
+    EXPECT_EQ(std::u16string(subject), u"No subject");
+    SysFreeString(subject);
+    item->Release();
+    EXPECT_EQ(Khal("{start}|{title}"), (std::vector<std::string>{"2024-03-12 08:00|No subject"}));
 }
 
 TEST_F(FormScreenTest, TextTypedOnTheKeyboardAndTheInputPanelReachesTheFile) {
@@ -651,4 +696,81 @@ TEST_F(FormScreenTest, ChosenCategoriesAndANewOneReachTheFileAndTheDatabase) {
     EXPECT_NE(std::find(names.begin(), names.end(), u"Health"), names.end());
 }
 
+// Olga's meeting, to which the user (me@example.org) and Ana are invited.
+const std::string kInvitation =
+    "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Mailer//EN\r\n"
+    "BEGIN:VEVENT\r\nUID:team-sync\r\nDTSTAMP:20240301T090000Z\r\nSEQUENCE:1\r\n"
+    "DTSTART:20240312T090000Z\r\nDTEND:20240312T100000Z\r\nSUMMARY:Team sync\r\n"
+    "ORGANIZER;CN=Olga:mailto:olga@example.org\r\n"
+    "ATTENDEE;CN=Ana;PARTSTAT=ACCEPTED:mailto:ana@example.org\r\n"
+    "ATTENDEE;PARTSTAT=NEEDS-ACTION;RSVP=TRUE:mailto:me@example.org\r\n"
+    "END:VEVENT\r\nEND:VCALENDAR\r\n";
+
+TEST_F(FormScreenTest, AnInvitationIsAnsweredFromTheCardAndADeclinedOneStays) {
+    const auto path = Put("team-sync.ics", kInvitation);
+    LogOn();
+    const auto answer = [&](int steps, bool pickAddress) {
+        Display(Item(), [&](HWND form) {
+            TapAt(kAnswerButton);
+            for (int i = 0; i < steps; ++i) testdevice::PressKey(VK_DOWN);
+            testdevice::PressKey(VK_RETURN);
+            WaitUntilIdle();
+            if (pickAddress) {
+                // The first answer asks which attendee the user is: the second.
+                testdevice::PressKey(VK_DOWN);
+                testdevice::PressKey(VK_DOWN);
+                testdevice::PressKey(VK_RETURN);
+                WaitUntilIdle();
+            }
+            HWND box = GetActiveWindow();
+            ASSERT_NE(box, form) << "no message box";
+            told_ = device::WindowText(GetDlgItem(box, kMessageBoxTextId));
+            testdevice::PressKey(VK_RETURN);
+            WaitUntilIdle();
+            Close(kOk);
+        });
+    };
+    answer(1, true);  // Accept
+    const std::filesystem::path reply = device_.folder() / "outbox" / "team-sync.reply.ics";
+    EXPECT_EQ(told_, u"You accepted Team sync. Your answer to Olga is in " +
+                         device::FromUtf8(reply.string()) + u", for your mail program to send.");
+    EXPECT_NE(Read(path).find("PARTSTAT=ACCEPTED:mailto:me@example.org"), std::string::npos)
+        << Read(path);
+    EXPECT_NE(Read(reply).find("PARTSTAT=ACCEPTED:mailto:me@example.org"), std::string::npos);
+    // The address is kept: the next answer asks no more.
+    answer(3, false);  // Decline
+    EXPECT_NE(Read(path).find("PARTSTAT=DECLINED"), std::string::npos) << Read(path);
+    EXPECT_NE(Read(reply).find("PARTSTAT=DECLINED:mailto:me@example.org"), std::string::npos);
+    EXPECT_EQ(Khal(), (std::vector<std::string>{"2024-03-12 09:00|Team sync|"}));
+}
+
 }  // namespace
+
+// "Once" on one occurrence asks before its whole series becomes one
+// appointment; Cancel writes nothing.
+TEST_F(FormScreenTest, OnceOnAnOccurrenceAsksBeforeTheSeriesBecomesOneAppointment) {
+    const auto path = Put("choir.ics", kChoir);
+    LogOn();
+    constexpr int kQuestionTextId = 1201;
+    constexpr int kOneAppointment = 6;
+    Display(Item(PimTest::Date(2024, 3, 12, 19)), [&](HWND form) {
+        Edit(form);
+        Choose(kOccurs, 1);  // from its own "Every Tuesday, 4 times" to Once
+        for (int answer : {IDCANCEL, kOneAppointment}) {
+            TapAt(kOk);
+            HWND question = GetActiveWindow();
+            ASSERT_NE(question, form);
+            EXPECT_NE(
+                device::WindowText(GetDlgItem(question, kQuestionTextId)).find(u"one appointment"),
+                std::u16string::npos);
+            // The last answer closes the form: the device is not waited on then.
+            SendMessageW(question, WM_COMMAND, MAKEWPARAM(answer, BN_CLICKED), 0);
+            if (answer == IDCANCEL) {
+                WaitUntilIdle();
+                EXPECT_EQ(GetActiveWindow(), form);  // back in the editor
+                EXPECT_EQ(Read(path), kChoir);
+            }
+        }
+    });
+    EXPECT_EQ(Khal(), (std::vector<std::string>{"2024-03-12 18:00|Choir|"}));
+}

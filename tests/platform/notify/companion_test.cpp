@@ -13,6 +13,7 @@
 #include "platform/notify/bubble.h"
 #include "tests/platform/notify/reminder_fixture.h"
 #include "tests/platform/notify/service_runner.h"
+#include "tests/support/hostile_calendars.h"
 
 namespace {
 
@@ -70,8 +71,10 @@ int FiredRings(const fs::path& folder) {
     return rings;
 }
 
+// Also beside a file that it cannot read.
 TEST_F(ReminderTest, TheCompanionFiresWhilePellucanIsNotRunning) {
     std::ofstream(calendar_ / "review.ics") << Calendar("Review");
+    std::ofstream(calendar_ / "nested.ics") << testdevice::NestedEvents(300'000);
     Companion companion(folder_.path(), "2026-06-10T09:44:59");
     EXPECT_TRUE(testdevice::WaitFor(
         [&] { return companion.said() == "Reminder: Review, 10:00 – 11:00\n"; }, 5000))

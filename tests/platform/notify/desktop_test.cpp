@@ -60,10 +60,10 @@ public:
         std::ofstream(home / "record.sh") << "#!/bin/sh\nprintf '%s|%s\\n' \"$2\" \"$3\" >> '"
                                           << (home / "seen").string() << "'\n";
         fs::permissions(home / "record.sh", fs::perms::owner_all);
-        std::ofstream(home / "dunstrc")
-            << "[global]\nmarkup = no\nalways_run_script = true\n[record]\nsummary = \"*\"\n"
-               "script = "
-            << (home / "record.sh").string() << "\n";
+        std::ofstream(home / "dunstrc") << "[global]\nmarkup = " << Markup()
+                                        << "\nalways_run_script = true\n[record]\nsummary = \"*\"\n"
+                                           "script = "
+                                        << (home / "record.sh").string() << "\n";
         std::string address;
         Start("dbus-daemon --session --nofork --print-address=1", &address);
         bus_ = "DBUS_SESSION_BUS_ADDRESS='" + address + "'";
@@ -76,6 +76,9 @@ public:
     void TearDown() override {
         for (pid_t pid : started_) kill(pid, SIGTERM);
     }
+    // How dunst reads bodies: as plain text (it then announces no
+    // body-markup) or as markup.
+    virtual const char* Markup() const { return "no"; }
 
     // Starts the command in the background and keeps its process id; its
     // first word of output, when asked for, is awaited.
@@ -107,6 +110,18 @@ public:
                 false,       u"Design review", u"Room 4"};
     }
 
+    // What the service was given for a ring whose subject and location look
+    // like markup.
+    std::string SeenOfMarkupLookalike() {
+        DesktopNotifier desktop([](const std::string&, DesktopAction) {});
+        device::pim::Alarm alarm = Review();
+        alarm.subject = u"Tom & Jerry <b>";
+        alarm.location = u"R&D <i>lab</i>";
+        desktop.show(alarm, device::pim::DayOf(alarm.start));
+        EXPECT_TRUE(Eventually([&] { return !Seen().empty(); })) << "no notification arrived";
+        return Seen();
+    }
+
     testdevice::TemporaryFolder folder_{"pellucan-desktop"};
     std::vector<pid_t> started_;
     std::string bus_, display_;
@@ -126,6 +141,23 @@ TEST_F(DesktopTest, TheDesktopShowsTheRingAndClosingItThereDismissesIt) {
     auto answer = answered.get_future();
     ASSERT_EQ(answer.wait_for(std::chrono::seconds(5)), std::future_status::ready);
     EXPECT_EQ(answer.get(), std::make_pair(alarm.key(), DesktopAction::kDismiss));
+}
+
+// The subject and location are the user's text, never markup: a service
+// that reads bodies as markup (and announces body-markup) gets the body
+// escaped, one that reads plain text gets it as it is; the summary is plain
+// text by the notification specification.
+class DesktopMarkupTest : public DesktopTest {
+    const char* Markup() const override { return "full"; }
+};
+
+TEST_F(DesktopTest, APlainTextServiceGetsTheUsersTextAsItIs) {
+    EXPECT_EQ(SeenOfMarkupLookalike(), "Tom & Jerry <b>|10:00 – 11:30\nR&D <i>lab</i>\n");
+}
+
+TEST_F(DesktopMarkupTest, AMarkupServiceGetsTheUsersTextEscaped) {
+    EXPECT_EQ(SeenOfMarkupLookalike(),
+              "Tom & Jerry <b>|10:00 – 11:30\nR&amp;D &lt;i&gt;lab&lt;/i&gt;\n");
 }
 
 TEST_F(DesktopTest, ARingAnsweredOnTheDeviceLeavesTheDesktopWithoutAnAnswerBack) {

@@ -1,5 +1,8 @@
 // Which alarms ring when: triggers, series, zones, the claim of a ring,
 // missed reminders, snoozes and dismissals across restarts.
+#include <signal.h>
+#include <sys/resource.h>
+
 #include <future>
 
 #include "tests/platform/notify/reminder_fixture.h"
@@ -168,6 +171,31 @@ TEST_F(ReminderTest, SnoozedAndDismissedRingsSurviveARestart) {
     EXPECT_EQ(again[0].key(),
               device::pim::AlarmsBetween(*store_->snapshot(), ring, ring + 1)[0].key());
     EXPECT_TRUE(restarted.takeDue(*store_->snapshot(), ring + 700).empty());
+}
+
+}  // namespace
+
+namespace {
+
+// On a full disk (here: no file may grow) a first start leaves no empty
+// reminders file behind; the reminders are kept for the run.
+TEST_F(ReminderTest, AFullDiskLeavesNoEmptyStateFile) {
+    rlimit before{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+    const auto previous = signal(SIGXFSZ, SIG_IGN);
+    rlimit none = before;
+    none.rlim_cur = 0;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &none), 0);
+    std::optional<LocalSeconds> handled;
+    {
+        device::notify::ReminderState state(StateFile());
+        state.setHandledUntil(At(2026, 6, 10, 9));
+        handled = state.handledUntil();
+    }
+    setrlimit(RLIMIT_FSIZE, &before);
+    signal(SIGXFSZ, previous);
+    EXPECT_FALSE(std::filesystem::exists(StateFile()));
+    EXPECT_EQ(handled, At(2026, 6, 10, 9));
 }
 
 }  // namespace

@@ -37,7 +37,8 @@ protected:
     }
     std::filesystem::path CacheFile() const { return home_ / "series.cache"; }
     // Between two starts alpha.ics is rewritten in place to the same size
-    // within the same second, bravo.ics removed and delta.ics added: the
+    // and its modification time put back (as touch -r does), bravo.ics
+    // removed and delta.ics added: the
     // second start shows them as they are, at once when the calendar is
     // checked before it is shown, soon when it is not; the start after it
     // at once.
@@ -49,14 +50,13 @@ protected:
         struct stat before {};
         ASSERT_EQ(stat(alpha.c_str(), &before), 0);
         Write("alpha.ics", Appointment("alpha", "Gamma"));
-        timespec times[2] = {before.st_atim, before.st_mtim};
-        times[1].tv_nsec = (times[1].tv_nsec + 1) % 1000000000;
+        const timespec times[2] = {before.st_atim, before.st_mtim};
         ASSERT_EQ(utimensat(AT_FDCWD, alpha.c_str(), times, 0), 0);
         struct stat after {};
         ASSERT_EQ(stat(alpha.c_str(), &after), 0);
         ASSERT_EQ(after.st_size, before.st_size);
         ASSERT_EQ(after.st_ino, before.st_ino);
-        ASSERT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
+        ASSERT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
         std::filesystem::remove(calendar_ / "bravo.ics");
         Write("delta.ics", Appointment("delta", "Delta"));
 

@@ -1,6 +1,8 @@
 // Calendar files that once stalled the start or ran away with memory: a
 // zone repeating every minute, a line of megabytes, rules repeating every
-// second or by the hundred, and an END before its BEGIN. The store reads
+// second or by the hundred, an END before its BEGIN, events nested
+// 300 000 deep and 15 MiB of unknown properties (flood_bench.cpp measures
+// the memory of reading eight). The store reads
 // each in bounded time, shows what it can and names what it skips.
 #include <sys/stat.h>
 
@@ -9,6 +11,7 @@
 #include <vector>
 
 #include "tests/platform/pim/pim_fixture.h"
+#include "tests/support/hostile_calendars.h"
 
 namespace {
 
@@ -51,6 +54,13 @@ TEST_F(HostileFilesTest, AreReadInBoundedTimeAndTheRestIsShown) {
     Write("rules.ics", Event("rules", "DTSTART:20240301T000000\r\nDURATION:PT1M\r\n" +
                                           ManyRules(200) + "SUMMARY:Rules\r\n"));
     Write("ends.ics", "END:VEVENT\r\n" + Event("ends", "DTSTART:20240313T090000\r\n"));
+    Write("nested.ics", testdevice::NestedEvents(300'000));
+    Write("flooded.ics", testdevice::FloodedEvent("flooded", 15 << 20));
+    std::string twoSeries = Event("first", "DTSTART:20240314T110000\r\nSUMMARY:First\r\n");
+    twoSeries.insert(twoSeries.rfind("END:VCALENDAR"),
+                     "BEGIN:VEVENT\r\nUID:second\r\nDTSTART:20240314T120000\r\n"
+                     "SUMMARY:Second\r\nEND:VEVENT\r\n");
+    Write("two-series.ics", twoSeries);
     Write("plain.ics", Event("plain",
                              "DTSTART:20240314T090000\r\nDTEND:20240314T100000\r\n"
                              "SUMMARY:Plain\r\n"));
@@ -63,6 +73,8 @@ TEST_F(HostileFilesTest, AreReadInBoundedTimeAndTheRestIsShown) {
     // The zone gave way to its fixed offset (zero): 10:00 UTC in local time.
     EXPECT_EQ(Count(day11, u"Zoned"), 1);
     EXPECT_EQ(Count(day14, u"Plain"), 1);
+    EXPECT_EQ(Count(day14, u"Flooded"), 1);
+    EXPECT_EQ(Count(day14, u"First"), 1);
     // Each repeating series gives a day at most its bounded number of occurrences.
     EXPECT_GT(Count(day14, u"Tick"), 0);
     EXPECT_LE(Count(day14, u"Tick"), 24);
@@ -72,7 +84,10 @@ TEST_F(HostileFilesTest, AreReadInBoundedTimeAndTheRestIsShown) {
          {"zoned.ics: its time zone \"Every Minute Time\" changes more often than yearly",
           "long-line.ics: a content line is longer than 1 MiB; it is not shown",
           "one-line.ics: a content line is longer than 1 MiB; it is not shown",
-          "ends.ics: an END line comes before its BEGIN; it is not shown"})
+          "ends.ics: an END line comes before its BEGIN; it is not shown",
+          "nested.ics: its components nest more than 32 deep; it is not shown",
+          "two-series.ics: it holds more than one series (UIDs \"first\" and \"second\"); only "
+          "the first is shown"})
         EXPECT_NE(errors.find(named), std::string::npos) << named << " in:\n" << errors;
     // Nothing of libical's own complaints reaches the terminal.
     EXPECT_EQ(errors.find("icalparser"), std::string::npos) << errors;

@@ -210,3 +210,49 @@ TEST_F(OddFilesTest, RestrictionsReadTheShortDatesOfEachLocale) {
 }
 
 }  // namespace
+
+namespace {
+
+// A collection that links back to the calendar, and another link to a
+// collection: each real folder is read once.
+TEST_F(OddFilesTest, EachRealFolderIsOneCollection) {
+    std::filesystem::create_directory(calendar_ / "work");
+    std::ofstream(calendar_ / "work" / "a.ics", std::ios::binary)
+        << Event("a", "DTSTART:20240314T090000\r\nSUMMARY:Work\r\n");
+    Write("b.ics", Event("b", "DTSTART:20240314T100000\r\nSUMMARY:Root\r\n"));
+    std::filesystem::create_directory_symlink(calendar_, calendar_ / "loop");
+    std::filesystem::create_directory_symlink(calendar_ / "work", calendar_ / "work2");
+    LogOn();
+    const std::vector<Listed> day = Query(Between(2024, 3, 14, 2024, 3, 14));
+    ASSERT_EQ(day.size(), 2u);
+    EXPECT_EQ(day[0].subject, u"Work");
+    EXPECT_EQ(day[1].subject, u"Root");
+}
+
+// The scratch files of writes killed midway are removed at the start once
+// they are a minute old; a fresh one (a write under way) and other
+// programs' hidden files stay.
+TEST_F(OddFilesTest, StaleScratchFilesOfKilledWritesAreRemoved) {
+    std::filesystem::create_directory(calendar_ / "work");
+    const std::string kept[] = {".fresh.ics.42.tmp", ".other.tmp", ".x.ics.tmp", ".y.ics.12a.tmp"};
+    const std::string stale[] = {".a.ics.123456789.tmp", "work/.b.ics.7.tmp"};
+    for (const std::string& name : kept) Write(name, "partial");
+    for (const std::string& name : stale) Write(name, "partial");
+    const timespec old[2] = {{std::time(nullptr) - 120, 0}, {std::time(nullptr) - 120, 0}};
+    for (const std::string& name : kept) {
+        if (name != ".fresh.ics.42.tmp") {
+            ASSERT_EQ(utimensat(AT_FDCWD, (calendar_ / name).c_str(), old, 0), 0);
+        }
+    }
+    for (const std::string& name : stale) {
+        ASSERT_EQ(utimensat(AT_FDCWD, (calendar_ / name).c_str(), old, 0), 0);
+    }
+    LogOn();
+    AwaitReading();
+    for (const std::string& name : kept)
+        EXPECT_TRUE(std::filesystem::exists(calendar_ / name)) << name;
+    for (const std::string& name : stale)
+        EXPECT_FALSE(std::filesystem::exists(calendar_ / name)) << name;
+}
+
+}  // namespace

@@ -23,6 +23,15 @@
 
 using testdevice::KhalList;
 
+// The text without its DTSTAMP and LAST-MODIFIED lines, which every write
+// sets to the time of the change: what else a write changed.
+inline std::string WithoutChangeStamps(std::string text) {
+    for (const char* name : {"\nDTSTAMP:", "\nLAST-MODIFIED:"})
+        for (std::size_t at; (at = text.find(name)) != std::string::npos;)
+            text.erase(at + 1, text.find('\n', at + 1) - at);
+    return text;
+}
+
 struct Listed {
     std::u16string subject;
     DATE start, end;

@@ -1,3 +1,6 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <atomic>
 #include <chrono>
 #include <optional>
@@ -220,18 +223,68 @@ TEST_F(ThreadTest, ReadingThreadsShareTheSeriesCache) {
 namespace {
 
 // A packed appointment changed by another program is replaced in the index,
-// however the calendar's folder is spelt (here with a trailing separator).
+// however the calendar's folder is spelt (here with a trailing separator),
+// also when the change keeps the size and puts the modification time back.
 TEST_F(ThreadTest, AnOutsideChangeReplacesItsPackedAppointment) {
     setenv("PELLUCAN_CALENDAR", (calendar_.string() + "/").c_str(), 1);
     Write("plain.ics", Event("plain", "DTSTART:20240501T090000\r\nSUMMARY:Before\r\n"));
     LogOn();
     AwaitReading();
+    const auto shows = [&](std::u16string_view subject) {
+        return Eventually([&] {
+            const std::vector<Listed> rows = Query(Between(2024, 5, 1, 2024, 5, 1));
+            return rows.size() == 1 && rows[0].subject == subject;
+        });
+    };
     Write("plain.ics", Event("plain", "DTSTART:20240501T090000\r\nSUMMARY:After\r\n"));
-    EXPECT_TRUE(Eventually([&] {
-        const std::vector<Listed> rows = Query(Between(2024, 5, 1, 2024, 5, 1));
-        return rows.size() == 1 && rows[0].subject == u"After";
-    }));
+    EXPECT_TRUE(shows(u"After"));
+    const std::filesystem::path plain = calendar_ / "plain.ics";
+    struct stat before {};
+    ASSERT_EQ(stat(plain.c_str(), &before), 0);
+    Write("plain.ics", Event("plain", "DTSTART:20240501T090000\r\nSUMMARY:Again\r\n"));
+    const timespec times[2] = {before.st_atim, before.st_mtim};
+    ASSERT_EQ(utimensat(AT_FDCWD, plain.c_str(), times, 0), 0);
+    EXPECT_TRUE(shows(u"Again"));
     EXPECT_EQ(Query(Between(2024, 5, 1, 2024, 5, 1)).size(), 1u);
+}
+
+}  // namespace
+
+namespace {
+
+// libical builds its zone table on first use. Many readers started at once
+// on files with UTC times (which the parser resolves) and TZIDs (which the
+// zone lookup resolves) all see every zone: none reads a half-built table.
+TEST_F(ThreadTest, ReadersStartedAtOnceSeeEveryZone) {
+    struct Zone {
+        const char* tzid;
+        int minutesEast;  // in January 2024
+    };
+    constexpr Zone kZones[] = {{"America/New_York", -300}, {"Asia/Tokyo", 540},
+                               {"Asia/Kolkata", 330},      {"Australia/Brisbane", 600},
+                               {"America/Phoenix", -420},  {"Africa/Nairobi", 180},
+                               {"Asia/Shanghai", 480},     {"America/Sao_Paulo", -180},
+                               {"Pacific/Auckland", 780},  {"Europe/Moscow", 180}};
+    constexpr int kFiles = 1200;
+    for (int i = 0; i < kFiles; ++i) {
+        const Zone& zone = kZones[i % std::size(kZones)];
+        Write("e" + std::to_string(i) + ".ics",
+              Event("e" + std::to_string(i),
+                    std::string("DTSTART;TZID=") + zone.tzid +
+                        ":20240115T120000\r\nDURATION:PT1H\r\nSUMMARY:" + zone.tzid + "\r\n"));
+    }
+    LogOn();
+    const std::vector<Listed> rows = Query(Between(2024, 1, 14, 2024, 1, 16));
+    ASSERT_EQ(rows.size(), static_cast<std::size_t>(kFiles));
+    for (const Listed& row : rows) {
+        const auto zone = std::find_if(std::begin(kZones), std::end(kZones), [&](const Zone& z) {
+            return device::FromUtf8(z.tzid) == row.subject;
+        });
+        ASSERT_NE(zone, std::end(kZones));
+        // Berlin is an hour east of UTC in January.
+        const int minutes = 12 * 60 - zone->minutesEast + 60;
+        EXPECT_NEAR(row.start, Date(2024, 1, 15) + minutes / 1440.0, 1e-6) << zone->tzid;
+    }
 }
 
 }  // namespace

@@ -53,7 +53,8 @@ TEST_F(WriteTest, AnEditChangesOnlyItsOwnLines) {
     ASSERT_EQ(item->Save(), S_OK);
     std::string expected = kForeignFile;
     expected.replace(expected.find("SUMMARY:Planning"), 16, "SUMMARY:Planning\\, revised");
-    EXPECT_EQ(Read(calendar_ / "foreign-1.ics"), expected);
+    EXPECT_EQ(WithoutChangeStamps(Read(calendar_ / "foreign-1.ics")),
+              WithoutChangeStamps(expected));
     EXPECT_EQ(Files().size(), 1u);
     SysFreeString(subject);
     SysFreeString(same);
@@ -232,7 +233,8 @@ TEST_F(WriteTest, AChangedOccurrenceInTheFilesOwnZoneEditsInPlace) {
         std::string expected = file;
         expected.replace(expected.find("SUMMARY:Review, moved room"), 26,
                          "SUMMARY:Review\\, new room");
-        EXPECT_EQ(Read(calendar_ / "custom-1.ics"), expected);
+        EXPECT_EQ(WithoutChangeStamps(Read(calendar_ / "custom-1.ics")),
+                  WithoutChangeStamps(expected));
         IAppointment* deleted = Occurrence(*this, series, Date(2024, 3, 12, zone.deleted));
         ASSERT_NE(deleted, nullptr);
         EXPECT_EQ(deleted->Delete(), S_OK);

@@ -180,13 +180,7 @@ TEST_F(RegistryTest, ReadsAHandEditedFileAndEditsMadeWhileRunning) {
 TEST_F(RegistryTest, SetsAsideAFileThatCannotBeRead) {
     const char* kBroken[] = {
         "",
-        "[HKEY_CLASSES_ROOT\\A]\n\"x\"=dword:1\n",                    // no header
-        "REGEDIT4\n\"x\"=dword:1\n",                                  // value before a key
-        "REGEDIT4\n[HKEY_NOWHERE\\A]\n",                              // unknown root
-        "REGEDIT4\n[HKEY_CLASSES_ROOT\\A]\n\"x\"=dword:123456789\n",  // too many digits
-        "REGEDIT4\n[HKEY_CLASSES_ROOT\\A]\n\"x\"=\"open\n",           // unterminated text
-        "REGEDIT4\n[HKEY_CLASSES_ROOT\\A]\n\"x\"=hex:1g\n",           // bad byte
-        "REGEDIT4\n[HKEY_CLASSES_ROOT\\A\n",                          // unclosed key
+        "[HKEY_CLASSES_ROOT\\A]\n\"x\"=dword:1\n",  // no header
         "\x7f"
         "ELF\x02\x01\x01",
     };
@@ -345,3 +339,92 @@ TEST_F(RegistryTest, WritesTheFileOnlyWhenAValueChanges) {
     EXPECT_NE(fileText().find("\"showdays\"=dword:00000000"), std::string::npos);
     RegCloseKey(key);
 }
+
+namespace {
+
+mode_t ModeOf(const std::filesystem::path& path) {
+    struct stat status {};
+    EXPECT_EQ(stat(path.c_str(), &status), 0) << path;
+    return status.st_mode & 07777;
+}
+
+// A new registry is private; a rewrite keeps the bits the user gave it.
+TEST_F(RegistryTest, TheFileKeepsItsPermissionBits) {
+    HKEY key = OpenProgramKey();
+    EXPECT_EQ(SetDword(key, u"showdays", 1), ERROR_SUCCESS);
+    EXPECT_EQ(ModeOf(file()), 0600u);
+    for (const mode_t mode : {0600, 0640, 0644}) {
+        ASSERT_EQ(chmod(file().c_str(), mode), 0);
+        EXPECT_EQ(SetDword(key, u"showdays", mode), ERROR_SUCCESS);
+        EXPECT_EQ(ModeOf(file()), mode);
+    }
+    RegCloseKey(key);
+}
+
+// A device folder that does not exist yet is made for this user alone.
+TEST_F(RegistryTest, ANewDeviceFolderIsPrivate) {
+    const std::filesystem::path fresh = folder_ / "fresh" / "device";
+    setenv("PELLUCAN_HOME", (fresh.string() + "/").c_str(), 1);
+    device::ReloadRegistry();
+    HKEY key = OpenProgramKey();
+    EXPECT_EQ(SetDword(key, u"showdays", 1), ERROR_SUCCESS);
+    RegCloseKey(key);
+    EXPECT_TRUE(std::filesystem::exists(fresh / "registry.reg"));
+    EXPECT_EQ(ModeOf(fresh), 0700u);
+}
+
+}  // namespace
+
+namespace {
+
+// A line that cannot be read costs only itself (and a key line the values
+// under it): every other value is read, the line is named, and the file as
+// it was is kept beside it; the next write leaves the line out.
+TEST_F(RegistryTest, ALineThatCannotBeReadCostsOnlyItsValues) {
+    struct Case {
+        const char* what;
+        const char* lines;  // from line 4, before the last key
+        const char* named;
+    };
+    const Case cases[] = {
+        {"too many digits", "\"y\"=dword:123456789\n", "line 4;"},
+        {"an unterminated text", "\"y\"=\"open\n", "line 4;"},
+        {"a bad byte", "\"y\"=hex:1g\n", "line 4;"},
+        {"an unknown root", "[HKEY_NOWHERE\\B]\n\"y\"=dword:2\n", "lines 4, 5;"},
+        {"an unclosed key", "[HKEY_CLASSES_ROOT\\B\n\"y\"=dword:2\n", "lines 4, 5;"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(folder_);
+        std::filesystem::create_directories(folder_);
+        device::ReloadRegistry();
+        const std::string text = std::string("REGEDIT4\n[HKEY_CLASSES_ROOT\\A]\n\"x\"=dword:1\n") +
+                                 c.lines + "[HKEY_CLASSES_ROOT\\C]\n\"z\"=\"kept\"\n";
+        writeFile(text);
+        testing::internal::CaptureStderr();
+        HKEY a = nullptr, c2 = nullptr;
+        ASSERT_EQ(RegOpenKeyExW(HKEY_CLASSES_ROOT, u"A", 0, 0, &a), ERROR_SUCCESS);
+        const std::string errors = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(ReadDword(a, u"x"), 1u);
+        ReadDword(a, u"y", ERROR_FILE_NOT_FOUND);
+        ASSERT_EQ(RegOpenKeyExW(HKEY_CLASSES_ROOT, u"C", 0, 0, &c2), ERROR_SUCCESS);
+        EXPECT_EQ(ReadText(c2, u"z"), u"kept");
+        EXPECT_NE(errors.find("registry.reg cannot be read at " + std::string(c.named)),
+                  std::string::npos)
+            << errors;
+        std::vector<std::filesystem::path> aside;
+        for (const auto& entry : std::filesystem::directory_iterator(folder_))
+            if (entry.path() != file()) aside.push_back(entry.path());
+        ASSERT_EQ(aside.size(), 1u);
+        std::ifstream in(aside[0], std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), text);
+
+        EXPECT_EQ(SetDword(a, u"x", 3), ERROR_SUCCESS);
+        EXPECT_EQ(fileText().find("\"y\""), std::string::npos) << fileText();
+        EXPECT_NE(fileText().find("\"z\"=\"kept\""), std::string::npos);
+        RegCloseKey(a);
+        RegCloseKey(c2);
+    }
+}
+
+}  // namespace

@@ -4,7 +4,8 @@
 //   instance_helper find: exits 16 after raising a running instance's window
 //     (the program's rule), 1 when there is none;
 //   instance_helper start <code>: the program's start: raises a running
-//     instance and exits 16, or else serves as `serve` does;
+//     instance and exits 16, or else serves as `serve` does (exits 16 when
+//     it may make no window);
 //   instance_helper socket: prints the path of the instance socket.
 #include <cstdio>
 #include <cstdlib>
@@ -33,8 +34,9 @@ int Serve() {
     windowClass.lpfnWndProc = ServeProc;
     windowClass.lpszClassName = u"Pellucan";
     RegisterClassW(&windowClass);
-    CreateWindowExW(0, u"Pellucan", u"Pellucan", WS_VISIBLE, CW_USEDEFAULT, CW_USEDEFAULT,
-                    CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, nullptr, nullptr);
+    if (!CreateWindowExW(0, u"Pellucan", u"Pellucan", WS_VISIBLE, CW_USEDEFAULT, CW_USEDEFAULT,
+                         CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, nullptr, nullptr))
+        return 16;             // as the program ends when it cannot make its window
     SetActiveWindow(nullptr);  // as if another program were in front
     ready = true;
     std::puts("ready");

@@ -1,8 +1,11 @@
 // Two device processes of one user: the second finds the first's window
-// through the runtime folder's socket and raises it; a stale socket left by
-// a crashed process is replaced.
+// through the runtime folder's socket and raises it, however each spells
+// the device folder; a stale socket left by a crashed process is replaced;
+// a start that cannot reach the running instance does not run.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <spawn.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -12,6 +15,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <thread>
@@ -84,12 +88,14 @@ protected:
         return line;
     }
 
-    // Serves a window and checks that a second instance raises it.
-    void ExpectSecondInstanceRaisesTheFirst() {
+    // Serves a window and checks that a second instance, started after
+    // `beforeSecond`, raises it.
+    void ExpectSecondInstanceRaisesTheFirst(const std::function<void()>& beforeSecond = [] {}) {
         int output;
         pid_t first = Start({"serve", "7"}, &output);
         ASSERT_EQ(ReadLine(output), "ready");
         close(output);
+        beforeSecond();
         EXPECT_EQ(Finish(Start({"find"})), 16);
         EXPECT_EQ(Finish(first), 7);  // it ended because it was activated
     }
@@ -197,6 +203,62 @@ TEST_F(InstanceTest, MalformedRequestsAreAnsweredAndTheInstanceServesOn) {
     }
     EXPECT_EQ(Finish(Start({"find"})), 16);
     EXPECT_EQ(Finish(first), 7);
+}
+
+// The second start spells the device folder otherwise, or has another
+// runtime or temporary folder: it still finds the first.
+TEST_F(InstanceTest, OneInstanceRunsHoweverItsFolderIsSpelt) {
+    namespace fs = std::filesystem;
+    const std::string home = folder_.path().string();
+    fs::create_directory_symlink(home, home + "/link");
+    const std::string otherRuntime = home + "/runtime";
+    fs::create_directory(otherRuntime);
+    chmod(otherRuntime.c_str(), 0700);
+    const std::string otherTemporary = home + "/tmp2";
+    fs::create_directory(otherTemporary);
+    struct Case {
+        const char* what;
+        const char* variable;
+        std::string value;
+    };
+    const Case cases[] = {
+        {"a trailing separator", "PELLUCAN_HOME", home + "/"},
+        {"a ./", "PELLUCAN_HOME", home + "/./"},
+        {"a symbolic link", "PELLUCAN_HOME", home + "/link"},
+        {"a relative path", "PELLUCAN_HOME", fs::relative(home).string()},
+        {"another runtime folder", "XDG_RUNTIME_DIR", otherRuntime},
+        {"another temporary folder for want of a runtime folder", "TMPDIR", otherTemporary},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.variable == std::string("TMPDIR"))
+            setenv("XDG_RUNTIME_DIR", (home + "/missing").c_str(), 1);
+        const std::string before = std::getenv(c.variable);
+        ExpectSecondInstanceRaisesTheFirst([&] { setenv(c.variable, c.value.c_str(), 1); });
+        setenv(c.variable, before.c_str(), 1);
+        setenv("XDG_RUNTIME_DIR", home.c_str(), 1);
+    }
+}
+
+// A process holds the claim of the device folder without answering, with
+// or without a socket that takes the connection: a start gives up asking
+// and ends with 16 instead of running beside it.
+TEST_F(InstanceTest, AStartThatCannotReachTheRunningInstanceDoesNotRun) {
+    const std::string lockPath = folder_.path().string() + "/instance.lock";
+    const int lock = open(lockPath.c_str(), O_RDWR | O_CREAT, 0600);
+    ASSERT_EQ(flock(lock, LOCK_EX | LOCK_NB), 0);
+    EXPECT_EQ(Finish(Start({"start", "7"})), 16);
+
+    const int silent = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::string path = SocketPath();
+    path.copy(address.sun_path, path.size());
+    ASSERT_EQ(bind(silent, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(listen(silent, 8), 0);
+    EXPECT_EQ(Finish(Start({"start", "7"})), 16);
+    close(silent);
+    close(lock);
 }
 
 }  // namespace

@@ -4,17 +4,22 @@
 
 #include <functional>
 #include <set>
+#include <thread>
 
 #include "platform/display/display.h"
+#include "platform/shell/shell.h"
 #include "platform/window/idle.h"
 #include "platform/window/window.h"
 #include "tests/platform/pim/pim_fixture.h"
+#include "tests/support/hostile_calendars.h"
 
 namespace {
 
 constexpr UINT kDbNotification = 0x3FD;
 int notifications = 0;
 LONG shownDay = 0;  // the day an import asked the window to show
+// The boxes an import showed, in turn.
+std::vector<std::u16string> boxes;
 
 LRESULT CALLBACK CountNotifications(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == kDbNotification) ++notifications;
@@ -52,6 +57,7 @@ public:
         device::StartDisplay(true);
         notifications = 0;
         shownDay = 0;
+        boxes.clear();
         WNDCLASSW windowClass{};
         windowClass.lpfnWndProc = CountNotifications;
         windowClass.lpszClassName = u"PimImport";
@@ -63,7 +69,7 @@ public:
         std::filesystem::create_directories(calendar_ / "home");
         std::filesystem::create_directories(calendar_ / "work");
         std::ofstream(calendar_ / "work" / "held.ics", std::ios::binary)
-            << Event("talk.2024", "DTSTART:20240601T080000\r\nSUMMARY:Held\r\n");
+            << Event("held.2024", "DTSTART:20240601T080000\r\nSUMMARY:Held\r\n");
         LogOn(window_);
     }
     void TearDown() override {
@@ -72,11 +78,34 @@ public:
         device::StopDisplay();
     }
 
-    void Drop(const std::filesystem::path& path) {
+    // Drops the file; the boxes it shows are answered with these buttons in
+    // turn (OK for any further box), as a tap on them would, from another
+    // thread while the import waits for the answer.
+    void Drop(const std::filesystem::path& path, std::vector<int> buttons = {}) {
+        std::jthread answering([&](std::stop_token stop) {
+            std::size_t answered = 0;
+            while (!stop.stop_requested()) {
+                HWND box = FindWindowW(nullptr, u"Calendar");
+                HWND text = box ? GetDlgItem(box, 100) : nullptr;
+                if (!text || !IsWindowVisible(box)) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                    continue;
+                }
+                WCHAR buffer[512] = {};
+                GetWindowTextW(text, buffer, 512);
+                boxes.push_back(buffer);
+                const int button = answered < buttons.size() ? buttons[answered] : IDOK;
+                ++answered;
+                PostMessageW(box, WM_COMMAND, static_cast<WPARAM>(button), 0);
+                while (IsWindow(box) && !stop.stop_requested())
+                    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+        });
         device::PostInput({device::InputKind::DropFile, 0, 0, 0, 0, path.string()});
-        ASSERT_TRUE(device::WaitUntilIdle(3000));
+        // Generous: a sanitised build on a busy machine takes its time.
+        ASSERT_TRUE(device::WaitUntilIdle(10000));
         MSG message{};
-        while (PeekMessageW(&message, window_, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
     }
     std::filesystem::path Dropped(const std::string& text) const {
         const std::filesystem::path path = home_ / "dropped.ics";
@@ -137,10 +166,10 @@ TEST_F(ImportTest, EachSeriesBecomesANewFileWithTheFilesOwnText) {
         EXPECT_EQ(UidsOf(file).size(), 1u) << file;
         uids.merge(UidsOf(file));
     }
-    // The calendar holds "talk.2024" already; "weekly@example.org" is kept
-    // in a file of a safe name.
-    EXPECT_EQ(uids.count("talk.2024"), 0u);
-    EXPECT_EQ(uids.count("weekly@example.org"), 1u);
+    // Both UIDs are kept, "weekly@example.org" in a file of a safe name;
+    // a new appointment is shown without a word.
+    EXPECT_EQ(uids, (std::set<std::string>{"talk.2024", "weekly@example.org"}));
+    EXPECT_TRUE(boxes.empty());
     for (const auto& file : files) {
         const std::string text = Read(file);
         const bool talk = text.find("SUMMARY:Talk") != std::string::npos;
@@ -155,22 +184,59 @@ TEST_F(ImportTest, EachSeriesBecomesANewFileWithTheFilesOwnText) {
     }
 }
 
-TEST_F(ImportTest, DroppingTheSameFileTwiceGivesSeriesOfDifferentUids) {
+TEST_F(ImportTest, DroppingTheSameFileTwiceKeepsOneOfEachAndSaysSo) {
     const std::filesystem::path dropped = Dropped(kDropped);
     Drop(dropped);
+    const std::vector<std::filesystem::path> first = Imported();
+    std::vector<std::string> texts;
+    for (const auto& file : first) texts.push_back(Read(file));
+    shownDay = 0;
     Drop(dropped);
-    EXPECT_EQ(notifications, 2);
-    const std::vector<std::filesystem::path> files = Imported();
-    ASSERT_EQ(files.size(), 4u);
-    std::set<std::string> uids{"talk.2024"};
-    for (const auto& file : files) {
-        const std::set<std::string> own = UidsOf(file);
-        ASSERT_EQ(own.size(), 1u) << file;
-        EXPECT_TRUE(uids.insert(*own.begin()).second) << *own.begin();
-    }
-    // The second weekly series kept its override under its new UID.
+    EXPECT_EQ(notifications, 1);  // the second drop writes nothing
+    EXPECT_EQ(shownDay, static_cast<LONG>(Date(2024, 6, 3, 0)));
+    ASSERT_EQ(Imported(), first);
+    for (std::size_t i = 0; i < first.size(); ++i) EXPECT_EQ(Read(first[i]), texts[i]);
+    EXPECT_EQ(boxes,
+              (std::vector<std::u16string>{
+                  u"Talk is already in your calendar.\nStandup is already in your calendar."}));
     const std::vector<std::u16string> subjects = JuneSubjects();
-    EXPECT_EQ(std::count(subjects.begin(), subjects.end(), u"Standup moved"), 2);
+    EXPECT_EQ(std::count(subjects.begin(), subjects.end(), u"Standup moved"), 1);
+}
+
+// The organiser moves the talk a day later: the dropped update moves it in
+// its own file and says so; the cancellation asks before it removes it.
+TEST_F(ImportTest, AnUpdateMovesTheAppointmentAndACancellationAsksFirst) {
+    Drop(Dropped(kDropped));
+    std::string update = kDropped;
+    update.replace(update.find("METHOD:PUBLISH"), 14, "METHOD:REQUEST");
+    update.replace(update.find("20240603T100000"), 15, "20240604T100000");
+    update.replace(update.find("20240603T110000"), 15, "20240604T110000");
+    update.replace(update.find("SUMMARY:Talk"), 12, "SEQUENCE:1\r\nSUMMARY:Talk");
+    Drop(Dropped(update));
+    ASSERT_EQ(Imported().size(), 2u);
+    EXPECT_EQ(boxes, (std::vector<std::u16string>{u"Talk moved to Tuesday, 4 June, 10:00.\n"
+                                                  u"Standup is already in your calendar."}));
+    EXPECT_EQ(shownDay, static_cast<LONG>(Date(2024, 6, 4, 0)));
+    std::vector<std::u16string> subjects = JuneSubjects();
+    EXPECT_EQ(std::count(subjects.begin(), subjects.end(), u"Talk"), 1);
+
+    const std::string cancel =
+        "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//x//EN\r\nMETHOD:CANCEL\r\n"
+        "BEGIN:VEVENT\r\nUID:talk.2024\r\nDTSTAMP:20240102T000000Z\r\nSEQUENCE:2\r\n"
+        "DTSTART:20240604T080000Z\r\nSTATUS:CANCELLED\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n";
+    boxes.clear();
+    Drop(Dropped(cancel), {IDNO});
+    EXPECT_EQ(boxes, (std::vector<std::u16string>{
+                         u"The organiser cancelled Talk. Remove it from your calendar?"}));
+    EXPECT_EQ(Imported().size(), 2u);
+    boxes.clear();
+    Drop(Dropped(cancel), {IDYES, IDOK});
+    EXPECT_EQ(boxes, (std::vector<std::u16string>{
+                         u"The organiser cancelled Talk. Remove it from your calendar?",
+                         u"Talk was removed from your calendar."}));
+    EXPECT_EQ(Imported().size(), 1u);
+    subjects = JuneSubjects();
+    EXPECT_EQ(std::count(subjects.begin(), subjects.end(), u"Talk"), 0);
 }
 
 TEST_F(ImportTest, WhatIsNoCleanCalendarChangesNothingAndBeeps) {
@@ -205,6 +271,8 @@ TEST_F(ImportTest, WhatIsNoCleanCalendarChangesNothingAndBeeps) {
                  "BEGIN:VEVENT\r\nUID:bare\r\nDTSTART:20240603T100000\r\n"
                  "END:VEVENT\r\n");
          }},
+        {"components nested 300 000 deep",
+         [&] { return Dropped(testdevice::NestedEvents(300'000)); }},
         {"not a calendar at all", [&] { return Dropped("hello\r\n"); }},
         {"a directory", [&] { return home_; }},
         {"a missing file", [&] { return home_ / "missing.ics"; }},

@@ -1,0 +1,59 @@
+// A cold start of the store on eight files of 15 MiB, each one event with a
+// flood of one-character unknown properties (X-A:1): reading a file costs
+// memory for what the store keeps, not many times its size. Budget: 100 MB
+// peak for the process that reads them. Each start runs in a process of its
+// own, so that its peak is its own.
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "platform/pim/store.h"
+#include "tests/support/hostile_calendars.h"
+#include "tests/support/temporary_folder.h"
+
+namespace {
+
+// The peak resident memory, in kB, of a child process that opens the store
+// and waits until it has read the calendar.
+long PeakOfColdStart(const std::filesystem::path& home) {
+    std::filesystem::remove(home / "series.cache");
+    std::filesystem::remove(home / "oids.db");
+    const pid_t child = fork();
+    if (child == 0) {
+        setenv("PELLUCAN_HOME", home.c_str(), 1);
+        setenv("PELLUCAN_CALENDAR", (home / "calendar").c_str(), 1);
+        const auto store = device::pim::Store::Open(nullptr);
+        if (!store) _exit(1);
+        const bool read = store->snapshot()->seriesItems().size() == 8;
+        store->close();
+        _exit(read ? 0 : 1);
+    }
+    int status = 0;
+    rusage usage{};
+    if (child < 0 || wait4(child, &status, 0, &usage) != child || status != 0) return -1;
+    return usage.ru_maxrss;
+}
+
+void BM_ColdStartOfFloodedFiles(benchmark::State& state) {
+    testdevice::TemporaryFolder home("pellucan-flood");
+    std::filesystem::create_directories(home.path() / "calendar");
+    for (int i = 0; i < 8; ++i)
+        std::ofstream(home.path() / "calendar" / ("flood-" + std::to_string(i) + ".ics"),
+                      std::ios::binary)
+            << testdevice::FloodedEvent("flood-" + std::to_string(i), 15 << 20);
+    long peak = 0;
+    for (auto _ : state) {
+        peak = PeakOfColdStart(home.path());
+        if (peak < 0) state.SkipWithError("the store did not read the eight files");
+    }
+    state.counters["peak_MB"] = static_cast<double>(peak) / 1024;
+}
+BENCHMARK(BM_ColdStartOfFloodedFiles)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+}  // namespace

@@ -1,0 +1,31 @@
+// Calendar files that once crashed or exhausted Pellucan, made on the spot
+// (they are megabytes): the tests and benchmarks of every reader share them.
+#pragma once
+
+#include <string>
+
+namespace testdevice {
+
+// An event inside `depth` events, each inside the last (300 000 deep is a
+// 6 MB file that overflowed the stack of libical's recursive walk).
+inline std::string NestedEvents(int depth) {
+    std::string text = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//test//EN\r\n";
+    text.reserve(text.size() + static_cast<std::size_t>(depth) * 32);
+    for (int i = 0; i < depth; ++i) text += "BEGIN:VEVENT\r\n";
+    text += "UID:nested\r\nDTSTART:20240314T090000\r\n";
+    for (int i = 0; i < depth; ++i) text += "END:VEVENT\r\n";
+    return text + "END:VCALENDAR\r\n";
+}
+
+// An event followed by one-character unknown properties (X-A:1) up to
+// about `bytes` (15 MiB of them once cost a start 957 MB).
+inline std::string FloodedEvent(const std::string& uid, std::size_t bytes) {
+    std::string text =
+        "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//test//EN\r\nBEGIN:VEVENT\r\nUID:" + uid +
+        "\r\nDTSTAMP:20240101T000000Z\r\nDTSTART:20240314T090000\r\nSUMMARY:Flooded\r\n";
+    text.reserve(bytes + 64);
+    while (text.size() < bytes) text += "X-A:1\r\n";
+    return text + "END:VEVENT\r\nEND:VCALENDAR\r\n";
+}
+
+}  // namespace testdevice
