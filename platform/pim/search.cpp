@@ -16,10 +16,6 @@ namespace {
 // How far a series is followed from today for its next and last occurrence.
 constexpr int kSearchedMonths = 10 * 12;
 
-struct Span {
-    LocalSeconds start, end;
-};
-
 // The occurrence of a series nearest to `from`: the first starting at or
 // after it (`forward`), or the last starting before it.
 std::optional<Span> NearestOccurrence(const Series& series, LocalSeconds from, bool forward) {
@@ -35,18 +31,18 @@ std::optional<Span> NearestOccurrence(const Series& series, LocalSeconds from, b
         consider(series.master.start, series.master.end);
         return nearest;
     }
-    const LocalSeconds length = series.master.end - series.master.start;
     const int first = MonthOf(from);
     for (int step = 0; step < kSearchedMonths; ++step) {
-        const int month = forward ? first + step : first - step;
-        const auto starts = series.recurrence->startsInMonth(month);
-        const auto found = std::lower_bound(starts->begin(), starts->end(), from);
-        if (forward && found != starts->end()) {
-            consider(*found, *found + length);
+        const auto spans = series.recurrence->inMonth(forward ? first + step : first - step);
+        const auto found =
+            std::lower_bound(spans->begin(), spans->end(), from,
+                             [](const Span& span, LocalSeconds time) { return span.start < time; });
+        if (forward && found != spans->end()) {
+            consider(found->start, found->end);
             break;
         }
-        if (!forward && found != starts->begin()) {
-            consider(*std::prev(found), *std::prev(found) + length);
+        if (!forward && found != spans->begin()) {
+            consider(std::prev(found)->start, std::prev(found)->end);
             break;
         }
     }
