@@ -104,24 +104,31 @@ void SearchIndex::watch(std::stop_token stop) {
     std::mutex sleep;
     while (!stop.stop_requested()) {
         const std::shared_ptr<const Snapshot> snapshot = store_->snapshot();
+        std::size_t written = 0;
         {
             std::lock_guard step(stepLock_);
-            bringInStep(snapshot, stop);
+            written = bringInStep(snapshot, stop);
         }
         if (stop.stop_requested()) return;
+        // The first fill leaves many small segments; a search for a prefix
+        // longer than the prefix indexes walks each of them.
+        if (!filled_ && written > 0) {
+            std::lock_guard guard(lock_);
+            Execute(database_.get(), "INSERT INTO appointments (appointments) VALUES ('optimize')");
+        }
         filled_ = true;
         std::unique_lock guard(sleep);
         wake_.wait_for(guard, stop, kWatchInterval, [] { return false; });
     }
 }
 
-void SearchIndex::bringInStep(const std::shared_ptr<const Snapshot>& snapshot,
-                              std::stop_token stop) {
+std::size_t SearchIndex::bringInStep(const std::shared_ptr<const Snapshot>& snapshot,
+                                     std::stop_token stop) {
     std::vector<Wanted> write;
     std::vector<std::uint32_t> drop;
     {
         std::lock_guard guard(lock_);
-        if (snapshot == inStep_) return;
+        if (snapshot == inStep_) return 0;
         const std::vector<Wanted> wanted = WantedOf(*snapshot);
         auto held = indexed_.begin();
         for (const Wanted& item : wanted) {
@@ -139,7 +146,7 @@ void SearchIndex::bringInStep(const std::shared_ptr<const Snapshot>& snapshot,
         Statement(database, "DELETE FROM appointments WHERE rowid = ?").bind(1, oid).step();
     };
     for (std::size_t first = 0; first < write.size(); first += kBatch) {
-        if (stop.stop_requested()) return;
+        if (stop.stop_requested()) return first;
         const std::size_t last = std::min(write.size(), first + kBatch);
         std::vector<std::string> words;
         for (std::size_t at = first; at < last; ++at)
@@ -176,6 +183,7 @@ void SearchIndex::bringInStep(const std::shared_ptr<const Snapshot>& snapshot,
         return std::binary_search(drop.begin(), drop.end(), row.first);
     });
     inStep_ = snapshot;
+    return write.size();
 }
 
 std::vector<std::uint32_t> SearchIndex::matching(const std::vector<std::string>& terms,

@@ -49,8 +49,8 @@ private:
         void operator()(sqlite3* database) const { sqlite3_close(database); }
     };
     // The rows that `snapshot` needs written; writes them in batches while
-    // `stop` is not requested. Takes lock_ per batch.
-    void bringInStep(const std::shared_ptr<const Snapshot>& snapshot, std::stop_token stop);
+    // `stop` is not requested, and answers how many. Takes lock_ per batch.
+    std::size_t bringInStep(const std::shared_ptr<const Snapshot>& snapshot, std::stop_token stop);
     void loadStamps();
     void watch(std::stop_token stop);
 
