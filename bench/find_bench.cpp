@@ -135,14 +135,18 @@ void BM_EmptyAgenda(benchmark::State& state) {
 }
 BENCHMARK(BM_EmptyAgenda)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 
-// The store's part alone: the answer for one letter that every event matches.
-void BM_StoreFindOneLetter(benchmark::State& state) {
+// The store's part alone: the answers for a letter and a word that every
+// event matches, and the agenda.
+void StoreFind(benchmark::State& state, std::u16string_view words) {
     Program();
     std::vector<FoundAppointment> found;
-    const LONG today = static_cast<LONG>(45458);  // 15 June 2024
+    const LONG today = 45458;  // 15 June 2024
     for (auto _ : state)
-        FindAppointments(StoreConnection.application, u"r", today, kMostFoundRows, &found);
+        FindAppointments(StoreConnection.application, words, today, kMostFoundRows, &found);
     state.counters["rows"] = static_cast<double>(found.size());
 }
-BENCHMARK(BM_StoreFindOneLetter)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK_CAPTURE(StoreFind, letter, u"r")->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK_CAPTURE(StoreFind, word, u"room")->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK_CAPTURE(StoreFind, agenda, u"")->Unit(benchmark::kMillisecond)->Iterations(20);
+
 }  // namespace

@@ -17,7 +17,7 @@ using cedb::Statement;
 
 constexpr const char* kCreateTable =
     "CREATE VIRTUAL TABLE IF NOT EXISTS appointments USING fts5(stamp UNINDEXED, words, "
-    "tokenize = 'unicode61 remove_diacritics 0', prefix = '1 2 3', detail = none)";
+    "tokenize = 'unicode61 remove_diacritics 0', prefix = '1 2 3 4 5 6 7 8', detail = none)";
 // Files read between two commits: a search waits for one batch at most.
 constexpr std::size_t kBatch = 256;
 // How often the thread looks for a new snapshot of the store.
