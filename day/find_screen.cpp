@@ -314,6 +314,11 @@ INT_PTR OnCommand(HWND dialog, WPARAM wParam) {
 
 void OnDestroy() {
     keptWords = TypedWords();
+    // The controls go after the dialog: with their own procedures again.
+    SetWindowLongW(FindScreen.edit, GWL_WNDPROC,
+                   reinterpret_cast<LONG_PTR>(FindScreen.defaultEditProc));
+    SetWindowLongW(FindScreen.list, GWL_WNDPROC,
+                   reinterpret_cast<LONG_PTR>(FindScreen.defaultListProc));
     SipShowIM(SIPF_OFF);
     DeleteObject(FindScreen.font);
     DeleteObject(FindScreen.headingFont);

@@ -85,6 +85,7 @@ std::vector<Wanted> WantedOf(const Snapshot& snapshot) {
 SearchIndex::SearchIndex(std::shared_ptr<Store> store, const std::filesystem::path& file)
     : store_(std::move(store)), database_(OpenIndexFile(file)) {
     loadStamps();
+    PrepareSearchFolding();
     worker_ = std::jthread([this](std::stop_token stop) { watch(stop); });
 }
 

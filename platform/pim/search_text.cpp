@@ -116,6 +116,8 @@ std::string WordsOfLine(std::string_view line) {
 
 }  // namespace
 
+void PrepareSearchFolding() { FoldForSearch("\xC3\x89"); }  // "É"
+
 std::string FoldForSearch(std::string_view text) {
     std::string folded;
     Fold(icu::UnicodeString::fromUTF8(

@@ -9,6 +9,9 @@
 
 namespace device::pim {
 
+// Builds ICU's normalisation and case-folding data, once: done on the
+// thread that starts the threads which fold, they only read it.
+void PrepareSearchFolding();
 // The folded text, UTF-8 in and out.
 std::string FoldForSearch(std::string_view text);
 // The folded words of a search text: runs of letters and digits.
