@@ -44,8 +44,11 @@ LRESULT OnCreate(HWND window, UINT, WPARAM, LPARAM) {
 
 LRESULT OnPaint(HWND window, UINT, WPARAM, LPARAM) {
     PAINTSTRUCT paint;
-    BeginPaint(window, &paint);
-    BlitBackBuffer(window);
+    HDC dc = BeginPaint(window, &paint);
+    // Only what was invalidated, through the paint's context clipped to it.
+    const RECT& area = paint.rcPaint;
+    BitBlt(dc, area.left, area.top, area.right - area.left, area.bottom - area.top,
+           AppState.backBufferDC, area.left, area.top, SRCCOPY);
     EndPaint(window, &paint);
     return 0;
 }

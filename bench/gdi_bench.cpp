@@ -46,4 +46,26 @@ void BM_MonthPicture(benchmark::State& state) {
 }
 BENCHMARK(BM_MonthPicture)->Unit(benchmark::kMicrosecond);
 
+// The main window's paint: the whole back buffer copied onto the screen,
+// at the program's size (factor 1) and twice as large (factor 2).
+void BM_BackBufferCopy(benchmark::State& state) {
+    const int factor = static_cast<int>(state.range(0));
+    HDC source = CreateCompatibleDC(nullptr);
+    HBITMAP sourceBitmap = CreateCompatibleBitmap(source, 240, 268);
+    HGDIOBJ oldSource = SelectObject(source, sourceBitmap);
+    PaintMonth(source);
+    HDC target = CreateCompatibleDC(nullptr);
+    HBITMAP targetBitmap = CreateCompatibleBitmap(target, 240 * factor, 268 * factor);
+    HGDIOBJ oldTarget = SelectObject(target, targetBitmap);
+    for (auto _ : state)
+        StretchBlt(target, 0, 0, 240 * factor, 268 * factor, source, 0, 0, 240, 268, SRCCOPY);
+    SelectObject(target, oldTarget);
+    SelectObject(source, oldSource);
+    DeleteDC(target);
+    DeleteDC(source);
+    DeleteObject(targetBitmap);
+    DeleteObject(sourceBitmap);
+}
+BENCHMARK(BM_BackBufferCopy)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
+
 }  // namespace

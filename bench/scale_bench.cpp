@@ -81,4 +81,19 @@ BENCHMARK(BM_YearStep)
     ->Iterations(bench::Sized(100, 2))
     ->Unit(benchmark::kMillisecond);
 
+// The year view's busy days as the store's summary gives them, for a year
+// not asked before on each step.
+void BM_YearBusyDays(benchmark::State& state) {
+    ViewsOn(static_cast<int>(state.range(0)));
+    int year = 2020;
+    for (auto _ : state) {
+        IPOutlookItemCollection* items = nullptr;
+        StoreConnection.calendarFolder->get_Items(&items);
+        BYTE days[366];
+        benchmark::DoNotOptimize(GetBusyDays(items, year++, days));
+        items->Release();
+    }
+}
+BENCHMARK(BM_YearBusyDays)->Arg(10000)->Arg(100000)->Iterations(100)->Unit(benchmark::kMillisecond);
+
 }  // namespace

@@ -5,3 +5,9 @@
 // Makes the render thread abandon the picture it composes, if any, and
 // compose a new one.
 void RequestRepaint();
+
+// Tells the main window that the picture being composed has more to show,
+// at most once a frame (16 ms): cells appear as they are marked without a
+// copy of the picture for every appointment. The render thread tells it
+// once more when the picture is complete.
+void ShowPictureProgress();

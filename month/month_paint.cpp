@@ -8,6 +8,7 @@
 #include "core/category_lookup.h"
 #include "core/dates.h"
 #include "core/drawing.h"
+#include "core/render_request.h"
 #include "core/settings.h"
 #include "core/store_connection.h"
 #include "month/month_geometry.h"
@@ -393,7 +394,7 @@ int MarkRestriction(MonthMarks& marks, const std::u16string& restriction) {
         MarkAppointment(marks, appointment);
         SysFreeString(appointment.categories);
         item->Release();
-        InvalidateRect(AppState.mainWindow, nullptr, FALSE);
+        ShowPictureProgress();
         item = nullptr;
         found = items->FindNext(&item);
     }

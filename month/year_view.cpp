@@ -6,6 +6,7 @@
 #include "core/app_state.h"
 #include "core/dates.h"
 #include "core/drawing.h"
+#include "core/render_request.h"
 #include "core/settings.h"
 #include "core/store_connection.h"
 #include "month/month_geometry.h"
@@ -21,7 +22,6 @@ namespace {
 
 constexpr int kMonths = 12;
 constexpr int kMaxMonthLength = 31;
-constexpr int kDaysCovered = 365;  // from 1 January: the whole year, or all but 31 December
 constexpr UINT kCentredLine = DT_CENTER | DT_VCENTER | DT_SINGLELINE;
 constexpr UINT kRightTop = DT_RIGHT | DT_TOP;
 constexpr COLORREF kBlack = RGB(0, 0, 0);
@@ -179,8 +179,7 @@ int PaintBusyDays(HDC dc, int year) {
                     ReleaseTools(tools);
                     return 0;
                 }
-                if (ColourBusyCell(tools, month, row, column))
-                    InvalidateRect(AppState.mainWindow, nullptr, FALSE);
+                if (ColourBusyCell(tools, month, row, column)) ShowPictureProgress();
             }
     ReleaseTools(tools);
     yearColoured = 1;
@@ -200,45 +199,6 @@ void HidePaintingCursor(HCURSOR previous) {
     SetCursor(previous);
 }
 
-// Marks the days of the year painted that an appointment from `start` to
-// `end` covers.
-void MarkDays(DATE start, DATE end, int firstDayOfYear, int year) {
-    const int daysInYear = 365 + IsLeapYear(year);
-    const int first = std::max(static_cast<int>(start) - firstDayOfYear, 0);
-    const int last = std::min(AppointmentLastDay(start, end) - firstDayOfYear, daysInYear - 1);
-    int month = 1, monthStart = 0;
-    for (int day = first; day <= last; ++day) {
-        while (day >= monthStart + DaysInMonth(month, IsLeapYear(year))) {
-            monthStart += DaysInMonth(month, IsLeapYear(year));
-            ++month;
-        }
-        BusyDays[month - 1][day - monthStart] = 1;
-    }
-}
-
-std::u16string YearRestriction(DATE start, DATE end) {
-    SYSTEMTIME first{}, last{};
-    VariantTimeToSystemTime(start, &first);
-    VariantTimeToSystemTime(end, &last);
-    WCHAR from[kShortDateLength], to[kShortDateLength];
-    FormatRestrictionDate(first, from);
-    FormatRestrictionDate(last, to);
-    return std::u16string(u"[End] >= ") + from + u" AND [Start] <= " + to;
-}
-
-// The year's appointments, sorted by start, as one restricted collection;
-// null when the store gives none.
-IPOutlookItemCollection* YearAppointments(DATE start) {
-    IPOutlookItemCollection* items = SortedCalendarItems();
-    if (items == nullptr) return nullptr;
-    BSTR restriction = SysAllocString(YearRestriction(start, start + kDaysCovered).c_str());
-    IPOutlookItemCollection* restricted = nullptr;
-    if (FAILED(items->Restrict(restriction, &restricted))) restricted = nullptr;
-    SysFreeString(restriction);
-    items->Release();
-    return restricted;
-}
-
 }  // namespace
 
 int PaintYear(HDC dc, int year) {
@@ -249,7 +209,7 @@ int PaintYear(HDC dc, int year) {
     SetBkMode(dc, previousMode);
     HidePaintingCursor(previousCursor);
     if (!complete) return 0;
-    InvalidateRect(AppState.mainWindow, nullptr, FALSE);
+    ShowPictureProgress();
     if (Settings.coloryearview != 1) return 1;
     SetBkMode(dc, TRANSPARENT);
     const int coloured = PaintBusyDays(dc, year);
@@ -262,25 +222,16 @@ int MarkBusyDays(int year) {
         for (BYTE& day : month) day = 0;
     if (NewerPictureRequested()) return 0;
     if (StoreConnection.isOpen != 1 || StoreConnection.calendarFolder == nullptr) return 1;
-    SYSTEMTIME newYear = {static_cast<WORD>(year), 1, 0, 1, 0, 0, 0, 0};
-    DATE start = 0;
-    SystemTimeToVariantTime(&newYear, &start);
-    IPOutlookItemCollection* items = YearAppointments(start);
-    if (items == nullptr) return 1;
-    IDispatch* item = nullptr;
-    for (int i = 1; SUCCEEDED(items->Item(i, &item)) && item != nullptr; ++i) {
-        if (NewerPictureRequested()) {
-            item->Release();
-            items->Release();
-            return 0;
-        }
-        auto* appointment = static_cast<IAppointment*>(item);
-        DATE from = 0, to = 0;
-        if (SUCCEEDED(appointment->get_Start(&from)) && SUCCEEDED(appointment->get_End(&to)))
-            MarkDays(from, to, static_cast<int>(start), year);
-        item->Release();
-        item = nullptr;
-    }
+    IPOutlookItemCollection* items = nullptr;
+    if (FAILED(StoreConnection.calendarFolder->get_Items(&items)) || items == nullptr) return 1;
+    // The store keeps a summary of the year's days: no item is read.
+    BYTE days[366] = {};
+    const HRESULT found = GetBusyDays(items, year, days);
     items->Release();
+    if (FAILED(found)) return 1;
+    const BYTE* next = days;
+    for (int month = 1; month <= kMonths; ++month)
+        for (int day = 0; day < DaysInMonth(month, IsLeapYear(year)); ++day)
+            BusyDays[month - 1][day] = *next++;
     return 1;
 }

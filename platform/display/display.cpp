@@ -1,5 +1,6 @@
 #include "platform/display/display.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -162,7 +163,12 @@ void PumpDisplay() {
     state.presenter->present(state.screen);
 }
 
-DWORD DisplayPollInterval() { return IsHeadless() ? INFINITE : kPresenterPollMs; }
+DWORD DisplayPollInterval() {
+    DisplayState& state = State();
+    if (IsHeadless()) return INFINITE;
+    if (!OnDisplayThread() || !state.presenter) return kPresenterPollMs;
+    return std::min(kPresenterPollMs, state.presenter->untilDue());
+}
 
 void ShowBusyCursor(bool busy) {
     DisplayState& state = State();

@@ -76,10 +76,12 @@ bool CloseAsked();
 
 // Called by the window service from the message loop of the thread that
 // started the display: reads the presenter's events into the input queue
-// and presents the screen if it changed. Does nothing headless.
+// and presents the screen if it changed (at most once a frame). Does
+// nothing headless.
 void PumpDisplay();
 // How long the message loop may block before calling PumpDisplay again, in
-// milliseconds (INFINITE headless, a few milliseconds with a presenter).
+// milliseconds (INFINITE headless, a few milliseconds with a presenter,
+// fewer when a changed screen is due to be shown sooner).
 DWORD DisplayPollInterval();
 
 // The presenter's cursor: the system's busy cursor while `busy`. This and

@@ -2,6 +2,7 @@
 
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -16,6 +17,9 @@ constexpr int kToneSampleRate = 44100;
 constexpr double kToneHertz = 880.0;
 constexpr double kToneSeconds = 0.1;
 constexpr float kToneVolume = 0.25f;
+// While a picture is being drawn, the window shows it at most this often:
+// each showing copies and scales the whole screen.
+constexpr std::chrono::milliseconds kFrameInterval{16};
 
 bool DisplayIsNamed() {
     for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY"}) {
@@ -175,6 +179,9 @@ void Presenter::present(const Surface& screen) {
     // shows at the next pump.
     std::uint64_t generation = screen.generation();
     if (!needsRepaint_ && generation == presentedGeneration_) return;
+    const auto now = std::chrono::steady_clock::now();
+    waiting_ = !needsRepaint_ && now - presentedAt_ < kFrameInterval;
+    if (waiting_) return;
     {
         std::lock_guard hold(screen.lock());
         SDL_UpdateTexture(texture_.get(), nullptr, screen.row(0),
@@ -188,7 +195,15 @@ void Presenter::present(const Surface& screen) {
     SDL_RenderCopy(renderer_.get(), texture_.get(), nullptr, &destination);
     SDL_RenderPresent(renderer_.get());
     presentedGeneration_ = generation;
+    presentedAt_ = now;
     needsRepaint_ = false;
+}
+
+DWORD Presenter::untilDue() const {
+    if (!waiting_) return INFINITE;
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(
+        presentedAt_ + kFrameInterval - std::chrono::steady_clock::now());
+    return static_cast<DWORD>(std::max<std::int64_t>(left.count(), 0));
 }
 
 void Presenter::showBusyCursor(bool busy) {

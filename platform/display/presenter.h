@@ -5,6 +5,7 @@
 
 #include <SDL.h>
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -57,8 +58,13 @@ public:
 
     // The input that the window's events since the last call make.
     std::vector<InputEvent> readInput();
-    // Shows the screen when it changed or the window needs repainting.
+    // Shows the screen when it changed or the window needs repainting; a
+    // change within a frame's time of the last showing waits for a later
+    // call, so that a picture drawn piece by piece is shown once a frame.
     void present(const Surface& screen);
+    // How long until a change that waits is due, in milliseconds; INFINITE
+    // when none waits.
+    DWORD untilDue() const;
     void showBusyCursor(bool busy);
     void raise();
     // Plays the tone where audio exists (opened on the first beep).
@@ -94,6 +100,8 @@ private:
     InputTranslator translator_;
     bool needsRepaint_ = true;
     std::uint64_t presentedGeneration_ = 0;
+    std::chrono::steady_clock::time_point presentedAt_{};
+    bool waiting_ = false;  // a change waits for its frame
 };
 
 }  // namespace device

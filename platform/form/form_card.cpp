@@ -149,6 +149,8 @@ std::vector<CardLine> CardLines(const FormSource& source, const FormContent& con
     if (!f.categories.empty()) AddLabelled(lines, u"Categories", f.categories);
     AddLabelled(lines, u"Status", BusyStatusText(f.busyStatus));
     AddLabelled(lines, u"Sensitivity", SensitivityText(f.sensitivity));
+    if (const Calendar* calendar = CalendarNamed(source, content.calendar))
+        AddLabelled(lines, u"Calendar", calendar->name);
     if (!source.attendees.empty()) {
         std::u16string names;
         for (const std::u16string& name : source.attendees)

@@ -41,6 +41,7 @@ enum ControlId : int {
     IDC_STATUS,
     IDC_SENSITIVITY,
     IDC_NOTES,
+    IDC_CALENDAR,
 };
 
 // The layout, in the page's pixels: a label column, then the fields.
@@ -146,6 +147,7 @@ void CreateFields(HWND editor) {
               kFieldRight);
     AddList(editor, IDC_STATUS, row(u"Status", IDC_STATUS));
     AddList(editor, IDC_SENSITIVITY, row(u"Sensitivity", IDC_SENSITIVITY));
+    AddList(editor, IDC_CALENDAR, row(u"Calendar", IDC_CALENDAR));
     AddLabel(editor, u"Notes", y, IDC_NOTES);
     y += kFieldHeight;
     AddControl(editor, kEditClass, u"",
@@ -184,6 +186,27 @@ void FillOccurs(HWND list, const FormContent& content) {
         AddListEntry(list, OccursText(preset, content.fields.start), static_cast<LPARAM>(preset));
     AddListEntry(list, OccursText(Occurs::Custom, content.fields.start), kEditPatternEntry);
     SelectListEntry(list, occurs == Occurs::Custom ? kOwnPattern : static_cast<LPARAM>(occurs));
+}
+
+// The calendars that take appointments, and the appointment's own (which
+// may be one that takes no new ones, as Other); each entry's value is its
+// place among the form's calendars.
+void FillCalendars(HWND editor, const FormSource& source, const std::string& own) {
+    HWND list = Item(editor, IDC_CALENDAR);
+    SendMessageW(list, CB_RESETCONTENT, 0, 0);
+    for (std::size_t index = 0; index < source.calendars.size(); ++index) {
+        const Calendar& calendar = source.calendars[index];
+        if (calendar.takesNew() || calendar.folder == own)
+            AddListEntry(list, calendar.name, static_cast<LPARAM>(index));
+        if (calendar.folder == own) SelectListEntry(list, static_cast<LPARAM>(index));
+    }
+}
+
+void OnCalendarChosen(HWND editor) {
+    const LPARAM index = SelectedListEntry(Item(editor, IDC_CALENDAR));
+    const std::vector<Calendar>& calendars = FormOf(GetParent(editor))->source.calendars;
+    if (index >= 0 && static_cast<std::size_t>(index) < calendars.size())
+        ContentOf(editor).calendar = calendars[static_cast<std::size_t>(index)].folder;
 }
 
 void FillFixedLists(HWND editor) {
@@ -397,6 +420,7 @@ LRESULT OnCommand(HWND editor, int id, WORD code) {
     if (code == CBN_SELCHANGE) {
         if (id == IDC_START_TIME || id == IDC_END_TIME) OnTimeChosen(editor, id);
         if (id == IDC_OCCURS) OnOccursChosen(editor);
+        if (id == IDC_CALENDAR) OnCalendarChosen(editor);
         if (id == IDC_STATUS)
             ContentOf(editor).fields.busyStatus =
                 static_cast<int>(SelectedListEntry(Item(editor, id)));
@@ -471,6 +495,7 @@ void ShowContentInEditor(HWND editor, const FormContent& content) {
     SelectListEntry(Item(editor, IDC_STATUS), f.busyStatus);
     SelectListEntry(Item(editor, IDC_SENSITIVITY),
                     f.sensitivity == olNormal ? olNormal : olPrivate);
+    FillCalendars(editor, FormOf(GetParent(editor))->source, content.calendar);
     SetFocus(Item(editor, IDC_SUBJECT));
 }
 

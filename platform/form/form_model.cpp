@@ -137,11 +137,15 @@ FormSource ReadFormSource(IAppointment* item) {
         !state->clearPattern && state->pattern && (state->recurring || state->patternChanged);
     if (source.content.recurring) source.content.pattern = *state->pattern;
     source.series = state->fields;
-    if (!source.store || source.oid == 0) return source;
+    if (!source.store) return source;
+    source.calendars = *source.store->calendars();
+    source.content.calendar = CalendarOfItem(source.store, item).value_or("");
+    if (source.oid == 0) return source;
     const std::shared_ptr<const Series> read = source.store->readSeries(source.oid);
     if (!read) return source;
     source.read = read;
     const Series& series = *read;
+    source.readOnly = !source.store->writable(series);
     source.series = series.master;
     source.exceptions = series.overrides.size() + series.deleted.size();
     source.changedOccurrence = source.occurrence && series.overrideAt(source.originalStart);
@@ -153,6 +157,10 @@ FormSource ReadFormSource(IAppointment* item) {
                            source.occurrence ? std::optional(source.originalStart) : std::nullopt);
     }
     return source;
+}
+
+const Calendar* CalendarNamed(const FormSource& source, const std::string& folder) {
+    return FindCalendar(source.calendars, folder);
 }
 
 Occurs OccursOf(const FormContent& content) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/pim/calendar_list.h"
 #include "platform/pim/invitation.h"
 #include "platform/pim/pim.h"
 #include "platform/pim/series.h"
@@ -21,7 +22,8 @@ class Store;
 struct FormContent {
     Fields fields;
     bool recurring = false;
-    Pattern pattern;  // meaningful when recurring
+    Pattern pattern;       // meaningful when recurring
+    std::string calendar;  // the folder name of its calendar
 };
 
 // An appointment someone else organised, with attendees: the user answers it.
@@ -49,8 +51,12 @@ struct FormSource {
     std::vector<std::u16string> attendees;
     std::shared_ptr<const Series> read;  // the series as the form opened it
     std::optional<InvitationSource> invitation;
+    std::vector<Calendar> calendars;  // as they were when the form opened
+    bool readOnly = false;            // its calendar or file is never written: no editor
     FormContent content;
 };
+// The calendar of that folder name among the source's; null when there is none.
+const Calendar* CalendarNamed(const FormSource& source, const std::string& folder);
 
 FormSource ReadFormSource(IAppointment* item);
 

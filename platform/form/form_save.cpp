@@ -102,7 +102,7 @@ Edit SeriesEdit(const FormSource& source, const FormContent& after) {
     FormContent opened = source.content;
     opened.recurring = true;
     opened.pattern = after.pattern;
-    FormContent moved{edit.fields, true, after.pattern};
+    FormContent moved{edit.fields, true, after.pattern, after.calendar};
     moved = WithOccurs(moved, OccursOf(opened));
     if (source.content.recurring && SameRepetition(moved.pattern, source.content.pattern) &&
         PatternNamesDay(moved.pattern, DayOf(edit.fields.start), DayOf(edit.fields.start)))
@@ -128,6 +128,22 @@ bool SaveSeries(const FormSource& source, const FormContent& after, OnConflict c
     return true;
 }
 
+// The fields and the repetition, as the form changed them; where another
+// program changed one of them meanwhile, `choice` decides.
+bool SaveFields(const FormSource& source, const FormContent& after, bool wholeSeries,
+                OnConflict choice, std::uint32_t* conflicts) {
+    if (!WritesSeries(source, after, wholeSeries))
+        return SaveItem(source, after, choice, conflicts);
+    if (!SaveSeries(source, after, choice, conflicts)) return false;
+    // A changed occurrence the form was opened on takes the change too, as
+    // long as it is still the occurrence it was (its series kept its times).
+    const bool sameOccurrence =
+        !(ChangedFields(source.content.fields, after.fields) & kTimesField) &&
+        !RepetitionChanged(source, after);
+    return !source.changedOccurrence || !sameOccurrence ||
+           SaveItem(source, after, OnConflict::kKeepMine, nullptr);
+}
+
 }  // namespace
 
 FormContent SavedContent(FormContent content) {
@@ -151,25 +167,30 @@ bool DropsExceptions(const FormSource& source, const FormContent& after, bool wh
            SeriesEdit(source, after).clearPattern;
 }
 
-bool ContentChanged(const FormSource& source, const FormContent& after) {
+bool FieldsChanged(const FormSource& source, const FormContent& after) {
     return ChangedFields(source.content.fields, after.fields) != 0 ||
            RepetitionChanged(source, after);
+}
+
+bool ContentChanged(const FormSource& source, const FormContent& after) {
+    return FieldsChanged(source, after) || after.calendar != source.content.calendar;
+}
+
+bool MovesSeries(const FormSource& source, const FormContent& after) {
+    return source.oid != 0 && source.content.recurring && after.calendar != source.content.calendar;
 }
 
 bool SaveForm(const FormSource& source, const FormContent& after, bool wholeSeries,
               OnConflict choice, std::uint32_t* conflicts) {
     if (conflicts) *conflicts = 0;
     if (!ContentChanged(source, after)) return true;
-    if (!WritesSeries(source, after, wholeSeries))
-        return SaveItem(source, after, choice, conflicts);
-    if (!SaveSeries(source, after, choice, conflicts)) return false;
-    // A changed occurrence the form was opened on takes the change too, as
-    // long as it is still the occurrence it was (its series kept its times).
-    const bool sameOccurrence =
-        !(ChangedFields(source.content.fields, after.fields) & kTimesField) &&
-        !RepetitionChanged(source, after);
-    return !source.changedOccurrence || !sameOccurrence ||
-           SaveItem(source, after, OnConflict::kKeepMine, nullptr);
+    const bool moves = after.calendar != source.content.calendar;
+    if (moves && source.oid == 0) SetCalendarOfItem(source.item, after.calendar);
+    if ((source.oid == 0 || FieldsChanged(source, after)) &&
+        !SaveFields(source, after, wholeSeries, choice, conflicts))
+        return false;
+    return !moves || source.oid == 0 ||
+           (source.store && source.store->move(source.oid, after.calendar));
 }
 
 bool SaveNoSubject(const FormSource& source) {

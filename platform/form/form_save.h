@@ -15,6 +15,10 @@ FormContent SavedContent(FormContent content);
 // repetition does.
 bool ContentChanged(const FormSource& source, const FormContent& after);
 bool RepetitionChanged(const FormSource& source, const FormContent& after);
+// Whether more than its calendar changed.
+bool FieldsChanged(const FormSource& source, const FormContent& after);
+// Whether the save moves a saved series (every occurrence) to another calendar.
+bool MovesSeries(const FormSource& source, const FormContent& after);
 
 // Whether the write goes to the whole series: for an occurrence when asked
 // or when the repetition changed; for a series opened as itself always.
@@ -26,8 +30,10 @@ bool DropsExceptions(const FormSource& source, const FormContent& after, bool wh
 // Writes what differs between the source and `after` (after SavedContent):
 // to the appointment object itself (a single item, or one occurrence as a
 // changed occurrence), or to the series (see WritesSeries). A series write
-// moves the series as far as the occurrence moved. False when the store
-// could not write.
+// moves the series as far as the occurrence moved. A new calendar is
+// where a new appointment is made; a saved one moves there (its whole
+// series) after its changes are written. False when the store could not
+// write.
 // Where another program changed a field of the appointment to another
 // value since the form opened it, `choice` decides; asking, nothing is
 // written and `conflicts` names those fields (FieldMask bits).

@@ -20,6 +20,7 @@ namespace {
 constexpr UINT kCardMenuBarId = 32601;
 constexpr UINT kCancelMenuBarId = 32602;
 constexpr UINT kInvitationMenuBarId = 32603;
+constexpr UINT kReadOnlyMenuBarId = 32604;
 
 constexpr MenuBarButton kCardButtons[] = {{kEditCommand, u"Edit", -1, nullptr}};
 constexpr MenuBarTemplate kCardMenuBar = {kCardButtons, 1};
@@ -34,6 +35,8 @@ constexpr MenuBarButton kInvitationButtons[] = {{kEditCommand, u"Edit", -1, null
 constexpr MenuBarTemplate kInvitationMenuBar = {kInvitationButtons, 2};
 constexpr MenuBarButton kCancelButtons[] = {{IDCANCEL, u"Cancel", -1, nullptr}};
 constexpr MenuBarTemplate kCancelMenuBar = {kCancelButtons, 1};
+// A read-only appointment's card: nothing to edit.
+constexpr MenuBarTemplate kReadOnlyMenuBar = {nullptr, 0};
 
 constexpr DialogTemplate kFormTemplate = {
     WS_POPUP | WS_VISIBLE, 0, 0, 0, 160, 165, kFormTitle, nullptr, 0};
@@ -42,6 +45,7 @@ HWND CreateMenuBar(HWND owner, UINT id) {
     RegisterResource(ResourceType::MenuBar, kCardMenuBarId, &kCardMenuBar);
     RegisterResource(ResourceType::MenuBar, kCancelMenuBarId, &kCancelMenuBar);
     RegisterResource(ResourceType::MenuBar, kInvitationMenuBarId, &kInvitationMenuBar);
+    RegisterResource(ResourceType::MenuBar, kReadOnlyMenuBarId, &kReadOnlyMenuBar);
     SHMENUBARINFO bar{};
     bar.cbSize = sizeof bar;
     bar.hwndParent = owner;
@@ -73,12 +77,16 @@ void OnInitDialog(HWND dialog, AppointmentForm* form) {
     form->dialog = dialog;
     FitToScreen(dialog);
     form->card = CreateSummaryCard(dialog);
-    ShowMenuBar(*form, form->source.invitation ? kInvitationMenuBarId : kCardMenuBarId);
+    // A read-only appointment is neither edited nor answered.
+    const UINT bar = form->source.readOnly     ? kReadOnlyMenuBarId
+                     : form->source.invitation ? kInvitationMenuBarId
+                                               : kCardMenuBarId;
+    ShowMenuBar(*form, bar);
     SetFocus(form->card);
 }
 
 void OpenEditor(AppointmentForm& form) {
-    if (form.editor) return;
+    if (form.editor || form.source.readOnly) return;
     form.editor = CreateEditor(form.dialog);
     if (!form.editor) return;
     ShowWindow(form.card, SW_HIDE);
@@ -115,7 +123,7 @@ void CloseWithChanges(AppointmentForm& form) {
         !ConfirmSeriesBecomesOne(form.dialog))
         return;
     bool wholeSeries = false;
-    if (form.source.occurrence && ContentChanged(form.source, content) &&
+    if (form.source.occurrence && FieldsChanged(form.source, content) &&
         !RepetitionChanged(form.source, content)) {
         const int scope = AskOccurrenceScope(form.dialog);
         if (scope == IDCANCEL) return;
@@ -124,6 +132,12 @@ void CloseWithChanges(AppointmentForm& form) {
     if (DropsExceptions(form.source, content, wholeSeries) &&
         !ConfirmReplacingExceptions(form.dialog))
         return;
+    if (MovesSeries(form.source, content)) {
+        const Calendar* target = CalendarNamed(form.source, content.calendar);
+        const std::u16string text = u"Every occurrence of this series moves to " +
+                                    (target ? target->name : std::u16string()) + u".";
+        MessageBoxW(form.dialog, text.c_str(), kFormTitle, MB_OK);
+    }
     std::uint32_t conflicts = 0;
     bool saved = SaveForm(form.source, content, wholeSeries, OnConflict::kAsk, &conflicts);
     if (!saved && conflicts) {

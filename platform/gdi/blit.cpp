@@ -78,6 +78,48 @@ void Copy(const DeviceContext& dc, const RECT& to, const Surface& source, const 
     });
 }
 
+// A plain copy whose destination is a whole multiple of its source in
+// each direction (1 included) that lies on the source surface: each
+// destination pixel repeats one source pixel, so rows are copied (at
+// factor 1) or their pixels repeated, without sampling. The same pixels as
+// Copy's sampling gives. False when the copy is not one of these.
+bool CopyByWholeFactor(const DeviceContext& dc, const RECT& to, const Surface& source,
+                       const RECT& from) {
+    const int width = to.right - to.left, height = to.bottom - to.top;
+    const int sourceWidth = from.right - from.left, sourceHeight = from.bottom - from.top;
+    if (width % sourceWidth != 0 || height % sourceHeight != 0) return false;
+    if (from.left < 0 || from.top < 0 || from.right > source.width() ||
+        from.bottom > source.height())
+        return false;
+    Canvas canvas(dc);
+    if (&source == &canvas.surface()) return false;  // overlapping areas need the snapshot
+    const int factorX = width / sourceWidth, factorY = height / sourceHeight;
+    DrawingLock lock(canvas.surface(), source);
+    const int left = to.left + canvas.origin().x, top = to.top + canvas.origin().y;
+    canvas.forEachPiece(to, [&](const RECT& piece) {
+        for (int y = piece.top; y < piece.bottom; ++y) {
+            Pixel* row = canvas.surface().row(y) + piece.left;
+            const int width = piece.right - piece.left;
+            const int sourceY = from.top + (y - top) / factorY;
+            if (y > piece.top && sourceY == from.top + (y - 1 - top) / factorY) {
+                std::copy_n(canvas.surface().row(y - 1) + piece.left, width, row);
+                continue;
+            }
+            const int offset = piece.left - left;
+            const Pixel* next = source.row(sourceY) + from.left + offset / factorX;
+            if (factorX == 1) {
+                std::copy_n(next, width, row);
+                continue;
+            }
+            for (int x = 0, run = factorX - offset % factorX; x < width; run = factorX) {
+                const Pixel pixel = *next++;
+                for (const int end = std::min(x + run, width); x < end; ++x) row[x] = pixel;
+            }
+        }
+    });
+    return true;
+}
+
 bool Stretch(HDC destination, const RECT& to, HANDLE sourceHandle, int sourceX, int sourceY,
              int sourceWidth, int sourceHeight, DWORD rop, const COLORREF* transparent) {
     auto dc = LookupDC(destination);
@@ -99,6 +141,7 @@ bool Stretch(HDC destination, const RECT& to, HANDLE sourceHandle, int sourceX, 
             if (s != key) d = s;
         });
     } else if (rop == SRCCOPY) {
+        if (CopyByWholeFactor(*dc, to, *source.surface, from)) return true;
         Copy(*dc, to, *source.surface, from, [](Pixel& d, Pixel s) { d = s; });
     } else {
         const Pixel pattern = dc->brush().colour;

@@ -119,6 +119,13 @@ public:
         if (store_ && !search_) search_ = NewSearchIndex(store_);
         return {store_, search_};
     }
+    // The calendars are an interface of their own, got from the logged-on application.
+    HRESULT QueryInterface(REFIID iid, void** object) override {
+        if (!object || !(iid == IID_ICalendars)) return ComObject::QueryInterface(iid, object);
+        const std::shared_ptr<Store> store = current();
+        *object = store ? NewCalendars(store) : nullptr;
+        return store ? S_OK : E_NOINTERFACE;
+    }
 
 protected:
     bool isOwnInterface(REFIID iid) const override { return iid == IID_IPOutlookApp; }

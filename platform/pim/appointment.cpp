@@ -72,6 +72,10 @@ public:
         }
         return *state.pattern;
     }
+    void setCalendar(const std::string& calendar) {
+        std::lock_guard guard(lock_);
+        own().calendar = calendar;
+    }
     void setPattern(const Pattern& pattern) {
         std::lock_guard guard(lock_);
         AppointmentState& state = own();
@@ -211,7 +215,7 @@ public:
         if (s.oid == 0) {
             const bool recurs = s.pattern && s.patternChanged && !s.clearPattern;
             const std::optional<std::uint32_t> oid =
-                store_->create(s.fields, recurs ? &*s.pattern : nullptr);
+                store_->create(s.fields, recurs ? &*s.pattern : nullptr, s.calendar);
             if (!oid) return E_FAIL;
             std::lock_guard guard(lock_);
             AppointmentState& state = own();
@@ -395,6 +399,11 @@ HRESULT SaveItemResolving(IAppointment* appointment, OnConflict choice, std::uin
 }
 
 Pattern PatternOfItem(IAppointment* appointment) { return AsAppointment(appointment)->pattern(); }
+
+void SetCalendarOfItem(IDispatch* item, const std::string& calendar) {
+    if (Appointment* appointment = item ? AsAppointment(item) : nullptr)
+        appointment->setCalendar(calendar);
+}
 
 void SetPatternOfItem(IAppointment* appointment, const Pattern& pattern) {
     AsAppointment(appointment)->setPattern(pattern);

@@ -1,5 +1,6 @@
 // IPOutlookItemCollection: the items of one snapshot of the index, all
-// series or the occurrences that a restriction selects, in start order.
+// series or the occurrences that a restriction selects, in start order,
+// without those of the calendars hidden when it was made.
 #include <algorithm>
 
 #include "platform/pim/com_objects.h"
@@ -18,9 +19,11 @@ DayRange Intersection(DayRange a, const DayRange& b) {
 class Collection final : public ComObject<IPOutlookItemCollection> {
 public:
     Collection(std::shared_ptr<Store> store, std::shared_ptr<const Snapshot> snapshot,
-               std::optional<DayRange> restriction, bool includeRecurrences, bool descending)
+               HiddenDirectories hidden, std::optional<DayRange> restriction,
+               bool includeRecurrences, bool descending)
         : store_(std::move(store)),
           snapshot_(std::move(snapshot)),
+          hidden_(std::move(hidden)),
           restriction_(restriction),
           includeRecurrences_(includeRecurrences),
           descending_(descending) {}
@@ -72,7 +75,7 @@ public:
         const std::optional<DayRange> range = ParseRestriction(FromBstr(restriction));
         if (!range) return E_INVALIDARG;
         std::lock_guard guard(lock_);
-        *result = NewCollection(store_, snapshot_,
+        *result = NewCollection(store_, snapshot_, hidden_,
                                 restriction_ ? Intersection(*range, *restriction_) : *range,
                                 includeRecurrences_, descending_);
         return S_OK;
@@ -87,10 +90,13 @@ public:
         return S_OK;
     }
 
+    const Snapshot& snapshot() const { return *snapshot_; }
+
 private:
     const std::vector<Occurrence>& items() {
         if (!items_)
-            items_ = restriction_ ? matching(*restriction_) : ordered(snapshot_->seriesItems());
+            items_ =
+                restriction_ ? matching(*restriction_) : ordered(shown(snapshot_->seriesItems()));
         return *items_;
     }
 
@@ -101,7 +107,16 @@ private:
                 ? snapshot_->occurrencesFrom(std::max(range.startMin, range.endMin), range.startMax)
                 : snapshot_->seriesItems();
         std::erase_if(candidates, [&](const Occurrence& o) { return !fits(o); });
-        return ordered(std::move(candidates));
+        return ordered(shown(std::move(candidates)));
+    }
+
+    std::vector<Occurrence> shown(std::vector<Occurrence> items) const {
+        if (!hidden_) return items;
+        std::erase_if(items, [&](const Occurrence& o) {
+            const std::string_view directory = snapshot_->directoryOf(o.series);
+            return std::find(hidden_->begin(), hidden_->end(), directory) != hidden_->end();
+        });
+        return items;
     }
 
     std::vector<Occurrence> ordered(std::vector<Occurrence> items) const {
@@ -121,6 +136,7 @@ private:
 
     const std::shared_ptr<Store> store_;
     const std::shared_ptr<const Snapshot> snapshot_;
+    const HiddenDirectories hidden_;
     const std::optional<DayRange> restriction_;
     // A collection may be walked from either thread.
     std::mutex lock_;
@@ -135,10 +151,19 @@ private:
 
 IPOutlookItemCollection* NewCollection(std::shared_ptr<Store> store,
                                        std::shared_ptr<const Snapshot> snapshot,
+                                       HiddenDirectories hidden,
                                        std::optional<DayRange> restriction, bool includeRecurrences,
                                        bool descending) {
-    return MakeCom<Collection>(std::move(store), std::move(snapshot), restriction,
-                               includeRecurrences, descending);
+    return MakeCom<Collection>(std::move(store), std::move(snapshot), std::move(hidden),
+                               restriction, includeRecurrences, descending);
 }
 
 }  // namespace device::pim
+
+HRESULT GetBusyDays(IPOutlookItemCollection* items, int year, BYTE days[366]) {
+    const auto* collection = dynamic_cast<const device::pim::Collection*>(items);
+    if (!collection || !days) return E_INVALIDARG;
+    const device::pim::Snapshot::YearDays busy = collection->snapshot().busyDays(year);
+    for (std::size_t day = 0; day < busy.size(); ++day) days[day] = busy[day] ? 1 : 0;
+    return S_OK;
+}

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/pim/calendars.h"
 #include "platform/pim/pim.h"
 #include "platform/pim/restriction.h"
 #include "platform/pim/store.h"
@@ -56,10 +57,18 @@ T* MakeCom(Arguments&&... arguments) {
 
 IPOutlookApp* NewApplication();
 IFolder* NewFolder(std::shared_ptr<Store> store, int folder);
+// The directories of the calendars a collection leaves out (null: none).
+using HiddenDirectories = std::shared_ptr<const std::vector<std::string>>;
 IPOutlookItemCollection* NewCollection(std::shared_ptr<Store> store,
                                        std::shared_ptr<const Snapshot> snapshot,
+                                       HiddenDirectories hidden,
                                        std::optional<DayRange> restriction, bool includeRecurrences,
                                        bool descending);
+// The calendars of a store (calendars.h).
+ICalendars* NewCalendars(std::shared_ptr<Store> store);
+// The calendar (its folder name) of one of the store's appointment objects:
+// a new one's where Save will create it.
+std::optional<std::string> CalendarOfItem(const std::shared_ptr<Store>& store, IDispatch* item);
 
 // What an appointment object holds: a saved series, one of its
 // occurrences, or a new item, with the edits not yet saved.
@@ -75,6 +84,7 @@ struct AppointmentState {
     std::optional<Pattern> pattern;
     bool patternChanged = false;
     bool clearPattern = false;
+    std::string calendar;  // a new item's: the folder name of the calendar Save creates it in
 };
 
 AppointmentState StateOf(const Series& series, const Occurrence& item);
@@ -94,6 +104,8 @@ constexpr HRESULT PIM_E_CHANGED = static_cast<HRESULT>(0x80040301);
 HRESULT SaveItemResolving(IAppointment* appointment, OnConflict choice, std::uint32_t* conflicts);
 // The pattern object of an appointment (which it keeps alive).
 IRecurrencePattern* NewRecurrencePattern(std::shared_ptr<Store> store, IAppointment* appointment);
+// Sets the calendar a new item is created in.
+void SetCalendarOfItem(IDispatch* item, const std::string& calendar);
 // Reads and changes the pattern of the store's own appointment object.
 Pattern PatternOfItem(IAppointment* appointment);
 void SetPatternOfItem(IAppointment* appointment, const Pattern& pattern);

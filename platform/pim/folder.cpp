@@ -17,7 +17,8 @@ public:
 
     HRESULT get_Items(IPOutlookItemCollection** items) override {
         if (!items) return E_POINTER;
-        *items = NewCollection(store_, store_->snapshot(), std::nullopt, false, false);
+        *items = NewCollection(store_, store_->snapshot(), store_->hiddenDirectories(),
+                               std::nullopt, false, false);
         return S_OK;
     }
     HRESULT AddItemToInfraredFolder(int itemType, IDispatch* item) override {

@@ -189,6 +189,12 @@ std::string Snapshot::pathOf(std::size_t index) const {
     return packed_->pathOf(packed_->items()[index]);
 }
 
+std::string_view Snapshot::directoryOf(std::size_t index) const {
+    if (index < wholeBase_) return packed_->collections()[packed_->items()[index].collection()];
+    const std::string_view path = series_[index - wholeBase_]->path;
+    return path.substr(0, std::min(path.size(), path.rfind('/')));
+}
+
 FileStamp Snapshot::stampOf(std::size_t index) const {
     return index >= wholeBase_ ? series_[index - wholeBase_]->stamp
                                : packed_->items()[index].stamp();
@@ -268,6 +274,37 @@ std::vector<Occurrence> Snapshot::occurrencesFrom(std::int64_t firstDay,
     std::sort(result.begin() + fromMonths, result.end(), StartsBefore);
     std::inplace_merge(result.begin(), result.begin() + fromMonths, result.end(), StartsBefore);
     return result;
+}
+
+Snapshot::YearDays Snapshot::busyDays(int year) const {
+    {
+        std::lock_guard guard(lock_);
+        if (const auto kept = busyYears_.find(year); kept != busyYears_.end()) return kept->second;
+    }
+    const std::int64_t first = DayOf(FromCivil({year, 1, 1, 0, 0, 0}));
+    const std::int64_t days = DayOf(FromCivil({year + 1, 1, 1, 0, 0, 0})) - first;
+    constexpr std::int64_t kDaysAsked = 365;  // as the year view asks: to 1 January or 31 December
+    YearDays busy;
+    for (const Occurrence& o : occurrencesFrom(first, first + kDaysAsked)) {
+        // An all-day item counts to the end it reports (as the year view reads it).
+        const std::int64_t startDay = DayOf(o.start),
+                           lastDay = LastDayOf(o.start, ReportedEnd(o.end, allDayOf(o)));
+        if (startDay > first + kDaysAsked || lastDay < first) continue;
+        for (std::int64_t day = std::max(startDay, first),
+                          end = std::min(lastDay, first + days - 1);
+             day <= end; ++day)
+            busy.set(static_cast<std::size_t>(day - first));
+    }
+    std::lock_guard guard(lock_);
+    busyYears_.emplace(year, busy);
+    return busy;
+}
+
+bool Snapshot::allDayOf(const Occurrence& o) const {
+    if (o.series < wholeBase_) return packed_->items()[o.series].allDay();
+    const Series& series = *series_[o.series - wholeBase_];
+    return o.change >= 0 ? series.overrides[static_cast<std::size_t>(o.change)].fields.allDay
+                         : series.master.allDay;
 }
 
 std::vector<Occurrence> Snapshot::seriesItems() const {

@@ -7,6 +7,7 @@
 // reaches it, and kept while the queries stay near it (KeepMonthsNear).
 #pragma once
 
+#include <bitset>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -93,6 +94,8 @@ public:
     std::int64_t find(std::uint32_t oid) const;
     std::int64_t findPath(std::string_view path) const;
     std::string pathOf(std::size_t index) const;
+    // The directory of the series' file (its collection), without a copy.
+    std::string_view directoryOf(std::size_t index) const;
     FileStamp stampOf(std::size_t index) const;
     // The number of the series of that UID (in any collection), or -1.
     std::int64_t findUid(std::string_view uid) const;
@@ -110,12 +113,19 @@ public:
     // items longer than kShortSpanDays are found by their end, and of a
     // series of such items the first kMostLongOccurrences that reach the days.
     std::vector<Occurrence> occurrencesFrom(std::int64_t firstDay, std::int64_t lastDay) const;
+    // The days of `year` that an occurrence covers (bit d: its day d, 0 for
+    // 1 January), from the occurrences that start on the year's first day
+    // to 365 days later and reach into it, each from the day of its start
+    // to its last day (LastDayOf). Worked out once per year and snapshot.
+    using YearDays = std::bitset<366>;
+    YearDays busyDays(int year) const;
     // One item per series (its first occurrence, as the file writes it).
     std::vector<Occurrence> seriesItems() const;
 
 private:
     std::shared_ptr<const std::vector<Occurrence>> month(int month) const;
     void addPackedMonth(int month, std::vector<Occurrence>& occurrences) const;
+    bool allDayOf(const Occurrence& occurrence) const;
 
     std::shared_ptr<const PackedList> packed_;
     std::vector<bool> gone_;
@@ -131,6 +141,7 @@ private:
     // Guards months_: the render and user-interface threads may fill it at once.
     mutable std::mutex lock_;
     mutable std::map<int, std::shared_ptr<const std::vector<Occurrence>>> months_;
+    mutable std::map<int, YearDays> busyYears_;  // guarded by lock_
 };
 
 }  // namespace device::pim

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -25,16 +26,26 @@ public:
 
     explicit OidStore(const std::filesystem::path& file);
     // The OID of each UID, minting and keeping new ones (in one transaction).
+    std::vector<std::uint32_t> oidsFor(std::span<const std::string_view> uids);
     std::vector<std::uint32_t> oidsFor(const std::vector<std::string>& uids);
     std::uint32_t oidFor(const std::string& uid) { return oidsFor({uid}).front(); }
 
 private:
-    // Views of the caller's UIDs, for one call only.
-    using OidsByUid = std::unordered_map<std::string_view, std::uint32_t>;
-    using Minted = std::vector<std::pair<std::string_view, std::uint32_t>>;
-    void findStored(OidsByUid& found);
-    void mintMissing(const std::vector<std::string>& uids, OidsByUid& found, Minted& minted);
-    void keep(const Minted& minted);
+    // The distinct UIDs of one call in UID order, as views of the caller's,
+    // and their OIDs (0: none yet): a calendar's worth of them in a few
+    // numbers each.
+    struct Batch {
+        std::span<const std::string_view> uids;  // as asked
+        std::vector<std::uint32_t> first;        // per distinct UID: its first place in uids
+        std::vector<std::uint32_t> slot;         // per place in uids: its distinct UID
+        std::vector<std::uint32_t> oid;          // per distinct UID
+        std::string_view uid(std::size_t distinct) const { return uids[first[distinct]]; }
+    };
+    static Batch BatchOf(std::span<const std::string_view> uids);
+    void findStored(Batch& batch);
+    // Answers the distinct UIDs minted, in UID order.
+    std::vector<std::uint32_t> mintMissing(Batch& batch);
+    void keep(const Batch& batch, const std::vector<std::uint32_t>& minted);
 
     struct Close {
         void operator()(sqlite3* database) const { sqlite3_close(database); }

@@ -1,16 +1,22 @@
 #include "platform/pim/packed_series.h"
 
+#include <algorithm>
+
 #include "platform/base/text.h"
 #include "platform/pim/record_io.h"
 
 namespace device::pim {
 namespace {
 
-// The record: the stamp, the times and the small numbers at fixed places,
-// then the texts (UTF-8) and the alarms.
-constexpr std::size_t kStampBytes = 8 + 8 + 8 + 8;
-constexpr std::size_t kNameOffset = kStampBytes + 8 + 8 + 1 + 4 + 1 + 1;
+// The record: the small numbers and the file's modification and change
+// times at fixed places, its inode and size in as few bytes as they need,
+// then the texts (UTF-8) and the alarms. The times are the item's, beside it.
+constexpr std::size_t kTimeOffset = 1 + 4 + 1 + 1;
 constexpr std::uint8_t kAllDay = 1, kReminderSet = 2, kHasNotes = 4;
+// The UID is the file's name without its ".ics", as most programs name
+// their files; it is not written again.
+constexpr std::uint8_t kUidNamesFile = 8;
+constexpr std::string_view kFileSuffix = ".ics";
 
 // A new member of Fields or Series must be packed too (or make the series
 // not Packs), with the series cache's version raised: older caches lack it.
@@ -21,20 +27,34 @@ struct Texts {
     std::string_view name, uid, subject, location, categories;
 };
 
-// Reads the texts after the fixed part; `in` is left at the alarms.
+std::uint8_t FlagsOf(std::string_view record) {
+    return RecordReader(record).number<std::uint8_t>();
+}
+
+// Reads the texts of a record read from its start; `in` is left at the alarms.
 Texts ReadTexts(RecordReader& in) {
-    in.bytes(kNameOffset);
+    const std::uint8_t flags = in.number<std::uint8_t>();
+    in.bytes(kTimeOffset - 1 + 8 + 8);
+    in.varint();
+    in.varint();
     Texts texts;
     for (std::string_view* text :
          {&texts.name, &texts.uid, &texts.subject, &texts.location, &texts.categories})
-        *text = in.textView();
+        *text = in.shortTextView();
+    if (flags & kUidNamesFile)
+        texts.uid = texts.name.substr(0, texts.name.size() - kFileSuffix.size());
     return texts;
+}
+
+Texts TextsOf(std::string_view record) {
+    RecordReader in(record);
+    return ReadTexts(in);
 }
 
 // The alarms after the texts; nullopt when they are not well formed.
 std::optional<std::vector<AlarmTrigger>> ReadAlarms(RecordReader& in) {
     std::vector<AlarmTrigger> alarms;
-    const auto count = in.number<std::uint32_t>();
+    const std::uint32_t count = in.shortCount();
     for (std::uint32_t i = 0; i < count && in.good(); ++i) {
         const auto anchor = in.number<std::uint8_t>();
         if (anchor > static_cast<std::uint8_t>(AlarmTrigger::Anchor::kAbsolute))
@@ -52,66 +72,84 @@ bool PackedSeries::Packs(const Series& series) {
            series.deleted.empty() && !series.readOnly && !series.master.cancelled;
 }
 
+PackedSeries::PackedSeries(std::string_view record, std::uint16_t collection, std::uint32_t oid)
+    : record_(std::make_unique_for_overwrite<char[]>(record.size())),
+      size_(static_cast<std::uint32_t>(record.size())),
+      oid_(oid),
+      collection_(collection) {
+    std::copy(record.begin(), record.end(), record_.get());
+}
+
+PackedSeries::PackedSeries(const PackedSeries& other)
+    : PackedSeries(other.empty() ? PackedSeries()
+                                 : PackedSeries(other.record(), other.collection_, other.oid_)) {
+    start_ = other.start_;
+    end_ = other.end_;
+    hasAlarms_ = other.hasAlarms_;
+}
+
 PackedSeries::PackedSeries(const Series& series, std::uint16_t collection)
     : oid_(series.oid), collection_(collection) {
     const Fields& fields = series.master;
+    const std::string_view path = series.path;
+    const std::string_view name = path.substr(path.find_last_of('/') + 1);
+    const bool uidNamesFile = name.ends_with(kFileSuffix) &&
+                              name.substr(0, name.size() - kFileSuffix.size()) == series.uid;
     RecordWriter out;
-    out.number(series.stamp.modifiedNanoseconds);
-    out.number(series.stamp.changedNanoseconds);
-    out.number(series.stamp.inode);
-    out.number(series.stamp.size);
-    out.number(fields.start);
-    out.number(fields.end);
     out.number(static_cast<std::uint8_t>(
         (fields.allDay ? kAllDay : 0) | (fields.reminderSet ? kReminderSet : 0) |
-        (!fields.body.empty() || series.notesInFile ? kHasNotes : 0)));
+        (!fields.body.empty() || series.notesInFile ? kHasNotes : 0) |
+        (uidNamesFile ? kUidNamesFile : 0)));
     out.number(static_cast<std::int32_t>(fields.reminderMinutes));
     out.number(static_cast<std::uint8_t>(fields.busyStatus));
     out.number(static_cast<std::uint8_t>(fields.sensitivity));
-    const std::string_view path = series.path;
-    out.text(path.substr(path.find_last_of('/') + 1));
-    out.text(series.uid);
+    out.number(series.stamp.modifiedNanoseconds);
+    out.number(series.stamp.changedNanoseconds);
+    out.varint(series.stamp.inode);
+    out.varint(series.stamp.size);
+    out.shortText(name);
+    out.shortText(uidNamesFile ? std::string_view() : std::string_view(series.uid));
     for (const std::u16string* text : {&fields.subject, &fields.location, &fields.categories})
-        out.text(ToUtf8(*text));
-    out.number(static_cast<std::uint32_t>(series.alarms.size()));
+        out.shortText(ToUtf8(*text));
+    out.shortCount(static_cast<std::uint32_t>(series.alarms.size()));
     for (const AlarmTrigger& alarm : series.alarms) {
         out.number(static_cast<std::uint8_t>(alarm.anchor));
         out.number(alarm.offset);
     }
-    record_ = out.take();
-    record_.shrink_to_fit();
+    *this = PackedSeries(out.bytes(), collection, series.oid);
     start_ = fields.start;
     end_ = fields.end;
     hasAlarms_ = !series.alarms.empty();
 }
 
 std::optional<PackedSeries> PackedSeries::FromRecord(std::uint16_t collection, std::uint32_t oid,
-                                                     std::string record) {
-    PackedSeries packed(std::move(record), collection, oid);
+                                                     LocalSeconds start, LocalSeconds end,
+                                                     std::string_view record) {
+    PackedSeries packed(record, collection, oid);
+    packed.start_ = start;
+    packed.end_ = end;
     if (!packed.decode()) return std::nullopt;
     return packed;
 }
 
 bool PackedSeries::decode() {
-    RecordReader in(record_);
-    in.bytes(kStampBytes);
-    start_ = in.number<LocalSeconds>();
-    end_ = in.number<LocalSeconds>();
-    RecordReader rest(record_);
-    ReadTexts(rest);
-    const std::optional<std::vector<AlarmTrigger>> alarms = ReadAlarms(rest);
+    RecordReader in(record());
+    const Texts texts = ReadTexts(in);
+    const std::optional<std::vector<AlarmTrigger>> alarms = ReadAlarms(in);
     hasAlarms_ = alarms && !alarms->empty();
-    return in.good() && alarms && rest.atEnd();
+    const bool uidNamesFile = (FlagsOf(record()) & kUidNamesFile) != 0;
+    // A UID that names the file needs a name that ends as a file's does.
+    return in.good() && alarms && in.atEnd() &&
+           (!uidNamesFile || texts.name.ends_with(kFileSuffix));
 }
 
 Series PackedSeries::unpack(std::string_view collectionPath) const {
-    RecordReader in(record_);
+    RecordReader in(record());
     Series series;
     series.stamp = stamp();
     Fields& fields = series.master;
     fields.start = start_;
     fields.end = end_;
-    in.bytes(kStampBytes + 16);
     const auto flags = in.number<std::uint8_t>();
     fields.allDay = (flags & kAllDay) != 0;
     fields.reminderSet = (flags & kReminderSet) != 0;
@@ -119,7 +157,7 @@ Series PackedSeries::unpack(std::string_view collectionPath) const {
     fields.reminderMinutes = in.number<std::int32_t>();
     fields.busyStatus = in.number<std::uint8_t>();
     fields.sensitivity = in.number<std::uint8_t>();
-    RecordReader rest(record_);
+    RecordReader rest(record());
     const Texts texts = ReadTexts(rest);
     series.path.reserve(collectionPath.size() + 1 + texts.name.size());
     series.path.append(collectionPath).append(1, '/').append(texts.name);
@@ -133,33 +171,26 @@ Series PackedSeries::unpack(std::string_view collectionPath) const {
 }
 
 FileStamp PackedSeries::stamp() const {
-    RecordReader in(record_);
+    RecordReader in(record());
+    in.bytes(kTimeOffset);
     FileStamp stamp;
     stamp.modifiedNanoseconds = in.number<std::int64_t>();
     stamp.changedNanoseconds = in.number<std::int64_t>();
-    stamp.inode = in.number<std::uint64_t>();
-    stamp.size = in.number<std::uint64_t>();
+    stamp.inode = in.varint();
+    stamp.size = in.varint();
     return stamp;
 }
 
-std::string_view PackedSeries::name() const {
-    RecordReader in(record_);
-    in.bytes(kNameOffset);
-    return in.textView();
-}
+bool PackedSeries::allDay() const { return (FlagsOf(record()) & kAllDay) != 0; }
 
-std::string_view PackedSeries::uid() const {
-    RecordReader in(record_);
-    return ReadTexts(in).uid;
-}
+std::string_view PackedSeries::name() const { return TextsOf(record()).name; }
 
-std::string_view PackedSeries::categories() const {
-    RecordReader in(record_);
-    return ReadTexts(in).categories;
-}
+std::string_view PackedSeries::uid() const { return TextsOf(record()).uid; }
+
+std::string_view PackedSeries::categories() const { return TextsOf(record()).categories; }
 
 std::vector<AlarmTrigger> PackedSeries::alarms() const {
-    RecordReader in(record_);
+    RecordReader in(record());
     ReadTexts(in);
     return ReadAlarms(in).value_or(std::vector<AlarmTrigger>{});
 }

@@ -154,6 +154,16 @@ protected:
     ~IPOutlookItemCollection() = default;
 };
 
+// Our own, beside the collection: the days of `year` that appointments
+// cover, as the year view colours them (every occurrence that "[End] >= 1
+// January AND [Start] <= 365 days later" selects, from the day of its start
+// to the day of the end it reports), in the state of the store that the
+// collection shows, whatever its restriction. Answered from the index and
+// worked out once per year and state, not item by item. days[d] is 1 for a
+// covered day d (0: 1 January), 0 for the others, over 366 days (the last
+// 0 in a common year). E_INVALIDARG for a collection not of the store.
+HRESULT GetBusyDays(IPOutlookItemCollection* items, int year, BYTE days[366]);
+
 struct IAppointment : IDispatch {
     // An occurrence gives its series' OID; an unsaved item 0.
     virtual HRESULT get_Oid(LONG* oid) = 0;

@@ -20,6 +20,26 @@ public:
         number(static_cast<std::uint32_t>(value.size()));
         bytes_.append(value);
     }
+    // A text whose length takes one byte when it is below 255.
+    void shortText(std::string_view value) {
+        shortCount(static_cast<std::uint32_t>(value.size()));
+        bytes_.append(value);
+    }
+    // A number in as few bytes as it needs, seven bits to a byte.
+    void varint(std::uint64_t value) {
+        for (; value >= 0x80; value >>= 7) bytes_.push_back(static_cast<char>(value | 0x80));
+        bytes_.push_back(static_cast<char>(value));
+    }
+    // A count that takes one byte when it is below 255.
+    void shortCount(std::uint32_t value) {
+        if (value < kLongText) {
+            number(static_cast<std::uint8_t>(value));
+        } else {
+            number(kLongText);
+            number(value);
+        }
+    }
+    static constexpr std::uint8_t kLongText = 255;
     // Overwrites a number written at `offset`.
     template <class Number>
     void patch(std::size_t offset, Number value) {
@@ -49,6 +69,21 @@ public:
         return take(count) ? bytes_.substr(at_ - count, count) : std::string_view();
     }
     std::string_view textView() { return bytes(number<std::uint32_t>()); }
+    std::uint64_t varint() {
+        std::uint64_t value = 0;
+        for (int shift = 0; shift < 64 && good_; shift += 7) {
+            const auto byte = number<std::uint8_t>();
+            value |= std::uint64_t{byte & 0x7Fu} << shift;
+            if ((byte & 0x80) == 0) return value;
+        }
+        good_ = false;
+        return 0;
+    }
+    std::uint32_t shortCount() {
+        const auto count = number<std::uint8_t>();
+        return count < RecordWriter::kLongText ? count : number<std::uint32_t>();
+    }
+    std::string_view shortTextView() { return bytes(shortCount()); }
     std::string text() { return std::string(textView()); }
     bool good() const { return good_; }
     bool atEnd() const { return at_ == bytes_.size(); }

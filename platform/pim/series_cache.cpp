@@ -19,12 +19,14 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr char kMagic[8] = {'P', 'L', 'C', 'N', 'S', 'E', 'R', 'S'};
-constexpr std::uint32_t kVersion = 4;
+constexpr std::uint32_t kVersion = 6;
 // A cache larger than this is no cache of a person's calendar.
 constexpr std::uint64_t kMaxCacheBytes = std::uint64_t{1} << 30;
 // Nor is a longer text, or more collections.
 constexpr std::uint32_t kMaxTextBytes = 1 << 20;
 constexpr std::uint32_t kMaxCollections = 1 << 16;
+// A packed item's collection, OID, times and record length at least.
+constexpr std::uint64_t kLeastItemBytes = 2 + 4 + 8 + 8 + 4;
 
 // A sum of the payload against damage, over 64-bit words (with the last
 // few bytes as one word more), so that a large cache is summed fast.
@@ -116,6 +118,8 @@ public:
         return value;
     }
     bool good() const { return good_; }
+    // How many bytes of the payload are still to be read.
+    std::uint64_t unread() const { return unread_ + (end_ - at_); }
     // The payload read to its last byte, nothing after it, and its sum holds.
     bool finished() {
         char after = 0;
@@ -220,10 +224,16 @@ std::optional<KeptIndex> ReadSeriesCache(const fs::path& file, const CacheOwner&
         collections.push_back(in.text());
     const auto packedCount = in.number<std::uint64_t>();
     std::vector<PackedSeries> items;
+    // Reserved whole (a growing list would hold one and a half times as
+    // much at its last step), but never beyond what the file can hold.
+    items.reserve(std::min<std::uint64_t>(packedCount, in.unread() / kLeastItemBytes));
     for (std::uint64_t i = 0; i < packedCount && in.good(); ++i) {
         const auto collection = in.number<std::uint16_t>();
         const auto oid = in.number<std::uint32_t>();
-        std::optional<PackedSeries> item = PackedSeries::FromRecord(collection, oid, in.text());
+        const auto start = in.number<LocalSeconds>();
+        const auto end = in.number<LocalSeconds>();
+        std::optional<PackedSeries> item =
+            PackedSeries::FromRecord(collection, oid, start, end, in.text());
         if (!item || collection >= collections.size()) return std::nullopt;
         items.push_back(std::move(*item));
     }
@@ -281,6 +291,8 @@ void WriteSeriesCache(const fs::path& file, const CacheOwner& owner, const Snaps
     const auto writeItem = [&](const PackedSeries& item) {
         out.number(item.collection());
         out.number(item.oid());
+        out.number(item.start());
+        out.number(item.end());
         out.text(item.record());
     };
     snapshot.forEachPacked([&](std::uint32_t, const PackedSeries& item) { writeItem(item); });

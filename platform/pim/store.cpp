@@ -85,20 +85,38 @@ void InBatches(std::size_t count, std::size_t batch, Work work) {
     run();
 }
 
-// A file as the index keeps it: packed when plain and of a known
-// collection, whole otherwise; neither for a file that is not shown.
-struct ReadFile {
-    std::optional<PackedSeries> packed;
-    std::shared_ptr<Series> whole;
-};
 constexpr std::uint16_t kNoCollection = 0xFFFF;
+
+// Files as the index keeps them: packed when plain and of a known
+// collection, whole otherwise; neither for a file that is not shown.
+struct ReadFiles {
+    std::vector<PackedSeries> packed;  // per file: empty where it is not packed
+    std::vector<std::pair<std::size_t, std::shared_ptr<Series>>> whole;  // (file, series)
+
+    // Calls visit(PackedSeries*, Series*) for each file shown, in order
+    // (one of the two null).
+    template <class Visit>
+    void forEachShown(Visit visit) {
+        auto next = whole.begin();
+        for (std::size_t file = 0; file < packed.size(); ++file) {
+            if (!packed[file].empty())
+                visit(&packed[file], nullptr);
+            else if (next != whole.end() && next->first == file)
+                visit(nullptr, (next++)->second.get());
+        }
+    }
+};
 
 // Reads and parses `count` files on several threads, in batches whose
 // zone lookups take the libical lock once. `pathOf(i)` is the path of
 // file i, `collectionOf(i)` the number of its collection or kNoCollection.
 template <class PathOf, class CollectionOf>
-std::vector<ReadFile> ReadAll(std::size_t count, PathOf pathOf, CollectionOf collectionOf) {
-    std::vector<ReadFile> read(count);
+ReadFiles ReadAll(std::size_t count, PathOf pathOf, CollectionOf collectionOf) {
+    ReadFiles read;
+    read.packed.resize(count);
+    // Each batch's whole series apart, joined in file order at the end.
+    std::vector<std::vector<std::pair<std::size_t, std::shared_ptr<Series>>>> whole(
+        (count + kFilesPerBatch - 1) / kFilesPerBatch);
     InBatches(count, kFilesPerBatch, [&](std::size_t first, std::size_t end) {
         std::vector<std::string> paths(end - first);
         std::vector<ParsedFile> parsed(end - first);
@@ -122,13 +140,47 @@ std::vector<ReadFile> ReadAll(std::size_t count, PathOf pathOf, CollectionOf col
             one->stamp = parsed[i].stamp;
             const std::uint16_t collection = collectionOf(first + i);
             if (collection != kNoCollection && PackedSeries::Packs(*one))
-                read[first + i].packed.emplace(*one, collection);
+                read.packed[first + i] = PackedSeries(*one, collection);
             else
-                read[first + i].whole = std::make_shared<Series>(std::move(*one));
+                whole[first / kFilesPerBatch].emplace_back(
+                    first + i, std::make_shared<Series>(std::move(*one)));
         }
     });
+    for (auto& batch : whole)
+        for (auto& one : batch) read.whole.push_back(std::move(one));
     return read;
 }
+
+// The calendar's file names, each collection's in name order, in one
+// buffer: far smaller than paths, or than a string each.
+class ListedFiles {
+public:
+    void add(const fs::path& collection, std::uint16_t number) {
+        const std::size_t first = entries_.size();
+        ForEachCalendarFileName(collection, [&](std::string_view name) {
+            entries_.push_back({static_cast<std::uint32_t>(names_.size()),
+                                static_cast<std::uint16_t>(name.size()), number});
+            names_.append(name);
+        });
+        std::sort(entries_.begin() + static_cast<std::ptrdiff_t>(first), entries_.end(),
+                  [&](const Entry& a, const Entry& b) { return nameOf(a) < nameOf(b); });
+    }
+    std::size_t size() const { return entries_.size(); }
+    std::string_view nameOf(std::size_t i) const { return nameOf(entries_[i]); }
+    std::uint16_t collectionOf(std::size_t i) const { return entries_[i].collection; }
+
+private:
+    struct Entry {
+        std::uint32_t start;
+        std::uint16_t length;
+        std::uint16_t collection;
+    };
+    std::string_view nameOf(const Entry& entry) const {
+        return std::string_view(names_).substr(entry.start, entry.length);
+    }
+    std::string names_;
+    std::vector<Entry> entries_;
+};
 
 // The watcher reports a collection that went away as its directory: it
 // stands for the files of that directory that the index holds.
@@ -152,6 +204,9 @@ std::vector<fs::path> WithCollectionFiles(const std::vector<fs::path>& reported,
     return files;
 }
 
+std::uint16_t CollectionOf(const PackedSeries& item) { return item.collection(); }
+std::uint16_t CollectionOf(std::uint16_t number) { return number; }
+
 // The files that are not as the snapshot holds them: new ones, gone ones
 // and changed ones. Stops early, with what it found, when asked to.
 std::vector<fs::path> FilesNotAsKept(const Snapshot& snapshot,
@@ -162,45 +217,32 @@ std::vector<fs::path> FilesNotAsKept(const Snapshot& snapshot,
     for (const auto& series : snapshot.wholeSeries()) whole.insert(series->path);
     const PackedList& packed = *snapshot.packed();
     const std::vector<PackedSeries>& items = packed.items();
-    // New files: a collection's names, sorted, walked beside its packed
-    // items (in name order too). The names are kept in one buffer: a large
-    // calendar lists many, and the check runs beside the views.
+    // New files: each listed name looked up among its collection's packed
+    // items (in name order), so that no list of a large calendar's names is
+    // held beside the views.
     for (const fs::path& collection : collections) {
-        std::string names;
-        std::vector<std::pair<std::uint32_t, std::uint32_t>> spans;  // start, length
-        ForEachCalendarFileName(collection, [&](std::string_view name) {
-            spans.emplace_back(static_cast<std::uint32_t>(names.size()),
-                               static_cast<std::uint32_t>(name.size()));
-            names.append(name);
-        });
-        const auto nameOf = [&](const std::pair<std::uint32_t, std::uint32_t>& span) {
-            return std::string_view(names).substr(span.first, span.second);
-        };
-        std::sort(spans.begin(), spans.end(),
-                  [&](const auto& a, const auto& b) { return nameOf(a) < nameOf(b); });
         const auto known = std::find(packed.collections().begin(), packed.collections().end(),
                                      collection.native());
         const auto number = static_cast<std::uint16_t>(known - packed.collections().begin());
-        auto item = std::lower_bound(
+        const auto [first, end] = std::equal_range(
             items.begin(), items.end(), number,
-            [](const PackedSeries& a, std::uint16_t n) { return a.collection() < n; });
-        for (const auto& span : spans) {
-            const std::string_view name = nameOf(span);
-            while (item != items.end() && item->collection() == number && item->name() < name)
-                ++item;
-            const bool packedHere =
-                item != items.end() && item->collection() == number && item->name() == name;
-            const fs::path path = collection / name;
-            if (!packedHere && !whole.contains(path.native())) suspects.push_back(path);
-        }
+            [](const auto& a, const auto& b) { return CollectionOf(a) < CollectionOf(b); });
+        ForEachCalendarFileName(collection, [&](std::string_view name) {
+            if (stop.stop_requested()) return;
+            const auto item = std::lower_bound(
+                first, end, name,
+                [](const PackedSeries& a, std::string_view n) { return a.name() < n; });
+            if (item != end && item->name() == name) return;
+            fs::path path = collection / name;
+            if (!whole.contains(path.native())) suspects.push_back(std::move(path));
+        });
     }
     // Changed and gone files, by their stamps.
     const std::uint32_t base = snapshot.wholeBase();
     const std::size_t count = base + snapshot.wholeSeries().size();
     std::vector<char> differs(count, 0);
     InBatches(count, kFilesPerBatch * 8, [&](std::size_t first, std::size_t end) {
-        if (stop.stop_requested()) return;
-        for (std::size_t index = first; index < end; ++index) {
+        for (std::size_t index = first; index < end && !stop.stop_requested(); ++index) {
             if (index < base && snapshot.gone()[index]) continue;
             const std::string path = snapshot.pathOf(index);
             const std::optional<FileStamp> now = StampOf(path);
@@ -322,6 +364,10 @@ void Store::close() {
     loader_.request_stop();
     loader_.join();
     watcher_.reset();
+    {
+        std::lock_guard choices(choicesLock_);
+        if (persisting_.joinable()) persisting_.join();
+    }
     // What changed since the cache was written (the program's own writes,
     // other programs' changes) is kept for the next start.
     if (snapshot() != cached_) keepCache(snapshot());
@@ -353,6 +399,7 @@ void Store::load(std::stop_token stop) {
 
 void Store::publishFirst(std::shared_ptr<const Snapshot> first) {
     JoinCalendarCategories(*first, categories_);
+    rereadCalendars();
     {
         std::lock_guard guard(snapshotLock_);
         current_ = std::move(first);
@@ -362,68 +409,55 @@ void Store::publishFirst(std::shared_ptr<const Snapshot> first) {
 
 // Every file of the calendar, read as the start's packed list and whole series.
 void Store::readCalendar(const std::vector<fs::path>& collections) {
-    // Listed as names, far smaller than paths.
-    struct ListedFile {
-        std::uint16_t collection;
-        std::string name;
-    };
-    std::vector<ListedFile> files;
+    ListedFiles files;
     std::vector<std::string> directories;
     for (std::size_t collection = 0; collection < collections.size(); ++collection) {
-        const auto number =
-            static_cast<std::uint16_t>(std::min<std::size_t>(collection, kNoCollection));
         directories.push_back(collections[collection].native());
-        for (std::string& name : CalendarFileNames(collections[collection]))
-            files.push_back({number, std::move(name)});
+        files.add(collections[collection],
+                  static_cast<std::uint16_t>(std::min<std::size_t>(collection, kNoCollection)));
     }
-    std::vector<ReadFile> read = ReadAll(
+    ReadFiles read = ReadAll(
         files.size(),
-        [&](std::size_t i) { return (collections[files[i].collection] / files[i].name).native(); },
-        [&](std::size_t i) { return files[i].collection; });
-    std::vector<ListedFile>().swap(files);
+        [&](std::size_t i) {
+            return (collections[files.collectionOf(i)] / files.nameOf(i)).native();
+        },
+        [&](std::size_t i) { return files.collectionOf(i); });
+    files = {};
     std::vector<std::uint32_t> oids;
     {
-        std::vector<std::string> uids;
-        for (const ReadFile& file : read)
-            if (file.packed || file.whole)
-                uids.emplace_back(file.packed ? std::string(file.packed->uid()) : file.whole->uid);
+        std::vector<std::string_view> uids;
+        read.forEachShown([&](const PackedSeries* packed, const Series* whole) {
+            uids.push_back(packed ? packed->uid() : std::string_view(whole->uid));
+        });
         oids = oids_.oidsFor(uids);
     }
-    std::vector<PackedSeries> packed;
-    packed.reserve(static_cast<std::size_t>(
-        std::count_if(read.begin(), read.end(), [](const ReadFile& file) { return file.packed; })));
     Snapshot::SeriesList whole;
     std::size_t next = 0;
-    for (ReadFile& file : read) {
-        if (file.packed) {
-            file.packed->setOid(oids[next++]);
-            packed.push_back(std::move(*file.packed));
-        } else if (file.whole) {
-            file.whole->oid = oids[next++];
-            whole.push_back(std::move(file.whole));
-        }
-    }
-    std::vector<ReadFile>().swap(read);
+    read.forEachShown([&](PackedSeries* packed, Series* series) {
+        if (packed) packed->setOid(oids[next++]);
+        if (series) series->oid = oids[next++];
+    });
+    for (auto& [file, series] : read.whole) whole.push_back(std::move(series));
+    // Moved within the list: no second list of a calendar's items.
+    std::erase_if(read.packed, [](const PackedSeries& packed) { return packed.empty(); });
     publishFirst(std::make_shared<const Snapshot>(
-        std::make_shared<const PackedList>(std::move(directories), std::move(packed)),
+        std::make_shared<const PackedList>(std::move(directories), std::move(read.packed)),
         std::vector<bool>(), std::move(whole)));
 }
 
 // Shows the calendar as the cache keeps it (parsing only the files that
 // repeat), then checks every file against it.
 void Store::startFromCache(KeptIndex kept, std::stop_token stop) {
-    std::vector<ReadFile> read = ReadAll(
+    ReadFiles read = ReadAll(
         kept.others.size(), [&](std::size_t i) { return kept.others[i]; },
         [](std::size_t) { return kNoCollection; });
-    std::vector<std::string> uids;
-    for (const ReadFile& file : read)
-        if (file.whole) uids.push_back(file.whole->uid);
+    std::vector<std::string_view> uids;
+    for (const auto& [file, series] : read.whole) uids.push_back(series->uid);
     const std::vector<std::uint32_t> oids = oids_.oidsFor(uids);
     Snapshot::SeriesList whole;
-    for (ReadFile& file : read) {
-        if (!file.whole) continue;
-        file.whole->oid = oids[whole.size()];
-        whole.push_back(std::move(file.whole));
+    for (auto& [file, series] : read.whole) {
+        series->oid = oids[whole.size()];
+        whole.push_back(std::move(series));
     }
     // The cache stands for the first snapshot unless one of its other files is gone.
     const bool othersRead = whole.size() == kept.others.size();
@@ -495,12 +529,105 @@ void Store::replace(std::vector<FileChange> changes) {
         std::lock_guard guard(snapshotLock_);
         current_ = std::move(next);
     }
+    notifyListener();
+}
+
+void Store::notifyListener() {
     std::function<void()> listener;
     {
         std::lock_guard guard(listenerLock_);
         listener = listener_;
     }
     if (listener) listener();
+}
+
+bool Store::rereadCalendars() {
+    std::lock_guard choices(choicesLock_);
+    // A choice still on its way to the registry is read back once it is there.
+    if (persisting_.joinable()) persisting_.join();
+    return publishCalendars(std::make_shared<const std::vector<Calendar>>(ReadCalendars(root_)));
+}
+
+bool Store::publishCalendars(std::shared_ptr<const std::vector<Calendar>> next) {
+    std::vector<std::string> hidden;
+    for (const Calendar& calendar : *next)
+        if (!calendar.shown)
+            hidden.push_back(calendar.isOther() ? root_.native()
+                                                : (root_ / calendar.folder).native());
+    std::lock_guard guard(snapshotLock_);
+    if (calendars_ && *calendars_ == *next) return false;
+    calendars_ = std::move(next);
+    hiddenDirectories_ = hidden.empty()
+                             ? nullptr
+                             : std::make_shared<const std::vector<std::string>>(std::move(hidden));
+    return true;
+}
+
+std::shared_ptr<const std::vector<Calendar>> Store::calendars() const {
+    snapshot();  // the first reading made them
+    std::lock_guard guard(snapshotLock_);
+    return calendars_;
+}
+
+std::shared_ptr<const std::vector<std::string>> Store::hiddenDirectories() const {
+    snapshot();
+    std::lock_guard guard(snapshotLock_);
+    return hiddenDirectories_;
+}
+
+std::string Store::calendarOfPath(std::string_view path) const {
+    return std::string(CalendarFolderOf(root_.native(), path));
+}
+
+bool Store::inWritableCalendar(const Series& series) const {
+    if (!MayWrite(series.path)) return false;
+    const Calendar* calendar = FindCalendar(*calendars(), calendarOf(series));
+    return calendar ? !calendar->readOnly : MayWrite(fs::path(series.path).parent_path());
+}
+
+bool Store::writable(const Series& series) const {
+    return Writable(series) && inWritableCalendar(series);
+}
+
+bool Store::setShown(const std::string& folder, bool shown) {
+    auto next = std::make_shared<std::vector<Calendar>>(*calendars());
+    const auto found = std::find_if(next->begin(), next->end(),
+                                    [&](const Calendar& c) { return c.folder == folder; });
+    if (found == next->end()) return false;
+    found->shown = shown;
+    // In effect at once, so that the views are painted again without waiting
+    // for the registry's file to reach the disk, which a thread of its own sees to.
+    std::lock_guard choices(choicesLock_);
+    publishCalendars(std::move(next));
+    persisting_ = std::jthread([folder, shown] {
+        if (!SetCalendarShown(folder, shown))
+            std::fprintf(stderr, "pellucan: the calendar choice could not be kept\n");
+    });
+    return true;
+}
+
+bool Store::setReadOnly(const std::string& folder, bool readOnly) {
+    if (!SetCalendarReadOnly(folder, readOnly)) return false;
+    rereadCalendars();
+    return true;
+}
+
+bool Store::setDefault(const std::string& folder) {
+    const Calendar* calendar = FindCalendar(*calendars(), folder);
+    if (!calendar || !calendar->takesNew() || !SetDefaultCalendar(folder)) return false;
+    rereadCalendars();
+    return true;
+}
+
+fs::path Store::collectionForNew(const std::string& folder) {
+    const std::shared_ptr<const std::vector<Calendar>> now = calendars();
+    const Calendar* calendar = folder.empty() ? &DefaultCalendar(*now) : FindCalendar(*now, folder);
+    if (!calendar || !calendar->takesNew()) return {};
+    if (!calendar->exists) {
+        if (!MakePersonalCollection(root_)) return {};
+        rereadCalendars();
+    }
+    return root_ / calendar->folder;
 }
 
 void Store::setChangeListener(std::function<void()> listener) {
@@ -545,9 +672,11 @@ bool Store::rewrite(const Series& base, const std::string& before, const std::st
     return true;
 }
 
-std::optional<std::uint32_t> Store::create(const Fields& fields, const Pattern* pattern) {
+std::optional<std::uint32_t> Store::create(const Fields& fields, const Pattern* pattern,
+                                           const std::string& calendar) {
     const std::unique_lock guard = lockForWriting();
-    const fs::path collection = NewItemCollection(root_);
+    const fs::path collection = collectionForNew(calendar);
+    if (collection.empty()) return std::nullopt;
     for (int attempt = 0; attempt < 4; ++attempt) {
         const std::string uid = MintUid();
         const std::string text = NewCalendarText(uid, fields, pattern);
@@ -568,7 +697,7 @@ bool Store::save(std::uint32_t oid, const Edit& edit, std::uint32_t* conflicts) 
     const std::unique_lock guard = lockForWriting();
     std::string text;
     const std::shared_ptr<const Series> base = currentSeries(oid, &text);
-    if (!base || !Writable(*base)) return false;
+    if (!base || !writable(*base)) return false;
     Edit write = edit;
     const std::uint32_t both = edit.since && edit.since->stamp != base->stamp
                                    ? ConflictingFields(*edit.since, *base, edit)
@@ -594,7 +723,7 @@ bool Store::remove(std::uint32_t oid) {
     const std::unique_lock guard = lockForWriting();
     std::string text;
     const std::shared_ptr<const Series> base = currentSeries(oid, &text);
-    return base && removeFile(*base);
+    return base && inWritableCalendar(*base) && removeFile(*base);
 }
 
 bool Store::removeFile(const Series& base) {
@@ -604,11 +733,34 @@ bool Store::removeFile(const Series& base) {
     return true;
 }
 
+bool Store::move(std::uint32_t oid, const std::string& calendar) {
+    const std::unique_lock guard = lockForWriting();
+    std::string text;
+    const std::shared_ptr<const Series> base = currentSeries(oid, &text);
+    std::error_code error;
+    if (!base || !inWritableCalendar(*base) || fs::is_symlink(base->path, error)) return false;
+    if (calendarOf(*base) == calendar) return true;
+    // Never into the loose files, which no sync uploads.
+    const fs::path collection = calendar.empty() ? fs::path() : collectionForNew(calendar);
+    if (collection.empty()) return false;
+    const fs::path from = base->path, to = collection / from.filename();
+    // The copy first: a crash between the two leaves the appointment twice, never lost.
+    const std::optional<FileStamp> stamp = CreateFile(to, text);
+    if (!stamp) return false;
+    fs::permissions(to, fs::status(from, error).permissions(), error);
+    if (!fs::remove(from, error)) {
+        fs::remove(to, error);
+        return false;
+    }
+    replace({{from, nullptr}, {to, seriesOfFile(to, text, *stamp)}});
+    return true;
+}
+
 bool Store::removeOccurrence(std::uint32_t oid, LocalSeconds originalStart) {
     const std::unique_lock guard = lockForWriting();
     std::string text;
     const std::shared_ptr<const Series> base = currentSeries(oid, &text);
-    if (!base || !Writable(*base) || !base->recurring) return false;
+    if (!base || !writable(*base) || !base->recurring) return false;
     const std::optional<std::string> patched = WithoutOccurrence(text, *base, originalStart);
     return patched && rewrite(*base, text, *patched);
 }
@@ -697,7 +849,9 @@ ImportedSeries Store::importSeries(const SeriesText& series, ItipMethod method, 
             result.outcome = Outcome::kNotInCalendar;
             return result;
         }
-        const std::optional<LocalSeconds> start = addSeries(NewItemCollection(root_), series);
+        const fs::path collection = collectionForNew({});
+        const std::optional<LocalSeconds> start =
+            collection.empty() ? std::nullopt : addSeries(collection, series);
         result.outcome = start ? Outcome::kAdded : Outcome::kNotWritten;
         result.after.start = start.value_or(kNoDate);
         return result;
@@ -718,7 +872,7 @@ ImportedSeries Store::importSeries(const SeriesText& series, ItipMethod method, 
             result.outcome = Outcome::kNotInCalendar;
         else if (*replied == text)
             result.outcome = Outcome::kKept;
-        else if (Writable(*base) && rewrite(*base, text, *replied))
+        else if (writable(*base) && rewrite(*base, text, *replied))
             result.outcome = Outcome::kAnswered;
         return result;
     }
@@ -735,7 +889,7 @@ ImportedSeries Store::importSeries(const SeriesText& series, ItipMethod method, 
         const std::optional<std::string> without =
             whole ? std::nullopt : WithoutOccurrence(text, *base, *result.occurrence);
         const bool removed = whole ? removeFile(*base)
-                                   : without && Writable(*base) && rewrite(*base, text, *without);
+                                   : without && writable(*base) && rewrite(*base, text, *without);
         if (removed) result.outcome = Outcome::kCancelled;
         return result;
     }
@@ -751,7 +905,7 @@ ImportedSeries Store::importSeries(const SeriesText& series, ItipMethod method, 
         return result;
     }
     const std::string updated = UpdatedText(text, base->uid, series.text, ownAddresses);
-    if (!Writable(*base) || !rewrite(*base, text, updated)) return result;
+    if (!writable(*base) || !rewrite(*base, text, updated)) return result;
     const std::shared_ptr<const Snapshot> after = snapshot();
     if (const std::int64_t changed = after->find(base->oid); changed >= 0)
         result.after =
@@ -766,7 +920,7 @@ std::optional<fs::path> Store::answer(std::uint32_t oid, std::optional<LocalSeco
     const std::unique_lock guard = lockForWriting();
     std::string text;
     const std::shared_ptr<const Series> base = currentSeries(oid, &text);
-    if (!base || !Writable(*base)) return std::nullopt;
+    if (!base || !writable(*base)) return std::nullopt;
     const std::optional<std::size_t> event = EventFor(CalendarText(text), base->uid, occurrence);
     const Answer mine{address, partstat, {}};
     const std::optional<std::string> answered =
@@ -867,8 +1021,22 @@ std::vector<Store::FileChange> Store::changesOf(const Snapshot& now,
 
 bool Store::refresh(const std::vector<fs::path>& reported) {
     const std::unique_lock guard = lockForWriting();
-    std::vector<FileChange> changes = changesOf(*snapshot(), reported);
-    if (changes.empty()) return false;
+    // A collection come or gone, a name or colour changed, or a loose file
+    // (which makes the calendar Other, or ends it) changes the calendars.
+    std::vector<fs::path> files;
+    bool calendarsMayChange = false;
+    for (const fs::path& path : reported) {
+        if (IsCollectionMetadata(path)) {
+            calendarsMayChange = true;
+            continue;
+        }
+        if (!IsCalendarFile(path) || path.parent_path() == root_) calendarsMayChange = true;
+        files.push_back(path);
+    }
+    const bool calendarsChanged = calendarsMayChange && rereadCalendars();
+    std::vector<FileChange> changes = changesOf(*snapshot(), files);
+    // The calendars are no change of the index: its listener is not told.
+    if (changes.empty()) return calendarsChanged;
     replace(std::move(changes));
     JoinCalendarCategories(*snapshot(), categories_);
     return true;

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/base/types.h"
+#include "platform/pim/calendar_list.h"
 #include "platform/pim/calendar_text.h"
 #include "platform/pim/index.h"
 #include "platform/pim/invitation.h"
@@ -75,10 +76,34 @@ public:
     // other programs' changes), on the thread that made it.
     void setChangeListener(std::function<void()> listener);
 
+    // The calendars (calendar_list.h) as the folder and the registry have
+    // them now; followed like the files.
+    std::shared_ptr<const std::vector<Calendar>> calendars() const;
+    // The calendar of a file or series (its folder name, empty for the loose files).
+    std::string calendarOfPath(std::string_view path) const;
+    std::string calendarOf(const Series& series) const { return calendarOfPath(series.path); }
+    // The directories of the hidden calendars, whose appointments the
+    // folder's collections leave out; null when every calendar is shown.
+    std::shared_ptr<const std::vector<std::string>> hiddenDirectories() const;
+    // The user's choices, kept in the registry; false when it cannot be
+    // written (or, for setShown, which takes effect at once and is written
+    // by a thread of its own, when there is no such calendar).
+    bool setShown(const std::string& folder, bool shown);
+    bool setReadOnly(const std::string& folder, bool readOnly);
+    bool setDefault(const std::string& folder);
+    // Whether the store writes this series: neither its calendar nor its
+    // file is read-only, and libical read it cleanly.
+    bool writable(const Series& series) const;
+    // Neither the series' calendar nor its file is read-only.
+    bool inWritableCalendar(const Series& series) const;
+
     // Writes. Each rereads a file that another program changed since it was
-    // read, so that change is kept; a file that libical cannot read cleanly
-    // is never written. They answer false when nothing could be written.
-    std::optional<std::uint32_t> create(const Fields& fields, const Pattern* pattern);
+    // read, so that change is kept; nothing is written into a read-only
+    // calendar or file, nor a file that libical cannot read cleanly. They
+    // answer false when nothing could be written.
+    // `calendar`: the folder name of the calendar to create in; empty for the default.
+    std::optional<std::uint32_t> create(const Fields& fields, const Pattern* pattern,
+                                        const std::string& calendar = {});
     // A save whose edit names what it began from (`since`) and finds the
     // file changed meanwhile keeps the other program's changes of other
     // fields; where both changed a field it does as `onConflict` says
@@ -86,9 +111,12 @@ public:
     bool save(std::uint32_t oid, const Edit& edit, std::uint32_t* conflicts = nullptr);
     bool remove(std::uint32_t oid);
     bool removeOccurrence(std::uint32_t oid, LocalSeconds originalStart);
+    // Moves the file of a series, unchanged, into another calendar's
+    // collection (under the same name): its UID, OID and content stay.
+    bool move(std::uint32_t oid, const std::string& calendar);
     // Imports each series of a calendar file (an event with its changed
     // occurrences, by UID) as a scheduling message: a UID new to the
-    // calendar becomes a new file of the first collection, its text and UID
+    // calendar becomes a new file of the default calendar, its text and UID
     // as the file has them; a newer version of an appointment the calendar
     // holds (in any collection) updates its own file; METHOD:CANCEL removes
     // the appointment or occurrence once `confirm` agrees; METHOD:REPLY sets
@@ -164,6 +192,14 @@ private:
     ImportedSeries cancellationOf(const SeriesText& series) const;
     bool removeFile(const Series& base);
     bool rewrite(const Series& base, const std::string& before, const std::string& after);
+    // Reads the calendars again; true when they changed.
+    bool rereadCalendars();
+    bool publishCalendars(std::shared_ptr<const std::vector<Calendar>> next);
+    void notifyListener();
+    // The collection of a calendar that takes new appointments (the
+    // default for an empty name), made when it is the Personal one not
+    // made yet; empty when there is none.
+    std::filesystem::path collectionForNew(const std::string& calendar);
 
     const std::filesystem::path root_;
     const std::filesystem::path oidFile_;
@@ -178,11 +214,16 @@ private:
     mutable std::mutex snapshotLock_;         // guards current_ only
     mutable std::condition_variable loaded_;  // current_ was set for the first time
     std::shared_ptr<const Snapshot> current_;
+    std::shared_ptr<const std::vector<Calendar>> calendars_;             // guarded by snapshotLock_
+    std::shared_ptr<const std::vector<std::string>> hiddenDirectories_;  // likewise
     // What the cache file holds: the loader's, then close()'s once it is joined.
     std::shared_ptr<const Snapshot> cached_;
     std::unique_ptr<Watcher> watcher_;
     // Reads the calendar, checks it against the cache and keeps the cache.
     std::jthread loader_;
+    // Writes a shown or hidden choice into the registry; guarded by choicesLock_.
+    std::mutex choicesLock_;
+    std::jthread persisting_;
     std::mutex listenerLock_;  // guards listener_ only
     std::function<void()> listener_;
 };

@@ -133,9 +133,9 @@ void RemoveStaleScratchFiles(const fs::path& collection) {
     closedir(directory);
 }
 
-fs::path NewItemCollection(const fs::path& root) {
-    const std::vector<fs::path> collections = Collections(root);
-    return collections.size() > 1 ? collections[1] : root;
+bool IsCollectionMetadata(const fs::path& path) {
+    const std::string name = path.filename().string();
+    return name == "displayname" || name == "color";
 }
 
 bool IsCalendarFileName(std::string_view name) {

@@ -20,14 +20,13 @@ std::vector<std::filesystem::path> Collections(const std::filesystem::path& root
 // Removes the scratch files of writes that were killed midway, once they
 // are a minute old (no write takes that long).
 void RemoveStaleScratchFiles(const std::filesystem::path& collection);
-// Where new appointments go: the first sub-directory in name order, or the
-// directory itself when it has none.
-std::filesystem::path NewItemCollection(const std::filesystem::path& root);
 // Not hidden: the name does not start with a dot.
 bool IsVisibleName(const std::filesystem::path& path);
 // *.ics files only: no hidden, temporary or extension-less files.
 bool IsCalendarFile(const std::filesystem::path& path);
 bool IsCalendarFileName(std::string_view name);
+// A collection's vdir metadata: its `displayname` or `color` file.
+bool IsCollectionMetadata(const std::filesystem::path& path);
 std::vector<std::filesystem::path> CalendarFiles(const std::filesystem::path& collection);
 // The same as names, in name order: far cheaper to list than paths.
 std::vector<std::string> CalendarFileNames(const std::filesystem::path& collection);

@@ -111,15 +111,20 @@ void Watcher::take(const inotify_event& event, std::vector<std::filesystem::path
             changed.push_back(file);
     };
     if (!(event.mask & IN_ISDIR)) {
-        if (IsCalendarFile(path)) report(path);
+        // A collection's name and colour come with its metadata files.
+        if (IsCalendarFile(path) || (directories_[index] != root_ && IsCollectionMetadata(path)))
+            report(path);
         return;
     }
     // Only the root's sub-directories are collections.
     if (directories_[index] != root_ || !IsVisibleName(path)) return;
     if (event.mask & (IN_CREATE | IN_MOVED_TO)) {
-        // Files may have arrived before the watch did.
-        if (watch(path))
+        // Files may have arrived before the watch did; an empty collection
+        // is a new calendar too.
+        if (watch(path)) {
+            report(path);
             for (const std::filesystem::path& file : CalendarFiles(path)) report(file);
+        }
     } else if (event.mask & (IN_DELETE | IN_MOVED_FROM)) {
         const auto gone = std::find(directories_.begin(), directories_.end(), path);
         if (gone != directories_.end()) {

@@ -2,8 +2,10 @@
 // other programs add, change, remove or rename into place, a short moment
 // after the last change of a burst, and at most half a second after its
 // first change however long the burst goes on. A collection created in (or
-// moved into) the calendar's root is watched from then on and its files are
-// reported; one removed or moved away is reported as its directory. The
+// moved into) the calendar's root is watched from then on and reported as
+// its directory and its files; one removed or moved away is reported as its
+// directory. A collection's metadata files (displayname, color) are
+// reported as its files are. The
 // root is followed by its path: when it is replaced (moved away or removed,
 // and made again), the new one is watched and everything in it reported.
 #pragma once

@@ -123,7 +123,8 @@ TEST_F(InstalledTree, TheLauncherEntryOpensAnInvitationInTheInstalledProgram) {
                      folder + "/calendar' XDG_RUNTIME_DIR='" + folder +
                      "' PELLUCAN_HEADLESS=1 PELLUCAN_EXIT_WHEN_IDLE=1 " + exec));
     std::size_t imported = 0;
-    for (const auto& file : fs::directory_iterator(device.path() / "calendar"))
+    // The first appointment makes the calendar's first collection.
+    for (const auto& file : fs::recursive_directory_iterator(device.path() / "calendar"))
         imported += file.path().extension() == ".ics";
     EXPECT_EQ(imported, 1u);
 }
@@ -197,8 +198,8 @@ TEST_F(InstalledTree, StartsQuietly) {
                            Quoted(junk) + " 2>" + Quoted(errors))
                               .c_str()),
               0);
-    EXPECT_EQ(TextOf(errors), "pellucan: " + junk.string() +
-                                  " was not imported: it holds no calendar\n");
+    EXPECT_EQ(TextOf(errors),
+              "pellucan: " + junk.string() + " was not imported: it holds no calendar\n");
 }
 
 // The two ways to install, configured from the sources: a package (the

@@ -67,7 +67,7 @@ protected:
     }
     std::size_t FileCount() const {
         std::size_t count = 0;
-        for (const auto& entry : std::filesystem::directory_iterator(device_.calendar()))
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(device_.calendar()))
             count += entry.path().extension() == ".ics";
         return count;
     }

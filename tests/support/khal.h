@@ -27,7 +27,20 @@ inline std::vector<std::string> RunKhal(const std::filesystem::path& home,
                                         const std::string& zone = "UTC") {
     const std::filesystem::path config = home / "khal.conf";
     std::filesystem::remove(home / "khal.db");
+    // A collection "FOLDER/*" is every collection of the folder, each a
+    // calendar; a folder of collections is listed with them.
+    const bool discover = collection.filename() == "*";
+    bool withCollections = false;
+    std::error_code error;
+    if (!discover)
+        for (const auto& entry : std::filesystem::directory_iterator(collection, error))
+            withCollections |= entry.is_directory() && entry.path().filename().string()[0] != '.';
     std::ofstream(config) << "[calendars]\n[[test]]\npath = " << collection.string()
+                          << (discover ? "\ntype = discover" : "")
+                          << (withCollections
+                                  ? "\n[[collections]]\npath = " + (collection / "*").string() +
+                                        "/\ntype = discover"
+                                  : std::string())
                           << "\n[locale]\ntimeformat = %H:%M\ndateformat = %Y-%m-%d\n"
                              "longdateformat = %Y-%m-%d\ndatetimeformat = %Y-%m-%d %H:%M\n"
                              "longdatetimeformat = %Y-%m-%d %H:%M\n"

@@ -118,8 +118,9 @@ SyncClient::SyncClient(const std::filesystem::path& folder, const std::string& n
     WriteFile(folder / (name + ".password"), "round-trip-secret");
     WriteFile(config_, "[general]\nstatus_path = \"" + (folder / (name + "-status")).string() +
                            "/\"\n[pair " + name + "]\na = \"" + name + "_local\"\nb = \"" + name +
-                           "_server\"\ncollections = [\"from a\", \"from b\"]\n[storage " + name +
-                           "_local]\ntype = \"filesystem\"\npath = \"" + local.string() +
+                           "_server\"\ncollections = [\"from a\", \"from b\"]\n"
+                           "metadata = [\"color\", \"displayname\"]\n[storage " +
+                           name + "_local]\ntype = \"filesystem\"\npath = \"" + local.string() +
                            "/\"\nfileext = \".ics\"\n[storage " + name +
                            "_server]\ntype = \"caldav\"\nurl = \"" + server.url() +
                            "\"\nusername = \"" + CaldavServer::kUser +
@@ -139,5 +140,6 @@ std::string SyncClient::run(const std::string& command) const {
 
 std::string SyncClient::discover() const { return run("discover"); }
 std::string SyncClient::sync() const { return run("sync"); }
+std::string SyncClient::metasync() const { return run("metasync"); }
 
 }  // namespace sync_test

@@ -45,6 +45,8 @@ public:
     // conflict or a rejected item, else a test failure and the output.
     std::string discover() const;
     std::string sync() const;
+    // Runs "vdirsyncer metasync": the calendars' names and colours.
+    std::string metasync() const;
 
 private:
     std::string run(const std::string& command) const;

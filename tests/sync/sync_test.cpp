@@ -16,10 +16,12 @@
 #include "tests/support/program_process.h"
 #include "tests/support/temporary_folder.h"
 #include "tests/sync/caldav_server.h"
+#include "tests/sync/server_test.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using sync_test::IcsFiles;
 using testdevice::Picture;
 
 // The program starts on 1 March 2027 in a Sunday-first locale; 10 March is
@@ -56,33 +58,16 @@ std::chrono::system_clock::time_point ModifiedAt(const fs::path& file) {
             std::chrono::nanoseconds(status.st_mtim.tv_nsec)));
 }
 
-std::vector<fs::path> IcsFiles(const fs::path& folder) {
-    std::vector<fs::path> files;
-    if (!fs::exists(folder)) return files;
-    for (const auto& entry : fs::recursive_directory_iterator(folder))
-        if (entry.path().extension() == ".ics" &&
-            entry.path().string().find(".Radicale.cache") == std::string::npos)
-            files.push_back(entry.path());
-    return files;
-}
-
 const char kVisit[] =
     "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Other client//EN\r\nBEGIN:VEVENT\r\n"
     "UID:visit-2027\r\nDTSTAMP:20270101T000000Z\r\nDTSTART:20270310T100000\r\n"
     "DTEND:20270310T140000\r\nSUMMARY:Visit\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n";
 
-class CaldavRoundTrip : public testing::Test {
+class CaldavRoundTrip : public sync_test::ServerTest {
 protected:
     void SetUp() override {
-#ifndef PELLUCAN_EXECUTABLE
-        GTEST_SKIP() << "the program is not built yet";
-#endif
-        if (!sync_test::PeersInstalled())
-            GTEST_SKIP() << "radicale and vdirsyncer are not installed "
-                            "(scripts/setup.sh --test installs them)";
-        server_.emplace(root_.path() / "server");
-        ASSERT_TRUE(server_->running())
-            << "Radicale did not start; see " << root_.path() / "server" / "radicale.log";
+        ServerTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
         fs::create_directories(calendar() / "personal");
         std::ofstream(root_.path() / "registry.reg")
             << "REGEDIT4\n[HKEY_CLASSES_ROOT\\Hollowmere\\Pellucan]\n"
@@ -93,7 +78,6 @@ protected:
         other_->discover();
     }
 
-    fs::path calendar() const { return root_.path() / "calendar"; }
     fs::path shot(int index) const {
         return root_.path() / ("shot" + std::to_string(index) + ".png");
     }
@@ -179,8 +163,6 @@ protected:
         return std::nullopt;
     }
 
-    testdevice::TemporaryFolder root_{"pellucan-sync"};
-    std::optional<sync_test::CaldavServer> server_;
     std::optional<sync_test::SyncClient> pellucan_;
     std::optional<sync_test::SyncClient> other_;
 };

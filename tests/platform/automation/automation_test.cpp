@@ -373,9 +373,10 @@ TEST_F(AutomationTest, ClosingWithScreensOpenCancelsThemFirst) {
             runProgram({"PELLUCAN_SCRIPT=" + writeScript(lines).string(),
                         "PELLUCAN_TEST_TIME=2027-03-01T09:00:00"});
         EXPECT_EQ(run.exitCode, 0) << lines.front() << run.errors;
+        // The calendar files wherever they lie (New makes the first collection).
         std::vector<fs::path> files;
-        for (const auto& entry : fs::directory_iterator(folder_ / "calendar"))
-            files.push_back(entry.path());
+        for (const auto& entry : fs::recursive_directory_iterator(folder_ / "calendar"))
+            if (entry.path().extension() == ".ics") files.push_back(entry.path());
         ASSERT_EQ(files.size(), 1u) << lines.front();
         std::ifstream in(files[0], std::ios::binary);
         EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), appointment)

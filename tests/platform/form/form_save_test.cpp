@@ -5,6 +5,7 @@
 
 #include "platform/base/text.h"
 #include "platform/form/form_ui.h"
+#include "platform/pim/calendars.h"
 #include "tests/platform/pim/pim_fixture.h"
 
 namespace {
@@ -98,10 +99,11 @@ TEST_F(FormSaveTest, TheCardShowsTheOccurrenceWithItsSeriesDetails) {
     std::vector<std::string> texts;
     for (const CardLine& line : CardLines(source, content))
         texts.push_back(device::ToUtf8(line.text));
-    EXPECT_EQ(texts, (std::vector<std::string>{"Choir", "Tuesday, 12 March 2024\n19:00 - 21:00",
-                                               "Occurs: Every Tuesday, 4 times", "Reminder: None",
-                                               "Status: Busy", "Sensitivity: Normal",
-                                               "Attendees: Ann Lee, bo@example.org", "Scores"}));
+    EXPECT_EQ(texts,
+              (std::vector<std::string>{"Choir", "Tuesday, 12 March 2024\n19:00 - 21:00",
+                                        "Occurs: Every Tuesday, 4 times", "Reminder: None",
+                                        "Status: Busy", "Sensitivity: Normal", "Calendar: home",
+                                        "Attendees: Ann Lee, bo@example.org", "Scores"}));
     EXPECT_TRUE(CardLines(source, content).front().heading);
     EXPECT_TRUE(CardLines(source, content).back().ruleAbove);
 }
@@ -293,6 +295,71 @@ TEST_F(FormSaveTest, NothingChangedWritesNothing) {
     ASSERT_TRUE(SaveForm(source, after, true));
     EXPECT_EQ(Read(path), kRehearsals);
     EXPECT_EQ(std::filesystem::last_write_time(path), stamp);
+}
+
+TEST_F(FormSaveTest, AnotherCalendarMovesTheWholeSeriesWithTheOccurrencesChange) {
+    std::filesystem::create_directories(calendar_ / "work");
+    std::ofstream(calendar_ / "work" / "displayname") << "Work";
+    const auto path = Put("choir.ics", kRehearsals);
+    const FormSource source = Occurrence(u"Choir", Date(2024, 3, 12, 19));
+    EXPECT_EQ(source.content.calendar, "home");
+    EXPECT_FALSE(source.readOnly);
+    FormContent after = source.content;
+    after.calendar = "work";
+    EXPECT_TRUE(ContentChanged(source, after));
+    EXPECT_FALSE(FieldsChanged(source, after));
+    EXPECT_TRUE(MovesSeries(source, after));
+    ASSERT_TRUE(SaveForm(source, after, false));
+    EXPECT_FALSE(std::filesystem::exists(path));
+    EXPECT_EQ(Read(calendar_ / "work" / "choir.ics"), kRehearsals);
+    // With a change of its own: written first, then moved.
+    item_->Release();
+    const FormSource moved = Occurrence(u"Choir", Date(2024, 3, 12, 19));
+    EXPECT_EQ(moved.content.calendar, "work");
+    after = moved.content;
+    after.calendar = "home";
+    after.fields.location = u"Crypt";
+    ASSERT_TRUE(SaveForm(moved, after, false));
+    EXPECT_FALSE(std::filesystem::exists(calendar_ / "work" / "choir.ics"));
+    EXPECT_EQ(Khal("{start}|{title}|{location}"),
+              (std::vector<std::string>{"2024-03-05 18:00|Choir|", "2024-03-12 18:00|Choir|Crypt",
+                                        "2024-03-20 17:00|Choir (moved)|"}));
+}
+
+TEST_F(FormSaveTest, ANewAppointmentIsMadeInTheChosenCalendar) {
+    std::filesystem::create_directories(calendar_ / "work");
+    LogOn();
+    IDispatch* created = nullptr;
+    ASSERT_EQ(app_->CreateItem(olAppointmentItem, &created), S_OK);
+    item_ = static_cast<IAppointment*>(created);
+    const FormSource source = ReadFormSource(item_);
+    EXPECT_EQ(source.content.calendar, "home");  // the default: the first by name
+    FormContent after = source.content;
+    after.fields.subject = u"Planning";
+    after.calendar = "work";
+    ASSERT_TRUE(SaveForm(source, after, false));
+    ASSERT_EQ(Files().size(), 1u);
+    EXPECT_EQ(Files()[0].parent_path(), calendar_ / "work");
+}
+
+TEST_F(FormSaveTest, AReadOnlyCalendarsAppointmentHasNoEditor) {
+    std::filesystem::create_directories(calendar_ / "holidays");
+    std::ofstream(calendar_ / "holidays" / "displayname") << "Holidays";
+    Write("holidays/may.ics", Event("may", "DTSTART;VALUE=DATE:20240501\r\nSUMMARY:May Day\r\n"));
+    LogOn();
+    ICalendars* calendars = nullptr;
+    ASSERT_EQ(app_->QueryInterface(IID_ICalendars, reinterpret_cast<void**>(&calendars)), S_OK);
+    BSTR folder = SysAllocString(u"holidays");
+    ASSERT_EQ(calendars->SetReadOnly(folder, VARIANT_TRUE), S_OK);
+    SysFreeString(folder);
+    calendars->Release();
+    item_ = ItemFromOid(OidOf(u"May Day", Between(2024, 5, 1, 2024, 5, 1)));
+    const FormSource source = ReadFormSource(item_);
+    EXPECT_TRUE(source.readOnly);
+    const std::vector<CardLine> lines = CardLines(source, source.content);
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const CardLine& line) {
+        return line.text == u"Calendar: Holidays";
+    }));
 }
 
 struct CheckCase {

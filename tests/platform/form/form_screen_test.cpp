@@ -10,6 +10,8 @@
 #include "platform/base/text.h"
 #include "platform/controls/control_paint.h"
 #include "platform/controls/controls.h"
+#include "platform/display/display.h"
+#include "platform/pim/calendars.h"
 #include "platform/pim/categories.h"
 #include "platform/pim/pim.h"
 #include "platform/shell/input_panel_keys.h"
@@ -38,6 +40,9 @@ constexpr POINT kReminderBox{70, kTop + 131};
 constexpr POINT kReminderCount{100, kTop + 131};
 constexpr POINT kReminderUnit{170, kTop + 131};
 constexpr POINT kCategoriesButton{150, kTop + 151};
+// Below the input panel, which a tap on a label that is not a text field's lowers.
+constexpr POINT kCalendarList{150, kTop + 211};
+constexpr POINT kAllDayLabel{20, kTop + 91};
 // The notes while the whole page shows (the input panel down).
 constexpr POINT kNotesField{120, kTop + 244};
 constexpr int kMessageBoxTextId = 100;
@@ -353,6 +358,96 @@ TEST_F(FormScreenTest, EveryOccurrenceMovesTheSeriesAndKeepsItsChangedOccurrence
                   // new subject, as it still had the series' old one.
                   "2024-03-05 19:00|Choir rehearsal|", "2024-03-12 18:00|Choir rehearsal|Crypt",
                   "2024-03-19 19:00|Choir rehearsal|", "2024-03-26 19:00|Choir rehearsal|"}));
+}
+
+// The calendars of the dentist's appointment: home ("Home"), a read-only
+// "Holidays" the list leaves out, and "Work".
+class CalendarFieldTest : public FormScreenTest {
+protected:
+    void SetUp() override {
+        FormScreenTest::SetUp();
+        for (const auto& [folder, name] :
+             {std::pair{"home", "Home"}, std::pair{"holidays", "Holidays"},
+              std::pair{"work", "Work"}}) {
+            std::filesystem::create_directories(calendar() / folder);
+            std::ofstream(calendar() / folder / "displayname") << name;
+        }
+    }
+    void SetReadOnly(const char16_t* folder) {
+        ICalendars* calendars = nullptr;
+        ASSERT_EQ(app_->QueryInterface(IID_ICalendars, reinterpret_cast<void**>(&calendars)), S_OK);
+        BSTR name = SysAllocString(folder);
+        EXPECT_EQ(calendars->SetReadOnly(name, VARIANT_TRUE), S_OK);
+        SysFreeString(name);
+        calendars->Release();
+    }
+    // The editor's Calendar list.
+    static HWND CalendarList(HWND form) {
+        constexpr int kCalendarListId = 1116;
+        for (HWND child = GetWindow(form, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+            if (HWND list = GetDlgItem(child, kCalendarListId)) return list;
+        return nullptr;
+    }
+    static std::vector<std::u16string> Entries(HWND list) {
+        std::vector<std::u16string> entries;
+        const int count = static_cast<int>(SendMessageW(list, CB_GETCOUNT, 0, 0));
+        for (int i = 0; i < count; ++i) {
+            WCHAR text[64] = {};
+            SendMessageW(list, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(text));
+            entries.emplace_back(text);
+        }
+        return entries;
+    }
+};
+
+TEST_F(CalendarFieldTest, ChoosingAnotherCalendarMovesTheAppointmentUnchanged) {
+    const auto path = PutDentist();
+    const std::string before = Read(path);
+    LogOn();
+    SetReadOnly(u"holidays");
+    Display(Item(), [&](HWND form) {
+        Edit(form);
+        HWND list = CalendarList(form);
+        EXPECT_EQ(Entries(list), (std::vector<std::u16string>{u"Home", u"Work"}));
+        EXPECT_EQ(SendMessageW(list, CB_GETCURSEL, 0, 0), 0);  // Home
+        TapAt(kAllDayLabel);
+        Choose(kCalendarList, 1);  // Work
+        if (const char* shot = std::getenv("PELLUCAN_FORM_SHOT")) device::SaveScreenPng(shot);
+        Close(kOk);
+    });
+    EXPECT_FALSE(std::filesystem::exists(path));
+    EXPECT_EQ(Read(calendar() / "work" / "dentist.ics"), before);
+}
+
+TEST_F(CalendarFieldTest, ASeriesMovesWholeAndTheUserIsTold) {
+    Put("choir.ics", kChoir);
+    LogOn();
+    Display(Item(PimTest::Date(2024, 3, 12, 19)), [&](HWND form) {
+        Edit(form);
+        TapAt(kAllDayLabel);
+        Choose(kCalendarList, 1);  // Work: no question of this occurrence or every one
+        EXPECT_EQ(MessageOnOk(form), u"Every occurrence of this series moves to Work.");
+    });
+    EXPECT_EQ(Read(calendar() / "work" / "choir.ics"), kChoir);
+}
+
+TEST_F(CalendarFieldTest, AReadOnlyCalendarsAppointmentOpensWithoutEdit) {
+    const auto path = Put("dentist.ics", "");
+    std::filesystem::remove(path);
+    std::ofstream(calendar() / "holidays" / "may.ics", std::ios::binary)
+        << Event("may", "DTSTART;VALUE=DATE:20240501\r\nSUMMARY:May Day\r\n");
+    const std::string before = Read(calendar() / "holidays" / "may.ics");
+    LogOn();
+    SetReadOnly(u"holidays");
+    Display(Item(), [&](HWND form) {
+        HWND card = AppointmentChild(form);
+        TapAt(kMenuButton);  // where Edit would be
+        Edit(form);          // and the command a program sends
+        EXPECT_TRUE(IsWindowVisible(card)) << "the editor opened";
+        if (const char* shot = std::getenv("PELLUCAN_CARD_SHOT")) device::SaveScreenPng(shot);
+        Close(kOk);
+    });
+    EXPECT_EQ(Read(calendar() / "holidays" / "may.ics"), before);
 }
 
 // 4 names of a new device and 30 more: 17 rows, more than the page shows.

@@ -64,6 +64,20 @@ TEST(Blit, StretchBltScalesByTheNearestPixel) {
     EXPECT_EQ(target.art(), Art({"rrgggm..", "rrgg....", "##rr....", "##rr...."}));
 }
 
+// A whole factor in each direction repeats source pixels and rows, as
+// the nearest pixel would, inside the clip and from a start off the edge.
+TEST(Blit, AWholeFactorStretchRepeatsPixelsWithinTheClip) {
+    Picture source(4, 3), target(10, 6, kBlue);
+    Paint(source, kSource);
+    HRGN clip = CreateRectRgn(1, 1, 9, 5);
+    SelectClipRgn(target.dc(), clip);
+    DeleteObject(clip);
+    ASSERT_TRUE(StretchBlt(target.dc(), -2, 0, 12, 6, source.dc(), 0, 0, 4, 3, SRCCOPY));
+    SelectClipRgn(target.dc(), nullptr);  // to read every pixel back
+    EXPECT_EQ(target.art(), Art({"bbbbbbbbbb", "bgggbbbmmb", "brrrgggbbb", "brrrgggbbb",
+                                 "b###rrrggb", "bbbbbbbbbb"}));
+}
+
 // Only the pixels that land on the target are sampled, however large the
 // rectangle the call names.
 TEST(Blit, AHugeStretchFillsTheTargetWithoutSamplingOffItsEdges) {

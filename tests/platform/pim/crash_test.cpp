@@ -51,9 +51,11 @@ TEST_F(CrashTest, AWriterKilledAtAnyMomentLeavesWholeFiles) {
         if (HasFatalFailure()) return;
     }
     std::size_t files = 0, written = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(calendar_)) {
+    // The writer's new appointments go into the Personal collection it makes.
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(calendar_)) {
         const std::string name = entry.path().filename().string();
         if (name.starts_with(".")) continue;  // the store's own scratch, which no sync tool takes
+        if (entry.is_directory() || name == "displayname") continue;
         ASSERT_EQ(entry.path().extension(), ".ics") << name;
         const std::string text = Read(entry.path());
         EXPECT_EQ(device::pim::CleanCalendarEvents(text), 1u) << name << ":\n" << text;

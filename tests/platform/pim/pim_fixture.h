@@ -57,10 +57,12 @@ public:
         text << file.rdbuf();
         return text.str();
     }
+    // The calendar files of every collection (no metadata files).
     std::vector<std::filesystem::path> Files() const {
         std::vector<std::filesystem::path> files;
         for (const auto& entry : std::filesystem::recursive_directory_iterator(calendar_))
-            if (entry.is_regular_file()) files.push_back(entry.path());
+            if (entry.is_regular_file() && entry.path().extension() == ".ics")
+                files.push_back(entry.path());
         return files;
     }
 

@@ -1,3 +1,5 @@
+#include <array>
+
 #include "tests/platform/pim/pim_fixture.h"
 
 namespace {
@@ -33,6 +35,69 @@ void WriteSeriesCalendar(ReadTest& test) {
                                   "DTSTART:20240101T090000\r\n"
                                   "RRULE:FREQ=MONTHLY;BYMONTHDAY=31;BYMONTH=4\r\n"
                                   "SUMMARY:Never\r\n"));
+}
+
+// The days of a year as the year view marks them walking the year's items:
+// each from its start's day to the day of the end it reports.
+std::array<BYTE, 366> WalkedBusyDays(ReadTest& test, int year) {
+    const DATE first = ReadTest::Date(year, 1, 1);
+    const int days = static_cast<int>(ReadTest::Date(year + 1, 1, 1) - first);
+    SYSTEMTIME last{};
+    VariantTimeToSystemTime(first + 365, &last);
+    std::array<BYTE, 366> busy{};
+    for (const Listed& item :
+         test.Query(ReadTest::Between(year, 1, 1, last.wYear, last.wMonth, last.wDay))) {
+        const int from = std::max(static_cast<int>(item.start) - static_cast<int>(first), 0);
+        const int to = std::min(
+            static_cast<int>(AppointmentLastDay(item.start, item.end)) - static_cast<int>(first),
+            days - 1);
+        for (int day = from; day <= to; ++day) busy[static_cast<std::size_t>(day)] = 1;
+    }
+    return busy;
+}
+
+// The index's busy days are the walk's, across the turn of the year, an
+// end at midnight, an instant, a leap year's last day and a long span.
+TEST_F(ReadTest, BusyDaysOfAYearAreTheDaysItsItemsCover) {
+    WriteSeriesCalendar(*this);
+    Write("across.ics", Event("across",
+                              "DTSTART;VALUE=DATE:20231230\r\nDTEND;VALUE=DATE:20240103\r\n"
+                              "SUMMARY:Across\r\n"));
+    Write("late.ics", Event("late",
+                            "DTSTART:20240305T220000\r\nDTEND:20240306T000000\r\n"
+                            "SUMMARY:Late\r\n"));
+    Write("instant.ics", Event("instant",
+                               "DTSTART:20240601T120000\r\nDTEND:20240601T120000\r\n"
+                               "SUMMARY:Instant\r\n"));
+    Write("eve.ics", Event("eve",
+                           "DTSTART:20241231T230000\r\nDTEND:20250101T010000\r\n"
+                           "SUMMARY:Eve\r\n"));
+    Write("long.ics", Event("long",
+                            "DTSTART;VALUE=DATE:20220601\r\nDTEND;VALUE=DATE:20230115\r\n"
+                            "SUMMARY:Long\r\n"));
+    LogOn();
+    AwaitReading();
+    IPOutlookItemCollection* items = nullptr;
+    folder_->get_Items(&items);
+    for (const int year : {2022, 2023, 2024, 2025}) {
+        std::array<BYTE, 366> busy{};
+        ASSERT_EQ(GetBusyDays(items, year, busy.data()), S_OK);
+        EXPECT_EQ(busy, WalkedBusyDays(*this, year)) << year;
+        // Asked again, from what the index kept.
+        std::array<BYTE, 366> again{};
+        GetBusyDays(items, year, again.data());
+        EXPECT_EQ(again, busy) << year;
+    }
+    std::array<BYTE, 366> busy{};
+    GetBusyDays(items, 2024, busy.data());
+    EXPECT_EQ(busy[0] + busy[1] + busy[365], 3) << "1 to 2 January, 31 December";
+    EXPECT_EQ(busy[2] + busy[31 + 29 + 6], 0) << "3 January and 7 March: nothing";
+    GetBusyDays(items, 2023, busy.data());
+    EXPECT_EQ(busy[363] + busy[364] + busy[13], 3) << "30 to 31 December, 14 January";
+    EXPECT_EQ(busy[14], 0) << "15 January";
+    EXPECT_EQ(busy[365], 0) << "no 366th day";
+    EXPECT_EQ(GetBusyDays(nullptr, 2024, busy.data()), E_INVALIDARG);
+    items->Release();
 }
 
 TEST_F(ReadTest, SeriesExpandWithDeletedAndMovedOccurrences) {

@@ -6,6 +6,7 @@
 #include <optional>
 #include <thread>
 
+#include "platform/pim/calendars.h"
 #include "platform/pim/ical.h"
 #include "platform/window/window.h"
 #include "tests/platform/pim/pim_fixture.h"
@@ -285,6 +286,57 @@ TEST_F(ThreadTest, ReadersStartedAtOnceSeeEveryZone) {
         const int minutes = 12 * 60 - zone->minutesEast + 60;
         EXPECT_NEAR(row.start, Date(2024, 1, 15) + minutes / 1440.0, 1e-6) << zone->tzid;
     }
+}
+
+// The render thread walks the day while the user-interface thread hides
+// and shows one calendar and moves appointments between two others, and the
+// watcher follows another program's colour changes: each walk sees the
+// hidden calendar whole or not at all, and a moved appointment once.
+TEST_F(ThreadTest, WalksSeeACalendarWholeWhileItIsHiddenShownAndMoved) {
+    for (const char* folder : {"home", "team", "work"}) {
+        std::filesystem::create_directories(calendar_ / folder);
+        for (int i = 0; i < 10; ++i)
+            Write(std::string(folder) + "/" + folder + std::to_string(i) + ".ics",
+                  Event(std::string(folder) + std::to_string(i),
+                        "DTSTART:20240610T090000\r\nDURATION:PT30M\r\nSUMMARY:" +
+                            std::string(folder) + "\r\n"));
+    }
+    LogOn();
+    ICalendars* calendars = nullptr;
+    ASSERT_EQ(app_->QueryInterface(IID_ICalendars, reinterpret_cast<void**>(&calendars)), S_OK);
+    std::atomic<bool> done = false;
+    std::thread render([&] {
+        while (!done) {
+            const std::size_t count = Query(Between(2024, 6, 10, 2024, 6, 10)).size();
+            EXPECT_TRUE(count == 20 || count == 30) << count;
+        }
+    });
+    std::thread otherProgram([&] {
+        for (int i = 0; i < 20 && !done; ++i) {
+            std::ofstream(calendar_ / "work" / "color") << (i % 2 ? "#102030" : "#A0B0C0");
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    });
+    BSTR work = SysAllocString(u"work");
+    BSTR home = SysAllocString(u"home");
+    BSTR team = SysAllocString(u"team");
+    for (int round = 0; round < 10; ++round) {
+        EXPECT_EQ(calendars->SetShown(work, round % 2 ? VARIANT_TRUE : VARIANT_FALSE), S_OK);
+        IAppointment* item = ItemFromOid(OidOf(u"home", Between(2024, 6, 10, 2024, 6, 10)));
+        ASSERT_NE(item, nullptr);
+        EXPECT_EQ(calendars->SetItemCalendar(item, team), S_OK);
+        EXPECT_EQ(calendars->SetItemCalendar(item, home), S_OK);
+        item->Release();
+    }
+    EXPECT_EQ(calendars->SetShown(work, VARIANT_TRUE), S_OK);
+    done = true;
+    render.join();
+    otherProgram.join();
+    SysFreeString(work);
+    SysFreeString(home);
+    SysFreeString(team);
+    calendars->Release();
+    EXPECT_EQ(Query(Between(2024, 6, 10, 2024, 6, 10)).size(), 30u);
 }
 
 }  // namespace
