@@ -15,6 +15,7 @@
 #include "platform/gdi/gdi.h"
 #include "platform/locale/locale.h"
 #include "platform/window/window.h"
+#include "resources/resource_ids.h"
 
 namespace {
 
@@ -346,7 +347,11 @@ LRESULT OnPenMove(HWND, UINT, WPARAM, LPARAM lParam) {
 
 // The month view steps once per press; the year view keeps stepping while
 // the key repeats.
-LRESULT OnKeyDown(HWND, UINT, WPARAM wParam, LPARAM) {
+LRESULT OnKeyDown(HWND window, UINT, WPARAM wParam, LPARAM) {
+    if (wParam == 'F' && (GetAsyncKeyState(VK_CONTROL) & 0x8000) != 0) {
+        SendMessageW(window, WM_COMMAND, IDM_FIND, 0);
+        return 0;
+    }
     const int step = ArrowStep(wParam);
     if (step == 0 || AppState.arrowKeyArmed != 1) return 0;
     if (AppState.viewMode == YearView) {

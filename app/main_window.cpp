@@ -10,6 +10,7 @@
 #include "core/wait_cursor.h"
 #include "day/daily_view.h"
 #include "day/day_list.h"
+#include "day/find_screen.h"
 #include "edit/new_appointment.h"
 #include "options/options_sheet.h"
 #include "platform/controls/controls.h"
@@ -98,12 +99,14 @@ LRESULT OnSettings(HWND window, WORD, LPARAM, WORD) {
 
 LRESULT OnNew(HWND window, WORD, LPARAM, WORD) { return NewAppointmentCommand(window); }
 
+LRESULT OnFind(HWND window, WORD, LPARAM, WORD) {
+    OpenFindScreen(window);
+    return 0;
+}
+
 constexpr CommandHandler kMainWindowCommands[] = {
-    {IDM_ABOUT, OnAbout},
-    {IDM_EXIT, OnExit},
-    {IDM_SETTINGS, OnSettings},
-    {IDM_NEW, OnNew},
-    {IDM_VIEW_SWITCH, OnViewSwitch},
+    {IDM_ABOUT, OnAbout}, {IDM_EXIT, OnExit}, {IDM_SETTINGS, OnSettings},
+    {IDM_NEW, OnNew},     {IDM_FIND, OnFind}, {IDM_VIEW_SWITCH, OnViewSwitch},
 };
 
 LRESULT OnCommand(HWND window, UINT, WPARAM wParam, LPARAM lParam) {
@@ -144,6 +147,7 @@ LRESULT OnAppointmentsChanged(HWND, UINT, WPARAM, LPARAM) {
         RefillDayList();
     else
         RepaintWithWaitCursor();
+    RefreshFindScreen();
     return 1;
 }
 

@@ -164,3 +164,12 @@ LRESULT CALLBACK DailyListProc(HWND list, UINT message, WPARAM wParam, LPARAM lP
     }
     return CallWindowProcW(DayViewState.defaultListProc, list, message, wParam, lParam);
 }
+
+void SelectAppointmentOf(HWND list, LONG oid) {
+    for (int row = 0; row < ListRowCount(list); ++row) {
+        if (GetRowAppointment(list, row) != oid) continue;
+        SelectAppointment(list, row);
+        SendMessageW(list, LVM_ENSUREVISIBLE, static_cast<WPARAM>(row), FALSE);
+        return;
+    }
+}

@@ -49,6 +49,9 @@ constexpr int kHeaderFontHeight = 13;
 // The main window's buttons that the view greys while it is open.
 constexpr UINT kGreyedButtons[] = {IDM_NEW, IDM_OPTIONS, IDM_EXIT};
 
+// The appointment OpenDailyView selects when the list is filled.
+LONG oidToSelect = 0;
+
 void SetGreyedButtons(int flag) {
     for (UINT command : kGreyedButtons) SetMenuBarButtonEnabled(command, flag);
 }
@@ -91,6 +94,8 @@ INT_PTR OnInitDialog(HWND dialog, WPARAM, LPARAM lParam) {
     DayViewState.headerBitmap = LoadBitmapW(AppState.instance, MAKEINTRESOURCE(IDB_DAY_HEADER));
     CreateDayList(dialog);
     RefillDayList();
+    if (oidToSelect != 0) SelectAppointmentOf(DayViewState.listControl, oidToSelect);
+    oidToSelect = 0;
     SetFocus(DayViewState.listControl);
     DayViewState.savedRowFont = nullptr;
     SetGreyedButtons(1);
@@ -307,6 +312,11 @@ constexpr DayMessage kDayMessages[] = {
 
 void OpenDailyView(HWND parent, DayCode day) {
     DialogBoxParamW(AppState.instance, MAKEINTRESOURCE(IDD_DAILY_VIEW), parent, DailyViewProc, day);
+}
+
+void OpenDailyViewSelecting(HWND parent, DayCode day, LONG oid) {
+    oidToSelect = oid;
+    OpenDailyView(parent, day);
 }
 
 INT_PTR CALLBACK DailyViewProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {

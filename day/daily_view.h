@@ -38,6 +38,10 @@ extern DayViewStateRecord DayViewState;
 
 // Opens the view modally over `parent` on the day of the DayCode.
 void OpenDailyView(HWND parent, DayCode day);
+// The same with the rows of the appointment with that OID selected.
+void OpenDailyViewSelecting(HWND parent, DayCode day, LONG oid);
+// Selects the rows of the appointment with that OID, when the list has it.
+void SelectAppointmentOf(HWND list, LONG oid);
 INT_PTR CALLBACK DailyViewProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 // The list's replaced window procedure.
 LRESULT CALLBACK DailyListProc(HWND list, UINT message, WPARAM wParam, LPARAM lParam);

@@ -11,8 +11,15 @@ namespace {
 
 // The art, drawn by bitmaps/draw_day_bitmaps.py.
 #include "resources/bitmaps/day_header.xpm"
+#include "resources/bitmaps/repeat_icon.xpm"
 
 const device::XpmImage kHeaderImage = {day_header_xpm};
+const device::XpmImage kRepeatImage = {repeat_icon_xpm};
+
+// The Find screen: full screen; it makes its edit box and list itself.
+const DialogTemplate kFindScreen = {
+    WS_POPUP | WS_VISIBLE, 0, 0, 0, 160, 165, u"Find", nullptr, 0,
+};
 
 // The daily view: no controls of its own; the view places itself, creates
 // its list and paints its header.
@@ -61,4 +68,6 @@ void RegisterDayResources() {
     device::RegisterResource(device::ResourceType::Dialog, IDD_DAILY_VIEW, &kDailyView);
     device::RegisterResource(device::ResourceType::Dialog, IDD_NOTES_POPUP, &kNotesPopup);
     device::RegisterResource(device::ResourceType::Menu, IDR_DAY_MENU, &kDayMenu);
+    device::RegisterResource(device::ResourceType::Dialog, IDD_FIND, &kFindScreen);
+    device::RegisterResource(device::ResourceType::Bitmap, IDB_REPEAT_ICON, &kRepeatImage);
 }

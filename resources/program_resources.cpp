@@ -55,6 +55,7 @@ const DialogTemplate kAboutDialog = {
 // The main window's menu bar: New, the Options menu and Exit; the window
 // appends the view button.
 const MenuItemTemplate kOptionsItems[] = {
+    {MF_STRING, IDM_FIND, u"Find...", nullptr},
     {MF_STRING, IDM_SETTINGS, u"Settings...", nullptr},
     {MF_SEPARATOR, 0, nullptr, nullptr},
     {MF_STRING, IDM_ABOUT, u"About...", nullptr},

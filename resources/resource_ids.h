@@ -29,4 +29,5 @@ constexpr unsigned short IDM_EXIT = 40008;
 constexpr unsigned short IDM_OPTIONS = 40010;  // opens the Options menu
 constexpr unsigned short IDM_SETTINGS = 40011;
 constexpr unsigned short IDM_VIEW_SWITCH = 40026;
+constexpr unsigned short IDM_FIND = 40030;
 constexpr unsigned short IDM_MENU_SEPARATOR = 1007;

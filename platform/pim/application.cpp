@@ -3,9 +3,11 @@
 #include <ctime>
 #include <utility>
 
+#include "platform/base/paths.h"
 #include "platform/locale/locale.h"
 #include "platform/pim/com_objects.h"
 #include "platform/pim/import_queue.h"
+#include "platform/pim/search_index.h"
 #include "platform/window/window_device.h"
 
 namespace device::pim {
@@ -40,10 +42,12 @@ public:
         if (!store_) {
             store_ = Store::Open(window);
             // A log-on with a window is the program's: its reminders ring,
-            // and files dropped on the presenter are imported on its thread.
+            // files dropped on the presenter are imported on its thread, and
+            // the search index fills from the start.
             if (store_ && window) {
                 companion_ = MakeLogonCompanion(store_);
                 imports_ = StartImports(window, store_);
+                search_ = NewSearchIndex(store_);
             }
             if (imports_)
                 SetDropFileHandler(
@@ -54,6 +58,7 @@ public:
     HRESULT Logoff() override {
         std::lock_guard guard(lock_);
         companion_.reset();
+        search_.reset();
         if (imports_) SetDropFileHandler({});
         StopImports(std::exchange(imports_, nullptr));
         if (store_) store_->close();
@@ -109,6 +114,11 @@ public:
         return ::SystemTimeToVariantTime(time, date) ? S_OK : E_INVALIDARG;
     }
 
+    std::pair<std::shared_ptr<Store>, std::shared_ptr<SearchIndex>> search() {
+        std::lock_guard guard(lock_);
+        if (store_ && !search_) search_ = NewSearchIndex(store_);
+        return {store_, search_};
+    }
     // The calendars are an interface of their own, got from the logged-on application.
     HRESULT QueryInterface(REFIID iid, void** object) override {
         if (!object || !(iid == IID_ICalendars)) return ComObject::QueryInterface(iid, object);
@@ -121,6 +131,10 @@ protected:
     bool isOwnInterface(REFIID iid) const override { return iid == IID_IPOutlookApp; }
 
 private:
+    static std::shared_ptr<SearchIndex> NewSearchIndex(const std::shared_ptr<Store>& store) {
+        return std::make_shared<SearchIndex>(store, DeviceFolder() / "search.db");
+    }
+
     std::shared_ptr<Store> current() {
         std::lock_guard guard(lock_);
         return store_;
@@ -130,6 +144,7 @@ private:
     std::shared_ptr<Store> store_;
     std::unique_ptr<LogonCompanion> companion_;
     std::shared_ptr<ImportQueue> imports_;
+    std::shared_ptr<SearchIndex> search_;
 };
 
 }  // namespace
@@ -140,5 +155,12 @@ void SetLogonCompanionFactory(LogonCompanionFactory factory) {
 }
 
 IPOutlookApp* NewApplication() { return MakeCom<Application>(); }
+
+std::pair<std::shared_ptr<Store>, std::shared_ptr<SearchIndex>> SearchOfApplication(
+    IPOutlookApp* app) {
+    auto* application = dynamic_cast<Application*>(app);
+    if (!application) return {};
+    return application->search();
+}
 
 }  // namespace device::pim
