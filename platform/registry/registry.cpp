@@ -58,8 +58,10 @@ struct RegistryState {
     FileStamp stamp;
 };
 
+// Never destroyed: a device thread (the store's watcher rereading the
+// calendars' choices) may still ask while the process runs its exit.
 RegistryState& State() {
-    static RegistryState state;
+    static RegistryState& state = *new RegistryState;
     return state;
 }
 
