@@ -146,7 +146,7 @@ TEST_F(DesktopTest, TheDesktopShowsTheRingAndClosingItThereDismissesIt) {
 // The subject and location are the user's text, never markup: a service
 // that reads bodies as markup (and announces body-markup) gets the body
 // escaped, one that reads plain text gets it as it is; the summary is plain
-// text by the notification specification.
+// text on every notification server (only bodies may carry markup).
 class DesktopMarkupTest : public DesktopTest {
     const char* Markup() const override { return "full"; }
 };
