@@ -113,6 +113,10 @@ struct Views {
                     busiestYear = year;
                 }
     }
+    // The store's watcher stops before the calendar's folder is removed.
+    ~Views() {
+        if (StoreConnection.isOpen) CloseStoreConnection();
+    }
 };
 
 inline void PaintMonth(Views& views, int month, int year) {
