@@ -1,7 +1,9 @@
 // The daily view's rows: their text and background colours under the four
 // colourings (by rows, by times, by category, none), and after each row the
-// lines above and below an appointment and its notes and alarm icons.
+// lines above and below an appointment, its notes and alarm icons, and the
+// line through a cancelled appointment's time and subject.
 #include <cmath>
+#include <cstddef>
 #include <string_view>
 
 #include "core/dates.h"
@@ -62,6 +64,11 @@ bool Expired(int row) {
     DATE nowDate = 0;
     SystemTimeToVariantTime(&now, &nowDate);
     return DayRows.rowEnds[row] < nowDate;
+}
+
+bool Cancelled(int row) {
+    return static_cast<std::size_t>(row) < DayRows.rowCancelled.size() &&
+           DayRows.rowCancelled[static_cast<std::size_t>(row)];
 }
 
 bool StartsWith(const WCHAR* text, std::u16string_view mark) {
@@ -146,6 +153,10 @@ void RowPostPaint(NMLVCUSTOMDRAW* draw) {
     if (DayViewState.previousRowOid != GetRowAppointment(list, row))
         DrawAppointmentLines(dc, list, row);
     DrawRowIcons(dc, list, row);
+    if (Cancelled(row)) {
+        StrikeListCell(list, dc, row, kTimeColumn);
+        StrikeListCell(list, dc, row, kSubjectColumn);
+    }
     SelectObject(dc, previousBrush);
     SelectObject(dc, previousPen);
     DeleteObject(pen);
