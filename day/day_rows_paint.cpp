@@ -103,21 +103,11 @@ LRESULT RowPrePaint(NMLVCUSTOMDRAW* draw) {
     return CDRF_NOTIFYPOSTPAINT;
 }
 
-RECT CellRect(HWND list, int row, int column, bool& found) {
-    RECT cell{};
-    cell.top = column;
-    cell.left = LVIR_LABEL;
-    found = SendMessageW(list, LVM_GETSUBITEMRECT, static_cast<WPARAM>(row),
-                         reinterpret_cast<LPARAM>(&cell)) != 0;
-    return cell;
-}
-
 // The lines above and below the first row of an appointment.
 void DrawAppointmentLines(HDC dc, HWND list, int row) {
     for (int column = kTimeColumn; column <= kSubjectColumn; ++column) {
-        bool found = false;
-        const RECT cell = CellRect(list, row, column, found);
-        if (!found) return;
+        RECT cell{};
+        if (!GetListCellRect(list, row, column, cell)) return;
         const POINT above[] = {{cell.left - 1, cell.top - 1}, {cell.right, cell.top - 1}};
         const POINT below[] = {{cell.left - 1, cell.bottom}, {cell.right - 1, cell.bottom}};
         Polyline(dc, above, 2);
@@ -128,8 +118,8 @@ void DrawAppointmentLines(HDC dc, HWND list, int row) {
 void DrawRowIcons(HDC dc, HWND list, int row) {
     WCHAR icons[kIconReadLength];
     GetListCell(list, row, kIconColumn, icons, kIconReadLength);
-    bool found = false;
-    const RECT cell = CellRect(list, row, kIconColumn, found);
+    RECT cell{};
+    GetListCellRect(list, row, kIconColumn, cell);
     const int x = cell.left + kIconInset;
     const int y = cell.top + kIconInset;
     const std::u16string_view code(icons);

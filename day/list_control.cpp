@@ -11,14 +11,9 @@ namespace {
 
 constexpr int kStrikeReadLength = 300;  // characters of a cell read to measure it
 
-// The cell's text box as the list lays it out: inside the padding, and
+// The text's box in a cell as the list lays it out: inside the padding, and
 // within the list's client area.
-RECT CellTextBox(HWND list, int row, int column, bool& found) {
-    RECT cell{};
-    cell.top = column;
-    cell.left = LVIR_LABEL;
-    found = SendMessageW(list, LVM_GETSUBITEMRECT, static_cast<WPARAM>(row),
-                         reinterpret_cast<LPARAM>(&cell)) != 0;
+RECT TextBoxOf(HWND list, RECT cell) {
     RECT client{};
     GetClientRect(list, &client);
     cell.left += device::kListCellPadding;
@@ -110,16 +105,25 @@ void GetListCell(HWND list, int row, int column, LPWSTR text, int capacity) {
     SendMessageW(list, LVM_GETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
 }
 
+bool GetListCellRect(HWND list, int row, int column, RECT& cell) {
+    cell = {};
+    cell.top = column;
+    cell.left = LVIR_LABEL;
+    return SendMessageW(list, LVM_GETSUBITEMRECT, static_cast<WPARAM>(row),
+                        reinterpret_cast<LPARAM>(&cell)) != 0;
+}
+
 void StrikeListCell(HWND list, HDC dc, int row, int column) {
     WCHAR text[kStrikeReadLength];
     GetListCell(list, row, column, text, kStrikeReadLength);
     const int length = static_cast<int>(device::TextLength(text));
-    bool found = false;
-    const RECT box = CellTextBox(list, row, column, found);
+    RECT cell{};
     SIZE size{};
-    if (length == 0 || !found || box.right <= box.left ||
+    if (length == 0 || !GetListCellRect(list, row, column, cell) ||
         !GetTextExtentPoint32W(dc, text, length, &size))
         return;
+    const RECT box = TextBoxOf(list, cell);
+    if (box.right <= box.left) return;
     int left = box.left;
     const int alignment = ColumnAlignment(list, column);
     if (alignment == LVCFMT_RIGHT) left = box.right - size.cx;

@@ -27,6 +27,9 @@ int ListColumnWidth(HWND list, int column);
 void SetListColumnWidth(HWND list, int column, int width);
 // Reads a cell's text into `text`, which holds `capacity` characters.
 void GetListCell(HWND list, int row, int column, LPWSTR text, int capacity);
+// The cell's rectangle in the list's client area; false when there is no
+// such cell.
+bool GetListCellRect(HWND list, int row, int column, RECT& cell);
 
 // Draws a line through the text of a cell that the list has painted, in the
 // colour it wrote the text with (the DC's text colour and font), as a

@@ -152,10 +152,7 @@ TEST_F(PreviewListTest, ADayWithoutAppointmentsShowsOnePlaceholderRow) {
 // line drawn through its text is as long as the text.
 int StruckLength(HWND list, int row, int column) {
     RECT cell{};
-    cell.top = column;
-    cell.left = LVIR_LABEL;
-    SendMessageW(list, LVM_GETSUBITEMRECT, static_cast<WPARAM>(row),
-                 reinterpret_cast<LPARAM>(&cell));
+    GetListCellRect(list, row, column, cell);
     POINT corner = {cell.left, cell.top};
     ClientToScreen(list, &corner);
     const int middle = corner.y + (cell.bottom - cell.top) / 2;
