@@ -102,10 +102,14 @@ TEST_F(SearchTest, ComingRowsNearestFirstThenThePastMostRecentFirstAndASeriesOnc
     EXPECT_EQ(found[0].day, static_cast<LONG>(Date(2024, 3, 11)));
 }
 
-TEST_F(SearchTest, AtMostAsManyRowsOfEachPartAsAskedTheNearestOnes) {
-    const std::vector<FoundAppointment> found = Find(u"library", 1);
-    ASSERT_EQ(Subjects(found),
-              (std::vector<std::u16string>{u"Yoga at the library", u"Library review"}));
+TEST_F(SearchTest, AtMostAsManyRowsAsAskedTheFirstInReadingOrder) {
+    const std::vector<std::u16string> all = {u"Yoga at the library", u"Talk", u"Library review",
+                                             u"Library tour"};
+    for (std::size_t most = 1; most <= all.size(); ++most)
+        EXPECT_EQ(Subjects(Find(u"library", most)),
+                  std::vector<std::u16string>(all.begin(), all.begin() + most))
+            << most;
+    EXPECT_EQ(Find(u"", 2).size(), 2u);
 }
 
 TEST_F(SearchTest, ASeriesThatEndedShowsAtItsLastOccurrence) {
