@@ -142,7 +142,7 @@ void StoreFind(benchmark::State& state, std::u16string_view words) {
     std::vector<FoundAppointment> found;
     const LONG today = 45458;  // 15 June 2024
     for (auto _ : state)
-        FindAppointments(StoreConnection.application, words, today, kMostFoundRows, &found);
+        FindAppointments(StoreConnection.application, words, today, kFoundRowsAtOnce, &found);
     state.counters["rows"] = static_cast<double>(found.size());
 }
 BENCHMARK_CAPTURE(StoreFind, letter, u"r")->Unit(benchmark::kMillisecond)->Iterations(20);
