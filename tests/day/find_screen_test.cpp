@@ -196,7 +196,7 @@ TEST_F(FindScreenTest, CtrlFOpensTheScreenFromTheMonthView) {
         ASSERT_TRUE(WaitUntilIdle());
         EXPECT_EQ(FoundRows().front(), u"Today");
         Close();
-        // F alone types nothing into the month view and opens nothing.
+        // F without Ctrl opens nothing.
         testdevice::PressKey('F');
         ASSERT_TRUE(WaitUntilIdle());
         EXPECT_EQ(FindList(), nullptr);
