@@ -142,25 +142,28 @@ protected:
 #endif
     }
     const fs::path& folder() const { return home_.path(); }
+    // Plays the steps that open a screen, checks that it shows, quits, and
+    // checks that the program ended well and every kept file is as it was.
+    void quitWith(const char* name, std::vector<std::string> lines, const char* shows,
+                  std::vector<std::string> variables = {}) {
+        const std::map<std::string, std::string> before = KeptFiles(folder());
+        const fs::path shown = folder() / "shown.txt";
+        fs::remove(shown);
+        lines.push_back("texts " + shown.string());
+        lines.push_back("quit");
+        variables.push_back("PELLUCAN_SCRIPT=" + script(lines).string());
+        const testdevice::ProgramOutcome outcome = run(variables);
+        EXPECT_EQ(outcome.exitCode, 0) << name << ": " << outcome.errors;
+        EXPECT_NE(ReadText(shown).find(shows), std::string::npos) << name;
+        EXPECT_EQ(KeptFiles(folder()), before) << name;
+    }
 
     testdevice::TemporaryFolder home_{"pellucan-closing"};
     fs::path calendar_ = home_.path() / "calendar";
 };
 
 TEST_F(ClosingTest, QuitWithAScreenOpenCancelsItAndKeepsEveryFile) {
-    for (const OpenScreen& screen : Screens()) {
-        const std::map<std::string, std::string> before = KeptFiles(folder());
-        std::vector<std::string> lines = screen.steps;
-        const fs::path shown = folder() / "shown.txt";
-        fs::remove(shown);
-        lines.push_back("texts " + shown.string());
-        lines.push_back("quit");
-        const testdevice::ProgramOutcome outcome =
-            run({"PELLUCAN_SCRIPT=" + script(lines).string()});
-        EXPECT_EQ(outcome.exitCode, 0) << screen.name << ": " << outcome.errors;
-        EXPECT_NE(ReadText(shown).find(screen.shows), std::string::npos) << screen.name;
-        EXPECT_EQ(KeptFiles(folder()), before) << screen.name;
-    }
+    for (const OpenScreen& screen : Screens()) quitWith(screen.name, screen.steps, screen.shows);
 }
 
 TEST_F(ClosingTest, TerminationSignalsWithAScreenOpenCloseTheProgram) {
@@ -259,21 +262,10 @@ TEST_F(ClosingTest, QuitWithAnInnerScreenOpenCancelsItAndKeepsEveryFile) {
     fs::remove(calendar_ / "work" / "close-1.ics");
     std::ofstream(calendar_ / "work" / "review-1.ics", std::ios::binary) << kReview;
     std::ofstream(calendar_ / "work" / "standup-1.ics", std::ios::binary) << kStandup;
-    for (const InnerScreen& screen : InnerScreens()) {
-        const std::map<std::string, std::string> before = KeptFiles(folder());
-        std::vector<std::string> lines = screen.steps;
-        const fs::path shown = folder() / "shown.txt";
-        fs::remove(shown);
-        lines.push_back("texts " + shown.string());
-        lines.push_back("quit");
-        const testdevice::ProgramOutcome outcome =
-            run({"PELLUCAN_SCRIPT=" + script(lines).string(),
-                 std::string("PELLUCAN_TEST_TIME=") + screen.time, "TZ=Europe/Berlin",
-                 "LC_ALL=en_US.UTF-8"});
-        EXPECT_EQ(outcome.exitCode, 0) << screen.name << ": " << outcome.errors;
-        EXPECT_NE(ReadText(shown).find(screen.shows), std::string::npos) << screen.name;
-        EXPECT_EQ(KeptFiles(folder()), before) << screen.name;
-    }
+    for (const InnerScreen& screen : InnerScreens())
+        quitWith(screen.name, screen.steps, screen.shows,
+                 {std::string("PELLUCAN_TEST_TIME=") + screen.time, "TZ=Europe/Berlin",
+                  "LC_ALL=en_US.UTF-8"});
 }
 
 // A calendar that cannot be opened is reported in a message box while the
