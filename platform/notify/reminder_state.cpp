@@ -19,11 +19,6 @@ constexpr const char* kSchema =
 // Fired rings older than this are forgotten: nothing looks that far back.
 constexpr pim::LocalSeconds kFiredKeptSeconds = 3 * pim::kSecondsPerDay;
 
-// The key under which a snoozed alarm's next ring is claimed.
-std::string SnoozeKey(const std::string& key, pim::LocalSeconds until) {
-    return key + "@" + std::to_string(until);
-}
-
 // Removes a state file this process made but could not fill (a full disk),
 // with its log: an empty file would only be a puzzle.
 void RemoveMadeFile(const std::filesystem::path& file) {
@@ -113,29 +108,28 @@ void ReminderState::dismiss(const pim::Alarm& alarm) {
 }
 
 std::vector<pim::Alarm> ReminderState::dueSnoozes(pim::LocalSeconds now) {
+    // Taken by removing the rows in one IMMEDIATE transaction: the process
+    // whose removal commits owns the rings. (A claim by key and time could
+    // meet a key claimed before the clock was set back, and the snooze
+    // would then stay due for ever without ringing.)
     std::vector<pim::Alarm> due;
-    std::vector<std::string> keys;
-    cedb::Statement select(connection_.get(),
-                           "SELECT until, ringing, uid, original, start, end, all_day, subject, "
-                           "location FROM snoozed WHERE until <= ? ORDER BY until");
-    select.bind(1, now);
-    while (select.step()) {
-        due.push_back({select.integer(1), select.text(2), select.integer(3), select.integer(4),
-                       select.integer(5), select.integer(6) != 0, select.text16(7),
-                       select.text16(8)});
-        keys.push_back(SnoozeKey(due.back().key(), select.integer(0)));
+    if (cedb::Execute(connection_.get(), "BEGIN IMMEDIATE") != SQLITE_OK) return due;
+    {
+        cedb::Statement select(connection_.get(),
+                               "SELECT ringing, uid, original, start, end, all_day, subject, "
+                               "location FROM snoozed WHERE until <= ? ORDER BY until");
+        select.bind(1, now);
+        while (select.step())
+            due.push_back({select.integer(0), select.text(1), select.integer(2), select.integer(3),
+                           select.integer(4), select.integer(5) != 0, select.text16(6),
+                           select.text16(7)});
     }
-    const std::vector<bool> claimed = claimKeys(keys, now);
-    std::vector<pim::Alarm> owned;
-    for (std::size_t i = 0; i < due.size(); ++i) {
-        if (!claimed[i]) continue;
-        cedb::Statement(connection_.get(), "DELETE FROM snoozed WHERE key = ? AND until <= ?")
-            .bind(1, due[i].key())
-            .bind(2, now)
-            .step();
-        owned.push_back(std::move(due[i]));
-    }
-    return owned;
+    cedb::Statement remove(connection_.get(), "DELETE FROM snoozed WHERE until <= ?");
+    remove.bind(1, now).step();
+    if (remove.result() == SQLITE_DONE && cedb::Execute(connection_.get(), "COMMIT") == SQLITE_OK)
+        return due;
+    cedb::Execute(connection_.get(), "ROLLBACK");
+    return {};
 }
 
 std::optional<pim::LocalSeconds> ReminderState::nextSnooze() {

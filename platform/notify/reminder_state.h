@@ -29,7 +29,8 @@ public:
     // A snoozed alarm rings again at `until`; a dismissed one never again.
     void snooze(const pim::Alarm& alarm, pim::LocalSeconds until);
     void dismiss(const pim::Alarm& alarm);
-    // The snoozed alarms due at `now`; the earliest snooze still to come.
+    // The snoozed alarms due at `now`, each taken by one process only
+    // (whatever the clock did meanwhile); the earliest snooze still to come.
     std::vector<pim::Alarm> dueSnoozes(pim::LocalSeconds now);
     std::optional<pim::LocalSeconds> nextSnooze();
 
