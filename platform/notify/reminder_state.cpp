@@ -1,10 +1,12 @@
 #include "platform/notify/reminder_state.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
 
 #include "platform/base/paths.h"
+#include "platform/notify/bubble.h"
 
 namespace device::notify {
 namespace {
@@ -15,6 +17,10 @@ constexpr const char* kSchema =
     " ringing INTEGER, uid TEXT, original INTEGER, start INTEGER, end INTEGER, all_day INTEGER,"
     " subject BLOB, location BLOB);"
     "CREATE TABLE IF NOT EXISTS handled (id INTEGER PRIMARY KEY CHECK (id = 1), until INTEGER);";
+
+// No snooze is longer: one due later than this from now was set before the
+// clock went back, and rings at once rather than hours late.
+constexpr pim::LocalSeconds kLongestSnoozeSeconds = std::ranges::max(kSnoozeMinutes) * 60;
 
 // Fired rings older than this are forgotten: nothing looks that far back.
 constexpr pim::LocalSeconds kFiredKeptSeconds = 3 * pim::kSecondsPerDay;
@@ -115,17 +121,19 @@ std::vector<pim::Alarm> ReminderState::dueSnoozes(pim::LocalSeconds now) {
     std::vector<pim::Alarm> due;
     if (cedb::Execute(connection_.get(), "BEGIN IMMEDIATE") != SQLITE_OK) return due;
     {
-        cedb::Statement select(connection_.get(),
-                               "SELECT ringing, uid, original, start, end, all_day, subject, "
-                               "location FROM snoozed WHERE until <= ? ORDER BY until");
-        select.bind(1, now);
+        cedb::Statement select(
+            connection_.get(),
+            "SELECT ringing, uid, original, start, end, all_day, subject, "
+            "location FROM snoozed WHERE until <= ?1 OR until > ?2 ORDER BY until");
+        select.bind(1, now).bind(2, now + kLongestSnoozeSeconds);
         while (select.step())
             due.push_back({select.integer(0), select.text(1), select.integer(2), select.integer(3),
                            select.integer(4), select.integer(5) != 0, select.text16(6),
                            select.text16(7)});
     }
-    cedb::Statement remove(connection_.get(), "DELETE FROM snoozed WHERE until <= ?");
-    remove.bind(1, now).step();
+    cedb::Statement remove(connection_.get(),
+                           "DELETE FROM snoozed WHERE until <= ?1 OR until > ?2");
+    remove.bind(1, now).bind(2, now + kLongestSnoozeSeconds).step();
     if (remove.result() == SQLITE_DONE && cedb::Execute(connection_.get(), "COMMIT") == SQLITE_OK)
         return due;
     cedb::Execute(connection_.get(), "ROLLBACK");

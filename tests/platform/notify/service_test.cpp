@@ -189,4 +189,19 @@ TEST_F(ServiceTest, ASnoozeForATimeThatRangBeforeTheClockWentBackRingsAndRests) 
     });
 }
 
+// Left unanswered at 9:45, the ring is due at the next start, also with
+// the clock set back to 8:00, not once it reaches 9:45 again.
+TEST_F(ServiceTest, ARingLeftUnansweredRingsAtTheNextStartAfterTheClockWentBack) {
+    Write("review.ics", Meeting("Review", "100000", "TRIGGER:-PT15M"));
+    SetClock(9, 44, 59);
+    RunReminderService(
+        [&] { ASSERT_TRUE(testdevice::WaitFor([] { return Bubble() != nullptr; })); });
+    SetClock(8, 0, 0);
+    RunReminderService([&] {
+        ASSERT_TRUE(testdevice::WaitFor([] { return Bubble() != nullptr; })) << "not rung at once";
+        EXPECT_EQ(Text(Bubble(), device::notify::IDC_BUBBLE_SUBJECT), u"Review");
+        ASSERT_TRUE(testdevice::WaitUntilIdle());
+    });
+}
+
 }  // namespace
