@@ -138,14 +138,15 @@ DropAnswer ImportAnswer(const std::string& path, const ImportResult& result,
     if (!result.read) return {false, name + " was not imported: " + result.problem};
     using Outcome = ImportedSeries::Outcome;
     const auto count = [&](Outcome outcome) {
-        return std::count_if(result.series.begin(), result.series.end(),
-                             [&](const ImportedSeries& series) { return series.outcome == outcome; });
+        return std::count_if(
+            result.series.begin(), result.series.end(),
+            [&](const ImportedSeries& series) { return series.outcome == outcome; });
     };
     const auto added = count(Outcome::kAdded);
     std::string text;
     if (added > 0)
-        text = "imported " + std::to_string(added) + (added == 1 ? " appointment" : " appointments") +
-               " from " + name + "\n";
+        text = "imported " + std::to_string(added) +
+               (added == 1 ? " appointment" : " appointments") + " from " + name + "\n";
     if (!notice.empty()) text += ToUtf8(notice) + "\n";
     if (text.empty()) text = name + " changed nothing in your calendar\n";
     return {count(Outcome::kNotWritten) == 0, text};

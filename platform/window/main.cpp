@@ -78,8 +78,7 @@ CommandLine ReadCommandLine(int argc, char** argv) {
 // after a normal close, or after giving way to the running Pellucan.
 int ExitCode(int programResult) {
     const std::optional<bool> imported = device::FilesGivenAtStartImported();
-    if (!imported || (programResult != 0 && programResult != kExitNotStarted))
-        return programResult;
+    if (!imported || (programResult != 0 && programResult != kExitNotStarted)) return programResult;
     return *imported ? kExitImported : kExitNotImported;
 }
 

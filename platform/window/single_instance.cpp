@@ -190,8 +190,7 @@ std::string AnswerLine(const DropAnswer& answer) {
 DropAnswer FromAnswerLine(const std::string& line) {
     DropAnswer answer{line.starts_with("1\t"), {}};
     std::istringstream fields(line.substr(std::min<std::size_t>(line.size(), 2)));
-    for (std::string text; std::getline(fields, text, '\t');)
-        answer.text += text + "\n";
+    for (std::string text; std::getline(fields, text, '\t');) answer.text += text + "\n";
     return answer;
 }
 
@@ -201,8 +200,9 @@ DropAnswer FromAnswerLine(const std::string& line) {
 // starts are served on.
 void ImportHandedFile(const std::string& path, const std::shared_ptr<Socket>& connection) {
     if (!path.starts_with('/')) {
-        SendLine(connection->fd(),
-                 AnswerLine({false, FileName(path) + " was not imported: its path is not absolute"}));
+        SendLine(
+            connection->fd(),
+            AnswerLine({false, FileName(path) + " was not imported: its path is not absolute"}));
         return;
     }
     InputEvent drop{InputKind::DropFile};
@@ -300,8 +300,7 @@ DropAnswer HandOn(const std::string& path) {
     if (!AwaitAnswer(socket.fd()))
         return {false, name + " was handed to the running Pellucan, which did not answer yet"};
     const std::string line = ReceiveLine(socket.fd(), kAnswerLimit);
-    if (line.empty())
-        return {false, name + " was not imported: the running Pellucan ended first"};
+    if (line.empty()) return {false, name + " was not imported: the running Pellucan ended first"};
     return FromAnswerLine(line);
 }
 
