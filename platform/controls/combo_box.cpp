@@ -473,11 +473,17 @@ LRESULT GetText(const Combo& combo, WPARAM size, LPWSTR buffer) {
 
 // The typing field leaves the list's keys to its box: Up and Down step
 // through the entries (or the open list's highlight), Return and Escape end
-// the open list.
+// the open list. A tap that gives it the focus selects its whole text, so
+// that typing replaces it; a tap into the focused field places the caret.
 LRESULT CALLBACK FieldProc(HWND edit, UINT message, WPARAM wParam, LPARAM lParam) {
     HWND box = GetParent(edit);
     Combo* combo = ComboOf(box);
     if (!combo) return DefWindowProcW(edit, message, wParam, lParam);
+    if (message == WM_LBUTTONDOWN && GetFocus() != edit) {
+        SetFocus(edit);
+        if (IsWindow(edit)) SendMessageW(edit, EM_SETSEL, 0, -1);
+        return 0;
+    }
     const bool listKey = wParam == VK_UP || wParam == VK_DOWN ||
                          (combo->list && (wParam == VK_RETURN || wParam == VK_ESCAPE));
     if (message == WM_KEYDOWN && listKey) {
