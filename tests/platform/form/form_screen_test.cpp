@@ -520,7 +520,8 @@ TEST_F(FormScreenTest, TheEditPatternPageMakesAFortnightlyRepetitionOfThreeTimes
 }
 
 // A text cut at its box's edge leaves ink in the box's last column: every
-// label, date button and drop-down list of the editor ends in its paper.
+// label, date button and drop-down list of the editor ends in its paper; a
+// text of several lines cut at its bottom leaves ink in its last rows.
 std::vector<std::string> ClippedTexts(HWND form) {
     std::vector<std::string> clipped;
     const auto check = [&](HWND control) {
@@ -539,12 +540,16 @@ std::vector<std::string> ClippedTexts(HWND form) {
         else if (name != u"STATIC")
             return;
         const device::Pixel paper = testdevice::PixelAt(edge, r.top + 2);
+        const auto cut = [&] {
+            clipped.push_back(device::ToUtf8(name) + " at " + std::to_string(r.left) + "," +
+                              std::to_string(r.top));
+        };
         for (int y = r.top + 2; y < std::min<int>(r.bottom, r.top + 18) - 2; ++y)
-            if (testdevice::PixelAt(edge, y) != paper) {
-                clipped.push_back(device::ToUtf8(name) + " at " + std::to_string(r.left) + "," +
-                                  std::to_string(r.top));
-                return;
-            }
+            if (testdevice::PixelAt(edge, y) != paper) return cut();
+        if (name == u"STATIC" && r.bottom - r.top > 20)
+            for (int y = r.bottom - 3; y < r.bottom; ++y)
+                for (int x = r.left; x < r.right; ++x)
+                    if (testdevice::PixelAt(x, y) != paper) return cut();
     };
     for (HWND page = GetWindow(form, GW_CHILD); page; page = GetWindow(page, GW_HWNDNEXT))
         for (HWND child = GetWindow(page, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
@@ -559,11 +564,20 @@ TEST_F(FormScreenTest, EveryTextOfTheEditorShowsWholeInEachLocale) {
     Put("trip.ics", Event("trip",
                           "DTSTART;VALUE=DATE:20241230\r\nDTEND;VALUE=DATE:20241231\r\n"
                           "SUMMARY:Trip\r\n"));
+    // Repetitions whose words take more room than the Occurs box has.
+    Put("board.ics", Event("board",
+                           "DTSTART:20241210T090000Z\r\nDTEND:20241210T100000Z\r\n"
+                           "RRULE:FREQ=MONTHLY;BYDAY=2TU;UNTIL=20270430T235959Z\r\n"
+                           "SUMMARY:Board\r\n"));
+    Put("gym.ics", Event("gym",
+                         "DTSTART:20241202T170000Z\r\nDTEND:20241202T180000Z\r\n"
+                         "RRULE:FREQ=WEEKLY;INTERVAL=2;BYDAY=MO,TU,WE,TH,FR,SA;"
+                         "UNTIL=20270930T235959Z\r\nSUMMARY:Gym\r\n"));
     for (const char* locale : {"en_US.UTF-8", "en_GB.UTF-8", "de_DE.UTF-8"}) {
         setenv("LC_ALL", locale, 1);
         device::ReloadLocale();
         LogOn();
-        for (int item = 1; item <= 2; ++item)
+        for (int item = 1; item <= 4; ++item)
             Display(ItemNumber(item), [&](HWND form) {
                 Edit(form);
                 EXPECT_EQ(ClippedTexts(form), std::vector<std::string>{}) << locale << " " << item;
@@ -575,6 +589,49 @@ TEST_F(FormScreenTest, EveryTextOfTheEditorShowsWholeInEachLocale) {
     }
     setenv("LC_ALL", "en_GB.UTF-8", 1);
     device::ReloadLocale();
+}
+
+// A repetition too long for the Occurs box is "Own pattern" there and
+// written out whole below it; the fields below make room for it and work
+// where they moved to, and come back once a preset replaces it.
+TEST_F(FormScreenTest, ALongRepetitionIsWrittenOutWholeBelowTheOccursBox) {
+    constexpr int kOccursId = 1108;
+    constexpr int kOccursDescriptionId = 1117;
+    constexpr int kReminderBoxId = 1109;
+    Put("board.ics", Event("board",
+                           "DTSTART:20241210T080000Z\r\n"
+                           "DTEND:20241210T090000Z\r\n"
+                           "RRULE:FREQ=MONTHLY;BYDAY=2TU;UNTIL=20270430T215959Z\r\n"
+                           "SUMMARY:Board\r\n"));
+    LogOn();
+    Display(Item(PimTest::Date(2024, 12, 10, 9)), [&](HWND form) {
+        Edit(form);
+        HWND editor = GetWindow(form, GW_CHILD);
+        while (editor && !GetDlgItem(editor, kOccursDescriptionId))
+            editor = GetWindow(editor, GW_HWNDNEXT);
+        ASSERT_NE(editor, nullptr);
+        const HWND occurs = GetDlgItem(editor, kOccursId);
+        const HWND description = GetDlgItem(editor, kOccursDescriptionId);
+        WCHAR shown[64] = {};
+        SendMessageW(occurs, WM_GETTEXT, 64, reinterpret_cast<LPARAM>(shown));
+        EXPECT_EQ(std::u16string(shown), u"Own pattern");
+        EXPECT_EQ(device::WindowText(description),
+                  u"The second Tuesday of every month until 30 Apr 2027");
+        RECT below{}, reminder{};
+        GetWindowRect(description, &below);
+        GetWindowRect(GetDlgItem(editor, kReminderBoxId), &reminder);
+        EXPECT_GE(reminder.top, below.bottom);
+        const int moved = reminder.top - (kReminderBox.y - 9);
+        EXPECT_GT(moved, 20) << "two lines";
+        TapAt({kReminderBox.x, kReminderBox.y + moved});
+        EXPECT_EQ(SendMessageW(GetDlgItem(editor, kReminderBoxId), BM_GETCHECK, 0, 0), BST_CHECKED);
+
+        Choose(kOccurs, 2);  // Every Tuesday
+        EXPECT_EQ(device::WindowText(description), u"");
+        GetWindowRect(GetDlgItem(editor, kReminderBoxId), &reminder);
+        EXPECT_EQ(reminder.top, kReminderBox.y - 9) << "the fields are back in their places";
+        Close(kMenuButton);  // Cancel
+    });
 }
 
 TEST_F(FormScreenTest, AllDayMakesTheAppointmentCoverItsDay) {
