@@ -17,6 +17,7 @@
 #include "platform/shell/input_panel_keys.h"
 #include "platform/shell/shell.h"
 #include "tests/platform/pim/pim_fixture.h"
+#include "tests/support/clipped_texts.h"
 #include "tests/support/test_device.h"
 
 namespace {
@@ -519,44 +520,6 @@ TEST_F(FormScreenTest, TheEditPatternPageMakesAFortnightlyRepetitionOfThreeTimes
                                         "2024-03-26 08:00|Dentist"}));
 }
 
-// A text cut at its box's edge leaves ink in the box's last column: every
-// label, date button and drop-down list of the editor ends in its paper; a
-// text of several lines cut at its bottom leaves ink in its last rows.
-std::vector<std::string> ClippedTexts(HWND form) {
-    std::vector<std::string> clipped;
-    const auto check = [&](HWND control) {
-        WCHAR kind[32] = {};
-        GetClassNameW(control, kind, 32);
-        const std::u16string name(kind);
-        RECT r{};
-        GetWindowRect(control, &r);
-        if (!IsWindowVisible(control) || r.top < 26 || r.bottom > 212) return;  // the input panel
-        // The column where the text's room ends, and a pixel of the paper beside the text.
-        int edge = r.right - 1;
-        if (name == u"COMBOBOX")
-            edge = r.right - 17;
-        else if (name == u"BUTTON" && (GetWindowLongW(control, GWL_STYLE) & 0xF) == BS_PUSHBUTTON)
-            edge = r.left + 2;
-        else if (name != u"STATIC")
-            return;
-        const device::Pixel paper = testdevice::PixelAt(edge, r.top + 2);
-        const auto cut = [&] {
-            clipped.push_back(device::ToUtf8(name) + " at " + std::to_string(r.left) + "," +
-                              std::to_string(r.top));
-        };
-        for (int y = r.top + 2; y < std::min<int>(r.bottom, r.top + 18) - 2; ++y)
-            if (testdevice::PixelAt(edge, y) != paper) return cut();
-        if (name == u"STATIC" && r.bottom - r.top > 20)
-            for (int y = r.bottom - 3; y < r.bottom; ++y)
-                for (int x = r.left; x < r.right; ++x)
-                    if (testdevice::PixelAt(x, y) != paper) return cut();
-    };
-    for (HWND page = GetWindow(form, GW_CHILD); page; page = GetWindow(page, GW_HWNDNEXT))
-        for (HWND child = GetWindow(page, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
-            check(child);
-    return clipped;
-}
-
 TEST_F(FormScreenTest, EveryTextOfTheEditorShowsWholeInEachLocale) {
     Put("late.ics", Event("late",
                           "DTSTART:20241218T090000Z\r\nDTEND:20241218T100000Z\r\n"
@@ -580,7 +543,56 @@ TEST_F(FormScreenTest, EveryTextOfTheEditorShowsWholeInEachLocale) {
         for (int item = 1; item <= 4; ++item)
             Display(ItemNumber(item), [&](HWND form) {
                 Edit(form);
-                EXPECT_EQ(ClippedTexts(form), std::vector<std::string>{}) << locale << " " << item;
+                EXPECT_EQ(testdevice::ClippedTexts(form), std::vector<std::string>{})
+                    << locale << " " << item;
+                Close(kMenuButton);  // Cancel
+            });
+        app_->Logoff();
+        app_->Release();
+        app_ = nullptr;
+    }
+    setenv("LC_ALL", "en_GB.UTF-8", 1);
+    device::ReloadLocale();
+}
+
+// The card, and the pages the editor opens (the repetition's pattern, the
+// categories), show every text whole too: for a weekly and a monthly
+// repetition, in each locale.
+TEST_F(FormScreenTest, EveryTextOfTheCardAndTheEditorsPagesShowsWholeInEachLocale) {
+    constexpr int kCategoriesId = 1112;
+    Put("choir.ics", kChoir);
+    Put("board.ics", Event("board",
+                           "DTSTART:20240312T080000Z\r\nDTEND:20240312T090000Z\r\n"
+                           "RRULE:FREQ=MONTHLY;BYDAY=2TU\r\nSUMMARY:Board meeting\r\n"
+                           "LOCATION:Room 4\r\nCATEGORIES:Business\r\n"));
+    for (const char* locale : {"en_US.UTF-8", "en_GB.UTF-8", "de_DE.UTF-8"}) {
+        setenv("LC_ALL", locale, 1);
+        device::ReloadLocale();
+        LogOn();
+        for (int item = 1; item <= 2; ++item)
+            Display(ItemNumber(item), [&](HWND form) {
+                const std::string what = std::string(locale) + " " + std::to_string(item);
+                EXPECT_EQ(testdevice::ClippedTexts(form), std::vector<std::string>{})
+                    << what << " card";
+                Edit(form);
+                // Both are the box's own pattern: Edit pattern... is the last of 7 entries.
+                Choose(kOccurs, 6);
+                HWND page = GetActiveWindow();
+                EXPECT_NE(page, form);
+                EXPECT_EQ(testdevice::ClippedTexts(page), std::vector<std::string>{})
+                    << what << " pattern";
+                TapAt(kMenuButton);  // Cancel
+                HWND editor = GetWindow(form, GW_CHILD);
+                while (editor && !GetDlgItem(editor, kCategoriesId))
+                    editor = GetWindow(editor, GW_HWNDNEXT);
+                RECT categories{};
+                GetWindowRect(GetDlgItem(editor, kCategoriesId), &categories);
+                TapAt({(categories.left + categories.right) / 2, categories.top + 5});
+                page = GetActiveWindow();
+                EXPECT_NE(page, form);
+                EXPECT_EQ(testdevice::ClippedTexts(page), std::vector<std::string>{})
+                    << what << " categories";
+                TapAt(kMenuButton);  // Cancel
                 Close(kMenuButton);  // Cancel
             });
         app_->Logoff();
