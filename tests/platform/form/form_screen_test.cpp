@@ -187,6 +187,28 @@ protected:
         }
         return nullptr;
     }
+    // Runs `show` logged on in each of the device's locales, then goes back
+    // to the tests' own.
+    void InEachLocale(const std::function<void(const char* locale)>& show) {
+        for (const char* locale : {"en_US.UTF-8", "en_GB.UTF-8", "de_DE.UTF-8"}) {
+            setenv("LC_ALL", locale, 1);
+            device::ReloadLocale();
+            LogOn();
+            show(locale);
+            app_->Logoff();
+            app_->Release();
+            app_ = nullptr;
+        }
+        setenv("LC_ALL", "en_GB.UTF-8", 1);
+        device::ReloadLocale();
+    }
+    // The form's editor page: the one with the Categories button.
+    static HWND EditorPage(HWND form) {
+        constexpr int kCategoriesId = 1112;
+        HWND page = GetWindow(form, GW_CHILD);
+        while (page && !GetDlgItem(page, kCategoriesId)) page = GetWindow(page, GW_HWNDNEXT);
+        return page;
+    }
     static void TapAt(POINT point) {
         Tap(point.x, point.y);
         WaitUntilIdle();
@@ -536,10 +558,7 @@ TEST_F(FormScreenTest, EveryTextOfTheEditorShowsWholeInEachLocale) {
                          "DTSTART:20241202T170000Z\r\nDTEND:20241202T180000Z\r\n"
                          "RRULE:FREQ=WEEKLY;INTERVAL=2;BYDAY=MO,TU,WE,TH,FR,SA;"
                          "UNTIL=20270930T235959Z\r\nSUMMARY:Gym\r\n"));
-    for (const char* locale : {"en_US.UTF-8", "en_GB.UTF-8", "de_DE.UTF-8"}) {
-        setenv("LC_ALL", locale, 1);
-        device::ReloadLocale();
-        LogOn();
+    InEachLocale([&](const char* locale) {
         for (int item = 1; item <= 4; ++item)
             Display(ItemNumber(item), [&](HWND form) {
                 Edit(form);
@@ -547,12 +566,7 @@ TEST_F(FormScreenTest, EveryTextOfTheEditorShowsWholeInEachLocale) {
                     << locale << " " << item;
                 Close(kMenuButton);  // Cancel
             });
-        app_->Logoff();
-        app_->Release();
-        app_ = nullptr;
-    }
-    setenv("LC_ALL", "en_GB.UTF-8", 1);
-    device::ReloadLocale();
+    });
 }
 
 // The card, and the pages the editor opens (the repetition's pattern, the
@@ -565,10 +579,7 @@ TEST_F(FormScreenTest, EveryTextOfTheCardAndTheEditorsPagesShowsWholeInEachLocal
                            "DTSTART:20240312T080000Z\r\nDTEND:20240312T090000Z\r\n"
                            "RRULE:FREQ=MONTHLY;BYDAY=2TU\r\nSUMMARY:Board meeting\r\n"
                            "LOCATION:Room 4\r\nCATEGORIES:Business\r\n"));
-    for (const char* locale : {"en_US.UTF-8", "en_GB.UTF-8", "de_DE.UTF-8"}) {
-        setenv("LC_ALL", locale, 1);
-        device::ReloadLocale();
-        LogOn();
+    InEachLocale([&](const char* locale) {
         for (int item = 1; item <= 2; ++item)
             Display(ItemNumber(item), [&](HWND form) {
                 const std::string what = std::string(locale) + " " + std::to_string(item);
@@ -582,11 +593,8 @@ TEST_F(FormScreenTest, EveryTextOfTheCardAndTheEditorsPagesShowsWholeInEachLocal
                 EXPECT_EQ(testdevice::ClippedTexts(page), std::vector<std::string>{})
                     << what << " pattern";
                 TapAt(kMenuButton);  // Cancel
-                HWND editor = GetWindow(form, GW_CHILD);
-                while (editor && !GetDlgItem(editor, kCategoriesId))
-                    editor = GetWindow(editor, GW_HWNDNEXT);
                 RECT categories{};
-                GetWindowRect(GetDlgItem(editor, kCategoriesId), &categories);
+                GetWindowRect(GetDlgItem(EditorPage(form), kCategoriesId), &categories);
                 TapAt({(categories.left + categories.right) / 2, categories.top + 5});
                 page = GetActiveWindow();
                 EXPECT_NE(page, form);
@@ -595,12 +603,7 @@ TEST_F(FormScreenTest, EveryTextOfTheCardAndTheEditorsPagesShowsWholeInEachLocal
                 TapAt(kMenuButton);  // Cancel
                 Close(kMenuButton);  // Cancel
             });
-        app_->Logoff();
-        app_->Release();
-        app_ = nullptr;
-    }
-    setenv("LC_ALL", "en_GB.UTF-8", 1);
-    device::ReloadLocale();
+    });
 }
 
 // A repetition too long for the Occurs box is "Own pattern" there and
@@ -618,9 +621,7 @@ TEST_F(FormScreenTest, ALongRepetitionIsWrittenOutWholeBelowTheOccursBox) {
     LogOn();
     Display(Item(PimTest::Date(2024, 12, 10, 9)), [&](HWND form) {
         Edit(form);
-        HWND editor = GetWindow(form, GW_CHILD);
-        while (editor && !GetDlgItem(editor, kOccursDescriptionId))
-            editor = GetWindow(editor, GW_HWNDNEXT);
+        const HWND editor = EditorPage(form);
         ASSERT_NE(editor, nullptr);
         const HWND occurs = GetDlgItem(editor, kOccursId);
         const HWND description = GetDlgItem(editor, kOccursDescriptionId);
