@@ -86,22 +86,35 @@ TEST_F(ServiceTest, TheTimerRingsOnTimeAndADismissedRingStaysAwayAfterARestart) 
     });
 }
 
+// Also with the clock set back to 8:00: the ring is due at the start, not
+// once the clock reaches 9:45 again.
 TEST_F(ServiceTest, ARingLeftUnansweredAtTheCloseRingsAgainAtTheNextStart) {
+    struct NextStart {
+        const char* what;
+        int hour;
+    };
+    constexpr NextStart kNextStarts[] = {{"later", 11}, {"with the clock set back", 8}};
     Write("review.ics", Meeting("Review", "100000", "TRIGGER:-PT15M"));
-    SetClock(9, 44, 59);
-    RunReminderService(
-        [&] { ASSERT_TRUE(testdevice::WaitFor([] { return Bubble() != nullptr; })); });
-    SetClock(11, 0, 0);
-    RunReminderService([&] {
-        ASSERT_TRUE(testdevice::WaitFor([] { return Bubble() != nullptr; })) << "the ring was lost";
-        EXPECT_EQ(Text(Bubble(), device::notify::IDC_BUBBLE_SUBJECT), u"Review");
-        testdevice::Tap(kDismissButton.x, kDismissButton.y);
-        ASSERT_TRUE(testdevice::WaitUntilIdle());
-    });
-    RunReminderService([&] {
-        ASSERT_TRUE(testdevice::WaitUntilIdle());
-        EXPECT_EQ(Bubble(), nullptr) << "a dismissed ring came back";
-    });
+    for (const NextStart& next : kNextStarts) {
+        SCOPED_TRACE(next.what);
+        for (const char* ending : {"", "-wal", "-shm"})
+            std::filesystem::remove(std::filesystem::path(StateFile()).concat(ending));
+        SetClock(9, 44, 59);
+        RunReminderService(
+            [&] { ASSERT_TRUE(testdevice::WaitFor([] { return Bubble() != nullptr; })); });
+        SetClock(next.hour, 0, 0);
+        RunReminderService([&] {
+            ASSERT_TRUE(testdevice::WaitFor([] { return Bubble() != nullptr; }))
+                << "the ring was lost";
+            EXPECT_EQ(Text(Bubble(), device::notify::IDC_BUBBLE_SUBJECT), u"Review");
+            testdevice::Tap(kDismissButton.x, kDismissButton.y);
+            ASSERT_TRUE(testdevice::WaitUntilIdle());
+        });
+        RunReminderService([&] {
+            ASSERT_TRUE(testdevice::WaitUntilIdle());
+            EXPECT_EQ(Bubble(), nullptr) << "a dismissed ring came back";
+        });
+    }
 }
 
 TEST_F(ServiceTest, RingsDueAtOnceShowNewestFirstAndASnoozeChosenFromTheListComesBack) {
@@ -186,21 +199,6 @@ TEST_F(ServiceTest, ASnoozeForATimeThatRangBeforeTheClockWentBackRingsAndRests) 
         ASSERT_TRUE(testdevice::WaitFor([] { return Bubble() != nullptr; })) << "the ring was lost";
         EXPECT_EQ(Text(Bubble(), device::notify::IDC_BUBBLE_SUBJECT), u"Review");
         EXPECT_TRUE(testdevice::WaitUntilIdle()) << "the service keeps waking";
-    });
-}
-
-// Left unanswered at 9:45, the ring is due at the next start, also with
-// the clock set back to 8:00, not once it reaches 9:45 again.
-TEST_F(ServiceTest, ARingLeftUnansweredRingsAtTheNextStartAfterTheClockWentBack) {
-    Write("review.ics", Meeting("Review", "100000", "TRIGGER:-PT15M"));
-    SetClock(9, 44, 59);
-    RunReminderService(
-        [&] { ASSERT_TRUE(testdevice::WaitFor([] { return Bubble() != nullptr; })); });
-    SetClock(8, 0, 0);
-    RunReminderService([&] {
-        ASSERT_TRUE(testdevice::WaitFor([] { return Bubble() != nullptr; })) << "not rung at once";
-        EXPECT_EQ(Text(Bubble(), device::notify::IDC_BUBBLE_SUBJECT), u"Review");
-        ASSERT_TRUE(testdevice::WaitUntilIdle());
     });
 }
 
