@@ -194,26 +194,20 @@ IcalComponent ParseCalendar(const std::string& text, std::string* problem) {
     return ParseIcalText(text, problem);
 }
 
-std::optional<Series> SeriesOf(IcalComponent& root) {
-    if (!root) return std::nullopt;
-    const std::vector<icalcomponent*> events = EventsOf(root.get());
-    if (events.empty()) return std::nullopt;
+namespace {
+
+// The series of a calendar whose events all have one UID.
+Series OneSeries(IcalComponent root, const std::vector<icalcomponent*>& events, bool clean) {
     Series series;
     series.uid = Uid(events.front());
-    for (icalcomponent* event : events)
-        if (const std::string other = Uid(event); other != series.uid) {
-            ReportReadingProblem("it holds more than one series (UIDs \"" + series.uid +
-                                 "\" and \"" + other + "\"); only the first is shown");
-            break;
-        }
     icalcomponent* master = MasterOf(events, series.uid);
-    series.readOnly = !master || icalcomponent_count_errors(root.get()) > 0;
+    series.readOnly = !master || !clean;
     if (!master) master = events.front();
     series.master = ReadFields(master, root.get());
     series.alarms = AlarmTriggersOf(master);
     for (icalcomponent* event : events) {
         icalproperty* id = icalcomponent_get_first_property(event, ICAL_RECURRENCEID_PROPERTY);
-        if (event == master || !id || Uid(event) != series.uid) continue;
+        if (event == master || !id) continue;
         icalparameter* range = icalproperty_get_first_parameter(id, ICAL_RANGE_PARAMETER);
         series.overrides.push_back(
             {TimeOf(id, root.get()), ReadFields(event, root.get()), AlarmTriggersOf(event),
@@ -223,6 +217,56 @@ std::optional<Series> SeriesOf(IcalComponent& root) {
                        icalcomponent_get_first_property(master, ICAL_RDATE_PROPERTY);
     if (series.recurring) AddRecurrence(series, std::move(root), master);
     return series;
+}
+
+// The UIDs of the events, each once, in the order of the text.
+std::vector<std::string> UidsOf(const std::vector<icalcomponent*>& events) {
+    std::vector<std::string> uids;
+    for (icalcomponent* event : events)
+        if (std::string uid = Uid(event); std::find(uids.begin(), uids.end(), uid) == uids.end())
+            uids.push_back(std::move(uid));
+    return uids;
+}
+
+// A calendar of its own for the events of one UID, taken out of `root`,
+// with copies of root's time zones, which their times may name.
+IcalComponent TakeSeries(icalcomponent* root, const std::vector<icalcomponent*>& events,
+                         const std::string& uid) {
+    IcalComponent calendar(icalcomponent_new(ICAL_VCALENDAR_COMPONENT));
+    for (icalcomponent* zone = icalcomponent_get_first_component(root, ICAL_VTIMEZONE_COMPONENT);
+         zone; zone = icalcomponent_get_next_component(root, ICAL_VTIMEZONE_COMPONENT))
+        icalcomponent_add_component(calendar.get(), icalcomponent_new_clone(zone));
+    for (icalcomponent* event : events)
+        if (Uid(event) == uid) {
+            icalcomponent_remove_component(root, event);
+            icalcomponent_add_component(calendar.get(), event);
+        }
+    return calendar;
+}
+
+}  // namespace
+
+std::vector<Series> SeriesOf(IcalComponent& root) {
+    std::vector<Series> every;
+    if (!root) return every;
+    const std::vector<icalcomponent*> events = EventsOf(root.get());
+    if (events.empty()) return every;
+    const bool clean = icalcomponent_count_errors(root.get()) == 0;
+    const std::vector<std::string> uids = UidsOf(events);
+    if (uids.size() == 1) {
+        every.push_back(OneSeries(std::move(root), events, clean));
+        return every;
+    }
+    ReportReadingProblem("it holds " + std::to_string(uids.size()) + " series (UIDs \"" + uids[0] +
+                         "\" and \"" + uids[1] + "\"" + (uids.size() > 2 ? ", ..." : "") +
+                         "); each is shown on its own");
+    for (const std::string& uid : uids) {
+        IcalComponent calendar = TakeSeries(root.get(), events, uid);
+        const std::vector<icalcomponent*> its = EventsOf(calendar.get());
+        every.push_back(OneSeries(std::move(calendar), its, clean));
+        every.back().sharesFile = true;
+    }
+    return every;
 }
 
 std::size_t CleanCalendarEvents(const std::string& text, std::string* problem) {
@@ -237,10 +281,20 @@ std::size_t CleanCalendarEvents(const std::string& text, std::string* problem) {
         icalcomponent_count_components(root.get(), ICAL_VEVENT_COMPONENT));
 }
 
-std::optional<Series> ReadSeries(const std::string& text, std::string* problem) {
+std::vector<Series> ReadEverySeries(const std::string& text, std::string* problem) {
     IcalComponent root = ParseCalendar(text, problem);
     auto libical = LockLibical();
     return SeriesOf(root);
+}
+
+std::optional<Series> ReadSeries(const std::string& text, std::string* problem,
+                                 std::string_view uid) {
+    std::vector<Series> every = ReadEverySeries(text, problem);
+    const auto found = std::find_if(every.begin(), every.end(), [&](const Series& series) {
+        return uid.empty() || series.uid == uid;
+    });
+    if (found == every.end()) return std::nullopt;
+    return std::move(*found);
 }
 
 // ---------------------------------------------------------------------------

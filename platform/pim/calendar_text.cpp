@@ -276,6 +276,21 @@ std::string CalendarText::linesOf(const Span& span) const {
     return block;
 }
 
+std::string SeriesPartOf(const std::string& text, std::string_view uid) {
+    const std::vector<SeriesText> every = CalendarText(text).seriesTexts();
+    if (every.size() < 2) return text;
+    const auto own = std::find_if(every.begin(), every.end(),
+                                  [&](const SeriesText& series) { return series.uid == uid; });
+    return own == every.end() ? std::string() : own->text;
+}
+
+std::string WithoutSeries(const std::string& text, std::string_view uid) {
+    CalendarText file(text);
+    for (std::size_t event = file.eventCount(); event-- > 0;)
+        if (file.uid(event) == uid) file.removeEvent(event);
+    return file.text();
+}
+
 std::vector<SeriesText> CalendarText::seriesTexts() const {
     // The calendar's own lines (BEGIN, its properties, END) and its zones.
     std::string head, tail;

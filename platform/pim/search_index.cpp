@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "platform/cedb/sqlite.h"
+#include "platform/pim/calendar_text.h"
 #include "platform/pim/search_text.h"
 
 namespace device::pim {
@@ -65,6 +66,8 @@ struct Wanted {
     std::uint32_t oid;
     std::int64_t stamp;
     std::uint32_t index;  // in the snapshot
+    // A series whose file holds others too: only its own part is searched.
+    const Series* sharing = nullptr;
 };
 
 std::vector<Wanted> WantedOf(const Snapshot& snapshot) {
@@ -74,7 +77,8 @@ std::vector<Wanted> WantedOf(const Snapshot& snapshot) {
     });
     const auto& whole = snapshot.wholeSeries();
     for (std::uint32_t at = 0; at < whole.size(); ++at)
-        wanted.push_back({whole[at]->oid, StampKey(whole[at]->stamp), snapshot.wholeBase() + at});
+        wanted.push_back({whole[at]->oid, StampKey(whole[at]->stamp), snapshot.wholeBase() + at,
+                          whole[at]->sharesFile ? whole[at].get() : nullptr});
     std::sort(wanted.begin(), wanted.end(),
               [](const Wanted& a, const Wanted& b) { return a.oid < b.oid; });
     return wanted;
@@ -150,8 +154,11 @@ std::size_t SearchIndex::bringInStep(const std::shared_ptr<const Snapshot>& snap
         if (stop.stop_requested()) return first;
         const std::size_t last = std::min(write.size(), first + kBatch);
         std::vector<std::string> words;
-        for (std::size_t at = first; at < last; ++at)
-            words.push_back(SearchableTextOf(FileText(snapshot->pathOf(write[at].index))));
+        for (std::size_t at = first; at < last; ++at) {
+            const std::string text = FileText(snapshot->pathOf(write[at].index));
+            const Series* sharing = write[at].sharing;
+            words.push_back(SearchableTextOf(sharing ? SeriesPartOf(text, sharing->uid) : text));
+        }
         std::lock_guard guard(lock_);
         Execute(database, "BEGIN");
         std::vector<std::pair<std::uint32_t, std::int64_t>> added;

@@ -75,6 +75,7 @@ TEST_F(HostileFilesTest, AreReadInBoundedTimeAndTheRestIsShown) {
     EXPECT_EQ(Count(day14, u"Plain"), 1);
     EXPECT_EQ(Count(day14, u"Flooded"), 1);
     EXPECT_EQ(Count(day14, u"First"), 1);
+    EXPECT_EQ(Count(day14, u"Second"), 1);
     // Each repeating series gives a day at most its bounded number of occurrences.
     EXPECT_GT(Count(day14, u"Tick"), 0);
     EXPECT_LE(Count(day14, u"Tick"), 24);
@@ -86,8 +87,8 @@ TEST_F(HostileFilesTest, AreReadInBoundedTimeAndTheRestIsShown) {
           "one-line.ics: a content line is longer than 1 MiB; it is not shown",
           "ends.ics: an END line comes before its BEGIN; it is not shown",
           "nested.ics: its components nest more than 32 deep; it is not shown",
-          "two-series.ics: it holds more than one series (UIDs \"first\" and \"second\"); only "
-          "the first is shown"})
+          "two-series.ics: it holds 2 series (UIDs \"first\" and \"second\"); each is shown on "
+          "its own"})
         EXPECT_NE(errors.find(named), std::string::npos) << named << " in:\n" << errors;
     // Nothing of libical's own complaints reaches the terminal.
     EXPECT_EQ(errors.find("icalparser"), std::string::npos) << errors;
