@@ -63,6 +63,7 @@ ParsedFile ParseFile(const fs::path& path) {
     std::optional<FileContent> content = ReadReported(path);
     if (!content) return {};
     std::string problem;
+    const ReadingFile reading(path.string());  // names what the parse reports
     ParsedFile parsed{ParseCalendar(content->text, &problem), content->stamp};
     if (!parsed.root) ReportFileProblem(path.string(), problem + "; it is not shown");
     return parsed;
