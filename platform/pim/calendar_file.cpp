@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <ctime>
 #include <random>
+#include <unordered_map>
 
 #include "platform/base/text.h"
 #include "platform/pim/alarm_triggers.h"
@@ -219,29 +220,42 @@ Series OneSeries(IcalComponent root, const std::vector<icalcomponent*>& events, 
     return series;
 }
 
-// The UIDs of the events, each once, in the order of the text.
-std::vector<std::string> UidsOf(const std::vector<icalcomponent*>& events) {
-    std::vector<std::string> uids;
-    for (icalcomponent* event : events)
-        if (std::string uid = Uid(event); std::find(uids.begin(), uids.end(), uid) == uids.end())
-            uids.push_back(std::move(uid));
+// The UIDs of a calendar's events, each once in the order of the text,
+// and for each event the number of its UID.
+struct Uids {
+    std::vector<std::string> names;
+    std::vector<std::size_t> ofEvent;
+};
+Uids UidsOf(const std::vector<icalcomponent*>& events) {
+    Uids uids;
+    std::unordered_map<std::string, std::size_t> numbers;
+    for (icalcomponent* event : events) {
+        const auto [known, added] = numbers.try_emplace(Uid(event), uids.names.size());
+        if (added) uids.names.push_back(known->first);
+        uids.ofEvent.push_back(known->second);
+    }
     return uids;
 }
 
-// A calendar of its own for the events of one UID, taken out of `root`,
-// with copies of root's time zones, which their times may name.
-IcalComponent TakeSeries(icalcomponent* root, const std::vector<icalcomponent*>& events,
-                         const std::string& uid) {
-    IcalComponent calendar(icalcomponent_new(ICAL_VCALENDAR_COMPONENT));
-    for (icalcomponent* zone = icalcomponent_get_first_component(root, ICAL_VTIMEZONE_COMPONENT);
-         zone; zone = icalcomponent_get_next_component(root, ICAL_VTIMEZONE_COMPONENT))
-        icalcomponent_add_component(calendar.get(), icalcomponent_new_clone(zone));
-    for (icalcomponent* event : events)
-        if (Uid(event) == uid) {
-            icalcomponent_remove_component(root, event);
-            icalcomponent_add_component(calendar.get(), event);
-        }
-    return calendar;
+// The events of each UID taken out of `root` into a calendar of their own,
+// with copies of root's time zones, which their times may name. All are
+// taken before any is read: a series read frees what it does not keep.
+std::vector<IcalComponent> SplitByUid(icalcomponent* root,
+                                      const std::vector<icalcomponent*>& events, const Uids& uids) {
+    std::vector<IcalComponent> calendars;
+    for (std::size_t uid = 0; uid < uids.names.size(); ++uid) {
+        icalcomponent* calendar =
+            calendars.emplace_back(icalcomponent_new(ICAL_VCALENDAR_COMPONENT)).get();
+        for (icalcomponent* zone =
+                 icalcomponent_get_first_component(root, ICAL_VTIMEZONE_COMPONENT);
+             zone; zone = icalcomponent_get_next_component(root, ICAL_VTIMEZONE_COMPONENT))
+            icalcomponent_add_component(calendar, icalcomponent_new_clone(zone));
+    }
+    for (std::size_t event = 0; event < events.size(); ++event) {
+        icalcomponent_remove_component(root, events[event]);
+        icalcomponent_add_component(calendars[uids.ofEvent[event]].get(), events[event]);
+    }
+    return calendars;
 }
 
 }  // namespace
@@ -252,16 +266,15 @@ std::vector<Series> SeriesOf(IcalComponent& root) {
     const std::vector<icalcomponent*> events = EventsOf(root.get());
     if (events.empty()) return every;
     const bool clean = icalcomponent_count_errors(root.get()) == 0;
-    const std::vector<std::string> uids = UidsOf(events);
-    if (uids.size() == 1) {
+    const Uids uids = UidsOf(events);
+    if (uids.names.size() == 1) {
         every.push_back(OneSeries(std::move(root), events, clean));
         return every;
     }
-    ReportReadingProblem("it holds " + std::to_string(uids.size()) + " series (UIDs \"" + uids[0] +
-                         "\" and \"" + uids[1] + "\"" + (uids.size() > 2 ? ", ..." : "") +
-                         "); each is shown on its own");
-    for (const std::string& uid : uids) {
-        IcalComponent calendar = TakeSeries(root.get(), events, uid);
+    ReportReadingProblem("it holds " + std::to_string(uids.names.size()) + " series (UIDs \"" +
+                         uids.names[0] + "\" and \"" + uids.names[1] + "\"" +
+                         (uids.names.size() > 2 ? ", ..." : "") + "); each is shown on its own");
+    for (IcalComponent& calendar : SplitByUid(root.get(), events, uids)) {
         const std::vector<icalcomponent*> its = EventsOf(calendar.get());
         every.push_back(OneSeries(std::move(calendar), its, clean));
         every.back().sharesFile = true;
