@@ -360,10 +360,22 @@ icaltimetype IcalTimeOf(LocalSeconds time) {
     return result;
 }
 
+// libical expands a zone's changes up to the year 2582 only, and asked for a
+// later time expands them all again on every call (a second and more in a
+// far year). A time from 2500 on is read as the time 400 years earlier, as
+// often as needed: the calendar repeats every 400 years, weekdays included,
+// and a zone's offsets that far on repeat its last yearly rules.
+LocalSeconds InLibicalsYears(LocalSeconds time) {
+    constexpr LocalSeconds kCycle = 146'097 * kSecondsPerDay;
+    static const LocalSeconds kFoldedFrom = FromCivil({2500, 1, 1, 0, 0, 0});
+    if (time < kFoldedFrom) return time;
+    return time - ((time - kFoldedFrom) / kCycle + 1) * kCycle;
+}
+
 // The offset from UTC that `zone` has at an instant.
 LocalSeconds OffsetAt(icaltimezone* zone, LocalSeconds instant) {
     if (IsUtc(zone)) return 0;
-    icaltimetype time = IcalTimeOf(instant);
+    icaltimetype time = IcalTimeOf(InLibicalsYears(instant));
     time.zone = icaltimezone_get_utc_timezone();
     return icaltimezone_get_utc_offset_of_utc_time(zone, &time, nullptr);
 }
@@ -371,7 +383,7 @@ LocalSeconds OffsetAt(icaltimezone* zone, LocalSeconds instant) {
 // libical's offset for a wall-clock time, which it finds faster than that
 // of an instant, but reads its own way in a gap or an overlap.
 LocalSeconds WallOffset(icaltimezone* zone, LocalSeconds wall) {
-    icaltimetype time = IcalTimeOf(wall);
+    icaltimetype time = IcalTimeOf(InLibicalsYears(wall));
     return icaltimezone_get_utc_offset(zone, &time, nullptr);
 }
 
