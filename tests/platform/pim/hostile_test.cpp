@@ -162,22 +162,12 @@ TEST_F(HostileFilesTest, RepeatedPropertiesAreReadAsFarAsTheStoreUsesThem) {
         EXPECT_NE(errors.find(named), std::string::npos) << named << " in:\n" << errors;
     EXPECT_EQ(errors.find("twice.ics"), std::string::npos) << errors;
 
-    IAppointment* twice = ItemFromOid(OidOf(u"First", Between(2024, 3, 12, 2024, 3, 12)));
-    ASSERT_NE(twice, nullptr);
-    BSTR body = nullptr;
-    twice->get_Body(&body);
-    EXPECT_EQ(std::u16string(body), u"One");
-    SysFreeString(body);
-    twice->Release();
-    IAppointment* tagged = ItemFromOid(OidOf(u"Tagged", Between(2024, 3, 14, 2024, 3, 14)));
-    ASSERT_NE(tagged, nullptr);
-    BSTR names = nullptr;
-    tagged->get_Categories(&names);
-    const std::u16string read = names;
-    SysFreeString(names);
+    EXPECT_EQ(TextOf(OidOf(u"First", Between(2024, 3, 12, 2024, 3, 12)), &IAppointment::get_Body),
+              u"One");
+    const std::u16string read =
+        TextOf(OidOf(u"Tagged", Between(2024, 3, 14, 2024, 3, 14)), &IAppointment::get_Categories);
     EXPECT_EQ(read.size(), 4096 * std::u16string_view(u"Seen, ").size() - 2);
     EXPECT_EQ(read.find(u"Unseen"), std::u16string::npos);
-    tagged->Release();
 
     // An edit of the flooded file writes its subject and keeps every comment.
     IAppointment* flooded = ItemFromOid(OidOf(u"Flooded", Between(2024, 3, 14, 2024, 3, 14)));

@@ -115,13 +115,7 @@ TEST_F(SeveralSeriesTest, EachSeriesIsShownAsKhalShowsItInAFileOfItsOwn) {
     EXPECT_EQ(March(), kMarch);
     EXPECT_EQ(std::set<LONG>(oids.begin(), oids.end()).size(), 3u);
     EXPECT_EQ(std::count(oids.begin(), oids.end(), 0), 0);
-    IAppointment* dentist = ItemFromOid(oids[1]);
-    ASSERT_NE(dentist, nullptr);
-    BSTR notes = nullptr;
-    dentist->get_Body(&notes);
-    EXPECT_EQ(std::u16string(notes), u"Bring the card");
-    SysFreeString(notes);
-    dentist->Release();
+    EXPECT_EQ(TextOf(oids[1], &IAppointment::get_Body), u"Bring the card");
 
     // The search finds each series by its own words only.
     for (const auto& [word, oid] : {std::pair{u"dentist", oids[1]},
