@@ -9,7 +9,6 @@
 #include "core/store_connection.h"
 #include "day/daily_view.h"
 #include "day/day_list.h"
-#include "day/day_preview.h"
 #include "day/list_control.h"
 #include "platform/controls/controls.h"
 #include "platform/controls/edit_control.h"
@@ -84,15 +83,13 @@ LONG TodayNumber() {
     return static_cast<LONG>(date);
 }
 
-// "Today", "Tomorrow", or the locale's long date.
+// "Today", "Tomorrow", or the locale's long date as its people write it
+// ("May 3, 2004", "3 May 2004", "3. Mai 2004"); the weekday would not fit.
 std::u16string DayHeading(LONG day) {
     const LONG today = TodayNumber();
     if (day == today) return u"Today";
     if (day == today + 1) return u"Tomorrow";
-    const SYSTEMTIME date = TimeOf(day);
-    WCHAR title[kPreviewTitleLength];
-    FormatPreviewTitle(date.wMonth, date.wDay, date.wYear, title);
-    return title;
+    return device::FormatDayInText(TimeOf(day));
 }
 
 int AddHeading(FindScreenState& state, int row, const std::u16string& text) {
