@@ -13,6 +13,7 @@
 #include "platform/base/text.h"
 #include "platform/pim/calendar_file.h"
 #include "platform/pim/categories.h"
+#include "platform/pim/own_addresses.h"
 #include "platform/pim/pim.h"
 #include "platform/pim/series_cache.h"
 #include "platform/pim/vdir.h"
@@ -659,7 +660,12 @@ std::shared_ptr<const Series> Store::currentSeries(std::uint32_t oid, std::strin
     if (index < 0) return nullptr;
     const std::string path = now->pathOf(static_cast<std::size_t>(index));
     std::optional<FileContent> content = ReadCalendarFile(path);
-    if (!content) return nullptr;
+    std::error_code error;
+    if (!content) {
+        // Gone meanwhile: the index says so at once, not when the watcher sees it.
+        if (!fs::exists(fs::symlink_status(path, error))) replace(path, nullptr);
+        return nullptr;
+    }
     *text = std::move(content->text);
     // Whole, notes included, as the write starts from the file.
     std::shared_ptr<const Series> read = seriesOfFile(path, *text, content->stamp);
@@ -682,9 +688,33 @@ std::optional<std::uint32_t> Store::create(const Fields& fields, const Pattern* 
     const std::unique_lock guard = lockForWriting();
     const fs::path collection = collectionForNew(calendar);
     if (collection.empty()) return std::nullopt;
+    return addFile(collection,
+                   [&](const std::string& uid) { return NewCalendarText(uid, fields, pattern); });
+}
+
+std::optional<std::uint32_t> Store::copy(std::uint32_t oid, std::optional<LocalSeconds> occurrence,
+                                         const Edit& edit, const std::string& calendar) {
+    const std::unique_lock guard = lockForWriting();
+    std::string text;
+    const std::shared_ptr<const Series> base = currentSeries(oid, &text);
+    const fs::path collection = base ? collectionForNew(calendar) : fs::path();
+    if (collection.empty()) return std::nullopt;
+    return addFile(collection, [&](const std::string& uid) -> std::optional<std::string> {
+        // A file libical cannot read cleanly is not copied line by line.
+        if (base->readOnly)
+            return NewCalendarText(uid, edit.fields, edit.pattern ? &*edit.pattern : nullptr);
+        return CopiedText(text, *base, occurrence, uid, edit);
+    });
+}
+
+std::optional<std::uint32_t> Store::addFile(
+    const fs::path& collection,
+    const std::function<std::optional<std::string>(const std::string&)>& textFor) {
     for (int attempt = 0; attempt < 4; ++attempt) {
         const std::string uid = MintUid();
-        const std::string text = NewCalendarText(uid, fields, pattern);
+        const std::optional<std::string> made = textFor(uid);
+        if (!made) return std::nullopt;
+        const std::string& text = *made;
         const fs::path path = collection / (uid + ".ics");
         const std::optional<FileStamp> stamp = CreateFile(path, text);
         if (!stamp) continue;
@@ -718,17 +748,22 @@ bool Store::save(std::uint32_t oid, const Edit& edit, std::uint32_t* conflicts) 
             write.clearPattern = false;
         }
     }
-    const std::optional<std::string> patched = PatchedText(text, *base, write);
+    const std::optional<std::string> patched = PatchedText(text, *base, write, OwnAddresses());
     if (!patched || !rewrite(*base, text, *patched)) return false;
     if (edit.changed & kCategoriesField) JoinCalendarCategories(*snapshot(), categories_);
     return true;
 }
 
-bool Store::remove(std::uint32_t oid) {
+bool Store::remove(std::uint32_t oid, const Series* since, bool* changed) {
     const std::unique_lock guard = lockForWriting();
     std::string text;
     const std::shared_ptr<const Series> base = currentSeries(oid, &text);
-    return base && inWritableCalendar(*base) && removeFile(*base);
+    if (!base || !inWritableCalendar(*base)) return false;
+    if (since && since->stamp != base->stamp) {
+        if (changed) *changed = true;
+        return false;
+    }
+    return removeFile(*base);
 }
 
 bool Store::removeFile(const Series& base) {
@@ -766,7 +801,8 @@ bool Store::removeOccurrence(std::uint32_t oid, LocalSeconds originalStart) {
     std::string text;
     const std::shared_ptr<const Series> base = currentSeries(oid, &text);
     if (!base || !writable(*base) || !base->recurring) return false;
-    const std::optional<std::string> patched = WithoutOccurrence(text, *base, originalStart);
+    const std::optional<std::string> patched =
+        WithoutOccurrence(text, *base, originalStart, OwnAddresses());
     return patched && rewrite(*base, text, *patched);
 }
 
@@ -892,7 +928,7 @@ ImportedSeries Store::importSeries(const SeriesText& series, ItipMethod method, 
         }
         const bool whole = !result.occurrence || !base->recurring;
         const std::optional<std::string> without =
-            whole ? std::nullopt : WithoutOccurrence(text, *base, *result.occurrence);
+            whole ? std::nullopt : WithoutOccurrence(text, *base, *result.occurrence, ownAddresses);
         const bool removed = whole ? removeFile(*base)
                                    : without && writable(*base) && rewrite(*base, text, *without);
         if (removed) result.outcome = Outcome::kCancelled;

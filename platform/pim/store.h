@@ -109,7 +109,15 @@ public:
     // fields; where both changed a field it does as `onConflict` says
     // (asking: nothing is written and `conflicts` names those fields).
     bool save(std::uint32_t oid, const Edit& edit, std::uint32_t* conflicts = nullptr);
-    bool remove(std::uint32_t oid);
+    // Writes a new appointment (a new UID, in `calendar`) that copies the
+    // series' file line by line (patch.h, CopiedText): the one-off, or its
+    // occurrence of that original start, with the edit's fields.
+    std::optional<std::uint32_t> copy(std::uint32_t oid, std::optional<LocalSeconds> occurrence,
+                                      const Edit& edit, const std::string& calendar = {});
+    // With `since`, the file is removed only while it is as it was then;
+    // when another program changed it meanwhile nothing is removed and
+    // `changed` is set.
+    bool remove(std::uint32_t oid, const Series* since = nullptr, bool* changed = nullptr);
     bool removeOccurrence(std::uint32_t oid, LocalSeconds originalStart);
     // Moves the file of a series, unchanged, into another calendar's
     // collection (under the same name): its UID, OID and content stay.
@@ -191,6 +199,11 @@ private:
     // What a cancellation would remove, for the question; written nothing.
     ImportedSeries cancellationOf(const SeriesText& series) const;
     bool removeFile(const Series& base);
+    // Writes a new file into the collection, named by a new UID, with the
+    // text `textFor` makes for that UID; its OID.
+    std::optional<std::uint32_t> addFile(
+        const std::filesystem::path& collection,
+        const std::function<std::optional<std::string>(const std::string&)>& textFor);
     bool rewrite(const Series& base, const std::string& before, const std::string& after);
     // Reads the calendars again; true when they changed.
     bool rereadCalendars();

@@ -403,8 +403,12 @@ HWND SetFocus(HWND window) {
         if (window && (!target || (target->style & WS_DISABLED))) return nullptr;
         previous = Tree().focus;
         if (previous == window) return previous;
-        if (target && TopLevelOf(*target)->handle != Tree().active)
-            activate = TopLevelOf(*target)->handle;
+        // A window that is never active (a reminder bubble) takes the focus
+        // for its controls without taking the activation, which would send
+        // it the keys and the program's close.
+        const Window* top = target ? TopLevelOf(*target) : nullptr;
+        if (top && top->handle != Tree().active && !(top->exStyle & WS_EX_NOACTIVATE))
+            activate = top->handle;
     }
     if (activate) Activate(activate);
     {
