@@ -143,7 +143,8 @@ public:
                                                 const std::string& address,
                                                 const std::string& partstat,
                                                 const std::filesystem::path& outbox);
-    // The file of a series as it is on disk.
+    // The file of a series as it is on disk (of a file that holds other
+    // series too, this one's part: SeriesPartOf).
     std::optional<std::string> fileText(std::uint32_t oid) const;
     // The series with its notes: the index's, or for a packed appointment
     // (whose notes stay in its file) as its file holds it now.
@@ -172,13 +173,15 @@ private:
     // The series of an OID as its file holds it (notes included), with that
     // file's text; the index takes it over when the file changed on disk.
     std::shared_ptr<const Series> currentSeries(std::uint32_t oid, std::string* text);
-    // Puts a file's new series in place (null: the file is gone), in a new
+    // The series a file holds, in the order of its text.
+    using FileSeries = std::vector<std::shared_ptr<const Series>>;
+    // Puts a file's new series in place (none: the file is gone), in a new
     // snapshot; a batch of them in one new snapshot.
     struct FileChange {
         std::filesystem::path path;
-        std::shared_ptr<const Series> series;
+        FileSeries series;
     };
-    void replace(const std::filesystem::path& path, std::shared_ptr<const Series> series);
+    void replace(const std::filesystem::path& path, FileSeries series);
     void replace(std::vector<FileChange> changes);
     static std::shared_ptr<const Snapshot> afterChanges(const Snapshot& before,
                                                         std::vector<FileChange> changes);
@@ -186,8 +189,8 @@ private:
     // index holds) against `now`.
     std::vector<FileChange> changesOf(const Snapshot& now,
                                       const std::vector<std::filesystem::path>& reported);
-    std::shared_ptr<const Series> seriesOfFile(const std::filesystem::path& path,
-                                               const std::string& text, FileStamp stamp);
+    FileSeries seriesOfFile(const std::filesystem::path& path, const std::string& text,
+                            FileStamp stamp);
     // Writes one series of an imported file as a new file; its start, or
     // nothing when no file could be written.
     std::optional<LocalSeconds> addSeries(const std::filesystem::path& collection,
@@ -208,7 +211,13 @@ private:
         std::string text;                       // that file's
     };
     HeldSeries heldSeries(const std::string& uid);
-    bool removeFile(const Series& base);
+    // Removes the series' file (`text`), or from a file that holds other
+    // series too, its events only.
+    bool removeSeries(const Series& base, const std::string& text);
+    // Moves the series alone out of a file that holds others too, into a
+    // new file of `collection`.
+    bool moveOutOfShared(const Series& base, const std::string& text,
+                         const std::filesystem::path& collection);
     // Writes a new file into the collection, named by a new UID, with the
     // text `textFor` makes for that UID; its OID.
     std::optional<std::uint32_t> addFile(
