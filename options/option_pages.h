@@ -12,6 +12,7 @@ INT_PTR CALLBACK TimesPageProc(HWND page, UINT message, WPARAM wParam, LPARAM lP
 INT_PTR CALLBACK ColorPageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam);
 INT_PTR CALLBACK CategoryPageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam);
 INT_PTR CALLBACK IconsPageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam);
+INT_PTR CALLBACK CalendarsPageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam);
 
 // The sheet's notification codes a page acts on.
 enum class PageNotice { Activated, Deactivated, Applied, Other };

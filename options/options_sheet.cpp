@@ -26,6 +26,7 @@ constexpr PageEntry kPages[] = {
     {IDD_COLOR_PAGE, u"Color", ColorPageProc},
     {IDD_CATEGORY_PAGE, u"Category", CategoryPageProc},
     {IDD_ICONS_PAGE, u"Icons", IconsPageProc},
+    {IDD_CALENDARS_PAGE, u"Calendars", CalendarsPageProc},
 };
 constexpr int kPageCount = static_cast<int>(std::size(kPages));
 

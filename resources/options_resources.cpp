@@ -112,6 +112,20 @@ const DialogItemTemplate kCategoryPageItems[] = {
      117, 142},
 };
 
+// Calendars page: one row per calendar (its Show box, colour and name drawn
+// by the page), the calendar for new appointments, and what hiding means.
+const DialogItemTemplate kCalendarsPageItems[] = {
+    {u"STATIC", u"Show", IDC_STATIC, kLabel, 0, 5, 4, 19, 10},
+    {u"STATIC", u"Calendar", IDC_STATIC, kLabel, 0, 25, 4, 60, 10},
+    {u"SysListView32", nullptr, IDC_CALENDAR_LIST,
+     WS_VISIBLE | WS_TABSTOP | WS_BORDER | LVS_REPORT | LVS_SINGLESEL | LVS_NOCOLUMNHEADER, 0, 6,
+     14, 148, 80},
+    {u"STATIC", u"New appointments in", IDC_STATIC, kLabel, 0, 6, 98, 100, 10},
+    {u"COMBOBOX", nullptr, IDC_NEW_APPOINTMENTS_IN, kDropDownList, 0, 6, 109, 100, 70},
+    {u"STATIC", u"A hidden calendar's appointments show in no view; its reminders still ring.",
+     IDC_STATIC, kLabel, 0, 6, 127, 148, 20},
+};
+
 // Icons page: two columns of eight slot lists beside the icon boxes the page
 // draws, and the button that steps through the three pages of slots.
 constexpr short kSlotRowTops[] = {17, 31, 45, 60, 74, 88, 102, 116};
@@ -171,6 +185,7 @@ const DialogTemplate kTimesPage = Page(kTimesPageItems);
 const DialogTemplate kColorPage = Page(kColorPageItems);
 const DialogTemplate kCategoryPage = Page(kCategoryPageItems);
 const DialogTemplate kIconsPage = Page(kIconsPageItems);
+const DialogTemplate kCalendarsPage = Page(kCalendarsPageItems);
 const DialogTemplate kColorPicker = {
     WS_POPUP | WS_VISIBLE | WS_CAPTION | DS_MODALFRAME | DS_CENTER,
     0,
@@ -194,7 +209,7 @@ constexpr struct {
     {IDD_COLOR_PAGE, &kColorPage},       {IDD_OPTIONS_PAGE, &kOptionsPage},
     {IDD_TIMES_PAGE, &kTimesPage},       {IDD_COLOR_PICKER, &kColorPicker},
     {IDD_CATEGORY_PAGE, &kCategoryPage}, {IDD_ICONS_PAGE, &kIconsPage},
-    {IDD_ICON_PICKER, &kIconPicker},
+    {IDD_ICON_PICKER, &kIconPicker},     {IDD_CALENDARS_PAGE, &kCalendarsPage},
 };
 
 }  // namespace

@@ -11,12 +11,12 @@
 
 namespace options_test {
 
-constexpr int kSheetPageCount = 5;
+constexpr int kSheetPageCount = 6;
 
 // The middle of page `page`'s tab, in the sheet's client coordinates.
 inline POINT SheetTabCentre(HWND sheet, int page) {
-    constexpr const char16_t* kTitles[kSheetPageCount] = {u"Options", u"Times", u"Color",
-                                                          u"Category", u"Icons"};
+    constexpr const char16_t* kTitles[kSheetPageCount] = {u"Options",  u"Times", u"Color",
+                                                          u"Category", u"Icons", u"Calendars"};
     constexpr int kTabFontHeight = 13;
     constexpr int kTabHeight = 20;
     HDC dc = CreateCompatibleDC(nullptr);
