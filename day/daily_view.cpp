@@ -38,7 +38,7 @@ constexpr int kCloseLeft = 207;      // pen-up right of it: close
 constexpr int kColourButtonLeft = 193;
 constexpr int kColourButtonRight = 209;
 constexpr POINT kMenuWithoutRow = {100, 100};
-constexpr int kRowColoringCount = 4;
+constexpr int kRowColoringCount = 5;
 constexpr int kLongDateLength = 150;
 
 constexpr COLORREF kListBackground = RGB(214, 222, 239);

@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "day/calendar_colors.h"
 #include "platform/base/types.h"
 
 // Columns of the list.
@@ -38,6 +39,8 @@ struct DayRowsRecord {
     int rowBandCount;
 };
 extern DayRowsRecord DayRows;
+// The calendar colour of each appointment of the last fill.
+extern CalendarColorTable DayRowCalendars;
 
 // The settings load's set-up: room for one end and one colour, no entries.
 void SetUpDayRows();

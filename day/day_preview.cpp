@@ -1,11 +1,15 @@
 #include "day/day_preview.h"
 
 #include <string>
+#include <vector>
 
 #include "core/dates.h"
 #include "core/drawing.h"
 #include "core/render_request.h"
+#include "core/settings.h"
 #include "core/store_connection.h"
+#include "core/user_calendars.h"
+#include "day/calendar_colors.h"
 #include "day/daily_view.h"
 #include "day/day_list.h"
 #include "day/list_control.h"
@@ -63,6 +67,7 @@ struct DayPreviewStateRecord {
     HFONT listFont;
     HFONT titleFont;
     HBITMAP titleBand;
+    std::vector<COLORREF> rowCalendarColors;  // one per listed row, for the colouring by calendar
 };
 DayPreviewStateRecord DayPreviewState;
 
@@ -145,12 +150,14 @@ std::u16string PreviewTimeText(const PreviewItem& item, LONG dayNumber) {
 int ListPreviewItems(HWND list, IPOutlookItemCollection* items, IDispatch* first, LONG dayNumber) {
     PreviewItem fields;
     int rows = 0;
+    const std::vector<UserCalendar> calendars = ReadUserCalendars();
     for (IDispatch* next = first; next != nullptr;) {
         auto* item = static_cast<IAppointment*>(next);
         ReadPreviewItem(item, fields);
         const std::u16string time = PreviewTimeText(fields, dayNumber);
         if (!time.empty()) {
             AddTwoColumnRow(list, rows, time.c_str(), fields.subject ? fields.subject : u"");
+            DayPreviewState.rowCalendarColors.push_back(CalendarColorOfItem(calendars, item));
             ++rows;
         }
         item->Release();
@@ -276,6 +283,24 @@ void OnPaint(HWND popup) {
     EndPaint(popup, &paint);
 }
 
+// Under the colouring by calendar, each row in its calendar's colour.
+INT_PTR OnNotify(HWND popup, LPARAM lParam) {
+    const auto* header = reinterpret_cast<const NMHDR*>(lParam);
+    if (header->idFrom != IDC_PREVIEW_LIST || header->code != NM_CUSTOMDRAW ||
+        Settings.rowcolorindex != kRowColoringByCalendar)
+        return FALSE;
+    auto* draw = reinterpret_cast<NMLVCUSTOMDRAW*>(lParam);
+    LRESULT answer = CDRF_DODEFAULT;
+    const auto row = static_cast<std::size_t>(draw->nmcd.dwItemSpec);
+    if (draw->nmcd.dwDrawStage == CDDS_PREPAINT)
+        answer = CDRF_NOTIFYITEMDRAW;
+    else if (draw->nmcd.dwDrawStage == CDDS_ITEMPREPAINT &&
+             row < DayPreviewState.rowCalendarColors.size())
+        draw->clrTextBk = DayPreviewState.rowCalendarColors[row];
+    SetWindowLongW(popup, DWL_MSGRESULT, answer);
+    return TRUE;
+}
+
 void OnDestroy() {
     ReleaseCapture();
     DeleteObject(DayPreviewState.whiteBrush);
@@ -303,6 +328,8 @@ INT_PTR CALLBACK DayPreviewPopupProc(HWND popup, UINT message, WPARAM, LPARAM lP
         case WM_PAINT:
             OnPaint(popup);
             return TRUE;
+        case WM_NOTIFY:
+            return OnNotify(popup, lParam);
         case WM_LBUTTONUP:
         case WM_KILLFOCUS:
             EndDialog(popup, 0);
@@ -317,6 +344,7 @@ INT_PTR CALLBACK DayPreviewPopupProc(HWND popup, UINT message, WPARAM, LPARAM lP
 
 int FillPreviewList(HWND list, int month, int day, int year) {
     SendMessageW(list, LVM_DELETEALLITEMS, 0, 0);
+    DayPreviewState.rowCalendarColors.clear();
     IPOutlookItemCollection* items = nullptr;
     IDispatch* first = FindDayItems(items, month, day, year);
     if (first == nullptr) {

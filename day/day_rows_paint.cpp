@@ -1,5 +1,5 @@
-// The daily view's rows: their text and background colours under the four
-// colourings (by rows, by times, by category, none), and after each row the
+// The daily view's rows: their text and background colours under the five
+// colourings (by rows, by times, by category, none, by calendar), and after each row the
 // lines above and below an appointment and its notes and alarm icons.
 #include <cmath>
 #include <string_view>
@@ -51,6 +51,9 @@ COLORREF RowBackground(int row) {
                                              : Settings.row1color;
         case ByCategory:
             return row < DayRows.rowColorCount ? DayRows.rowColors[row] : kWhite;
+        case kRowColoringByCalendar:
+            return NotedCalendarColor(DayRowCalendars,
+                                      GetRowAppointment(DayViewState.listControl, row));
         default:
             return Settings.row1color;
     }
