@@ -120,6 +120,21 @@ protected:
         if (type == REG_DWORD) return std::u16string(1, static_cast<char16_t>(u'0' + data[0]));
         return reinterpret_cast<const char16_t*>(data);
     }
+    // The folder of the calendar a new appointment is saved in, as New saves it.
+    std::string SavedNewAppointmentIn() const {
+        IDispatch* item = nullptr;
+        StoreConnection.application->CreateItem(olAppointmentItem, &item);
+        auto* appointment = static_cast<IAppointment*>(item);
+        appointment->put_Start(44000.5);
+        appointment->put_End(44000.6);
+        appointment->Save();
+        appointment->Release();
+        // Named by its generated UID, unlike the files the test wrote.
+        for (const auto& entry : fs::recursive_directory_iterator(device_.calendar()))
+            if (entry.path().extension() == ".ics" && entry.path().stem().string().size() > 10)
+                return entry.path().parent_path().filename().string();
+        return {};
+    }
     static std::u16string DefaultCalendar() {
         for (const UserCalendar& calendar : ReadUserCalendars())
             if (calendar.isDefault) return calendar.name;
@@ -172,6 +187,7 @@ TEST_F(CalendarsPageTest, OkHandsTheShowBoxesAndTheDefaultToTheStoreAndCancelNot
         }
         EXPECT_EQ(HiddenCalendars(), std::vector<std::u16string>{u"Holidays"});
         EXPECT_EQ(DefaultCalendar(), u"Work");
+        EXPECT_EQ(SavedNewAppointmentIn(), "work") << "New creates and saves its appointment there";
         CloseStoreConnection();  // the store has kept its choices by then
         EXPECT_EQ(CalendarChoice(u"", u"default"), u"work");
         EXPECT_EQ(CalendarChoice(u"\\holidays", u"show"), u"0");
