@@ -8,6 +8,7 @@
 #include "core/wait_cursor.h"
 #include "day/day_list.h"
 #include "day/list_control.h"
+#include "edit/calendar_rules.h"
 #include "edit/clipboard.h"
 #include "edit/delete_dialog.h"
 #include "platform/controls/list_view.h"
@@ -220,7 +221,11 @@ void RefreshMainWindow() {
 }
 
 void OnCopy(HWND) { CopyAppointment(SelectedAppointment()); }
-void OnCut(HWND) { CutAppointment(SelectedAppointment()); }
+// A read-only calendar's appointment is not cut: the clipboard keeps what it held.
+void OnCut(HWND dialog) {
+    const LONG oid = SelectedAppointment();
+    if (!RefuseChangeOfReadOnly(dialog, oid)) CutAppointment(oid);
+}
 
 void OnPaste(HWND dialog) {
     if (AppState.clipboardMonth == AppState.selectedMonth &&
@@ -230,6 +235,8 @@ void OnPaste(HWND dialog) {
         return;
     }
     const bool cut = AppState.clipboardCut != 0;
+    // Its calendar may have become read-only since the cut.
+    if (cut && RefuseChangeOfReadOnly(dialog, AppState.clipboardCut)) return;
     PasteAppointment(cut ? AppState.clipboardCut : AppState.clipboardCopied, cut ? 1 : 0,
                      AppState.selectedMonth, AppState.selectedDay, AppState.selectedYear,
                      AppState.clipboardMonth, AppState.clipboardDay, AppState.clipboardYear);
@@ -244,6 +251,7 @@ void OnBeam(HWND dialog) {
 
 void OnDelete(HWND dialog) {
     const LONG oid = SelectedAppointment();
+    if (RefuseChangeOfReadOnly(dialog, oid)) return;
     const DeleteChoice choice = ConfirmDeleteDialog(dialog, oid);
     if (choice != CancelDelete) DeleteAppointment(oid, choice);
     RefreshMainWindow();
