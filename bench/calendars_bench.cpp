@@ -85,16 +85,6 @@ LRESULT CALLBACK NotingMainWindowProc(HWND window, UINT message, WPARAM wParam, 
     return answer;
 }
 
-HWND FindVisibleControl(HWND parent, int id) {
-    for (HWND child = GetWindow(parent, GW_CHILD); child != nullptr;
-         child = GetWindow(child, GW_HWNDNEXT)) {
-        if (!IsWindowVisible(child)) continue;
-        if (GetDlgCtrlID(child) == id) return child;
-        if (HWND found = FindVisibleControl(child, id)) return found;
-    }
-    return nullptr;
-}
-
 // Options, "Settings...", the Calendars tab; answers where the calendar's
 // Show box is on the screen.
 POINT OpenCalendarsPage() {
@@ -107,7 +97,7 @@ POINT OpenCalendarsPage() {
     ClientToScreen(sheet, &tab);
     Tap(tab);
     WaitUntilIdle();
-    HWND list = FindVisibleControl(sheet, IDC_CALENDAR_LIST);
+    HWND list = options_test::FindVisibleControl(sheet, IDC_CALENDAR_LIST);
     RECT box = {};
     box.left = LVIR_LABEL;
     SendMessageW(list, LVM_GETSUBITEMRECT, kShownAndHiddenRow, reinterpret_cast<LPARAM>(&box));

@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "core/drawing.h"
 #include "core/render_request.h"
 #include "core/user_calendars.h"
 #include "options/option_pages.h"
@@ -36,15 +35,6 @@ struct CalendarsPageState {
     WNDPROC listProcedure;                 // the list's own procedure, under the tap handler
 };
 CalendarsPageState calendarsPage;
-
-RECT CellRect(HWND list, int item, int column) {
-    RECT rect = {};
-    rect.top = column;
-    rect.left = LVIR_LABEL;
-    SendMessageW(list, LVM_GETSUBITEMRECT, static_cast<WPARAM>(item),
-                 reinterpret_cast<LPARAM>(&rect));
-    return rect;
-}
 
 // A tap on a row, its box, colour or name, shows or hides its calendar; so
 // does the second tap of a quick pair.
@@ -127,13 +117,6 @@ INT_PTR OnInitDialog(HWND page) {
     return TRUE;
 }
 
-void FillBox(HDC dc, const RECT& box, COLORREF color) {
-    HBRUSH brush = CreateSolidBrush(color);
-    FillRect(dc, &box, brush);
-    DeleteObject(brush);
-    DrawBox(dc, box.left, box.top, box.right - box.left, box.bottom - box.top, kBlack);
-}
-
 // The tick of a shown calendar's box: three strokes, one below the other.
 void DrawTick(HDC dc, int left, int top) {
     HPEN pen = CreatePen(PS_SOLID, 1, kBlack);
@@ -162,14 +145,14 @@ void DrawRules(HDC dc, HWND list, int item) {
 
 // The row's Show box and its calendar's swatch.
 void DrawRowDecoration(HWND list, HDC dc, int item) {
-    const RECT show = CellRect(list, item, kShowColumn);
+    const RECT show = ListCellRect(list, item, kShowColumn);
     const int top = show.top + (show.bottom - show.top - kCheckBoxSize) / 2;
     const int left = show.left + (show.right - show.left - kCheckBoxSize) / 2;
-    FillBox(dc, {left, top, left + kCheckBoxSize, top + kCheckBoxSize}, kWhite);
+    DrawColorSwatch(dc, {left, top, left + kCheckBoxSize, top + kCheckBoxSize}, kWhite);
     if (calendarsPage.shown[static_cast<std::size_t>(item)]) DrawTick(dc, left, top);
-    const RECT cell = CellRect(list, item, kColorColumn);
-    FillBox(dc, {cell.left + 2, cell.top + 2, cell.right - 2, cell.bottom - 2},
-            calendarsPage.calendars[static_cast<std::size_t>(item)].color);
+    const RECT cell = ListCellRect(list, item, kColorColumn);
+    DrawColorSwatch(dc, {cell.left + 2, cell.top + 2, cell.right - 2, cell.bottom - 2},
+                    calendarsPage.calendars[static_cast<std::size_t>(item)].color);
     DrawRules(dc, list, item);
 }
 

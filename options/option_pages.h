@@ -25,6 +25,11 @@ PageNotice ReadPageNotice(LPARAM lParam);
 // a page is never refused; an apply is always accepted.
 INT_PTR AnswerPageNotice(HWND page, PageNotice notice, int hidePanelOnLeave = 1);
 
+// The rectangle of a cell of a page's report list.
+RECT ListCellRect(HWND list, int item, int column);
+// A colour swatch: the rectangle filled with the colour and outlined in black.
+void DrawColorSwatch(HDC dc, const RECT& rect, COLORREF color);
+
 // The bold 12-pixel heading font of a page.
 HFONT MakeHeadingFont();
 // WM_CTLCOLORSTATIC for the headings 1072 and 1073 (or `heading` when it is

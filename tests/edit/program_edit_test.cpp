@@ -81,6 +81,19 @@ protected:
     static void Command(WORD command) {
         PostMessageW(GetParent(DayViewState.listControl), WM_COMMAND, command, 0);
     }
+    // Copy on the selected row, then Paste on the next day.
+    static void CopyToNextDay() {
+        Command(IDM_DAY_COPY);
+        testdevice::PressKey(VK_RIGHT);
+        WaitUntilIdle();
+        Command(IDM_DAY_PASTE);
+    }
+    // The event's file moved into the collection `folder`, made when missing.
+    void MoveIntoCollection(const std::string& uid, const std::string& folder) const {
+        std::filesystem::create_directories(device_.calendar() / folder);
+        std::filesystem::rename(device_.calendar() / (uid + ".ics"),
+                                device_.calendar() / folder / (uid + ".ics"));
+    }
     // The form on the appointment: once timer 5 has opened its editor, the
     // subject is typed over and "ok" tapped; a series asks whether the change
     // is for this occurrence only, which it is.
@@ -129,10 +142,7 @@ TEST_F(ProgramEditTest, TheDailyViewsMenuCopiesPastesAndDeletesAnOccurrence) {
         TapDayCell(3, 1);
         ASSERT_EQ(Rows().size(), 2u);
         SelectRow(0);
-        Command(IDM_DAY_COPY);
-        testdevice::PressKey(VK_RIGHT);
-        WaitUntilIdle();
-        Command(IDM_DAY_PASTE);
+        CopyToNextDay();
         ASSERT_TRUE(WaitFor([] { return !Rows().empty() && Rows()[0].subject == u"Call"; }));
         testdevice::PressKey(VK_LEFT);
         WaitUntilIdle();
@@ -220,13 +230,10 @@ std::map<std::filesystem::path, std::string> FilesOf(const std::filesystem::path
 // Holidays is read-only by the user's choice; Work takes new appointments.
 TEST_F(ProgramEditTest, AReadOnlyCalendarRefusesDeleteAndCutAndItsCopyPastesIntoTheDefault) {
     SKIP_WITHOUT_KHAL();
-    namespace fs = std::filesystem;
     AddEvent("whit", "DTSTART:20040517T080000\r\nDTEND:20040517T083000\r\nSUMMARY:Whit\r\n");
     AddEvent("call", "DTSTART:20040517T090000\r\nDTEND:20040517T100000\r\nSUMMARY:Call\r\n");
-    for (const char* folder : {"holidays", "work"})
-        fs::create_directories(device_.calendar() / folder);
-    fs::rename(device_.calendar() / "whit.ics", device_.calendar() / "holidays" / "whit.ics");
-    fs::rename(device_.calendar() / "call.ics", device_.calendar() / "work" / "call.ics");
+    MoveIntoCollection("whit", "holidays");
+    MoveIntoCollection("call", "work");
     std::ofstream(device_.calendar() / "holidays" / "displayname") << "Holidays";
     std::ofstream(device_.folder() / "registry.reg")
         << "REGEDIT4\n[HKEY_CURRENT_USER\\Software\\Pellucan\\Calendars\\holidays]\n"
@@ -244,10 +251,7 @@ TEST_F(ProgramEditTest, AReadOnlyCalendarRefusesDeleteAndCutAndItsCopyPastesInto
         }
         EXPECT_EQ(AppState.clipboardCut, 0) << "nothing was cut";
         EXPECT_EQ(Rows().size(), 2u);
-        Command(IDM_DAY_COPY);
-        testdevice::PressKey(VK_RIGHT);
-        WaitUntilIdle();
-        Command(IDM_DAY_PASTE);
+        CopyToNextDay();
         ASSERT_TRUE(WaitFor([] { return !Rows().empty() && Rows()[0].subject == u"Whit"; }));
     });
     EXPECT_EQ(FilesOf(device_.calendar() / "holidays"), holidays) << "no file of it changed";
@@ -259,17 +263,13 @@ TEST_F(ProgramEditTest, AReadOnlyCalendarRefusesDeleteAndCutAndItsCopyPastesInto
 // A copy of an appointment of a calendar that takes new ones stays in it.
 TEST_F(ProgramEditTest, APastedCopyStaysInTheCalendarOfItsOriginal) {
     SKIP_WITHOUT_KHAL();
-    namespace fs = std::filesystem;
     AddEvent("call", "DTSTART:20040517T090000\r\nDTEND:20040517T100000\r\nSUMMARY:Call\r\n");
-    for (const char* folder : {"home", "work"}) fs::create_directories(device_.calendar() / folder);
-    fs::rename(device_.calendar() / "call.ics", device_.calendar() / "work" / "call.ics");
+    std::filesystem::create_directories(device_.calendar() / "home");
+    MoveIntoCollection("call", "work");
     RunProgram([&] {
         TapDayCell(3, 1);
         SelectRow(0);
-        Command(IDM_DAY_COPY);
-        testdevice::PressKey(VK_RIGHT);
-        WaitUntilIdle();
-        Command(IDM_DAY_PASTE);
+        CopyToNextDay();
         ASSERT_TRUE(WaitFor([] { return !Rows().empty() && Rows()[0].subject == u"Call"; }));
     });
     EXPECT_EQ(Khal(device_.calendar() / "work"), (Lines{"2004-05-17 09:00|2004-05-17 10:00|Call",
