@@ -83,7 +83,7 @@ const DialogItemTemplate kTimesPageItems[] = {
 // the page draws itself.
 const DialogItemTemplate kColorPageItems[] = {
     {u"STATIC", u" Daily view coloring", IDC_UPPER_HEADING, kLabel, 0, 8, 6, 83, 11},
-    {u"COMBOBOX", nullptr, IDC_ROW_COLOR_INDEX, kDropDownList, 0, 16, 20, 85, 58},
+    {u"COMBOBOX", nullptr, IDC_ROW_COLOR_INDEX, kDropDownList, 0, 16, 20, 85, 68},
     {u"STATIC", u"Text color", IDC_STATIC, kRightLabel, 0, 10, 39, 46, 10},
     {u"STATIC", u"Location color", IDC_STATIC, kRightLabel, 0, 8, 52, 48, 10},
     {u"STATIC", u"Row colors", IDC_STATIC, kRightLabel, 0, 84, 39, 38, 10},

@@ -156,6 +156,20 @@ std::vector<FoundAppointment> Agenda(const Snapshot& snapshot, LONG today) {
     return agenda;
 }
 
+// A hidden calendar's appointments are found nowhere, as the folder's
+// collections leave them out.
+void LeaveOutHidden(const Store& store, const Snapshot& snapshot,
+                    std::vector<FoundAppointment>& found) {
+    const std::shared_ptr<const std::vector<std::string>> hidden = store.hiddenDirectories();
+    if (!hidden || hidden->empty()) return;
+    std::erase_if(found, [&](const FoundAppointment& row) {
+        const std::int64_t index = snapshot.find(static_cast<std::uint32_t>(row.oid));
+        return index >= 0 &&
+               std::find(hidden->begin(), hidden->end(),
+                         snapshot.directoryOf(static_cast<std::size_t>(index))) != hidden->end();
+    });
+}
+
 }  // namespace
 }  // namespace device::pim
 
@@ -170,9 +184,11 @@ HRESULT FindAppointments(IPOutlookApp* app, std::u16string_view words, LONG toda
     const std::vector<std::string> terms = SearchTerms(words);
     if (terms.empty()) {
         *found = Agenda(*snapshot, today);
+        LeaveOutHidden(*store, *snapshot, *found);
         return S_OK;
     }
     const bool complete = index->filled();
     *found = Matches(*snapshot, index->matching(terms, snapshot), today, most);
+    LeaveOutHidden(*store, *snapshot, *found);
     return complete ? S_OK : S_FALSE;
 }

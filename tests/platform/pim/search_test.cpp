@@ -3,6 +3,7 @@
 // changes of the files.
 #include "platform/pim/search.h"
 
+#include "platform/pim/calendars.h"
 #include "tests/platform/pim/pim_fixture.h"
 
 namespace {
@@ -83,6 +84,21 @@ TEST_F(SearchTest, EveryWordMustStartAWordOfAnyFieldWithCaseAndAccentsAside) {
     };
     for (const Case& test : cases)
         EXPECT_EQ(Subjects(Find(test.words)), test.subjects) << ToUtf8(test.words);
+}
+
+// The loose files are the calendar Other.
+TEST_F(SearchTest, AHiddenCalendarIsNeitherFoundNorInTheAgendaUntilShownAgain) {
+    ICalendars* calendars = nullptr;
+    ASSERT_EQ(app_->QueryInterface(IID_ICalendars, reinterpret_cast<void**>(&calendars)), S_OK);
+    BSTR other = SysAllocString(u"");
+    ASSERT_FALSE(Find(u"library").empty());
+    for (const VARIANT_BOOL shown : {VARIANT_FALSE, VARIANT_TRUE}) {
+        ASSERT_EQ(calendars->SetShown(other, shown), S_OK);
+        EXPECT_EQ(Find(u"library").empty(), shown == VARIANT_FALSE);
+        EXPECT_EQ(Find(u"").empty(), shown == VARIANT_FALSE);
+    }
+    SysFreeString(other);
+    calendars->Release();
 }
 
 TEST_F(SearchTest, ComingRowsNearestFirstThenThePastMostRecentFirstAndASeriesOnce) {
