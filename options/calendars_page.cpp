@@ -215,7 +215,10 @@ INT_PTR CALLBACK CalendarsPageProc(HWND page, UINT message, WPARAM, LPARAM lPara
         case WM_NOTIFY:
             return OnNotify(page, lParam);
         case WM_DESTROY:
-            // A cancelled sheet never applied: nothing of the page outlives it.
+            // The list ends after the page, with its own procedure; a
+            // cancelled sheet never applied: nothing of the page outlives it.
+            SetWindowLongW(GetDlgItem(page, IDC_CALENDAR_LIST), GWL_WNDPROC,
+                           reinterpret_cast<LONG_PTR>(calendarsPage.listProcedure));
             calendarsPage = CalendarsPageState{};
             return TRUE;
         default:
