@@ -10,7 +10,6 @@
 #include "day/list_control.h"
 #include "edit/calendar_rules.h"
 #include "edit/clipboard.h"
-#include "edit/delete_dialog.h"
 #include "platform/controls/list_view.h"
 #include "platform/gdi/gdi.h"
 #include "platform/locale/locale.h"
@@ -252,8 +251,7 @@ void OnBeam(HWND dialog) {
 void OnDelete(HWND dialog) {
     const LONG oid = SelectedAppointment();
     if (RefuseChangeOfReadOnly(dialog, oid)) return;
-    const DeleteChoice choice = ConfirmDeleteDialog(dialog, oid);
-    if (choice != CancelDelete) DeleteAppointment(oid, choice);
+    ConfirmAndDeleteAppointment(dialog, oid);
     RefreshMainWindow();
 }
 

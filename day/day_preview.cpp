@@ -25,6 +25,9 @@ namespace {
 constexpr int kPreviewTimeColumn = 0;
 constexpr int kPreviewSubjectColumn = 1;
 constexpr DATE kStoreNoDate = 949998.0;  // 1 January 4501: the store's "no date"
+// The rows lead nowhere: their item data only marks a cancelled
+// appointment's row, which is struck through.
+constexpr LPARAM kCancelledRow = 1;
 
 constexpr int kListFontHeight = 11;
 constexpr int kOutlineWidth = 2;
@@ -113,6 +116,7 @@ struct PreviewItem {
     DATE start = 0;
     DATE end = 0;
     VARIANT_BOOL allDay = VARIANT_FALSE;
+    VARIANT_BOOL cancelled = VARIANT_FALSE;
 };
 
 void ReadPreviewItem(IAppointment* item, PreviewItem& fields) {
@@ -121,6 +125,7 @@ void ReadPreviewItem(IAppointment* item, PreviewItem& fields) {
     item->get_Start(&fields.start);
     item->get_End(&fields.end);
     item->get_AllDayEvent(&fields.allDay);
+    item->get_Cancelled(&fields.cancelled);
 }
 
 std::u16string TimeOfDay(DATE date) {
@@ -156,7 +161,8 @@ int ListPreviewItems(HWND list, IPOutlookItemCollection* items, IDispatch* first
         ReadPreviewItem(item, fields);
         const std::u16string time = PreviewTimeText(fields, dayNumber);
         if (!time.empty()) {
-            AddTwoColumnRow(list, rows, time.c_str(), fields.subject ? fields.subject : u"");
+            AddTwoColumnRow(list, rows, time.c_str(), fields.subject ? fields.subject : u"",
+                            fields.cancelled != VARIANT_FALSE ? kCancelledRow : 0);
             DayPreviewState.rowCalendarColors.push_back(CalendarColorOfItem(calendars, item));
             ++rows;
         }
@@ -283,20 +289,26 @@ void OnPaint(HWND popup) {
     EndPaint(popup, &paint);
 }
 
-// Under the colouring by calendar, each row in its calendar's colour.
+// Under the colouring by calendar, each row in its calendar's colour; rows
+// of cancelled appointments struck through once the list has drawn them.
 INT_PTR OnNotify(HWND popup, LPARAM lParam) {
-    const auto* header = reinterpret_cast<const NMHDR*>(lParam);
-    if (header->idFrom != IDC_PREVIEW_LIST || header->code != NM_CUSTOMDRAW ||
-        Settings.rowcolorindex != kRowColoringByCalendar)
-        return FALSE;
+    auto* header = reinterpret_cast<NMHDR*>(lParam);
+    if (header->idFrom != IDC_PREVIEW_LIST || header->code != NM_CUSTOMDRAW) return FALSE;
     auto* draw = reinterpret_cast<NMLVCUSTOMDRAW*>(lParam);
     LRESULT answer = CDRF_DODEFAULT;
     const auto row = static_cast<std::size_t>(draw->nmcd.dwItemSpec);
-    if (draw->nmcd.dwDrawStage == CDDS_PREPAINT)
-        answer = CDRF_NOTIFYITEMDRAW;
-    else if (draw->nmcd.dwDrawStage == CDDS_ITEMPREPAINT &&
-             row < DayPreviewState.rowCalendarColors.size())
-        draw->clrTextBk = DayPreviewState.rowCalendarColors[row];
+    if (draw->nmcd.dwDrawStage == CDDS_PREPAINT) answer = CDRF_NOTIFYITEMDRAW;
+    if (draw->nmcd.dwDrawStage == CDDS_ITEMPREPAINT) {
+        if (Settings.rowcolorindex == kRowColoringByCalendar &&
+            row < DayPreviewState.rowCalendarColors.size())
+            draw->clrTextBk = DayPreviewState.rowCalendarColors[row];
+        if (draw->nmcd.lItemlParam == kCancelledRow) answer = CDRF_NOTIFYPOSTPAINT;
+    }
+    if (draw->nmcd.dwDrawStage == CDDS_ITEMPOSTPAINT) {
+        StrikeListCell(header->hwndFrom, draw->nmcd.hdc, static_cast<int>(row), kPreviewTimeColumn);
+        StrikeListCell(header->hwndFrom, draw->nmcd.hdc, static_cast<int>(row),
+                       kPreviewSubjectColumn);
+    }
     SetWindowLongW(popup, DWL_MSGRESULT, answer);
     return TRUE;
 }
