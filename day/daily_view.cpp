@@ -8,6 +8,7 @@
 #include "core/wait_cursor.h"
 #include "day/day_list.h"
 #include "day/list_control.h"
+#include "edit/calendar_rules.h"
 #include "edit/clipboard.h"
 #include "platform/controls/list_view.h"
 #include "platform/gdi/gdi.h"
@@ -37,7 +38,7 @@ constexpr int kCloseLeft = 207;      // pen-up right of it: close
 constexpr int kColourButtonLeft = 193;
 constexpr int kColourButtonRight = 209;
 constexpr POINT kMenuWithoutRow = {100, 100};
-constexpr int kRowColoringCount = 4;
+constexpr int kRowColoringCount = 5;
 constexpr int kLongDateLength = 150;
 
 constexpr COLORREF kListBackground = RGB(214, 222, 239);
@@ -219,7 +220,11 @@ void RefreshMainWindow() {
 }
 
 void OnCopy(HWND) { CopyAppointment(SelectedAppointment()); }
-void OnCut(HWND) { CutAppointment(SelectedAppointment()); }
+// A read-only calendar's appointment is not cut: the clipboard keeps what it held.
+void OnCut(HWND dialog) {
+    const LONG oid = SelectedAppointment();
+    if (!RefuseChangeOfReadOnly(dialog, oid)) CutAppointment(oid);
+}
 
 void OnPaste(HWND dialog) {
     if (AppState.clipboardMonth == AppState.selectedMonth &&
@@ -229,6 +234,8 @@ void OnPaste(HWND dialog) {
         return;
     }
     const bool cut = AppState.clipboardCut != 0;
+    // Its calendar may have become read-only since the cut.
+    if (cut && RefuseChangeOfReadOnly(dialog, AppState.clipboardCut)) return;
     PasteAppointment(cut ? AppState.clipboardCut : AppState.clipboardCopied, cut ? 1 : 0,
                      AppState.selectedMonth, AppState.selectedDay, AppState.selectedYear,
                      AppState.clipboardMonth, AppState.clipboardDay, AppState.clipboardYear);
@@ -242,7 +249,9 @@ void OnBeam(HWND dialog) {
 }
 
 void OnDelete(HWND dialog) {
-    ConfirmAndDeleteAppointment(dialog, SelectedAppointment());
+    const LONG oid = SelectedAppointment();
+    if (RefuseChangeOfReadOnly(dialog, oid)) return;
+    ConfirmAndDeleteAppointment(dialog, oid);
     RefreshMainWindow();
 }
 

@@ -20,6 +20,7 @@
 #include "platform/window/window.h"
 
 DayRowsRecord DayRows;
+CalendarColorTable DayRowCalendars;
 
 namespace {
 
@@ -157,10 +158,14 @@ DayMarks ListItems(HWND list, IPOutlookItemCollection* items, IDispatch* first, 
     DayMarks marks;
     ItemFields fields;
     int lastRow = -1;
+    const std::vector<UserCalendar> calendars = ReadUserCalendars();
     for (IDispatch* next = first; next != nullptr;) {
         auto* item = static_cast<IAppointment*>(next);
         ReadItem(item, fields);
+        const int before = lastRow;
         lastRow = ListItem(list, fields, dayNumber, lastRow, marks);
+        if (lastRow != before)
+            NoteCalendarColor(DayRowCalendars, fields.oid, CalendarColorOfItem(calendars, item));
         item->Release();
         FreeItemTexts(fields);
         next = nullptr;
@@ -342,12 +347,14 @@ void FreeDayRows() {
     std::free(DayRows.rowColors);
     std::free(DayRows.rowBands);
     DayRows = DayRowsRecord{};
+    DayRowCalendars = {};
 }
 
 void FillDayList(HWND list, int month, int day, int year) {
     DayRows.rowColorCount = 0;
     DayRows.rowEndCount = 0;
     DayRows.rowCancelled.clear();
+    DayRowCalendars = {};
     SetListRedraw(list, FALSE);
     SendMessageW(list, LVM_DELETEALLITEMS, 0, 0);
     const SYSTEMTIME shown = {

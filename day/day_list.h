@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "day/calendar_colors.h"
 #include "platform/base/types.h"
 
 // Columns of the list.
@@ -40,6 +41,8 @@ struct DayRowsRecord {
     std::vector<bool> rowCancelled;  // struck through; none for the "No Appointments" row
 };
 extern DayRowsRecord DayRows;
+// The calendar colour of each appointment of the last fill.
+extern CalendarColorTable DayRowCalendars;
 
 // The settings load's set-up: room for one end and one colour, no entries.
 void SetUpDayRows();

@@ -1,11 +1,15 @@
 #include "day/day_preview.h"
 
 #include <string>
+#include <vector>
 
 #include "core/dates.h"
 #include "core/drawing.h"
 #include "core/render_request.h"
+#include "core/settings.h"
 #include "core/store_connection.h"
+#include "core/user_calendars.h"
+#include "day/calendar_colors.h"
 #include "day/daily_view.h"
 #include "day/day_list.h"
 #include "day/list_control.h"
@@ -66,6 +70,7 @@ struct DayPreviewStateRecord {
     HFONT listFont;
     HFONT titleFont;
     HBITMAP titleBand;
+    std::vector<COLORREF> rowCalendarColors;  // one per listed row, for the colouring by calendar
 };
 DayPreviewStateRecord DayPreviewState;
 
@@ -150,6 +155,7 @@ std::u16string PreviewTimeText(const PreviewItem& item, LONG dayNumber) {
 int ListPreviewItems(HWND list, IPOutlookItemCollection* items, IDispatch* first, LONG dayNumber) {
     PreviewItem fields;
     int rows = 0;
+    const std::vector<UserCalendar> calendars = ReadUserCalendars();
     for (IDispatch* next = first; next != nullptr;) {
         auto* item = static_cast<IAppointment*>(next);
         ReadPreviewItem(item, fields);
@@ -157,6 +163,7 @@ int ListPreviewItems(HWND list, IPOutlookItemCollection* items, IDispatch* first
         if (!time.empty()) {
             AddTwoColumnRow(list, rows, time.c_str(), fields.subject ? fields.subject : u"",
                             fields.cancelled != VARIANT_FALSE ? kCancelledRow : 0);
+            DayPreviewState.rowCalendarColors.push_back(CalendarColorOfItem(calendars, item));
             ++rows;
         }
         item->Release();
@@ -282,19 +289,25 @@ void OnPaint(HWND popup) {
     EndPaint(popup, &paint);
 }
 
-// Rows of cancelled appointments: struck through once the list has drawn them.
+// Under the colouring by calendar, each row in its calendar's colour; rows
+// of cancelled appointments struck through once the list has drawn them.
 INT_PTR OnNotify(HWND popup, LPARAM lParam) {
     auto* header = reinterpret_cast<NMHDR*>(lParam);
     if (header->idFrom != IDC_PREVIEW_LIST || header->code != NM_CUSTOMDRAW) return FALSE;
     auto* draw = reinterpret_cast<NMLVCUSTOMDRAW*>(lParam);
     LRESULT answer = CDRF_DODEFAULT;
+    const auto row = static_cast<std::size_t>(draw->nmcd.dwItemSpec);
     if (draw->nmcd.dwDrawStage == CDDS_PREPAINT) answer = CDRF_NOTIFYITEMDRAW;
-    if (draw->nmcd.dwDrawStage == CDDS_ITEMPREPAINT && draw->nmcd.lItemlParam == kCancelledRow)
-        answer = CDRF_NOTIFYPOSTPAINT;
+    if (draw->nmcd.dwDrawStage == CDDS_ITEMPREPAINT) {
+        if (Settings.rowcolorindex == kRowColoringByCalendar &&
+            row < DayPreviewState.rowCalendarColors.size())
+            draw->clrTextBk = DayPreviewState.rowCalendarColors[row];
+        if (draw->nmcd.lItemlParam == kCancelledRow) answer = CDRF_NOTIFYPOSTPAINT;
+    }
     if (draw->nmcd.dwDrawStage == CDDS_ITEMPOSTPAINT) {
-        const int row = static_cast<int>(draw->nmcd.dwItemSpec);
-        StrikeListCell(header->hwndFrom, draw->nmcd.hdc, row, kPreviewTimeColumn);
-        StrikeListCell(header->hwndFrom, draw->nmcd.hdc, row, kPreviewSubjectColumn);
+        StrikeListCell(header->hwndFrom, draw->nmcd.hdc, static_cast<int>(row), kPreviewTimeColumn);
+        StrikeListCell(header->hwndFrom, draw->nmcd.hdc, static_cast<int>(row),
+                       kPreviewSubjectColumn);
     }
     SetWindowLongW(popup, DWL_MSGRESULT, answer);
     return TRUE;
@@ -343,6 +356,7 @@ INT_PTR CALLBACK DayPreviewPopupProc(HWND popup, UINT message, WPARAM, LPARAM lP
 
 int FillPreviewList(HWND list, int month, int day, int year) {
     SendMessageW(list, LVM_DELETEALLITEMS, 0, 0);
+    DayPreviewState.rowCalendarColors.clear();
     IPOutlookItemCollection* items = nullptr;
     IDispatch* first = FindDayItems(items, month, day, year);
     if (first == nullptr) {

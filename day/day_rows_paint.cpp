@@ -1,7 +1,7 @@
-// The daily view's rows: their text and background colours under the four
-// colourings (by rows, by times, by category, none), and after each row the
-// lines above and below an appointment, its notes and alarm icons, and the
-// line through a cancelled appointment's time and subject.
+// The daily view's rows: their text and background colours under the five
+// colourings (by rows, by times, by category, none, by calendar), and after
+// each row the lines above and below an appointment, its notes and alarm
+// icons, and the line through a cancelled appointment's time and subject.
 #include <cmath>
 #include <cstddef>
 #include <string_view>
@@ -53,6 +53,9 @@ COLORREF RowBackground(int row) {
                                              : Settings.row1color;
         case ByCategory:
             return row < DayRows.rowColorCount ? DayRows.rowColors[row] : kWhite;
+        case kRowColoringByCalendar:
+            return NotedCalendarColor(DayRowCalendars,
+                                      GetRowAppointment(DayViewState.listControl, row));
         default:
             return Settings.row1color;
     }

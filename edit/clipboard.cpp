@@ -6,6 +6,7 @@
 #include "core/dates.h"
 #include "core/store_connection.h"
 #include "core/wait_cursor.h"
+#include "edit/calendar_rules.h"
 #include "edit/store_items.h"
 #include "platform/pim/pim.h"
 #include "platform/shell/shell.h"
@@ -53,6 +54,7 @@ void CopyToDay(IAppointment* original, LONG move, DATE day, bool occurrence) {
     }
     IAppointment* copy = nullptr;
     if (original->Copy(&copy) != S_OK || copy == nullptr) return;
+    KeepCopyInCalendarOf(original, copy);
     if (MoveToDay(copy, day) == S_OK && move == 1) original->Delete();
     copy->Release();
 }

@@ -4,7 +4,6 @@
 #include "core/app_state.h"
 #include "core/category_lookup.h"
 #include "core/category_props.h"
-#include "core/drawing.h"
 #include "options/colour_picker.h"
 #include "options/option_pages.h"
 #include "platform/base/local_memory.h"
@@ -20,7 +19,6 @@ constexpr int kIconColumn = 2;
 constexpr COLORREF kRowTextColor = RGB(255, 0, 0);
 constexpr COLORREF kRowBackground = RGB(247, 255, 247);
 constexpr COLORREF kRowRuleColor = RGB(181, 198, 222);
-constexpr COLORREF kBlack = RGB(0, 0, 0);
 
 // What the page shows and what apply stores, from the page's opening on.
 struct CategoryPageState {
@@ -43,15 +41,6 @@ void ReleasePageState() {
     categoryPage.categoryCount = categoryPage.recordCount = 0;
 }
 
-RECT SubItemLabel(HWND list, int item, int column) {
-    RECT rect = {};
-    rect.top = column;
-    rect.left = LVIR_LABEL;
-    SendMessageW(list, LVM_GETSUBITEMRECT, static_cast<WPARAM>(item),
-                 reinterpret_cast<LPARAM>(&rect));
-    return rect;
-}
-
 int ColumnWidth(HWND list, int column) {
     return static_cast<int>(SendMessageW(list, LVM_GETCOLUMNWIDTH, column, 0));
 }
@@ -66,7 +55,7 @@ LRESULT OnListPenDown(HWND list, LPARAM point) {
     if (item < 0 || item >= categoryPage.categoryCount || hit.pt.x <= nameWidth ||
         hit.pt.x >= nameWidth + colorWidth)
         return 0;
-    const RECT swatch = SubItemLabel(list, static_cast<int>(item), kColorColumn);
+    const RECT swatch = ListCellRect(list, static_cast<int>(item), kColorColumn);
     CategoryChoice& choice = categoryPage.choices[item];
     choice.color = ColorPicker(GetParent(list), choice.color);
     InvalidateRect(list, &swatch, FALSE);
@@ -121,18 +110,14 @@ INT_PTR OnInitDialog(HWND page) {
 // The row's swatch in the colour column, and light rules above and below
 // each of its cells.
 void DrawRowDecoration(HWND list, HDC dc, int item) {
-    const RECT cell = SubItemLabel(list, item, kColorColumn);
-    const RECT swatch = {cell.left + 2, cell.top + 2, cell.right - 2, cell.bottom - 2};
-    HBRUSH brush = CreateSolidBrush(categoryPage.choices[item].color);
-    FillRect(dc, &swatch, brush);
-    DeleteObject(brush);
-    DrawBox(dc, swatch.left, swatch.top, swatch.right - swatch.left, swatch.bottom - swatch.top,
-            kBlack);
+    const RECT cell = ListCellRect(list, item, kColorColumn);
+    DrawColorSwatch(dc, {cell.left + 2, cell.top + 2, cell.right - 2, cell.bottom - 2},
+                    categoryPage.choices[item].color);
     HPEN pen = CreatePen(PS_SOLID, 1, kRowRuleColor);
     HGDIOBJ previousPen = SelectObject(dc, pen);
     HGDIOBJ previousBrush = SelectObject(dc, GetStockObject(NULL_BRUSH));
     for (int column : {kNameColumn, kColorColumn, kIconColumn}) {
-        const RECT cell = SubItemLabel(list, item, column);
+        const RECT cell = ListCellRect(list, item, column);
         const POINT top[2] = {{cell.left - 1, cell.top - 1}, {cell.right, cell.top - 1}};
         const POINT bottom[2] = {{cell.left - 1, cell.bottom}, {cell.right - 1, cell.bottom}};
         Polyline(dc, top, 2);

@@ -41,7 +41,9 @@ constexpr Swatch kMonthSwatches[] = {
     {{89, 220, 119, 234}, &SettingsRecord::datecolor, 0},
 };
 
-constexpr LPCWSTR kRowColorings[] = {u"by rows", u"by times", u"by category", u"none"};
+// In the order of their stored values.
+constexpr LPCWSTR kRowColorings[] = {u"by rows", u"by times", u"by category", u"none",
+                                     u"by calendar"};
 constexpr LPCWSTR kMonthColorings[] = {u"Alternate rows", u"Weekend days"};
 
 struct ColorValue {

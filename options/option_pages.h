@@ -12,6 +12,7 @@ INT_PTR CALLBACK TimesPageProc(HWND page, UINT message, WPARAM wParam, LPARAM lP
 INT_PTR CALLBACK ColorPageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam);
 INT_PTR CALLBACK CategoryPageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam);
 INT_PTR CALLBACK IconsPageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam);
+INT_PTR CALLBACK CalendarsPageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam);
 
 // The sheet's notification codes a page acts on.
 enum class PageNotice { Activated, Deactivated, Applied, Other };
@@ -23,6 +24,11 @@ PageNotice ReadPageNotice(LPARAM lParam);
 // active (and, with `hidePanelOnLeave`, when it loses activation); leaving
 // a page is never refused; an apply is always accepted.
 INT_PTR AnswerPageNotice(HWND page, PageNotice notice, int hidePanelOnLeave = 1);
+
+// The rectangle of a cell of a page's report list.
+RECT ListCellRect(HWND list, int item, int column);
+// A colour swatch: the rectangle filled with the colour and outlined in black.
+void DrawColorSwatch(HDC dc, const RECT& rect, COLORREF color);
 
 // The bold 12-pixel heading font of a page.
 HFONT MakeHeadingFont();

@@ -5,6 +5,7 @@
 #include "core/app_state.h"
 #include "core/drawing.h"
 #include "options/option_pages.h"
+#include "platform/controls/list_view.h"
 #include "platform/shell/property_sheet.h"
 #include "platform/shell/shell.h"
 #include "resources/options_resources.h"
@@ -26,6 +27,7 @@ constexpr PageEntry kPages[] = {
     {IDD_COLOR_PAGE, u"Color", ColorPageProc},
     {IDD_CATEGORY_PAGE, u"Category", CategoryPageProc},
     {IDD_ICONS_PAGE, u"Icons", IconsPageProc},
+    {IDD_CALENDARS_PAGE, u"Calendars", CalendarsPageProc},
 };
 constexpr int kPageCount = static_cast<int>(std::size(kPages));
 
@@ -93,6 +95,22 @@ INT_PTR AnswerPageNotice(HWND page, PageNotice notice, int hidePanelOnLeave) {
         default:
             return FALSE;
     }
+}
+
+RECT ListCellRect(HWND list, int item, int column) {
+    RECT rect = {};
+    rect.top = column;
+    rect.left = LVIR_LABEL;
+    SendMessageW(list, LVM_GETSUBITEMRECT, static_cast<WPARAM>(item),
+                 reinterpret_cast<LPARAM>(&rect));
+    return rect;
+}
+
+void DrawColorSwatch(HDC dc, const RECT& rect, COLORREF color) {
+    HBRUSH brush = CreateSolidBrush(color);
+    FillRect(dc, &rect, brush);
+    DeleteObject(brush);
+    DrawBox(dc, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, RGB(0, 0, 0));
 }
 
 HFONT MakeHeadingFont() { return MakeFont(kHeadingFontHeight, 1); }

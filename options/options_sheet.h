@@ -1,7 +1,8 @@
 // The options sheet: a modal, full-screen property sheet titled "Pellucan"
-// with the pages "Options", "Times", "Color", "Category" and "Icons". Each
-// page applies its controls to Settings and the registry when the sheet
-// closes with "ok"; the Color and Icons pages change some values at once.
+// with the pages "Options", "Times", "Color", "Category", "Icons" and
+// "Calendars". Each page applies its controls to Settings and the registry
+// (the Calendars page: to the store's calendars) when the sheet closes with
+// "ok"; the Color and Icons pages change some values at once.
 #pragma once
 
 #include "platform/base/types.h"

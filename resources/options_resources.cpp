@@ -83,7 +83,7 @@ const DialogItemTemplate kTimesPageItems[] = {
 // the page draws itself.
 const DialogItemTemplate kColorPageItems[] = {
     {u"STATIC", u" Daily view coloring", IDC_UPPER_HEADING, kLabel, 0, 8, 6, 83, 11},
-    {u"COMBOBOX", nullptr, IDC_ROW_COLOR_INDEX, kDropDownList, 0, 16, 20, 85, 58},
+    {u"COMBOBOX", nullptr, IDC_ROW_COLOR_INDEX, kDropDownList, 0, 16, 20, 85, 68},
     {u"STATIC", u"Text color", IDC_STATIC, kRightLabel, 0, 10, 39, 46, 10},
     {u"STATIC", u"Location color", IDC_STATIC, kRightLabel, 0, 8, 52, 48, 10},
     {u"STATIC", u"Row colors", IDC_STATIC, kRightLabel, 0, 84, 39, 38, 10},
@@ -110,6 +110,20 @@ const DialogItemTemplate kCategoryPageItems[] = {
     {u"SysListView32", nullptr, IDC_CATEGORY_LIST,
      WS_VISIBLE | WS_TABSTOP | WS_BORDER | LVS_REPORT | LVS_SINGLESEL | LVS_NOCOLUMNHEADER, 0, 6, 7,
      117, 142},
+};
+
+// Calendars page: one row per calendar (its Show box, colour and name drawn
+// by the page), the calendar for new appointments, and what hiding means.
+const DialogItemTemplate kCalendarsPageItems[] = {
+    {u"STATIC", u"Show", IDC_STATIC, kLabel, 0, 5, 4, 19, 10},
+    {u"STATIC", u"Calendar", IDC_STATIC, kLabel, 0, 25, 4, 60, 10},
+    {u"SysListView32", nullptr, IDC_CALENDAR_LIST,
+     WS_VISIBLE | WS_TABSTOP | WS_BORDER | LVS_REPORT | LVS_SINGLESEL | LVS_NOCOLUMNHEADER, 0, 6,
+     14, 148, 80},
+    {u"STATIC", u"New appointments in", IDC_STATIC, kLabel, 0, 6, 98, 100, 10},
+    {u"COMBOBOX", nullptr, IDC_NEW_APPOINTMENTS_IN, kDropDownList, 0, 6, 109, 100, 70},
+    {u"STATIC", u"A hidden calendar's appointments show in no view; its reminders still ring.",
+     IDC_STATIC, kLabel, 0, 6, 127, 148, 20},
 };
 
 // Icons page: two columns of eight slot lists beside the icon boxes the page
@@ -171,6 +185,7 @@ const DialogTemplate kTimesPage = Page(kTimesPageItems);
 const DialogTemplate kColorPage = Page(kColorPageItems);
 const DialogTemplate kCategoryPage = Page(kCategoryPageItems);
 const DialogTemplate kIconsPage = Page(kIconsPageItems);
+const DialogTemplate kCalendarsPage = Page(kCalendarsPageItems);
 const DialogTemplate kColorPicker = {
     WS_POPUP | WS_VISIBLE | WS_CAPTION | DS_MODALFRAME | DS_CENTER,
     0,
@@ -194,7 +209,7 @@ constexpr struct {
     {IDD_COLOR_PAGE, &kColorPage},       {IDD_OPTIONS_PAGE, &kOptionsPage},
     {IDD_TIMES_PAGE, &kTimesPage},       {IDD_COLOR_PICKER, &kColorPicker},
     {IDD_CATEGORY_PAGE, &kCategoryPage}, {IDD_ICONS_PAGE, &kIconsPage},
-    {IDD_ICON_PICKER, &kIconPicker},
+    {IDD_ICON_PICKER, &kIconPicker},     {IDD_CALENDARS_PAGE, &kCalendarsPage},
 };
 
 }  // namespace

@@ -1,4 +1,4 @@
-// Identifiers of the options sheet's resources: the five pages, the colour
+// Identifiers of the options sheet's resources: the six pages, the colour
 // picker and the icon picker, their controls and their bitmaps.
 #pragma once
 
@@ -10,6 +10,7 @@ constexpr unsigned IDD_COLOR_PICKER = 115;
 constexpr unsigned IDD_CATEGORY_PAGE = 119;
 constexpr unsigned IDD_ICONS_PAGE = 121;
 constexpr unsigned IDD_ICON_PICKER = 126;
+constexpr unsigned IDD_CALENDARS_PAGE = 127;
 
 // Bitmaps.
 constexpr unsigned IDB_TIME_BRACKET = 109;         // 23 x 69, beside the four indicator times
@@ -57,6 +58,11 @@ constexpr unsigned short IDC_CATEGORY_LIST = 1022;
 constexpr unsigned short IDC_ICONS_HEADING = 1001;
 constexpr unsigned short IDC_SLOT_PAGE_BUTTON = 1042;
 constexpr unsigned short IDC_FIRST_SLOT_LIST = 1050;
+
+// Calendars page: the calendars with their Show boxes, and where new
+// appointments go.
+constexpr unsigned short IDC_CALENDAR_LIST = 1079;
+constexpr unsigned short IDC_NEW_APPOINTMENTS_IN = 1080;
 
 // Icon picker.
 constexpr unsigned short IDC_SCROLL_UP = 1077;

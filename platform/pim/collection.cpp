@@ -90,7 +90,8 @@ public:
         return S_OK;
     }
 
-    const Snapshot& snapshot() const { return *snapshot_; }
+    // The year's busy days of the calendars the collection shows.
+    Snapshot::YearDays busyDays(int year) const { return snapshot_->busyDays(year, hidden_.get()); }
 
 private:
     const std::vector<Occurrence>& items() {
@@ -163,7 +164,7 @@ IPOutlookItemCollection* NewCollection(std::shared_ptr<Store> store,
 HRESULT GetBusyDays(IPOutlookItemCollection* items, int year, BYTE days[366]) {
     const auto* collection = dynamic_cast<const device::pim::Collection*>(items);
     if (!collection || !days) return E_INVALIDARG;
-    const device::pim::Snapshot::YearDays busy = collection->snapshot().busyDays(year);
+    const device::pim::Snapshot::YearDays busy = collection->busyDays(year);
     for (std::size_t day = 0; day < busy.size(); ++day) days[day] = busy[day] ? 1 : 0;
     return S_OK;
 }

@@ -276,11 +276,16 @@ std::vector<Occurrence> Snapshot::occurrencesFrom(std::int64_t firstDay,
     return result;
 }
 
-Snapshot::YearDays Snapshot::busyDays(int year) const {
-    {
+Snapshot::YearDays Snapshot::busyDays(int year, const std::vector<std::string>* hidden) const {
+    const bool everySeries = hidden == nullptr || hidden->empty();
+    if (everySeries) {
         std::lock_guard guard(lock_);
         if (const auto kept = busyYears_.find(year); kept != busyYears_.end()) return kept->second;
     }
+    const auto leftOut = [&](const Occurrence& o) {
+        return !everySeries &&
+               std::find(hidden->begin(), hidden->end(), directoryOf(o.series)) != hidden->end();
+    };
     const std::int64_t first = DayOf(FromCivil({year, 1, 1, 0, 0, 0}));
     const std::int64_t days = DayOf(FromCivil({year + 1, 1, 1, 0, 0, 0})) - first;
     constexpr std::int64_t kDaysAsked = 365;  // as the year view asks: to 1 January or 31 December
@@ -290,12 +295,13 @@ Snapshot::YearDays Snapshot::busyDays(int year) const {
         // An all-day item counts to the end it reports (as the year view reads it).
         const std::int64_t startDay = DayOf(o.start),
                            lastDay = LastDayOf(o.start, ReportedEnd(o.end, allDayOf(o)));
-        if (startDay > first + kDaysAsked || lastDay < first) continue;
+        if (startDay > first + kDaysAsked || lastDay < first || leftOut(o)) continue;
         for (std::int64_t day = std::max(startDay, first),
                           end = std::min(lastDay, first + days - 1);
              day <= end; ++day)
             busy.set(static_cast<std::size_t>(day - first));
     }
+    if (!everySeries) return busy;
     std::lock_guard guard(lock_);
     busyYears_.emplace(year, busy);
     return busy;

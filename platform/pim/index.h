@@ -116,9 +116,10 @@ public:
     // The days of `year` that an occurrence covers (bit d: its day d, 0 for
     // 1 January), from the occurrences that start on the year's first day
     // to 365 days later and reach into it, each from the day of its start
-    // to its last day (LastDayOf). Worked out once per year and snapshot.
+    // to its last day (LastDayOf). Worked out once per year and snapshot;
+    // with `hidden`, leaving out the series in those directories (not kept).
     using YearDays = std::bitset<366>;
-    YearDays busyDays(int year) const;
+    YearDays busyDays(int year, const std::vector<std::string>* hidden = nullptr) const;
     // One item per series (its first occurrence, as the file writes it).
     std::vector<Occurrence> seriesItems() const;
 

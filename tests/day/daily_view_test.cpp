@@ -263,7 +263,7 @@ device::Pixel Rgb(COLORREF color) {
     return (GetRValue(color) << 16) | (GetGValue(color) << 8) | GetBValue(color);
 }
 
-TEST_F(DailyViewTest, TheColourButtonStepsThroughTheFourRowColourings) {
+TEST_F(DailyViewTest, TheColourButtonStepsThroughTheFiveRowColourings) {
     // Ends before noon, at 13:00, exactly at the third boundary (17:00) and after it.
     AddEvent("a",
              "DTSTART:20040517T080000\r\nDTEND:20040517T110000\r\nSUMMARY:A\r\n"
@@ -278,11 +278,15 @@ TEST_F(DailyViewTest, TheColourButtonStepsThroughTheFourRowColourings) {
     SaveCategoryProp(work);
     SaveCategoryProp(home);
     const COLORREF one = RGB(214, 222, 239), two = RGB(247, 255, 247), white = RGB(255, 255, 255);
+    // The loose files' calendar, Other, takes the palette's second colour
+    // after the Personal calendar that new appointments would make.
+    const COLORREF other = RGB(0xD0, 0x3A, 0x2F);
     const SchemeCase cases[] = {
         {0, {one, two, one, two}},
         {1, {one, two, two, one}},
         {2, {work.color, white, white, home.color}},
         {3, {one, one, one, one}},
+        {4, {other, other, other, other}},
         {0, {one, two, one, two}},
     };
     RunProgram([&] {

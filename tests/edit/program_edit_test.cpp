@@ -5,6 +5,9 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
 
 #include "core/app_state.h"
 #include "day/daily_view.h"
@@ -78,6 +81,19 @@ protected:
     static void Command(WORD command) {
         PostMessageW(GetParent(DayViewState.listControl), WM_COMMAND, command, 0);
     }
+    // Copy on the selected row, then Paste on the next day.
+    static void CopyToNextDay() {
+        Command(IDM_DAY_COPY);
+        testdevice::PressKey(VK_RIGHT);
+        WaitUntilIdle();
+        Command(IDM_DAY_PASTE);
+    }
+    // The event's file moved into the collection `folder`, made when missing.
+    void MoveIntoCollection(const std::string& uid, const std::string& folder) const {
+        std::filesystem::create_directories(device_.calendar() / folder);
+        std::filesystem::rename(device_.calendar() / (uid + ".ics"),
+                                device_.calendar() / folder / (uid + ".ics"));
+    }
     // The form on the appointment: once timer 5 has opened its editor, the
     // subject is typed over and "ok" tapped; a series asks whether the change
     // is for this occurrence only, which it is.
@@ -126,10 +142,7 @@ TEST_F(ProgramEditTest, TheDailyViewsMenuCopiesPastesAndDeletesAnOccurrence) {
         TapDayCell(3, 1);
         ASSERT_EQ(Rows().size(), 2u);
         SelectRow(0);
-        Command(IDM_DAY_COPY);
-        testdevice::PressKey(VK_RIGHT);
-        WaitUntilIdle();
-        Command(IDM_DAY_PASTE);
+        CopyToNextDay();
         ASSERT_TRUE(WaitFor([] { return !Rows().empty() && Rows()[0].subject == u"Call"; }));
         testdevice::PressKey(VK_LEFT);
         WaitUntilIdle();
@@ -185,6 +198,83 @@ TEST_F(ProgramEditTest, ADoubleTapEditsTheOccurrenceShownThatDay) {
     EXPECT_EQ(std::count(listed.begin(), listed.end(), "2004-05-22 09:00|2004-05-24 11:00|Retreat"),
               3);
     EXPECT_EQ(listed.size(), 6u);
+}
+
+// The text of the active message box, once one is shown, closed with Return.
+std::u16string AnswerMessageBox() {
+    HWND box = nullptr;
+    WaitFor([&] {
+        box = GetActiveWindow();
+        return box != nullptr && TitleOf(box) == u"Error";
+    });
+    WCHAR text[128] = {};
+    GetWindowTextW(GetDlgItem(box, 100), text, 128);
+    testdevice::PressKey(VK_RETURN);
+    WaitUntilIdle();
+    return text;
+}
+
+// Every file of the folder with its bytes.
+std::map<std::filesystem::path, std::string> FilesOf(const std::filesystem::path& folder) {
+    std::map<std::filesystem::path, std::string> files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+        if (!entry.is_regular_file()) continue;
+        std::ifstream in(entry.path(), std::ios::binary);
+        std::stringstream bytes;
+        bytes << in.rdbuf();
+        files[entry.path()] = bytes.str();
+    }
+    return files;
+}
+
+// Holidays is read-only by the user's choice; Work takes new appointments.
+TEST_F(ProgramEditTest, AReadOnlyCalendarRefusesDeleteAndCutAndItsCopyPastesIntoTheDefault) {
+    SKIP_WITHOUT_KHAL();
+    AddEvent("whit", "DTSTART:20040517T080000\r\nDTEND:20040517T083000\r\nSUMMARY:Whit\r\n");
+    AddEvent("call", "DTSTART:20040517T090000\r\nDTEND:20040517T100000\r\nSUMMARY:Call\r\n");
+    MoveIntoCollection("whit", "holidays");
+    MoveIntoCollection("call", "work");
+    std::ofstream(device_.calendar() / "holidays" / "displayname") << "Holidays";
+    std::ofstream(device_.folder() / "registry.reg")
+        << "REGEDIT4\n[HKEY_CURRENT_USER\\Software\\Pellucan\\Calendars\\holidays]\n"
+           "\"readonly\"=dword:00000001\n";
+    const auto holidays = FilesOf(device_.calendar() / "holidays");
+    RunProgram([&] {
+        TapDayCell(3, 1);
+        ASSERT_EQ(Rows().size(), 2u);
+        SelectRow(0);
+        for (WORD refused : {IDM_DAY_DELETE, IDM_DAY_CUT}) {
+            Command(refused);
+            EXPECT_EQ(AnswerMessageBox(), u"Holidays is read-only.") << refused;
+            EXPECT_EQ(GetDlgItem(GetActiveWindow(), IDC_DELETE_OCCURRENCE), nullptr)
+                << "the delete dialog does not ask first";
+        }
+        EXPECT_EQ(AppState.clipboardCut, 0) << "nothing was cut";
+        EXPECT_EQ(Rows().size(), 2u);
+        CopyToNextDay();
+        ASSERT_TRUE(WaitFor([] { return !Rows().empty() && Rows()[0].subject == u"Whit"; }));
+    });
+    EXPECT_EQ(FilesOf(device_.calendar() / "holidays"), holidays) << "no file of it changed";
+    EXPECT_EQ(Khal(device_.calendar() / "work"), (Lines{"2004-05-17 09:00|2004-05-17 10:00|Call",
+                                                        "2004-05-18 08:00|2004-05-18 08:30|Whit"}))
+        << "the copy went into the default calendar";
+}
+
+// A copy of an appointment of a calendar that takes new ones stays in it.
+TEST_F(ProgramEditTest, APastedCopyStaysInTheCalendarOfItsOriginal) {
+    SKIP_WITHOUT_KHAL();
+    AddEvent("call", "DTSTART:20040517T090000\r\nDTEND:20040517T100000\r\nSUMMARY:Call\r\n");
+    std::filesystem::create_directories(device_.calendar() / "home");
+    MoveIntoCollection("call", "work");
+    RunProgram([&] {
+        TapDayCell(3, 1);
+        SelectRow(0);
+        CopyToNextDay();
+        ASSERT_TRUE(WaitFor([] { return !Rows().empty() && Rows()[0].subject == u"Call"; }));
+    });
+    EXPECT_EQ(Khal(device_.calendar() / "work"), (Lines{"2004-05-17 09:00|2004-05-17 10:00|Call",
+                                                        "2004-05-18 09:00|2004-05-18 10:00|Call"}))
+        << "not into home, the default";
 }
 
 TEST_F(ProgramEditTest, BeamFromTheMenuWritesTheAppointmentIntoTheOutbox) {

@@ -61,6 +61,12 @@ TEST_F(ColourPageTest, OkStoresTheTwoStylesAndTheNineColours) {
         Choose(IDC_CALENDAR_STYLE, 1);
     });
     EXPECT_EQ(StoredDword(u"rowcolorindex"), 2u);
+    RunSheet(kColorPage, [] {
+        EXPECT_EQ(ListText(IDC_ROW_COLOR_INDEX, 4), u"by calendar") << "after the four";
+        Choose(IDC_ROW_COLOR_INDEX, 4);
+    });
+    EXPECT_EQ(StoredDword(u"rowcolorindex"), 4u);
+    RunSheet(kColorPage, [] { Choose(IDC_ROW_COLOR_INDEX, 2); });
     EXPECT_EQ(StoredDword(u"calendarcolorstyle"), 1u);
     EXPECT_EQ(StoredDword(u"row1color"), static_cast<DWORD>(RGB(214, 222, 239)));
     EXPECT_EQ(StoredDword(u"datecolor"), static_cast<DWORD>(RGB(0, 0, 0)));

@@ -31,17 +31,6 @@ HKEY SettingsKey() {
 
 HWND SheetWindow() { return FindWindowW(nullptr, u"Pellucan"); }
 
-// Depth first through the visible windows below `parent`.
-HWND FindVisibleControl(HWND parent, int id) {
-    for (HWND child = GetWindow(parent, GW_CHILD); child != nullptr;
-         child = GetWindow(child, GW_HWNDNEXT)) {
-        if (!IsWindowVisible(child)) continue;
-        if (GetDlgCtrlID(child) == id) return child;
-        if (HWND found = FindVisibleControl(child, id)) return found;
-    }
-    return nullptr;
-}
-
 }  // namespace
 
 SheetTest::SheetTest() {

@@ -42,7 +42,7 @@ protected:
     // `user` acts; then ends it. Answers the sheet's result.
     INT_PTR RunSheet(int page, const std::function<void()>& user, SheetEnd end = SheetEnd::Ok);
 
-    // Switches the sheet to page 0..4.
+    // Switches the sheet to page 0..5.
     static void ShowPage(int page);
     // The visible control of the sheet with the identifier, and its page.
     static HWND Control(int id);

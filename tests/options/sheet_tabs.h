@@ -1,5 +1,6 @@
 // Where the options sheet's tabs are: along the bottom of the sheet, each as
-// wide as its title in the system font with the same padding on both sides.
+// wide as its title in the system font with the same padding on both sides;
+// and the controls of its pages.
 #pragma once
 
 #include <algorithm>
@@ -11,12 +12,12 @@
 
 namespace options_test {
 
-constexpr int kSheetPageCount = 5;
+constexpr int kSheetPageCount = 6;
 
 // The middle of page `page`'s tab, in the sheet's client coordinates.
 inline POINT SheetTabCentre(HWND sheet, int page) {
-    constexpr const char16_t* kTitles[kSheetPageCount] = {u"Options", u"Times", u"Color",
-                                                          u"Category", u"Icons"};
+    constexpr const char16_t* kTitles[kSheetPageCount] = {u"Options",  u"Times", u"Color",
+                                                          u"Category", u"Icons", u"Calendars"};
     constexpr int kTabFontHeight = 13;
     constexpr int kTabHeight = 20;
     HDC dc = CreateCompatibleDC(nullptr);
@@ -40,6 +41,17 @@ inline POINT SheetTabCentre(HWND sheet, int page) {
     int left = 1;
     for (int i = 0; i < page; ++i) left += widths[i] + 2 * padding;
     return {left + (widths[page] + 2 * padding) / 2, client.bottom - kTabHeight / 2};
+}
+
+// The visible window below `parent` (depth first) with the identifier.
+inline HWND FindVisibleControl(HWND parent, int id) {
+    for (HWND child = GetWindow(parent, GW_CHILD); child != nullptr;
+         child = GetWindow(child, GW_HWNDNEXT)) {
+        if (!IsWindowVisible(child)) continue;
+        if (GetDlgCtrlID(child) == id) return child;
+        if (HWND found = FindVisibleControl(child, id)) return found;
+    }
+    return nullptr;
 }
 
 }  // namespace options_test

@@ -280,6 +280,10 @@ TEST_F(CalendarTest, AHiddenCalendarIsLeftOutUntilShownAgain) {
     int count = 0;
     items->get_Count(&count);
     EXPECT_EQ(count, 1);
+    // The year's busy days too, as the year view reads them (day 64: 5 March).
+    BYTE days[366] = {};
+    ASSERT_EQ(GetBusyDays(items, 2024, days), S_OK);
+    EXPECT_EQ(std::vector<BYTE>(days + 64, days + 67), (std::vector<BYTE>{1, 0, 0}));
     items->Release();
     // Still there for whoever holds its OID (a reminder's bubble).
     IAppointment* hidden = ItemFromOid(workOid);
