@@ -53,18 +53,23 @@ constexpr int kRightInset = 3;
 constexpr int kBottomAllowance = 25;
 constexpr int kBottomPullBack = 22;
 
-// The popup's day and what it draws with, made when it opens.
-struct DayPreviewStateRecord {
-    LONG month;
-    LONG day;
-    LONG year;
-    HBRUSH whiteBrush;
-    HPEN outlinePen;
-    HFONT listFont;
-    HFONT titleFont;
-    HBITMAP titleBand;
+// The open popup's day and what it draws with: made by OpenDayPreview for
+// one opening and kept in the popup's DWL_USER from WM_INITDIALOG on.
+struct DayPreviewState {
+    DayCode code = 0;
+    LONG month = 0;
+    LONG day = 0;
+    LONG year = 0;
+    HBRUSH whiteBrush = nullptr;
+    HPEN outlinePen = nullptr;
+    HFONT listFont = nullptr;
+    HFONT titleFont = nullptr;
+    HBITMAP titleBand = nullptr;
 };
-DayPreviewStateRecord DayPreviewState;
+
+DayPreviewState* StateOf(HWND popup) {
+    return reinterpret_cast<DayPreviewState*>(GetWindowLongW(popup, DWL_USER));
+}
 
 LPCWSTR LongDatePicture(WCHAR order) {
     if (order == u'1') return u"dd MMMM yyyy";
@@ -231,40 +236,40 @@ void ShapeWindow(HWND popup) {
     SetWindowRgn(popup, region, TRUE);  // the window owns the region from here on
 }
 
-INT_PTR OnInitDialog(HWND popup, DayCode code) {
-    DayPreviewState.month = AppState.month;
-    DayPreviewState.year = AppState.year;
-    ResolveDayCode(code, DayPreviewState.month, DayPreviewState.day, DayPreviewState.year);
-    DayPreviewState.whiteBrush = CreateSolidBrush(RGB(255, 255, 255));
-    DayPreviewState.outlinePen = CreatePen(PS_SOLID, kOutlineWidth, RGB(0, 0, 0));
-    DayPreviewState.listFont = MakeFont(kListFontHeight, 0);
+INT_PTR OnInitDialog(HWND popup, DayPreviewState& state) {
+    SetWindowLongW(popup, DWL_USER, reinterpret_cast<LONG_PTR>(&state));
+    state.month = AppState.month;
+    state.year = AppState.year;
+    ResolveDayCode(state.code, state.month, state.day, state.year);
+    state.whiteBrush = CreateSolidBrush(RGB(255, 255, 255));
+    state.outlinePen = CreatePen(PS_SOLID, kOutlineWidth, RGB(0, 0, 0));
+    state.listFont = MakeFont(kListFontHeight, 0);
     HWND list = GetDlgItem(popup, IDC_PREVIEW_LIST);
-    SendMessageW(list, WM_SETFONT, reinterpret_cast<WPARAM>(DayPreviewState.listFont), TRUE);
+    SendMessageW(list, WM_SETFONT, reinterpret_cast<WPARAM>(state.listFont), TRUE);
     SetUpColumns(list);
-    const int rows =
-        FillPreviewList(list, DayPreviewState.month, DayPreviewState.day, DayPreviewState.year);
+    const int rows = FillPreviewList(list, state.month, state.day, state.year);
     SizeAndPlace(popup, list, rows);
-    DayPreviewState.titleBand = LoadBitmapW(AppState.instance, MAKEINTRESOURCE(IDB_PREVIEW_TITLE));
-    DayPreviewState.titleFont = MakeFont(kListFontHeight, 1);
+    state.titleBand = LoadBitmapW(AppState.instance, MAKEINTRESOURCE(IDB_PREVIEW_TITLE));
+    state.titleFont = MakeFont(kListFontHeight, 1);
     ShapeWindow(popup);
     // The popup keeps the stylus, so that lifting it anywhere closes it.
     SetCapture(popup);
     return FALSE;
 }
 
-void OnPaint(HWND popup) {
+void OnPaint(HWND popup, const DayPreviewState& state) {
     PAINTSTRUCT paint;
     HDC dc = BeginPaint(popup, &paint);
     RECT client{};
     GetClientRect(popup, &client);
-    HGDIOBJ previousPen = SelectObject(dc, DayPreviewState.outlinePen);
-    HGDIOBJ previousBrush = SelectObject(dc, DayPreviewState.whiteBrush);
-    FillRect(dc, &client, DayPreviewState.whiteBrush);
-    DrawBitmapStretched(dc, DayPreviewState.titleBand, 0, 0, client.right, kTitleBandHeight);
+    HGDIOBJ previousPen = SelectObject(dc, state.outlinePen);
+    HGDIOBJ previousBrush = SelectObject(dc, state.whiteBrush);
+    FillRect(dc, &client, state.whiteBrush);
+    DrawBitmapStretched(dc, state.titleBand, 0, 0, client.right, kTitleBandHeight);
     DrawBubbleOutline(dc, client.left + 1, client.top + 1, client.right, client.bottom - 1);
     WCHAR title[kPreviewTitleLength];
-    FormatPreviewTitle(DayPreviewState.month, DayPreviewState.day, DayPreviewState.year, title);
-    HGDIOBJ previousFont = SelectObject(dc, DayPreviewState.titleFont);
+    FormatPreviewTitle(state.month, state.day, state.year, title);
+    HGDIOBJ previousFont = SelectObject(dc, state.titleFont);
     SetTextColor(dc, kTitleColor);
     SetBkMode(dc, TRANSPARENT);
     RECT band = {client.left, client.top + kTitleText.top, client.right,
@@ -276,39 +281,43 @@ void OnPaint(HWND popup) {
     EndPaint(popup, &paint);
 }
 
-void OnDestroy() {
+void OnDestroy(DayPreviewState& state) {
     ReleaseCapture();
-    DeleteObject(DayPreviewState.whiteBrush);
-    DeleteObject(DayPreviewState.outlinePen);
-    DeleteObject(DayPreviewState.listFont);
-    DeleteObject(DayPreviewState.titleFont);
-    DeleteObject(DayPreviewState.titleBand);
-    DayPreviewState = {};
+    DeleteObject(state.whiteBrush);
+    DeleteObject(state.outlinePen);
+    DeleteObject(state.listFont);
+    DeleteObject(state.titleFont);
+    DeleteObject(state.titleBand);
+    state = {};
 }
 
 }  // namespace
 
 void OpenDayPreview(HWND parent, DayCode day) {
+    DayPreviewState state;
+    state.code = day;
     DialogBoxParamW(AppState.instance, MAKEINTRESOURCE(IDD_DAY_PREVIEW), parent,
-                    DayPreviewPopupProc, day);
+                    DayPreviewPopupProc, reinterpret_cast<LPARAM>(&state));
     // The preview took the stylus's lift from the month view: a picture that
     // the pen-down made the render thread give up is composed again.
     if (AppState.renderStatus != RenderDone) RequestRepaint();
 }
 
 INT_PTR CALLBACK DayPreviewPopupProc(HWND popup, UINT message, WPARAM, LPARAM lParam) {
+    if (message == WM_INITDIALOG)
+        return OnInitDialog(popup, *reinterpret_cast<DayPreviewState*>(lParam));
+    DayPreviewState* state = StateOf(popup);
+    if (state == nullptr) return FALSE;  // before WM_INITDIALOG
     switch (message) {
-        case WM_INITDIALOG:
-            return OnInitDialog(popup, static_cast<DayCode>(lParam));
         case WM_PAINT:
-            OnPaint(popup);
+            OnPaint(popup, *state);
             return TRUE;
         case WM_LBUTTONUP:
         case WM_KILLFOCUS:
             EndDialog(popup, 0);
             return TRUE;
         case WM_DESTROY:
-            OnDestroy();
+            OnDestroy(*state);
             return TRUE;
         default:
             return FALSE;
