@@ -164,7 +164,7 @@ void GoToChosenDate(HWND dialog) {
     LONG day = 0;
     LONG year = 0;
     if (AskGoToDate(dialog, AppState.selectedMonth, AppState.selectedDay, AppState.selectedYear,
-                    &month, &day, &year) != 0)
+                    &month, &day, &year) != GoToDateAnswer::NewDay)
         return;
     AppState.selectedMonth = month;
     AppState.selectedDay = day;

@@ -57,10 +57,12 @@ void ResolveDayCode(DayCode code, LONG& month, LONG& day, LONG& year);
 
 // Flag 0 enables the main window's menu bar button, 1 greys it.
 void SetMenuBarButtonEnabled(UINT command, int flag);
-// The go-to-date dialog on the day: 0 with the chosen day in the out values,
-// 1 when the day stays, 2 when the dialog could not be shown.
-LONG AskGoToDate(HWND window, LONG month, LONG day, LONG year, LONG* newMonth, LONG* newDay,
-                 LONG* newYear);
+enum class GoToDateAnswer { NewDay, SameDay, NotShown };
+// The go-to-date dialog on the day: NewDay with the chosen day in the out
+// values, SameDay when the day stays, NotShown when the dialog could not be
+// shown.
+GoToDateAnswer AskGoToDate(HWND window, LONG month, LONG day, LONG year, LONG* newMonth,
+                           LONG* newDay, LONG* newYear);
 // The long-press menu at the list point (x, y), or at (100, 100) of the
 // dialog after a tap on empty space.
 void ShowDayContextMenu(HWND dialog, int x, int y);
@@ -69,7 +71,3 @@ struct NMLVCUSTOMDRAW;
 // The row painting of the list's NM_CUSTOMDRAW, answered as a dialog
 // procedure answers: the list's answer in DWL_MSGRESULT and 1, or 0.
 INT_PTR PaintDayRows(HWND dialog, NMLVCUSTOMDRAW* draw);
-
-// The go-to-date dialog as AskGoToDate shows it: the result it ends with, 0
-// when it cannot be shown. Stands empty until the dialog exists.
-extern int (*goToDateDialog)(HWND owner, LONG packedDate);

@@ -11,16 +11,14 @@ constexpr int kDialogCancelled = -1;
 
 }  // namespace
 
-int (*goToDateDialog)(HWND owner, LONG packedDate) = GoToDateDialog;
-
-LONG AskGoToDate(HWND window, LONG month, LONG day, LONG year, LONG* newMonth, LONG* newDay,
-                 LONG* newYear) {
+GoToDateAnswer AskGoToDate(HWND window, LONG month, LONG day, LONG year, LONG* newMonth,
+                           LONG* newDay, LONG* newYear) {
     const LONG packed = month == 0 ? 0 : year * kYearFactor + month * kMonthFactor + day;
-    const int result = goToDateDialog(window, packed);
-    if (result == 0) return 2;
-    if (result == kDialogCancelled || result == packed) return 1;
+    const int result = GoToDateDialog(window, packed);
+    if (result == 0) return GoToDateAnswer::NotShown;
+    if (result == kDialogCancelled || result == packed) return GoToDateAnswer::SameDay;
     *newYear = result / kYearFactor;
     *newMonth = (result - *newYear * kYearFactor) / kMonthFactor;
     *newDay = result % kMonthFactor;
-    return 0;
+    return GoToDateAnswer::NewDay;
 }
