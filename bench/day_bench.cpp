@@ -141,14 +141,14 @@ void BM_FillBusiestDay(benchmark::State& state) {
     RegisterClassW(&windowClass);
     HWND window = CreateWindowExW(0, u"DayBench", u"", WS_POPUP | WS_VISIBLE, 4, 31, 233, 264,
                                   nullptr, nullptr, nullptr, nullptr);
-    CreateDayList(window);
-    for (auto _ : state)
-        FillDayList(DayViewState.listControl, busiest.month, busiest.day, busiest.year);
+    DayViewState view;
+    CreateDayList(window, view);
+    for (auto _ : state) FillDayList(view.listControl, busiest.month, busiest.day, busiest.year);
     state.counters["appointments"] = busiest.count;
     state.counters["rows"] = static_cast<double>(DayRows.rowEndCount);
     DestroyWindow(window);
     UnregisterClassW(u"DayBench", nullptr);
-    DayViewState = DayViewStateRecord{};
+    DeleteObject(view.listFont);
     FreeDayRows();
     DeleteSettingsBitmaps();
     if (!programOpen) CloseStoreConnection();

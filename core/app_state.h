@@ -31,6 +31,7 @@ struct AppStateRecord {
     HWND menuBar;  // null while it does not exist
     std::atomic<LONG> viewMode;
     LONG viewModeBeforeDayList;
+    HWND dailyView;  // the open daily view, null while none is open
     std::atomic<LONG> year;
     std::atomic<LONG> month;
     DayCode selectedDay;

@@ -21,20 +21,26 @@ constexpr UINT kDayLongPressPeriodMs = 300;
 constexpr LONG kEmptySpaceWithClipboard = -1;
 constexpr LONG kEmptySpace = -2;
 
-// Valid while the view is open.
-struct DayViewStateRecord {
-    HWND listControl;
-    WNDPROC defaultListProc;
-    LONG selectedRow;
-    LONG dayViewChanged;
-    LONG previousRowOid;
-    LONG currentRowOid;
-    COLORREF lastTextColor;
-    HFONT savedRowFont;  // put back after the bold "No Appointments" row
-    HBITMAP headerBitmap;
-    HFONT listFont;
+// The open view's state: made by OpenDailyView for one opening and kept in
+// the dialog's DWL_USER from WM_INITDIALOG on.
+struct DayViewState {
+    DayCode day = 0;       // the day it opened on
+    LONG oidToSelect = 0;  // the appointment selected when the list is first filled
+    HWND listControl = nullptr;
+    LONG selectedRow = 0;
+    bool dayViewChanged = false;  // the month view is composed again at closing
+    bool returnDown = false;      // the lift of a Return that closed a message box closes nothing
+    LONG previousRowOid = 0;
+    LONG currentRowOid = 0;
+    COLORREF lastTextColor = 0;
+    HFONT savedRowFont = nullptr;  // put back after the bold "No Appointments" row
+    HBITMAP headerBitmap = nullptr;
+    HFONT listFont = nullptr;
 };
-extern DayViewStateRecord DayViewState;
+// The state of the daily view `dialog`; null for another window.
+DayViewState* DayViewStateOf(HWND dialog);
+// The open daily view's list; null while no view is open.
+HWND DailyViewList();
 
 // Opens the view modally over `parent` on the day of the DayCode.
 void OpenDailyView(HWND parent, DayCode day);
@@ -46,10 +52,12 @@ INT_PTR CALLBACK DailyViewProc(HWND dialog, UINT message, WPARAM wParam, LPARAM 
 // The list's replaced window procedure.
 LRESULT CALLBACK DailyListProc(HWND list, UINT message, WPARAM wParam, LPARAM lParam);
 
-// Creates the day list in the dialog as the view shows it: its font,
-// colours and three columns, with DailyListProc as its procedure.
-void CreateDayList(HWND dialog);
-// Fills the list again for AppState's selected day, under the wait cursor.
+// Creates the day list in the dialog as the view shows it: its font (the
+// view's listFont, which the view deletes), colours and three columns, with
+// DailyListProc as its procedure; the list becomes the view's listControl.
+void CreateDayList(HWND dialog, DayViewState& view);
+// Fills the open daily view's list again for AppState's selected day, under
+// the wait cursor.
 void RefillDayList();
 // The month and year of day d of the adjacent month a DayCode above 100
 // names: the next one for d < 16, the previous one otherwise.

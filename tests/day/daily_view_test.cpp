@@ -58,7 +58,7 @@ void ListDown(int x, int row) { testdevice::PenDown(kListLeftOnScreen + x, RowY(
 void ListUp(int x, int row) { testdevice::PenUp(kListLeftOnScreen + x, RowY(row)); }
 
 bool RowSelected(int row) {
-    return SendMessageW(DayViewState.listControl, LVM_GETITEMSTATE, static_cast<WPARAM>(row),
+    return SendMessageW(DailyViewList(), LVM_GETITEMSTATE, static_cast<WPARAM>(row),
                         LVIS_SELECTED) != 0;
 }
 
@@ -155,7 +155,7 @@ TEST_F(DailyViewTest, TheLongPressMenuGreysWhatCannotApply) {
         EXPECT_EQ(frame.top, kDialogOnScreen.y + 100);
         EXPECT_EQ(MenuItemsEnabled(OpenMenu()),
                   (std::vector<bool>{false, false, false, false, true, false, false, false, true}));
-        EXPECT_EQ(DayViewState.selectedRow, kEmptySpace);
+        EXPECT_EQ(DayViewStateOf(AppState.dailyView)->selectedRow, kEmptySpace);
         testdevice::PressKey(VK_ESCAPE);
         ASSERT_TRUE(WaitFor([] { return OpenMenu() == nullptr; }));
 
@@ -168,7 +168,7 @@ TEST_F(DailyViewTest, TheLongPressMenuGreysWhatCannotApply) {
                   (std::vector<bool>{true, true, false, false, true, false, true, true, true}));
         testdevice::PressKey(VK_ESCAPE);
         ASSERT_TRUE(WaitFor([] { return OpenMenu() == nullptr; }));
-        PostMessageW(GetParent(DayViewState.listControl), WM_COMMAND, IDM_DAY_COPY, 0);
+        PostMessageW(AppState.dailyView, WM_COMMAND, IDM_DAY_COPY, 0);
         WaitUntilIdle();
         EXPECT_NE(AppState.clipboardCopied, 0);
 
@@ -179,7 +179,7 @@ TEST_F(DailyViewTest, TheLongPressMenuGreysWhatCannotApply) {
         WaitUntilIdle();
         EXPECT_EQ(MenuItemsEnabled(OpenMenu()),
                   (std::vector<bool>{false, false, true, false, true, false, false, false, true}));
-        EXPECT_EQ(DayViewState.selectedRow, kEmptySpaceWithClipboard);
+        EXPECT_EQ(DayViewStateOf(AppState.dailyView)->selectedRow, kEmptySpaceWithClipboard);
         testdevice::PressKey(VK_ESCAPE);
         ASSERT_TRUE(WaitFor([] { return OpenMenu() == nullptr; }));
     });
@@ -204,7 +204,7 @@ TEST_F(DailyViewTest, PastingOnTheDayItWasCopiedFromIsRefusedAndElsewhereAddsIt)
     AddEvent("call", "DTSTART:20040517T090000\r\nDTEND:20040517T100000\r\nSUMMARY:Call\r\n");
     RunProgram([&] {
         TapDayCell(3, 1);
-        HWND dialog = GetParent(DayViewState.listControl);
+        HWND dialog = AppState.dailyView;
         testdevice::Tap(kListLeftOnScreen + 40, RowY(0));
         WaitUntilIdle();
         PostMessageW(dialog, WM_COMMAND, IDM_DAY_COPY, 0);
@@ -221,7 +221,7 @@ TEST_F(DailyViewTest, PastingOnTheDayItWasCopiedFromIsRefusedAndElsewhereAddsIt)
         // The refresh that follows the paste refills the list.
         ASSERT_TRUE(WaitFor([] { return !Rows().empty() && Rows()[0].subject == u"Call"; }));
         EXPECT_EQ(Shown(), 20040518);
-        EXPECT_EQ(DayViewState.dayViewChanged, 1);
+        EXPECT_TRUE(DayViewStateOf(AppState.dailyView)->dayViewChanged);
     });
 }
 
@@ -249,7 +249,7 @@ TEST_F(DailyViewTest, ATapOnAnyRowOfAWrappedAppointmentSelectsAllItsRows) {
         WaitUntilIdle();
         EXPECT_FALSE(RowSelected(0));
         for (std::size_t row = 1; row < rows.size(); ++row) EXPECT_TRUE(RowSelected(row)) << row;
-        EXPECT_EQ(DayViewState.selectedRow, 1);
+        EXPECT_EQ(DayViewStateOf(AppState.dailyView)->selectedRow, 1);
     });
 }
 

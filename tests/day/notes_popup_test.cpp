@@ -190,7 +190,7 @@ PopupMode ShownMode(const Popup& popup) {
 
 // Taps the icon column of the row and waits for the popup.
 Popup TapIcons(int row) {
-    testdevice::Tap(kListLeftOnScreen + ListColumnWidth(DayViewState.listControl, kTimeColumn) + 5,
+    testdevice::Tap(kListLeftOnScreen + ListColumnWidth(DailyViewList(), kTimeColumn) + 5,
                     RowY(row));
     WaitFor([] { return OpenPopup().window != nullptr; });
     WaitUntilIdle();

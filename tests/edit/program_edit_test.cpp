@@ -75,9 +75,7 @@ protected:
         Tap(kListLeftOnScreen + 60, RowY(row));
         WaitUntilIdle();
     }
-    static void Command(WORD command) {
-        PostMessageW(GetParent(DayViewState.listControl), WM_COMMAND, command, 0);
-    }
+    static void Command(WORD command) { PostMessageW(AppState.dailyView, WM_COMMAND, command, 0); }
     // The form on the appointment: once timer 5 has opened its editor, the
     // subject is typed over and "ok" tapped; a series asks whether the change
     // is for this occurrence only, which it is.
