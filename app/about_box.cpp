@@ -17,7 +17,7 @@ namespace {
 constexpr COLORREF kTitleColor = RGB(0, 0, 153);
 
 int AppointmentCount() {
-    if (StoreConnection.isOpen != 1) return 0;
+    if (!StoreConnection.isOpen) return 0;
     IPOutlookItemCollection* items = nullptr;
     if (StoreConnection.calendarFolder->get_Items(&items) != S_OK || !items) return 0;
     int count = 0;
@@ -52,7 +52,7 @@ INT_PTR OnInitDialog(HWND dialog) {
 HFONT TitleFont(HWND dialog) {
     auto font = reinterpret_cast<HFONT>(GetWindowLongW(dialog, DWL_USER));
     if (font != nullptr) return font;
-    font = MakeFontOfQuality(14, 1, DEFAULT_QUALITY);
+    font = MakeFontOfQuality(14, true, DEFAULT_QUALITY);
     SetWindowLongW(dialog, DWL_USER, reinterpret_cast<LONG_PTR>(font));
     return font;
 }

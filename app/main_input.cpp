@@ -103,10 +103,10 @@ void StepMonth(int step) {
 void StepYearView(HWND window, int step) {
     MainWindowStateOf(window).pictureLeftAbandoned = false;
     AppState.year += step;
-    ShowWaitCursor(1);
+    ShowWaitCursor(true);
     BuildYearLayout(AppState.year);
     RequestRepaint();
-    ShowWaitCursor(0);
+    ShowWaitCursor(false);
 }
 
 void MonthPenDown(HWND window, int x, int y) {
@@ -348,19 +348,19 @@ LRESULT OnKeyDown(HWND window, UINT, WPARAM wParam, LPARAM) {
         return 0;
     }
     const int step = ArrowStep(wParam);
-    if (step == 0 || AppState.arrowKeyArmed != 1) return 0;
+    if (step == 0 || !AppState.arrowKeyArmed) return 0;
     if (AppState.viewMode == YearView) {
         StepYearView(window, step);
     } else if (AppState.viewMode == MonthView) {
         StepMonth(step);
         RepaintWithWaitCursor();
-        AppState.arrowKeyArmed = 0;
+        AppState.arrowKeyArmed = false;
     }
     return 0;
 }
 
 LRESULT OnKeyUp(HWND, UINT, WPARAM, LPARAM) {
-    if (AppState.viewMode == MonthView) AppState.arrowKeyArmed = 1;
+    if (AppState.viewMode == MonthView) AppState.arrowKeyArmed = true;
     return 0;
 }
 

@@ -75,7 +75,7 @@ LRESULT OnDestroy(HWND window, UINT, WPARAM, LPARAM) {
     LocalFree(AppState.categoryProps);
     AppState.categoryProps = nullptr;
     AppState.categoryCount = 0;
-    if (StoreConnection.isOpen == 1) CloseStoreConnection();
+    if (StoreConnection.isOpen) CloseStoreConnection();
     DestroyMainMenuBar();
     PostQuitMessage(0);
     return 0;
@@ -262,7 +262,7 @@ void SetViewButtonImage(int image) {
 }
 
 void RepaintWithWaitCursor() {
-    ShowWaitCursor(1);
+    ShowWaitCursor(true);
     RequestRepaint();
-    ShowWaitCursor(0);
+    ShowWaitCursor(false);
 }

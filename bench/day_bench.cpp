@@ -134,7 +134,7 @@ void BM_FillBusiestDay(benchmark::State& state) {
     const bench::BusiestDay& busiest = Prepare();
     CreateSettingsKey();
     LoadSettings();
-    const bool programOpen = StoreConnection.isOpen == 1;
+    const bool programOpen = StoreConnection.isOpen;
     OpenStoreConnection(nullptr);
     const WNDCLASSW windowClass = {0,       DefWindowProcW, 0,       0,       nullptr,
                                    nullptr, nullptr,        nullptr, nullptr, u"DayBench"};

@@ -46,7 +46,7 @@ struct AppStateRecord {
     LONG savedMonth;
     LONG savedYear;
     HWND dayNumberWindow;
-    LONG arrowKeyArmed;
+    bool arrowKeyArmed;  // the month view steps on the next arrow key
     std::atomic<LONG> renderStatus{RenderDone};
     SYSTEMTIME today;
     WCHAR monthNames[12][kMonthNameLength];

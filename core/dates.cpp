@@ -47,10 +47,10 @@ int WeekNumber(int month, int day, int year, int firstDay) {
     return week;
 }
 
-int IsLeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0 ? 1 : 0; }
+bool IsLeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
 
-int DaysInMonth(int month, int leap) {
-    if (month == 2 && leap == 1) return 29;
+int DaysInMonth(int month, bool leap) {
+    if (month == 2 && leap) return 29;
     if (month < 1 || month > 12) return kDaysInMonth[11];  // the month before January
     return kDaysInMonth[month - 1];
 }

@@ -19,8 +19,8 @@ int DayOfYear(int month, int day, int year);
 int WeekdayOf(int month, int day, int year);
 // Week 1 is the week, starting on `firstDay` (a weekday), that holds 4 January.
 int WeekNumber(int month, int day, int year, int firstDay);
-int IsLeapYear(int year);
-int DaysInMonth(int month, int leap);
+bool IsLeapYear(int year);
+int DaysInMonth(int month, bool leap);
 
 // The weekday on which the locale's week starts, whichever day it is;
 // Monday when the locale does not tell. The grid, its header, the weekend
@@ -31,8 +31,8 @@ int ColumnOf(int month, int day, int year);
 // The weekday shown in a column of a week row.
 int WeekdayOfColumn(int column);
 // The locale's weekday name for a column, counted from the locale's first day
-// of the week; cut to three characters when `abbreviate` is 1.
-void WeekdayName(int column, WCHAR* destination, int abbreviate);
+// of the week; cut to three characters when `abbreviate` is set.
+void WeekdayName(int column, WCHAR* destination, bool abbreviate);
 void LoadMonthNames(WCHAR names[12][kMonthNameLength]);
 // Steps the date by `days` (negative steps back); answers the success of the
 // device's date conversion.

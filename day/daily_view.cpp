@@ -49,8 +49,8 @@ constexpr UINT kGreyedButtons[] = {IDM_NEW, IDM_OPTIONS, IDM_EXIT};
 
 DayViewState& View(HWND dialog) { return *DayViewStateOf(dialog); }
 
-void SetGreyedButtons(int flag) {
-    for (UINT command : kGreyedButtons) SetMenuBarButtonEnabled(command, flag);
+void SetGreyedButtons(bool greyed) {
+    for (UINT command : kGreyedButtons) SetMenuBarButtonEnabled(command, !greyed);
 }
 
 }  // namespace
@@ -66,7 +66,7 @@ void CreateDayList(HWND dialog, DayViewState& view) {
     // The list's own procedure, which DailyListProc hands the rest to.
     SetWindowLongW(list, GWL_USERDATA,
                    SetWindowLongW(list, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(DailyListProc)));
-    view.listFont = MakeFont(kListFontHeight, 0);
+    view.listFont = MakeFont(kListFontHeight, false);
     SendMessageW(list, WM_SETFONT, reinterpret_cast<WPARAM>(view.listFont), TRUE);
     InsertListColumn(list, LVCFMT_RIGHT, kTimeColumn, u"Time");
     InsertListColumn(list, LVCFMT_CENTER, kIconColumn, u"Icon");
@@ -96,7 +96,7 @@ INT_PTR OnInitDialog(HWND dialog, WPARAM, LPARAM) {
     RefillDayList();
     if (view.oidToSelect != 0) SelectAppointmentOf(view.listControl, view.oidToSelect);
     SetFocus(view.listControl);
-    SetGreyedButtons(1);
+    SetGreyedButtons(true);
     return FALSE;  // the list has the focus
 }
 
@@ -126,7 +126,7 @@ void DrawLongDate(HDC dc) {
         0};
     WCHAR text[kLongDateLength] = {};
     GetDateFormatW(LOCALE_SYSTEM_DEFAULT, DATE_LONGDATE, &shown, nullptr, text, kLongDateLength);
-    HFONT font = MakeFont(kHeaderFontHeight, 1);
+    HFONT font = MakeFont(kHeaderFontHeight, true);
     HGDIOBJ previous = SelectObject(dc, font);
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, RGB(255, 255, 255));
@@ -149,12 +149,12 @@ INT_PTR OnPaint(HWND dialog, WPARAM, LPARAM) {
 
 void CloseDailyView(HWND dialog) {
     AppState.viewMode = AppState.viewModeBeforeDayList;
-    SetGreyedButtons(0);
-    ShowWaitCursor(1);
+    SetGreyedButtons(false);
+    ShowWaitCursor(true);
     EndDialog(dialog, 0);
     if (View(dialog).dayViewChanged) RequestRepaint();
     View(dialog).dayViewChanged = false;
-    ShowWaitCursor(0);
+    ShowWaitCursor(false);
 }
 
 void GoToChosenDate(HWND dialog) {
@@ -341,10 +341,10 @@ HWND DailyViewList() {
 }
 
 void RefillDayList() {
-    ShowWaitCursor(1);
+    ShowWaitCursor(true);
     FillDayList(DailyViewList(), AppState.selectedMonth, AppState.selectedDay,
                 AppState.selectedYear);
-    ShowWaitCursor(0);
+    ShowWaitCursor(false);
 }
 
 void ResolveDayCode(DayCode code, LONG& month, LONG& day, LONG& year) {
@@ -362,12 +362,12 @@ void ResolveDayCode(DayCode code, LONG& month, LONG& day, LONG& year) {
     }
 }
 
-void SetMenuBarButtonEnabled(UINT command, int flag) {
+void SetMenuBarButtonEnabled(UINT command, bool enabled) {
     if (AppState.menuBar == nullptr) return;
     TBBUTTONINFO info{};
     info.cbSize = sizeof info;
     info.dwMask = TBIF_STATE;
-    info.fsState = flag == 0 ? TBSTATE_ENABLED : TBSTATE_INDETERMINATE;
+    info.fsState = enabled ? TBSTATE_ENABLED : TBSTATE_INDETERMINATE;
     SendMessageW(AppState.menuBar, TB_SETBUTTONINFO, command, reinterpret_cast<LPARAM>(&info));
 }
 

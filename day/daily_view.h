@@ -63,8 +63,8 @@ void RefillDayList();
 // names: the next one for d < 16, the previous one otherwise.
 void ResolveDayCode(DayCode code, LONG& month, LONG& day, LONG& year);
 
-// Flag 0 enables the main window's menu bar button, 1 greys it.
-void SetMenuBarButtonEnabled(UINT command, int flag);
+// Enables the main window's menu bar button, or greys it.
+void SetMenuBarButtonEnabled(UINT command, bool enabled);
 enum class GoToDateAnswer { NewDay, SameDay, NotShown };
 // The go-to-date dialog on the day: NewDay with the chosen day in the out
 // values, SameDay when the day stays, NotShown when the dialog could not be

@@ -204,7 +204,7 @@ LPCWSTR IconCode(int hasNotes, int showsAlarm) {
 class TextMeasure {
 public:
     explicit TextMeasure(HWND window)
-        : window_(window), dc_(GetDC(window)), font_(MakeFont(kListFontHeight, 0)) {
+        : window_(window), dc_(GetDC(window)), font_(MakeFont(kListFontHeight, false)) {
         previous_ = SelectObject(dc_, font_);
     }
     ~TextMeasure() {
@@ -350,7 +350,7 @@ void FillDayList(HWND list, int month, int day, int year) {
 
     IPOutlookItemCollection* items = nullptr;
     IDispatch* first = nullptr;
-    if (StoreConnection.isOpen == 1) {
+    if (StoreConnection.isOpen) {
         StoreConnection.calendarFolder->get_Items(&items);
         BSTR restriction = SysAllocString(DayRestriction(shown).c_str());
         BSTR sortKey = SysAllocString(u"[Start]");

@@ -89,7 +89,7 @@ std::u16string DayRestriction(int month, int day, int year) {
 // (`items` is then released).
 IDispatch* FindDayItems(IPOutlookItemCollection*& items, int month, int day, int year) {
     items = nullptr;
-    if (StoreConnection.isOpen != 1) return nullptr;
+    if (!StoreConnection.isOpen) return nullptr;
     StoreConnection.calendarFolder->get_Items(&items);
     BSTR restriction = SysAllocString(DayRestriction(month, day, year).c_str());
     BSTR sortKey = SysAllocString(u"[Start]");
@@ -243,14 +243,14 @@ INT_PTR OnInitDialog(HWND popup, DayPreviewState& state) {
     ResolveDayCode(state.code, state.month, state.day, state.year);
     state.whiteBrush = CreateSolidBrush(RGB(255, 255, 255));
     state.outlinePen = CreatePen(PS_SOLID, kOutlineWidth, RGB(0, 0, 0));
-    state.listFont = MakeFont(kListFontHeight, 0);
+    state.listFont = MakeFont(kListFontHeight, false);
     HWND list = GetDlgItem(popup, IDC_PREVIEW_LIST);
     SendMessageW(list, WM_SETFONT, reinterpret_cast<WPARAM>(state.listFont), TRUE);
     SetUpColumns(list);
     const int rows = FillPreviewList(list, state.month, state.day, state.year);
     SizeAndPlace(popup, list, rows);
     state.titleBand = LoadBitmapW(AppState.instance, MAKEINTRESOURCE(IDB_PREVIEW_TITLE));
-    state.titleFont = MakeFont(kListFontHeight, 1);
+    state.titleFont = MakeFont(kListFontHeight, true);
     ShapeWindow(popup);
     // The popup keeps the stylus, so that lifting it anywhere closes it.
     SetCapture(popup);

@@ -80,7 +80,7 @@ LRESULT RowPrePaint(DayViewState& view, NMLVCUSTOMDRAW* draw) {
     if (StartsWith(time, kAllDayText)) text = kAllDayTextColor;
     if (StartsWith(time, kNoAppointmentsText)) {
         view.savedRowFont =
-            static_cast<HFONT>(SelectObject(draw->nmcd.hdc, MakeFont(kListFontHeight, 1)));
+            static_cast<HFONT>(SelectObject(draw->nmcd.hdc, MakeFont(kListFontHeight, true)));
         text = kBlack;
         background = kWhite;
     }

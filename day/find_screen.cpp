@@ -123,7 +123,7 @@ void FillList() {
     FindScreen.found.clear();
     KillTimer(FindScreen.dialog, kFillingTimer);
     HRESULT answer = E_FAIL;
-    if (StoreConnection.isOpen == 1)
+    if (StoreConnection.isOpen)
         answer = FindAppointments(StoreConnection.application, TypedWords(), TodayNumber(),
                                   kMostFoundRows, &FindScreen.found);
     if (answer == S_FALSE) SetTimer(FindScreen.dialog, kFillingTimer, kFillingPeriodMs, nullptr);

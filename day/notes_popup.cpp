@@ -52,7 +52,7 @@ NotesPopupState* StateOf(HWND popup) {
 // The notes of the row's appointment into `text`; false when the store does
 // not give the appointment.
 bool ReadNotes(HWND list, int row, WCHAR (&text)[kNotesLength]) {
-    if (StoreConnection.isOpen != 1) return false;
+    if (!StoreConnection.isOpen) return false;
     IDispatch* item = nullptr;
     if (FAILED(StoreConnection.application->GetItemFromOid(GetRowAppointment(list, row), &item)) ||
         item == nullptr)
@@ -77,7 +77,7 @@ bool ReadNotes(HWND list, int row, WCHAR (&text)[kNotesLength]) {
 
 SIZE MeasureNotes(HWND popup, LPCWSTR text) {
     HDC dc = GetDC(popup);
-    HFONT font = MakeFont(kFontHeight, 0);
+    HFONT font = MakeFont(kFontHeight, false);
     HGDIOBJ previous = SelectObject(dc, font);
     RECT box = kMeasureRect;
     DrawTextW(dc, text, -1, &box, DT_CALCRECT | DT_WORDBREAK | DT_CENTER | DT_NOPREFIX);
@@ -160,7 +160,7 @@ INT_PTR OnPenUp(HWND popup, NotesPopupState& state) {
 
 INT_PTR OnTextColor(NotesPopupState& state, WPARAM wParam, LPARAM lParam) {
     if (GetDlgCtrlID(reinterpret_cast<HWND>(lParam)) != IDC_NOTES_TEXT) return FALSE;
-    if (state.textFont == nullptr) state.textFont = MakeFont(kFontHeight, 0);
+    if (state.textFont == nullptr) state.textFont = MakeFont(kFontHeight, false);
     HDC dc = reinterpret_cast<HDC>(wParam);
     SelectObject(dc, state.textFont);
     SetBkMode(dc, TRANSPARENT);

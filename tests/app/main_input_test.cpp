@@ -285,16 +285,16 @@ TEST_F(MainInput, ArrowKeysStepOneMonthPerPressInTheMonthView) {
             EXPECT_EQ(AppState.month, c.expectedMonth) << c.key;
             EXPECT_EQ(AppState.year, c.expectedYear) << c.key;
             EXPECT_GT(observed.pictures, pictures);
-            EXPECT_EQ(AppState.arrowKeyArmed, 0);
+            EXPECT_FALSE(AppState.arrowKeyArmed);
             KeyUp(c.key);
             WaitUntilIdle();
-            EXPECT_EQ(AppState.arrowKeyArmed, 1);
+            EXPECT_TRUE(AppState.arrowKeyArmed);
         }
         Show(5, 2004);
         KeyDown(VK_RETURN);  // other keys do nothing
         WaitUntilIdle();
         EXPECT_EQ(AppState.month, 5);
-        EXPECT_EQ(AppState.arrowKeyArmed, 1);
+        EXPECT_TRUE(AppState.arrowKeyArmed);
     });
 }
 
@@ -307,7 +307,7 @@ TEST_F(MainInput, HeldArrowKeysKeepSteppingTheYearView) {
         KeyDown(VK_UP);
         WaitUntilIdle();
         EXPECT_EQ(AppState.year, 2006);
-        EXPECT_EQ(AppState.arrowKeyArmed, 1);
+        EXPECT_TRUE(AppState.arrowKeyArmed);
         // The layout follows the year: 1 January 2006 is a Sunday.
         EXPECT_EQ(YearLayout[0][0][0], 1);
         KeyUp(VK_UP);

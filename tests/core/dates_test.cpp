@@ -82,19 +82,20 @@ TEST(WeekNumber, FourthOfJanuaryIsAlwaysInWeekOne) {
 
 TEST(IsLeapYear, FollowsTheGregorianRule) {
     constexpr struct {
-        int year, expected;
-    } kCases[] = {{1900, 0}, {2100, 0}, {2000, 1}, {2400, 1},
-                  {2001, 0}, {2004, 1}, {1996, 1}, {1999, 0}};
+        int year;
+        bool expected;
+    } kCases[] = {{1900, false}, {2100, false}, {2000, true}, {2400, true},
+                  {2001, false}, {2004, true},  {1996, true}, {1999, false}};
     for (const auto& c : kCases) EXPECT_EQ(IsLeapYear(c.year), c.expected) << c.year;
 }
 
 TEST(DaysInMonth, GivesFebruary29OnlyWithTheLeapFlag) {
     constexpr int kLengths[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
     for (int month = 1; month <= 12; ++month) {
-        EXPECT_EQ(DaysInMonth(month, 0), kLengths[month - 1]) << month;
-        EXPECT_EQ(DaysInMonth(month, 1), month == 2 ? 29 : kLengths[month - 1]) << month;
+        EXPECT_EQ(DaysInMonth(month, false), kLengths[month - 1]) << month;
+        EXPECT_EQ(DaysInMonth(month, true), month == 2 ? 29 : kLengths[month - 1]) << month;
     }
-    EXPECT_EQ(DaysInMonth(0, 0), 31);  // the December before January
+    EXPECT_EQ(DaysInMonth(0, false), 31);  // the December before January
 }
 
 TEST(TimeIndexToHourMinute, CountsHalfHoursWithMidnightAs24) {

@@ -57,7 +57,7 @@ DayTest::~DayTest() {
         UnregisterClassW(kWindowClass, nullptr);
         DeleteSettingsBitmaps();
         FreeDayRows();
-        if (StoreConnection.isOpen == 1) CloseStoreConnection();
+        if (StoreConnection.isOpen) CloseStoreConnection();
     }
     DeleteObject(listTestsView.listFont);
     listTestsView = {};
@@ -104,7 +104,7 @@ void DayTest::SetNow(int year, int month, int day, int hour, int minute) {
 void DayTest::OpenList() {
     CreateSettingsKey();
     LoadSettings();
-    ASSERT_EQ(OpenStoreConnection(nullptr), 1);
+    ASSERT_TRUE(OpenStoreConnection(nullptr));
     WNDCLASSW windowClass{};
     windowClass.lpfnWndProc = DefWindowProcW;
     windowClass.lpszClassName = kWindowClass;

@@ -135,7 +135,7 @@ TEST_F(PreviewListTest, ADayWithoutAppointmentsShowsOnePlaceholderRow) {
     EXPECT_EQ(view.subjectWidth, 5);
     // The time column fits its text in the list's font.
     HDC dc = GetDC(nullptr);
-    HFONT font = MakeFont(11, 0);
+    HFONT font = MakeFont(11, false);
     HGDIOBJ previous = SelectObject(dc, font);
     RECT text{};
     DrawTextW(dc, u"No Appointments", -1, &text, DT_CALCRECT | DT_SINGLELINE);
