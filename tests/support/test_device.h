@@ -17,7 +17,9 @@
 
 namespace testdevice {
 
-constexpr DWORD kIdleTimeoutMs = 5000;
+// Long enough for a sanitised build on a loaded two-core machine; a test that
+// passes never waits for it.
+constexpr DWORD kIdleTimeoutMs = 20000;
 
 // Makes a fresh temporary device folder the device's home
 // (PELLUCAN_HOME), with the calendar (PELLUCAN_CALENDAR) and the runtime
