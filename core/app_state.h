@@ -78,3 +78,8 @@ struct AppStateRecord {
 };
 
 extern AppStateRecord AppState;
+
+// AppState's selected day (selectedYear, selectedMonth, selectedDay) as one
+// value.
+CalendarDay SelectedDay();
+void SelectDay(CalendarDay day);

@@ -1,7 +1,7 @@
 // Calendar date arithmetic: day numbers, weekdays, week numbers, month
 // lengths, grid columns, the locale's day and month names, stepping dates by
-// days and the half-hour time index of the settings. A date is passed as
-// month (1..12), day (1..31), year; weekday 0 is Sunday.
+// days and the half-hour time index of the settings. A date is passed as a
+// CalendarDay or as month (1..12), day (1..31), year; weekday 0 is Sunday.
 #pragma once
 
 #include <array>
@@ -11,6 +11,20 @@
 constexpr int kMonthNameLength = 20;  // wide characters per month name, terminator included
 constexpr int kWeekdayNameLength = 20;
 constexpr int kTimeIndexCount = 48;  // half hours of a day
+
+// A day of the Gregorian calendar.
+struct CalendarDay {
+    int year = 0;
+    int month = 0;  // 1..12
+    int day = 0;    // 1..31
+    bool operator==(const CalendarDay&) const = default;
+};
+
+// A day as one number, year * 10000 + month * 100 + day; 0 stands for none.
+using CompactDate = LONG;
+CompactDate ToCompactDate(CalendarDay day);
+CalendarDay FromCompactDate(CompactDate packed);
+CalendarDay DayOf(const SYSTEMTIME& time);
 
 // Julian Day Number of the Gregorian date.
 int DayNumber(int month, int day, int year);
@@ -40,6 +54,7 @@ BOOL AddDays(int& month, int& day, int& year, int days);
 
 // The SYSTEMTIME of a day (and a time of it); every other field is 0.
 SYSTEMTIME MakeSystemTime(int year, int month, int day, int hour = 0, int minute = 0);
+SYSTEMTIME MakeSystemTime(CalendarDay day);
 // The device's local time now.
 SYSTEMTIME LocalNow();
 

@@ -71,14 +71,10 @@ bool IsNoAppointmentsRow(HWND list, int row) {
 }
 
 void MoveDay(HWND list, int step) {
-    int month = AppState.selectedMonth;
-    int day = AppState.selectedDay;
-    int year = AppState.selectedYear;
-    AddDays(month, day, year, step);
-    AppState.selectedMonth = month;
-    AppState.selectedDay = day;
-    AppState.selectedYear = year;
-    FillDayList(list, month, day, year);
+    CalendarDay day = SelectedDay();
+    AddDays(day.month, day.day, day.year, step);
+    SelectDay(day);
+    FillDayList(list, day.month, day.day, day.year);
     InvalidateRect(GetParent(list), &kHeaderArea, FALSE);
 }
 

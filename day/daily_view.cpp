@@ -82,13 +82,7 @@ INT_PTR OnInitDialog(HWND dialog, WPARAM, LPARAM) {
     AppState.dailyView = dialog;
     AppState.viewModeBeforeDayList = AppState.viewMode;
     AppState.viewMode = DayList;
-    LONG month = AppState.month;
-    LONG day = 0;
-    LONG year = AppState.year;
-    ResolveDayCode(view.day, month, day, year);
-    AppState.selectedDay = day;
-    AppState.selectedMonth = month;
-    AppState.selectedYear = year;
+    SelectDay(ResolveDayCode(view.day, AppState.month, AppState.year));
     MoveWindow(dialog, kDialogLeft, GetSystemMetrics(SM_CYCAPTION) + kDialogBelowCaption,
                kDialogWidth, kDialogHeight, FALSE);
     view.headerBitmap = LoadBitmapW(AppState.instance, MAKEINTRESOURCE(IDB_DAY_HEADER));
@@ -114,16 +108,9 @@ void DrawFrameOutline(HDC dc, HWND dialog) {
 }
 
 void DrawLongDate(HDC dc) {
-    const SYSTEMTIME shown = {
-        static_cast<WORD>(AppState.selectedYear),
-        static_cast<WORD>(AppState.selectedMonth),
-        static_cast<WORD>(
-            WeekdayOf(AppState.selectedMonth, AppState.selectedDay, AppState.selectedYear)),
-        static_cast<WORD>(AppState.selectedDay),
-        0,
-        0,
-        0,
-        0};
+    const CalendarDay day = SelectedDay();
+    SYSTEMTIME shown = MakeSystemTime(day);
+    shown.wDayOfWeek = static_cast<WORD>(WeekdayOf(day.month, day.day, day.year));
     WCHAR text[kLongDateLength] = {};
     GetDateFormatW(LOCALE_SYSTEM_DEFAULT, DATE_LONGDATE, &shown, nullptr, text, kLongDateLength);
     HFONT font = MakeFont(kHeaderFontHeight, true);
@@ -158,15 +145,9 @@ void CloseDailyView(HWND dialog) {
 }
 
 void GoToChosenDate(HWND dialog) {
-    LONG month = 0;
-    LONG day = 0;
-    LONG year = 0;
-    if (AskGoToDate(dialog, AppState.selectedMonth, AppState.selectedDay, AppState.selectedYear,
-                    &month, &day, &year) != GoToDateAnswer::NewDay)
-        return;
-    AppState.selectedMonth = month;
-    AppState.selectedDay = day;
-    AppState.selectedYear = year;
+    CalendarDay chosen;
+    if (AskGoToDate(dialog, SelectedDay(), chosen) != GoToDateAnswer::NewDay) return;
+    SelectDay(chosen);
     RefillDayList();
     InvalidateRect(dialog, &kHeaderArea, FALSE);
     SetFocus(View(dialog).listControl);
@@ -347,19 +328,20 @@ void RefillDayList() {
     ShowWaitCursor(false);
 }
 
-void ResolveDayCode(DayCode code, LONG& month, LONG& day, LONG& year) {
-    day = code;
-    if (code <= kAdjacentMonthDay) return;
-    day = code - kAdjacentMonthDay;
-    if (day < kNextMonthBefore) {
-        if (++month > kMonthsPerYear) {
-            month = 1;
-            ++year;
+CalendarDay ResolveDayCode(DayCode code, int month, int year) {
+    CalendarDay named = {year, month, code};
+    if (code <= kAdjacentMonthDay) return named;
+    named.day = code - kAdjacentMonthDay;
+    if (named.day < kNextMonthBefore) {
+        if (++named.month > kMonthsPerYear) {
+            named.month = 1;
+            ++named.year;
         }
-    } else if (--month < 1) {
-        month = kMonthsPerYear;
-        --year;
+    } else if (--named.month < 1) {
+        named.month = kMonthsPerYear;
+        --named.year;
     }
+    return named;
 }
 
 void SetMenuBarButtonEnabled(UINT command, bool enabled) {

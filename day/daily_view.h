@@ -59,18 +59,17 @@ void CreateDayList(HWND dialog, DayViewState& view);
 // Fills the open daily view's list again for AppState's selected day, under
 // the wait cursor.
 void RefillDayList();
-// The month and year of day d of the adjacent month a DayCode above 100
-// names: the next one for d < 16, the previous one otherwise.
-void ResolveDayCode(DayCode code, LONG& month, LONG& day, LONG& year);
+// The day a DayCode names in the shown month of the year: day d of the
+// shown month, or for a code above 100 day d of the adjacent month, the next
+// one for d < 16, the previous one otherwise.
+CalendarDay ResolveDayCode(DayCode code, int month, int year);
 
 // Enables the main window's menu bar button, or greys it.
 void SetMenuBarButtonEnabled(UINT command, bool enabled);
 enum class GoToDateAnswer { NewDay, SameDay, NotShown };
-// The go-to-date dialog on the day: NewDay with the chosen day in the out
-// values, SameDay when the day stays, NotShown when the dialog could not be
-// shown.
-GoToDateAnswer AskGoToDate(HWND window, LONG month, LONG day, LONG year, LONG* newMonth,
-                           LONG* newDay, LONG* newYear);
+// The go-to-date dialog on the shown day: NewDay with the day chosen,
+// SameDay when the day stays, NotShown when the dialog could not be shown.
+GoToDateAnswer AskGoToDate(HWND window, CalendarDay shown, CalendarDay& chosen);
 // The long-press menu at the list point (x, y), or at (100, 100) of the
 // dialog after a tap on empty space.
 void ShowDayContextMenu(HWND dialog, int x, int y);

@@ -57,9 +57,7 @@ constexpr int kBottomPullBack = 22;
 // one opening and kept in the popup's DWL_USER from WM_INITDIALOG on.
 struct DayPreviewState {
     DayCode code = 0;
-    LONG month = 0;
-    LONG day = 0;
-    LONG year = 0;
+    CalendarDay day;
     HBRUSH whiteBrush = nullptr;
     HPEN outlinePen = nullptr;
     HFONT listFont = nullptr;
@@ -77,21 +75,19 @@ LPCWSTR LongDatePicture(WCHAR order) {
     return u"MMMM dd',' yyyy";
 }
 
-std::u16string DayRestriction(int month, int day, int year) {
-    const SYSTEMTIME date = {
-        static_cast<WORD>(year), static_cast<WORD>(month), 0, static_cast<WORD>(day), 0, 0, 0, 0};
+std::u16string DayRestriction(CalendarDay day) {
     WCHAR text[kShortDateLength];
-    FormatRestrictionDate(date, text);
+    FormatRestrictionDate(MakeSystemTime(day), text);
     return std::u16string(u"[End] >= ") + text + u" AND [Start] <= " + text;
 }
 
 // The day's appointments in start order, or null when the store has none
 // (`items` is then released).
-IDispatch* FindDayItems(IPOutlookItemCollection*& items, int month, int day, int year) {
+IDispatch* FindDayItems(IPOutlookItemCollection*& items, CalendarDay day) {
     items = nullptr;
     if (!StoreConnection.isOpen) return nullptr;
     StoreConnection.calendarFolder->get_Items(&items);
-    BSTR restriction = SysAllocString(DayRestriction(month, day, year).c_str());
+    BSTR restriction = SysAllocString(DayRestriction(day).c_str());
     BSTR sortKey = SysAllocString(u"[Start]");
     items->put_IncludeRecurrences(1);
     items->Sort(sortKey, VARIANT_FALSE);
@@ -238,16 +234,14 @@ void ShapeWindow(HWND popup) {
 
 INT_PTR OnInitDialog(HWND popup, DayPreviewState& state) {
     SetWindowLongW(popup, DWL_USER, reinterpret_cast<LONG_PTR>(&state));
-    state.month = AppState.month;
-    state.year = AppState.year;
-    ResolveDayCode(state.code, state.month, state.day, state.year);
+    state.day = ResolveDayCode(state.code, AppState.month, AppState.year);
     state.whiteBrush = CreateSolidBrush(RGB(255, 255, 255));
     state.outlinePen = CreatePen(PS_SOLID, kOutlineWidth, RGB(0, 0, 0));
     state.listFont = MakeFont(kListFontHeight, false);
     HWND list = GetDlgItem(popup, IDC_PREVIEW_LIST);
     SendMessageW(list, WM_SETFONT, reinterpret_cast<WPARAM>(state.listFont), TRUE);
     SetUpColumns(list);
-    const int rows = FillPreviewList(list, state.month, state.day, state.year);
+    const int rows = FillPreviewList(list, state.day);
     SizeAndPlace(popup, list, rows);
     state.titleBand = LoadBitmapW(AppState.instance, MAKEINTRESOURCE(IDB_PREVIEW_TITLE));
     state.titleFont = MakeFont(kListFontHeight, true);
@@ -268,7 +262,7 @@ void OnPaint(HWND popup, const DayPreviewState& state) {
     DrawBitmapStretched(dc, state.titleBand, 0, 0, client.right, kTitleBandHeight);
     DrawBubbleOutline(dc, client.left + 1, client.top + 1, client.right, client.bottom - 1);
     WCHAR title[kPreviewTitleLength];
-    FormatPreviewTitle(state.month, state.day, state.year, title);
+    FormatPreviewTitle(state.day, title);
     HGDIOBJ previousFont = SelectObject(dc, state.titleFont);
     SetTextColor(dc, kTitleColor);
     SetBkMode(dc, TRANSPARENT);
@@ -324,16 +318,15 @@ INT_PTR CALLBACK DayPreviewPopupProc(HWND popup, UINT message, WPARAM, LPARAM lP
     }
 }
 
-int FillPreviewList(HWND list, int month, int day, int year) {
+int FillPreviewList(HWND list, CalendarDay day) {
     SendMessageW(list, LVM_DELETEALLITEMS, 0, 0);
     IPOutlookItemCollection* items = nullptr;
-    IDispatch* first = FindDayItems(items, month, day, year);
+    IDispatch* first = FindDayItems(items, day);
     if (first == nullptr) {
         AddNoAppointmentsRow(list, LVSCW_AUTOSIZE, kEmptySubjectWidth);
         return 1;
     }
-    const SYSTEMTIME shown = {
-        static_cast<WORD>(year), static_cast<WORD>(month), 0, static_cast<WORD>(day), 0, 0, 0, 0};
+    const SYSTEMTIME shown = MakeSystemTime(day);
     DATE date = 0;
     SystemTimeToVariantTime(&shown, &date);
     const int rows = ListPreviewItems(list, items, first, static_cast<LONG>(date));
@@ -349,15 +342,9 @@ int FillPreviewList(HWND list, int month, int day, int year) {
     return rows;
 }
 
-void FormatPreviewTitle(int month, int day, int year, LPWSTR text) {
-    const SYSTEMTIME date = {static_cast<WORD>(year),
-                             static_cast<WORD>(month),
-                             static_cast<WORD>(WeekdayOf(month, day, year)),
-                             static_cast<WORD>(day),
-                             0,
-                             0,
-                             0,
-                             0};
+void FormatPreviewTitle(CalendarDay day, LPWSTR text) {
+    SYSTEMTIME date = MakeSystemTime(day);
+    date.wDayOfWeek = static_cast<WORD>(WeekdayOf(day.month, day.day, day.year));
     WCHAR order[2] = u"0";
     GetLocaleInfoW(LOCALE_SYSTEM_DEFAULT, LOCALE_ILDATE, order, 2);
     text[0] = 0;

@@ -18,9 +18,9 @@ INT_PTR CALLBACK DayPreviewPopupProc(HWND popup, UINT message, WPARAM wParam, LP
 
 // Empties the two-column list and fills it with the day's rows from the
 // store; answers the number of rows, at least 1 ("No Appointments").
-int FillPreviewList(HWND list, int month, int day, int year);
+int FillPreviewList(HWND list, CalendarDay day);
 
 // The day's long date in the system locale's order: "March 14, 2004",
 // "14 March 2004" or "2004 March 14"; `text` holds kPreviewTitleLength
 // characters.
-void FormatPreviewTitle(int month, int day, int year, LPWSTR text);
+void FormatPreviewTitle(CalendarDay day, LPWSTR text);

@@ -81,7 +81,7 @@ std::u16string DayHeading(LONG day) {
     if (day == today + 1) return u"Tomorrow";
     const SYSTEMTIME date = TimeOf(day);
     WCHAR title[kPreviewTitleLength];
-    FormatPreviewTitle(date.wMonth, date.wDay, date.wYear, title);
+    FormatPreviewTitle(DayOf(date), title);
     return title;
 }
 

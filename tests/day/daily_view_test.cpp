@@ -41,9 +41,7 @@ TEST(DayCode, NamesADayOfTheShownOrAnAdjacentMonth) {
         {1, 2005, 131, 31, 12, 2004}, {12, 2004, 115, 15, 1, 2005}, {3, 2004, 116, 16, 2, 2004},
     };
     for (const DayCodeCase& c : cases) {
-        LONG month = c.month, day = 0, year = c.year;
-        ResolveDayCode(c.code, month, day, year);
-        EXPECT_EQ(year * 10000 + month * 100 + day,
+        EXPECT_EQ(ToCompactDate(ResolveDayCode(c.code, c.month, c.year)),
                   c.shownYear * 10000 + c.shownMonth * 100 + c.day)
             << c.code << " in " << c.month << "/" << c.year;
     }

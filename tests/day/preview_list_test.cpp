@@ -208,7 +208,7 @@ TEST_F(PreviewListTest, TheTitleFollowsTheSystemLocalesLongDateOrder) {
         GetLocaleInfoW(LOCALE_SYSTEM_DEFAULT, LOCALE_ILDATE, order, 2);
         EXPECT_EQ(std::u16string(order), c.order);
         WCHAR title[kPreviewTitleLength];
-        FormatPreviewTitle(3, 14, 2004, title);
+        FormatPreviewTitle({2004, 3, 14}, title);
         EXPECT_EQ(std::u16string(title), c.title);
     }
 }
