@@ -140,7 +140,6 @@ void CloseDailyView(HWND dialog) {
     ShowWaitCursor(true);
     EndDialog(dialog, 0);
     if (View(dialog).dayViewChanged) RequestRepaint();
-    View(dialog).dayViewChanged = false;
     ShowWaitCursor(false);
 }
 
