@@ -153,14 +153,30 @@ bool OnViewInput(DayViewState& view, HWND list, UINT message, WPARAM wParam, LPA
     }
 }
 
+bool IsViewInput(UINT message) {
+    return message == WM_KEYDOWN || message == WM_KEYUP || message == WM_LBUTTONDOWN ||
+           message == WM_LBUTTONUP || message == WM_LBUTTONDBLCLK;
+}
+
+// The list view class's own procedure, which DailyListProc replaces.
+WNDPROC ListViewProcedure() {
+    WNDCLASSW listClass{};
+    GetClassInfoW(nullptr, WC_LISTVIEWW, &listClass);
+    return listClass.lpfnWndProc;
+}
+
 }  // namespace
 
-// A list outside a daily view (the list tests') takes no input of the view's.
+// Every message but the input goes straight to the list's own procedure: a
+// fill sends the list thousands. A list outside a daily view (the list
+// tests') takes no input of the view's.
 LRESULT CALLBACK DailyListProc(HWND list, UINT message, WPARAM wParam, LPARAM lParam) {
-    DayViewState* view = DayViewStateOf(GetParent(list));
-    if (view != nullptr && OnViewInput(*view, list, message, wParam, lParam)) return 0;
-    const auto listProc = reinterpret_cast<WNDPROC>(GetWindowLongW(list, GWL_USERDATA));
-    return CallWindowProcW(listProc, list, message, wParam, lParam);
+    static const WNDPROC listProcedure = ListViewProcedure();
+    if (IsViewInput(message)) {
+        DayViewState* view = DayViewStateOf(GetParent(list));
+        if (view != nullptr && OnViewInput(*view, list, message, wParam, lParam)) return 0;
+    }
+    return CallWindowProcW(listProcedure, list, message, wParam, lParam);
 }
 
 void SelectAppointmentOf(HWND list, LONG oid) {

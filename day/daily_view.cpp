@@ -63,9 +63,7 @@ void CreateDayList(HWND dialog, DayViewState& view) {
     view.listControl = list;
     SendMessageW(list, CCM_SETVERSION, COMCTL32_VERSION, 0);
     SendMessageW(list, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_FULLROWSELECT, LVS_EX_FULLROWSELECT);
-    // The list's own procedure, which DailyListProc hands the rest to.
-    SetWindowLongW(list, GWL_USERDATA,
-                   SetWindowLongW(list, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(DailyListProc)));
+    SetWindowLongW(list, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(DailyListProc));
     view.listFont = MakeFont(kListFontHeight, false);
     SendMessageW(list, WM_SETFONT, reinterpret_cast<WPARAM>(view.listFont), TRUE);
     InsertListColumn(list, LVCFMT_RIGHT, kTimeColumn, u"Time");
