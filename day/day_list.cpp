@@ -144,8 +144,8 @@ int ListItem(HWND list, ItemFields& fields, LONG dayNumber, int lastRow, DayMark
     FirstCategory(Text(fields.categories).c_str(), firstCategory, kCategoryNameLength);
     return AddAppointmentRows(list, lastRow + 1, fields.oid, time.c_str(),
                               Text(fields.subject).c_str(), end, firstCategory, !body.empty(),
-                              Text(fields.location).c_str(),
-                              static_cast<int>(Settings.showlocation), showsAlarm);
+                              Text(fields.location).c_str(), Settings.showlocation == 1,
+                              showsAlarm);
 }
 
 // Lists every item of the search; answers what was seen.
@@ -193,7 +193,7 @@ std::u16string LocationRowText(std::u16string location) {
     return u"[" + location + u"]";
 }
 
-LPCWSTR IconCode(int hasNotes, int showsAlarm) {
+LPCWSTR IconCode(bool hasNotes, bool showsAlarm) {
     if (hasNotes && showsAlarm) return kNotesAndAlarmCode;
     if (hasNotes) return kNotesCode;
     if (showsAlarm) return kAlarmCode;
@@ -393,8 +393,8 @@ void FormatTimeOfDay(LPWSTR text, const SYSTEMTIME& time) {
 }
 
 int AddAppointmentRows(HWND list, int row, LONG oid, LPCWSTR timeText, LPCWSTR subject, DATE end,
-                       LPCWSTR firstCategory, int hasNotes, LPCWSTR location, int showLocation,
-                       int showsAlarm) {
+                       LPCWSTR firstCategory, bool hasNotes, LPCWSTR location, bool showLocation,
+                       bool showsAlarm) {
     SetListCell(list, row, kTimeColumn, timeText, oid);
     SetListCell(list, row, kIconColumn, IconCode(hasNotes, showsAlarm), 0);
     SetListCell(list, row, kSubjectColumn, subject, 0);
@@ -402,7 +402,7 @@ int AddAppointmentRows(HWND list, int row, LONG oid, LPCWSTR timeText, LPCWSTR s
         CategoryColor(firstCategory, AppState.categoryProps, AppState.categoryCount);
     AppendRowEnd(end);
     AppendRowColor(color);
-    if (showLocation != 1 || location == nullptr || location[0] == 0) return row;
+    if (!showLocation || location == nullptr || location[0] == 0) return row;
     SetListCell(list, row + 1, kTimeColumn, u"", oid);
     SetListCell(list, row + 1, kIconColumn, kLocationRowCode, 0);
     SetListCell(list, row + 1, kSubjectColumn, LocationRowText(location).c_str(), 0);
@@ -455,9 +455,7 @@ int FindWrapPoint(HWND window, LPCWSTR text, int width) {
     return WrapPoint(TextMeasure(window), text, width);
 }
 
-int ListNeedsScrollBar(HWND list) {
-    return NeedsScrollBar(list, TextMeasure(GetParent(list))) ? 1 : 0;
-}
+bool ListNeedsScrollBar(HWND list) { return NeedsScrollBar(list, TextMeasure(GetParent(list))); }
 
 DATE EndOfDay(DATE end) {
     SYSTEMTIME time{};
