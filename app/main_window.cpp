@@ -210,7 +210,7 @@ MainWindowState& MainWindowStateOf(HWND window) {
 BOOL RegisterMainWindowClass(HINSTANCE instance) {
     WNDCLASSW windowClass{};
     windowClass.lpfnWndProc = MainWindowProc;
-    windowClass.cbWndExtra = sizeof(MainWindowState*);
+    windowClass.cbWndExtra = sizeof(LONG_PTR);  // the MainWindowState pointer
     windowClass.hInstance = instance;
     windowClass.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
     windowClass.lpszClassName = kMainWindowName;
