@@ -286,6 +286,7 @@ Snapshot::YearDays Snapshot::busyDays(int year) const {
     constexpr std::int64_t kDaysAsked = 365;  // as the year view asks: to 1 January or 31 December
     YearDays busy;
     for (const Occurrence& o : occurrencesFrom(first, first + kDaysAsked)) {
+        if (cancelledOf(o)) continue;  // called off: not busy
         // An all-day item counts to the end it reports (as the year view reads it).
         const std::int64_t startDay = DayOf(o.start),
                            lastDay = LastDayOf(o.start, ReportedEnd(o.end, allDayOf(o)));
@@ -300,11 +301,20 @@ Snapshot::YearDays Snapshot::busyDays(int year) const {
     return busy;
 }
 
+const Fields& Snapshot::wholeFieldsOf(const Occurrence& o) const {
+    const Series& series = *series_[o.series - wholeBase_];
+    return o.change >= 0 ? series.overrides[static_cast<std::size_t>(o.change)].fields
+                         : series.master;
+}
+
 bool Snapshot::allDayOf(const Occurrence& o) const {
     if (o.series < wholeBase_) return packed_->items()[o.series].allDay();
-    const Series& series = *series_[o.series - wholeBase_];
-    return o.change >= 0 ? series.overrides[static_cast<std::size_t>(o.change)].fields.allDay
-                         : series.master.allDay;
+    return wholeFieldsOf(o).allDay;
+}
+
+// A cancelled series is never packed.
+bool Snapshot::cancelledOf(const Occurrence& o) const {
+    return o.series >= wholeBase_ && wholeFieldsOf(o).cancelled;
 }
 
 std::vector<Occurrence> Snapshot::seriesItems() const {

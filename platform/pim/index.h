@@ -125,7 +125,10 @@ public:
 private:
     std::shared_ptr<const std::vector<Occurrence>> month(int month) const;
     void addPackedMonth(int month, std::vector<Occurrence>& occurrences) const;
+    // The fields of an occurrence of a whole series (its override's, if any).
+    const Fields& wholeFieldsOf(const Occurrence& occurrence) const;
     bool allDayOf(const Occurrence& occurrence) const;
+    bool cancelledOf(const Occurrence& occurrence) const;
 
     std::shared_ptr<const PackedList> packed_;
     std::vector<bool> gone_;

@@ -600,7 +600,10 @@ bool Store::setShown(const std::string& folder, bool shown) {
     // In effect at once, so that the views are painted again without waiting
     // for the registry's file to reach the disk, which a thread of its own sees to.
     std::lock_guard choices(choicesLock_);
-    publishCalendars(std::move(next));
+    // The log-on window is told as of another program's change: every open
+    // screen shows the calendar's appointments again, or leaves them out.
+    if (publishCalendars(std::move(next)) && window_)
+        PostMessageW(window_, kChangeNotification, 0, 0);
     persisting_ = std::jthread([folder, shown] {
         if (!SetCalendarShown(folder, shown))
             std::fprintf(stderr, "pellucan: the calendar choice could not be kept\n");
