@@ -110,8 +110,9 @@ void BM_TapToPaintedDay(benchmark::State& state) {
     for (auto _ : state) {
         device::PostInput({device::InputKind::PenDown, x, y});
         device::PostInput({device::InputKind::PenUp, x, y});
-        // The zoom has ended once the daily view takes the view mode.
-        while (AppState.viewMode != DayList) std::this_thread::yield();
+        // The zoom plays, and ends where the daily view is opened.
+        while (AppState.zoomStep == 0) std::this_thread::yield();
+        while (AppState.zoomStep != 0) std::this_thread::yield();
         const auto zoomEnded = Clock::now().time_since_epoch().count();
         // The zoom's last frame left the place white; the list paints it.
         while (ScreenPixel(kListRowZero.x, kListRowZero.y) != kListBackground)

@@ -50,7 +50,7 @@ struct AppStateRecord {
     std::atomic<LONG> renderStatus{RenderDone};
     SYSTEMTIME today;
     WCHAR monthNames[12][kMonthNameLength];
-    LONG zoomStep;
+    std::atomic<LONG> zoomStep;  // 0 while no zoom plays; read by the day benchmark
     LONG zoomStartLeft;
     LONG zoomStartTop;
     LONG zoomStartWidth;

@@ -454,7 +454,7 @@ TEST_F(MainInput, TappingADayPlaysTheZoomAndOpensTheDailyView) {
                 EXPECT_EQ(DailyViewDay(), c.day) << c.x << "," << c.y;
                 CloseDailyView();
             }
-            EXPECT_EQ(AppState.zoomStep, 0);
+            EXPECT_EQ(AppState.zoomStep.load(), 0);
         });
     }
 }
@@ -523,7 +523,7 @@ TEST_F(MainInput, ZoomFramesLeaveNoTrails) {
         EXPECT_EQ(testdevice::PixelAt(120, kClientTop + 263), kZoomRed);
         PostMessageW(AppState.mainWindow, WM_TIMER, kZoomTimer, 0);  // the end
         EXPECT_NE(DailyViewDay(), 0);
-        EXPECT_EQ(AppState.zoomStep, 0);
+        EXPECT_EQ(AppState.zoomStep.load(), 0);
         CloseDailyView();
         EXPECT_NE(testdevice::PixelAt(4, kClientTop + 100), kZoomRed) << "the view is back";
     });
