@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "platform/cedb/sqlite.h"
+#include "platform/pim/calendar_text.h"
 #include "platform/pim/search_text.h"
 
 namespace device::pim {
@@ -94,6 +95,8 @@ struct Wanted {
     std::int32_t minute;
     std::int64_t stamp;
     std::uint32_t index;  // in the snapshot
+    // A series whose file holds others too: only its own part is searched.
+    const Series* sharing = nullptr;
 };
 
 // A series is found at its occurrence nearest today: its row is among the
@@ -111,7 +114,8 @@ std::vector<Wanted> WantedOf(const Snapshot& snapshot) {
     const auto& whole = snapshot.wholeSeries();
     for (std::uint32_t at = 0; at < whole.size(); ++at)
         wanted.push_back({whole[at]->oid, MinuteOf(*whole[at]), StampKey(whole[at]->stamp),
-                          snapshot.wholeBase() + at});
+                          snapshot.wholeBase() + at,
+                          whole[at]->sharesFile ? whole[at].get() : nullptr});
     std::sort(wanted.begin(), wanted.end(),
               [](const Wanted& a, const Wanted& b) { return a.oid < b.oid; });
     return wanted;
@@ -223,8 +227,11 @@ std::size_t SearchIndex::bringInStep(const std::shared_ptr<const Snapshot>& snap
         if (stop.stop_requested()) return first;
         const std::size_t last = std::min(write.size(), first + kBatch);
         std::vector<std::string> words;
-        for (std::size_t at = first; at < last; ++at)
-            words.push_back(SearchableTextOf(FileText(snapshot->pathOf(write[at].index))));
+        for (std::size_t at = first; at < last; ++at) {
+            const std::string text = FileText(snapshot->pathOf(write[at].index));
+            const Series* sharing = write[at].sharing;
+            words.push_back(SearchableTextOf(sharing ? SeriesPartOf(text, sharing->uid) : text));
+        }
         std::lock_guard guard(lock_);
         Execute(database, "BEGIN");
         std::vector<Indexed> added;
