@@ -16,11 +16,8 @@ namespace {
 
 constexpr COLORREF kTitleColor = RGB(0, 0, 153);
 
-// The title's bold font, made when the title first asks for its colours.
-HFONT aboutTitleFont = nullptr;
-
 int AppointmentCount() {
-    if (StoreConnection.isOpen != 1) return 0;
+    if (!StoreConnection.isOpen) return 0;
     IPOutlookItemCollection* items = nullptr;
     if (StoreConnection.calendarFolder->get_Items(&items) != S_OK || !items) return 0;
     int count = 0;
@@ -50,10 +47,19 @@ INT_PTR OnInitDialog(HWND dialog) {
     return TRUE;
 }
 
-INT_PTR OnControlColor(HDC dc, HWND control) {
+// The title's bold font, kept in the dialog's DWL_USER: made when the title
+// first asks for its colours, deleted with the dialog.
+HFONT TitleFont(HWND dialog) {
+    auto font = reinterpret_cast<HFONT>(GetWindowLongW(dialog, DWL_USER));
+    if (font != nullptr) return font;
+    font = MakeFontOfQuality(14, true, DEFAULT_QUALITY);
+    SetWindowLongW(dialog, DWL_USER, reinterpret_cast<LONG_PTR>(font));
+    return font;
+}
+
+INT_PTR OnControlColor(HWND dialog, HDC dc, HWND control) {
     if (GetDlgCtrlID(control) != IDC_ABOUT_TITLE) return FALSE;
-    if (aboutTitleFont == nullptr) aboutTitleFont = MakeFontOfQuality(14, 1, DEFAULT_QUALITY);
-    SelectObject(dc, aboutTitleFont);
+    SelectObject(dc, TitleFont(dialog));
     SetTextColor(dc, kTitleColor);
     return reinterpret_cast<INT_PTR>(GetStockObject(WHITE_BRUSH));
 }
@@ -69,14 +75,14 @@ INT_PTR CALLBACK AboutBoxProc(HWND dialog, UINT message, WPARAM wParam, LPARAM l
         case WM_INITDIALOG:
             return OnInitDialog(dialog);
         case WM_CTLCOLORSTATIC:
-            return OnControlColor(reinterpret_cast<HDC>(wParam), reinterpret_cast<HWND>(lParam));
+            return OnControlColor(dialog, reinterpret_cast<HDC>(wParam),
+                                  reinterpret_cast<HWND>(lParam));
         case WM_COMMAND:
             if (LOWORD(wParam) != IDOK && LOWORD(wParam) != IDCANCEL) return FALSE;
             EndDialog(dialog, 0);
             return TRUE;
         case WM_DESTROY:
-            DeleteObject(aboutTitleFont);
-            aboutTitleFont = nullptr;
+            DeleteObject(reinterpret_cast<HFONT>(SetWindowLongW(dialog, DWL_USER, 0)));
             return TRUE;
         default:
             return FALSE;

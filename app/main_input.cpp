@@ -4,6 +4,7 @@
 
 #include "app/main_window.h"
 #include "app/render_thread.h"
+#include "core/app_state.h"
 #include "core/dates.h"
 #include "core/wait_cursor.h"
 #include "day/daily_view.h"
@@ -45,28 +46,24 @@ constexpr WORD kKeyDownThreshold = 1;
 int PenX(LPARAM position) { return static_cast<short>(LOWORD(position)); }
 int PenY(LPARAM position) { return static_cast<short>(HIWORD(position)); }
 
-// Whether the last pen-down made the render thread give up its picture
-// without asking for another: the back buffer then holds a half-drawn
-// picture, which the next paint would show.
-bool pictureLeftAbandoned = false;
-
 // A pen-down while the render thread composes makes it give the picture up.
-void AbandonPicture() {
+void AbandonPicture(HWND window) {
     LONG composing = RenderBusy;
-    pictureLeftAbandoned =
+    MainWindowStateOf(window).pictureLeftAbandoned =
         AppState.renderStatus.compare_exchange_strong(composing, RenderRequested);
 }
 
 // A pen-down that changes the view asks for its picture itself.
-void RepaintForPen() {
-    pictureLeftAbandoned = false;
+void RepaintForPen(HWND window) {
+    MainWindowStateOf(window).pictureLeftAbandoned = false;
     RepaintWithWaitCursor();
 }
 
 // A tap that opened nothing replaces the picture its pen-down abandoned.
-void RepaintIfAbandoned() {
-    if (pictureLeftAbandoned && AppState.renderStatus != RenderDone) RequestRepaint();
-    pictureLeftAbandoned = false;
+void RepaintIfAbandoned(HWND window) {
+    bool& abandoned = MainWindowStateOf(window).pictureLeftAbandoned;
+    if (abandoned && AppState.renderStatus != RenderDone) RequestRepaint();
+    abandoned = false;
 }
 
 void SelectStripMonth(int x) {
@@ -103,23 +100,23 @@ void StepMonth(int step) {
     AppState.month = month;
 }
 
-void StepYearView(int step) {
-    pictureLeftAbandoned = false;
+void StepYearView(HWND window, int step) {
+    MainWindowStateOf(window).pictureLeftAbandoned = false;
     AppState.year += step;
-    ShowWaitCursor(1);
+    ShowWaitCursor(true);
     BuildYearLayout(AppState.year);
     RequestRepaint();
-    ShowWaitCursor(0);
+    ShowWaitCursor(false);
 }
 
 void MonthPenDown(HWND window, int x, int y) {
     if (0 < y && y < kMonthStripBottom) {
         SelectStripMonth(x);
-        RepaintForPen();
+        RepaintForPen(window);
         return;
     }
     if (kNavigationBandTop < y && y < kNavigationBandBottom && StepFromNavigationBand(x)) {
-        RepaintForPen();
+        RepaintForPen(window);
         return;
     }
     if (MonthHitTest(x, y) == 0) return;
@@ -134,7 +131,7 @@ void MonthPenUp(HWND window, int x, int y) {
         SetTimer(window, kZoomTimer, kZoomPeriodMs, nullptr);
         return;
     }
-    RepaintIfAbandoned();
+    RepaintIfAbandoned(window);
 }
 
 // Shows the day under the stylus above its cell, or hides the window off
@@ -159,9 +156,9 @@ void ShowDayNumberAt(int x, int y) {
 void YearPenDown(HWND window, int x, int y) {
     SetCapture(window);
     if (y < kYearHeaderBottom && kPreviousYearArrowLeft < x && x < kPreviousYearArrowRight)
-        StepYearView(-1);
+        StepYearView(window, -1);
     else if (y < kYearHeaderBottom && kNextYearArrowLeft < x && x < kNextYearArrowRight)
-        StepYearView(1);
+        StepYearView(window, 1);
     else
         ShowDayNumberAt(x, y);
 }
@@ -173,9 +170,9 @@ void YearPenUp(HWND window, int x, int y) {
     LONG cellTop = 0;
     const int day = YearHitTest(x, y, cellLeft, cellTop);
     if (day != 0)
-        inputScreens.dailyView(window, day);
+        OpenDailyView(window, day);
     else
-        RepaintIfAbandoned();
+        RepaintIfAbandoned(window);
 }
 
 // -1 for Left and Up, 1 for Right and Down, 0 for any other key.
@@ -223,7 +220,7 @@ void EndZoom(HWND window) {
     KillTimer(window, kZoomTimer);
     AppState.zoomStep = 0;
     InvalidateRect(window, nullptr, TRUE);
-    inputScreens.dailyView(window, AppState.selectedDay);
+    OpenDailyView(window, AppState.selectedDay);
     if (AppState.renderStatus == RenderDone) return;
     RequestRepaint();
     InvalidateRect(window, nullptr, FALSE);
@@ -256,13 +253,13 @@ LRESULT CheckLongPress(HWND window) {
     KillTimer(window, kLongPressTimer);
     if (static_cast<WORD>(GetAsyncKeyState(VK_LBUTTON)) <= kKeyDownThreshold) return 1;
     if (MonthHitTest(AppState.tapX, AppState.tapY) == 1)
-        inputScreens.dayPreview(window, AppState.selectedDay);
+        OpenDayPreview(window, AppState.selectedDay);
     return 1;
 }
 
 LRESULT NudgeForm(HWND window) {
     KillTimer(window, kNudgeFormTimer);
-    inputScreens.nudgeAppointmentForm();
+    NudgeAppointmentForm();
     return 1;
 }
 
@@ -294,21 +291,19 @@ constexpr TimerHandler kMainWindowTimers[] = {
 
 }  // namespace
 
-LRESULT OnShowDay(HWND, UINT, WPARAM wParam, LPARAM) {
+LRESULT OnShowDay(HWND window, UINT, WPARAM wParam, LPARAM) {
     SYSTEMTIME day{};
     const DATE date = static_cast<LONG>(wParam);
     if (AppState.viewMode == DayList || !VariantTimeToSystemTime(date, &day)) return 0;
     AppState.month = day.wMonth;
     if (AppState.viewMode == YearView) {
-        StepYearView(day.wYear - AppState.year);
+        StepYearView(window, day.wYear - AppState.year);
         return 0;
     }
     AppState.year = day.wYear;
     RepaintWithWaitCursor();
     return 0;
 }
-
-InputScreens inputScreens = {OpenDailyView, OpenDayPreview, NudgeAppointmentForm};
 
 RECT ZoomFrame(LONG left, LONG top, LONG width, LONG height, int percent) {
     return {left + (kZoomTarget.left - left) * percent / 100,
@@ -324,7 +319,7 @@ LRESULT OnTimer(HWND window, UINT, WPARAM wParam, LPARAM) {
 }
 
 LRESULT OnPenDown(HWND window, UINT, WPARAM, LPARAM lParam) {
-    AbandonPicture();
+    AbandonPicture(window);
     if (AppState.viewMode == MonthView)
         MonthPenDown(window, PenX(lParam), PenY(lParam));
     else if (AppState.viewMode == YearView)
@@ -353,19 +348,19 @@ LRESULT OnKeyDown(HWND window, UINT, WPARAM wParam, LPARAM) {
         return 0;
     }
     const int step = ArrowStep(wParam);
-    if (step == 0 || AppState.arrowKeyArmed != 1) return 0;
+    if (step == 0 || !AppState.arrowKeyArmed) return 0;
     if (AppState.viewMode == YearView) {
-        StepYearView(step);
+        StepYearView(window, step);
     } else if (AppState.viewMode == MonthView) {
         StepMonth(step);
         RepaintWithWaitCursor();
-        AppState.arrowKeyArmed = 0;
+        AppState.arrowKeyArmed = false;
     }
     return 0;
 }
 
 LRESULT OnKeyUp(HWND, UINT, WPARAM, LPARAM) {
-    if (AppState.viewMode == MonthView) AppState.arrowKeyArmed = 1;
+    if (AppState.viewMode == MonthView) AppState.arrowKeyArmed = true;
     return 0;
 }
 

@@ -4,7 +4,6 @@
 // view's day number under the stylus, and the day roll-over.
 #pragma once
 
-#include "core/app_state.h"
 #include "platform/base/types.h"
 
 constexpr UINT_PTR kZoomTimer = 1;
@@ -28,15 +27,3 @@ LRESULT OnShowDay(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 // The zoom rectangle of one frame: from the start rectangle (left, top,
 // width, height) at 0 percent to (4, 9, 237, 264) at 100.
 RECT ZoomFrame(LONG left, LONG top, LONG width, LONG height, int percent);
-
-// The screens that the input opens over the main window, each modal with
-// the main window as parent and a DayCode: the daily view at the end of the
-// zoom and on a tap in the year view, the day preview on a long press; and
-// the nudge of the store's appointment form. Tests put their own here to
-// see what is opened when.
-struct InputScreens {
-    void (*dailyView)(HWND parent, DayCode day);
-    void (*dayPreview)(HWND parent, DayCode day);
-    void (*nudgeAppointmentForm)();
-};
-extern InputScreens inputScreens;

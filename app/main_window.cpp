@@ -22,6 +22,7 @@
 namespace {
 
 constexpr int kViewButtonImages = 2;
+constexpr int kStateOffset = 0;  // of the MainWindowState in the extra window bytes
 constexpr COLORREF kDayNumberColor = RGB(153, 0, 0);
 
 struct MessageHandler {
@@ -74,7 +75,7 @@ LRESULT OnDestroy(HWND window, UINT, WPARAM, LPARAM) {
     LocalFree(AppState.categoryProps);
     AppState.categoryProps = nullptr;
     AppState.categoryCount = 0;
-    if (StoreConnection.isOpen == 1) CloseStoreConnection();
+    if (StoreConnection.isOpen) CloseStoreConnection();
     DestroyMainMenuBar();
     PostQuitMessage(0);
     return 0;
@@ -184,28 +185,32 @@ constexpr MessageHandler kMainWindowMessages[] = {
 }  // namespace
 
 LRESULT CloseFrontScreens(HWND window) {
-    static HWND closing = nullptr;
-    static int ticks = 0;
+    MainWindowState& state = MainWindowStateOf(window);
     HWND front = FrontScreen(window);
     if (!front) {
         KillTimer(window, kCloseTimer);
-        closing = nullptr;
+        state.closingScreen = nullptr;
         PostMessageW(window, WM_CLOSE, 0, 0);
         return 0;
     }
-    ticks = front == closing ? ticks + 1 : 0;
-    closing = front;
+    state.closeTicks = front == state.closingScreen ? state.closeTicks + 1 : 0;
+    state.closingScreen = front;
     // A screen that does not close on WM_CLOSE is ended as cancelled.
-    if (ticks >= kCloseTicksPerScreen)
+    if (state.closeTicks >= kCloseTicksPerScreen)
         EndDialog(front, IDCANCEL);
-    else if (ticks == 0)
+    else if (state.closeTicks == 0)
         PostMessageW(front, WM_CLOSE, 0, 0);
     return 0;
+}
+
+MainWindowState& MainWindowStateOf(HWND window) {
+    return *reinterpret_cast<MainWindowState*>(GetWindowLongW(window, kStateOffset));
 }
 
 BOOL RegisterMainWindowClass(HINSTANCE instance) {
     WNDCLASSW windowClass{};
     windowClass.lpfnWndProc = MainWindowProc;
+    windowClass.cbWndExtra = sizeof(LONG_PTR);  // the MainWindowState pointer
     windowClass.hInstance = instance;
     windowClass.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
     windowClass.lpszClassName = kMainWindowName;
@@ -213,6 +218,10 @@ BOOL RegisterMainWindowClass(HINSTANCE instance) {
 }
 
 LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_NCCREATE)
+        SetWindowLongW(window, kStateOffset, reinterpret_cast<LONG_PTR>(new MainWindowState));
+    if (message == WM_NCDESTROY)
+        delete reinterpret_cast<MainWindowState*>(SetWindowLongW(window, kStateOffset, 0));
     for (const MessageHandler& entry : kMainWindowMessages)
         if (entry.message == message) return entry.handler(window, message, wParam, lParam);
     return DefWindowProcW(window, message, wParam, lParam);
@@ -253,7 +262,7 @@ void SetViewButtonImage(int image) {
 }
 
 void RepaintWithWaitCursor() {
-    ShowWaitCursor(1);
+    ShowWaitCursor(true);
     RequestRepaint();
-    ShowWaitCursor(0);
+    ShowWaitCursor(false);
 }

@@ -12,6 +12,20 @@ constexpr UINT_PTR kRollOverTimer = 6;
 constexpr UINT_PTR kCloseTimer = 7;
 LRESULT CloseFrontScreens(HWND window);
 
+// What the main window keeps between its messages, in its extra window
+// bytes: made at WM_NCCREATE, deleted at WM_NCDESTROY.
+struct MainWindowState {
+    // Whether the last pen-down made the render thread give up its picture
+    // without asking for another: the back buffer then holds a half-drawn
+    // picture, which the next paint would show.
+    bool pictureLeftAbandoned = false;
+    // The screen that the closing of the main window is closing, and the
+    // ticks it has had to close.
+    HWND closingScreen = nullptr;
+    int closeTicks = 0;
+};
+MainWindowState& MainWindowStateOf(HWND window);
+
 BOOL RegisterMainWindowClass(HINSTANCE instance);
 LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 

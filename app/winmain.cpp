@@ -50,7 +50,7 @@ bool StartUp(HINSTANCE instance, int showCommand) {
                                   CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr,
                                   instance, nullptr);
     if (window == nullptr) return false;
-    ShowWaitCursor(1);
+    ShowWaitCursor(true);
     // The device's form and reminders live above its store: the program
     // wires them in before its log-on.
     device::form::InstallAppointmentForm();
@@ -69,8 +69,8 @@ bool StartUp(HINSTANCE instance, int showCommand) {
     AppState.clipboardCut = 0;
     AppState.appointmentToEdit = 0;
     AppState.categoryProps = LoadCategoryProps(&AppState.categoryCount);
-    AppState.arrowKeyArmed = 1;
-    ShowWaitCursor(0);
+    AppState.arrowKeyArmed = true;
+    ShowWaitCursor(false);
     SetTimer(window, kRollOverTimer, kRollOverPeriodMs, nullptr);
     return true;
 }

@@ -78,7 +78,10 @@ Program& Setup() {
         AppState.month = 6;
         const auto* view = static_cast<const DialogTemplate*>(device::FindResourceData(
             device::ResourceType::Dialog, MAKEINTRESOURCE(IDD_DAILY_VIEW)));
-        made.dailyView = CreateDialogIndirectParamW(nullptr, view, window, DailyViewProc, 3);
+        static DayViewState dayView;  // lives as long as the view, until the process ends
+        dayView.day = 3;
+        made.dailyView = CreateDialogIndirectParamW(nullptr, view, window, DailyViewProc,
+                                                    reinterpret_cast<LPARAM>(&dayView));
         SYSTEMTIME thursday = {2021, 6, 4, 3, 0, 0, 0, 0};
         SystemTimeToVariantTime(&thursday, &made.nextDay);
         return made;
@@ -118,7 +121,7 @@ void BM_PasteCutOccurrence(benchmark::State& state) {
         SendMessageW(program.dailyView, WM_COMMAND, IDM_DAY_PASTE, 0);
     }
     state.counters["missed"] = device::BeepCount() - beeps;  // occurrences not found
-    state.counters["rows"] = ListRowCount(DayViewState.listControl);
+    state.counters["rows"] = ListRowCount(DayViewStateOf(program.dailyView)->listControl);
 }
 BENCHMARK(BM_PasteCutOccurrence)->Unit(benchmark::kMillisecond)->Iterations(bench::Sized(200, 3));
 

@@ -5,7 +5,6 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <map>
@@ -58,14 +57,6 @@ const bench::BusiestDay& Prepare() {
     return busiest;
 }
 
-// When the zoom ended and the daily view was asked for.
-std::atomic<Clock::time_point::rep> zoomEnded{0};
-
-void TimedDailyView(HWND parent, DayCode day) {
-    zoomEnded = Clock::now().time_since_epoch().count();
-    OpenDailyView(parent, day);
-}
-
 // The device's idle wait cannot serve here: the list benchmark's thread
 // has a message queue and spins in this one.
 void WaitForMonthPicture() {
@@ -96,7 +87,6 @@ struct RunningProgram {
                                   0,
                                   0};
         device::SetTestLocalTime(&today);
-        inputScreens.dailyView = TimedDailyView;
         AppState.renderStatus = RenderRequested;
         // The device's input goes to the thread that started the display.
         thread = std::thread([] {
@@ -118,16 +108,18 @@ void BM_TapToPaintedDay(benchmark::State& state) {
     static RunningProgram program;
     const auto [x, y] = program.cell;
     for (auto _ : state) {
-        zoomEnded = 0;
         device::PostInput({device::InputKind::PenDown, x, y});
         device::PostInput({device::InputKind::PenUp, x, y});
-        while (zoomEnded == 0) std::this_thread::yield();
+        // The zoom plays, and ends where the daily view is opened.
+        while (AppState.zoomStep == 0) std::this_thread::yield();
+        while (AppState.zoomStep != 0) std::this_thread::yield();
+        const auto zoomEnded = Clock::now().time_since_epoch().count();
         // The zoom's last frame left the place white; the list paints it.
         while (ScreenPixel(kListRowZero.x, kListRowZero.y) != kListBackground)
             std::this_thread::yield();
         const auto painted = Clock::now().time_since_epoch().count();
         state.SetIterationTime(
-            std::chrono::duration<double>(Clock::duration(painted - zoomEnded.load())).count());
+            std::chrono::duration<double>(Clock::duration(painted - zoomEnded)).count());
         device::PostInput({device::InputKind::KeyDown, 0, 0, VK_RETURN});
         device::PostInput({device::InputKind::KeyUp, 0, 0, VK_RETURN});
         while (AppState.viewMode != MonthView) std::this_thread::yield();
@@ -143,21 +135,21 @@ void BM_FillBusiestDay(benchmark::State& state) {
     const bench::BusiestDay& busiest = Prepare();
     CreateSettingsKey();
     LoadSettings();
-    const bool programOpen = StoreConnection.isOpen == 1;
+    const bool programOpen = StoreConnection.isOpen;
     OpenStoreConnection(nullptr);
     const WNDCLASSW windowClass = {0,       DefWindowProcW, 0,       0,       nullptr,
                                    nullptr, nullptr,        nullptr, nullptr, u"DayBench"};
     RegisterClassW(&windowClass);
     HWND window = CreateWindowExW(0, u"DayBench", u"", WS_POPUP | WS_VISIBLE, 4, 31, 233, 264,
                                   nullptr, nullptr, nullptr, nullptr);
-    CreateDayList(window);
-    for (auto _ : state)
-        FillDayList(DayViewState.listControl, busiest.month, busiest.day, busiest.year);
+    DayViewState view;
+    CreateDayList(window, view);
+    for (auto _ : state) FillDayList(view.listControl, busiest.month, busiest.day, busiest.year);
     state.counters["appointments"] = busiest.count;
     state.counters["rows"] = static_cast<double>(DayRows.rowEndCount);
     DestroyWindow(window);
     UnregisterClassW(u"DayBench", nullptr);
-    DayViewState = DayViewStateRecord{};
+    DeleteObject(view.listFont);
     FreeDayRows();
     DeleteSettingsBitmaps();
     if (!programOpen) CloseStoreConnection();

@@ -14,7 +14,7 @@ namespace {
 
 void PaintMonth(HDC dc) {
     PatBlt(dc, 0, 0, 240, 268, WHITENESS);
-    HFONT font = MakeFont(12, 0);
+    HFONT font = MakeFont(12, false);
     HGDIOBJ oldFont = SelectObject(dc, font);
     SetBkMode(dc, TRANSPARENT);
     for (int cell = 0; cell < 42; ++cell) {

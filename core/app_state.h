@@ -33,6 +33,7 @@ struct AppStateRecord {
     HWND menuBar;  // null while it does not exist
     std::atomic<LONG> viewMode;
     LONG viewModeBeforeDayList;
+    HWND dailyView;  // the open daily view, null while none is open
     std::atomic<LONG> year;
     std::atomic<LONG> month;
     DayCode selectedDay;
@@ -47,11 +48,11 @@ struct AppStateRecord {
     LONG savedMonth;
     LONG savedYear;
     HWND dayNumberWindow;
-    LONG arrowKeyArmed;
+    bool arrowKeyArmed;  // the month view steps on the next arrow key
     std::atomic<LONG> renderStatus{RenderDone};
     SYSTEMTIME today;
     WCHAR monthNames[12][kMonthNameLength];
-    LONG zoomStep;
+    std::atomic<LONG> zoomStep;  // 0 while no zoom plays; read by the day benchmark
     LONG zoomStartLeft;
     LONG zoomStartTop;
     LONG zoomStartWidth;
@@ -81,3 +82,8 @@ struct AppStateRecord {
 };
 
 extern AppStateRecord AppState;
+
+// AppState's selected day (selectedYear, selectedMonth, selectedDay) as one
+// value.
+CalendarDay SelectedDay();
+void SelectDay(CalendarDay day);

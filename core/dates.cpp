@@ -6,6 +6,9 @@
 namespace {
 
 constexpr int kDaysInMonth[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+// CompactDate: year * 10000 + month * 100 + day.
+constexpr LONG kYearFactor = 10000;
+constexpr LONG kMonthFactor = 100;
 constexpr int kMinutesPerDay = 24 * 60;
 
 // The fraction of a day at which the half hour begins; 24:00 is midnight.
@@ -47,10 +50,10 @@ int WeekNumber(int month, int day, int year, int firstDay) {
     return week;
 }
 
-int IsLeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0 ? 1 : 0; }
+bool IsLeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
 
-int DaysInMonth(int month, int leap) {
-    if (month == 2 && leap == 1) return 29;
+int DaysInMonth(int month, bool leap) {
+    if (month == 2 && leap) return 29;
     if (month < 1 || month > 12) return kDaysInMonth[11];  // the month before January
     return kDaysInMonth[month - 1];
 }
@@ -64,6 +67,20 @@ void TimeIndexToHourMinute(int timeIndex, int& hour, int& minute) {
 std::array<double, 4> ComputeScheduleBoundaries(int timeA, int timeB, int timeC, int timeD) {
     return {DayFractionOf(timeA), DayFractionOf(timeB), DayFractionOf(timeC), DayFractionOf(timeD)};
 }
+
+CompactDate ToCompactDate(CalendarDay day) {
+    return (day.year * kMonthFactor + day.month) * kMonthFactor + day.day;
+}
+
+CalendarDay FromCompactDate(CompactDate packed) {
+    const int year = packed / kYearFactor;
+    const int month = (packed - year * kYearFactor) / kMonthFactor;
+    return {year, month, packed % kMonthFactor};
+}
+
+CalendarDay DayOf(const SYSTEMTIME& time) { return {time.wYear, time.wMonth, time.wDay}; }
+
+SYSTEMTIME MakeSystemTime(CalendarDay day) { return MakeSystemTime(day.year, day.month, day.day); }
 
 SYSTEMTIME MakeSystemTime(int year, int month, int day, int hour, int minute) {
     SYSTEMTIME time{};

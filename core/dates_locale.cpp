@@ -25,7 +25,7 @@ int ColumnOf(int month, int day, int year) {
 
 int WeekdayOfColumn(int column) { return (FirstWeekday() + column) % kDaysPerWeek; }
 
-void WeekdayName(int column, WCHAR* destination, int abbreviate) {
+void WeekdayName(int column, WCHAR* destination, bool abbreviate) {
     // The locale's names run from LOCALE_SDAYNAME1, Monday, to Sunday.
     const int k = (WeekdayOfColumn(column) + kDaysPerWeek - 1) % kDaysPerWeek;
     WCHAR name[kWeekdayNameLength] = {};
@@ -34,7 +34,7 @@ void WeekdayName(int column, WCHAR* destination, int abbreviate) {
     for (; length < kWeekdayNameLength - 1 && name[length] != 0; ++length)
         destination[length] = name[length];
     destination[length] = 0;
-    if (abbreviate == 1 && length > kAbbreviationLength) destination[kAbbreviationLength] = 0;
+    if (abbreviate && length > kAbbreviationLength) destination[kAbbreviationLength] = 0;
 }
 
 void LoadMonthNames(WCHAR names[12][kMonthNameLength]) {

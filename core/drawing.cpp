@@ -49,15 +49,15 @@ void DrawPolylineWithPen(HDC dc, const POINT* points, int count, COLORREF colour
 
 }  // namespace
 
-HFONT MakeFont(int height, int bold) {
+HFONT MakeFont(int height, bool bold) {
     return MakeFontOfQuality(height, bold,
                              Settings.cleartype == 1 ? CLEARTYPE_QUALITY : DEFAULT_QUALITY);
 }
 
-HFONT MakeFontOfQuality(int height, int bold, BYTE quality) {
+HFONT MakeFontOfQuality(int height, bool bold, BYTE quality) {
     LOGFONTW font{};
     font.lfHeight = height;
-    font.lfWeight = bold == 1 ? FW_BOLD : FW_NORMAL;
+    font.lfWeight = bold ? FW_BOLD : FW_NORMAL;
     font.lfCharSet = kDefaultCharset;
     font.lfQuality = quality;
     font.lfPitchAndFamily = kVariablePitchSwiss;

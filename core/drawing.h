@@ -11,9 +11,9 @@ constexpr COLORREF kNoOuterFrame = 12345678;     // DrawFrame: no outer frame
 
 // "Tahoma" of the given cell height, ClearType when the setting asks for it.
 // The caller selects it and deletes it when done.
-HFONT MakeFont(int height, int bold);
+HFONT MakeFont(int height, bool bold);
 // The same "Tahoma" in the given quality, whatever the setting says.
-HFONT MakeFontOfQuality(int height, int bold, BYTE quality);
+HFONT MakeFontOfQuality(int height, bool bold, BYTE quality);
 void DrawBitmap(HDC dc, HBITMAP bitmap, int x, int y);
 void DrawBitmapStretched(HDC dc, HBITMAP bitmap, int x, int y, int width, int height);
 void DrawBitmapKeyed(HDC dc, HBITMAP bitmap, int x, int y, COLORREF key);

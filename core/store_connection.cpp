@@ -10,9 +10,9 @@ StoreConnectionRecord StoreConnection = {};
 
 namespace {
 
-LONG FailToOpen(LPCWSTR message) {
+bool FailToOpen(LPCWSTR message) {
     MessageBoxW(nullptr, message, u"Error", MB_OK);
-    return 0;
+    return false;
 }
 
 void ReleaseApplication() {
@@ -22,8 +22,8 @@ void ReleaseApplication() {
 
 }  // namespace
 
-LONG OpenStoreConnection(HWND window) {
-    if (StoreConnection.isOpen == 1) return 1;
+bool OpenStoreConnection(HWND window) {
+    if (StoreConnection.isOpen) return true;
 
     if (FAILED(CoInitializeEx(nullptr, COINIT_MULTITHREADED)))
         return FailToOpen(u"Error in call to CoInitializeEx");
@@ -42,25 +42,25 @@ LONG OpenStoreConnection(HWND window) {
             u"Failure to logon to app object." + (problem.empty() ? u"" : u"\n\n" + problem);
         FailToOpen(message.c_str());
         ReleaseApplication();
-        return 0;
+        return false;
     }
-    StoreConnection.isOpen = 1;
+    StoreConnection.isOpen = true;
 
     if (SUCCEEDED(StoreConnection.application->GetDefaultFolder(olFolderCalendar,
                                                                 &StoreConnection.calendarFolder)) &&
         StoreConnection.calendarFolder)
-        return 1;
+        return true;
 
     StoreConnection.calendarFolder = nullptr;
     FailToOpen(u"Failure to Obtain Calendar Folder");
     StoreConnection.application->Logoff();
     ReleaseApplication();
-    StoreConnection.isOpen = 0;
-    return 0;
+    StoreConnection.isOpen = false;
+    return false;
 }
 
 void CloseStoreConnection() {
-    StoreConnection.isOpen = 0;
+    StoreConnection.isOpen = false;
     if (StoreConnection.calendarFolder) {
         StoreConnection.calendarFolder->Release();
         StoreConnection.calendarFolder = nullptr;

@@ -1,7 +1,7 @@
 // The one connection with the device's appointment store, open for the whole
 // run: the store's application object, the calendar folder and the flag that
 // says the connection is open. Every other screen reaches the store through
-// the objects kept here, and calls into it only while `isOpen` is 1.
+// the objects kept here, and calls into it only while `isOpen` is set.
 #pragma once
 
 #include "platform/pim/pim.h"
@@ -9,15 +9,15 @@
 struct StoreConnectionRecord {
     IPOutlookApp* application;
     IFolder* calendarFolder;  // null until opened
-    LONG isOpen;
+    bool isOpen;
 };
 
 extern StoreConnectionRecord StoreConnection;
 
 // Opens the connection with `window` receiving the store's change
-// notifications; answers 1 when it is open afterwards. Failures are shown in
+// notifications; answers whether it is open afterwards. Failures are shown in
 // a message box titled "Error" and the program goes on without a store.
-LONG OpenStoreConnection(HWND window);
+bool OpenStoreConnection(HWND window);
 
 // Ends the connection; called only while it is open.
 void CloseStoreConnection();

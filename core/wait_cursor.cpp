@@ -3,8 +3,8 @@
 #include "core/app_state.h"
 #include "platform/window/window.h"
 
-void ShowWaitCursor(int on) {
-    if (on == 1) {
+void ShowWaitCursor(bool on) {
+    if (on) {
         AppState.savedCursor = SetCursor(LoadCursorW(nullptr, IDC_WAIT));
         ShowCursor(TRUE);
         return;

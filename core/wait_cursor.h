@@ -2,4 +2,4 @@
 #pragma once
 
 // 1: the wait cursor; any other value: the cursor it replaced.
-void ShowWaitCursor(int on);
+void ShowWaitCursor(bool on);

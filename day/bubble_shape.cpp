@@ -42,7 +42,7 @@ void CutBesideTail(HRGN region, int width, int bodyEdge, int tailEdge) {
 
 }  // namespace
 
-void CutBubbleRegion(HWND window, LONG mode, HRGN region) {
+void CutBubbleRegion(HWND window, PopupMode mode, HRGN region) {
     RECT client{};
     GetClientRect(window, &client);
     const int width = client.right;

@@ -17,10 +17,6 @@ constexpr POINT kClosePoint = {208, 17};  // a pen-up there closes the view
 constexpr int kIconReadLength = 10;
 constexpr int kWeek = 7;
 
-// Whether the list saw Return go down: the lift of a Return that closed a
-// message box over the view does not close the view too.
-bool returnDown = false;
-
 bool SiblingsSelected() { return Settings.wrapsubject == 1 || Settings.showlocation == 1; }
 
 int DayStep(WPARAM key) {
@@ -54,18 +50,18 @@ int RowAt(HWND list, int x, int y) {
 }
 
 // Selects the row, and with wrapped subjects or location rows every row of
-// its appointment; sets selectedRow to the appointment's first row.
-void SelectAppointment(HWND list, int row) {
+// its appointment; sets the view's selectedRow to the appointment's first row.
+void SelectAppointment(DayViewState& view, HWND list, int row) {
     SetRowSelected(list, -1, false);
     SetRowSelected(list, row, true);
-    DayViewState.selectedRow = row;
+    view.selectedRow = row;
     if (!SiblingsSelected()) return;
     const LONG oid = GetRowAppointment(list, row);
     bool firstFound = false;
     for (int other = 0; other < ListRowCount(list); ++other) {
         if (GetRowAppointment(list, other) != oid) continue;
         SetRowSelected(list, other, true);
-        if (!firstFound) DayViewState.selectedRow = other;
+        if (!firstFound) view.selectedRow = other;
         firstFound = true;
     }
 }
@@ -75,14 +71,10 @@ bool IsNoAppointmentsRow(HWND list, int row) {
 }
 
 void MoveDay(HWND list, int step) {
-    int month = AppState.selectedMonth;
-    int day = AppState.selectedDay;
-    int year = AppState.selectedYear;
-    AddDays(month, day, year, step);
-    AppState.selectedMonth = month;
-    AppState.selectedDay = day;
-    AppState.selectedYear = year;
-    FillDayList(list, month, day, year);
+    CalendarDay day = SelectedDay();
+    AddDays(day.month, day.day, day.year, step);
+    SelectDay(day);
+    FillDayList(list, day.month, day.day, day.year);
     InvalidateRect(GetParent(list), &kHeaderArea, FALSE);
 }
 
@@ -97,78 +89,100 @@ bool OnIcons(HWND list, int row, int x) {
 
 // Answers false for a pen-down on no row, which the list's own procedure
 // also gets: it may be on the scroll bar.
-bool OnPenDown(HWND list, int x, int y) {
+bool OnPenDown(DayViewState& view, HWND list, int x, int y) {
     AppState.tapX = x;
     AppState.tapY = y;
     HWND dialog = GetParent(list);
     const int row = RowAt(list, x, y);
     if (row < 0) {
         if (AppState.clipboardCopied != 0 || AppState.clipboardCut != 0) {
-            DayViewState.selectedRow = kEmptySpaceWithClipboard;
+            view.selectedRow = kEmptySpaceWithClipboard;
         } else {
-            DayViewState.selectedRow = kEmptySpace;
+            view.selectedRow = kEmptySpace;
             SetRowSelected(list, -1, false);
         }
         SetTimer(dialog, kDayLongPressTimer, kDayLongPressPeriodMs, nullptr);
         return false;
     }
     if (IsNoAppointmentsRow(list, row)) return true;
-    SelectAppointment(list, row);
+    SelectAppointment(view, list, row);
     if (OnIcons(list, row, x)) OpenNotesPopup(list, row);
     SetTimer(dialog, kDayLongPressTimer, kDayLongPressPeriodMs, nullptr);
     return true;
 }
 
 // Answers false for no row, as OnPenDown does.
-bool OnDoubleTap(HWND list, int x, int y) {
+bool OnDoubleTap(DayViewState& view, HWND list, int x, int y) {
     AppState.tapX = x;
     AppState.tapY = y;
     const int row = RowAt(list, x, y);
     if (row < 0) return false;
     if (IsNoAppointmentsRow(list, row)) return true;
-    SelectAppointment(list, row);
+    SelectAppointment(view, list, row);
     AppState.appointmentToEdit = GetRowAppointment(list, row);
     SendMessageW(AppState.mainWindow, WM_COMMAND, IDM_NEW, 0);
     SendMessageW(GetParent(list), DayViewChangedMessage, 0, 0);
     return true;
 }
 
-}  // namespace
-
-LRESULT CALLBACK DailyListProc(HWND list, UINT message, WPARAM wParam, LPARAM lParam) {
+// The input of a list in an open daily view.
+bool OnViewInput(DayViewState& view, HWND list, UINT message, WPARAM wParam, LPARAM lParam) {
     const int x = static_cast<short>(LOWORD(lParam));
     const int y = static_cast<short>(HIWORD(lParam));
     switch (message) {
         case WM_KEYDOWN:
-            if (wParam == VK_RETURN) returnDown = true;
-            if (DayStep(wParam) == 0) break;
+            if (wParam == VK_RETURN) view.returnDown = true;
+            if (DayStep(wParam) == 0) return false;
             MoveDay(list, DayStep(wParam));
-            return 0;
+            return true;
         case WM_KEYUP:
-            if (wParam != VK_RETURN || !returnDown) break;
-            returnDown = false;
+            if (wParam != VK_RETURN || !view.returnDown) return false;
+            view.returnDown = false;
             SendMessageW(GetParent(list), WM_LBUTTONUP, 0,
                          MAKELPARAM(kClosePoint.x, kClosePoint.y));
-            return 0;
+            return true;
         case WM_LBUTTONDOWN:
-            if (OnPenDown(list, x, y)) return 0;
-            break;
+            return OnPenDown(view, list, x, y);
         case WM_LBUTTONUP:  // a short tap opens no menu
             KillTimer(GetParent(list), kDayLongPressTimer);
-            break;
+            return false;
         case WM_LBUTTONDBLCLK:
-            if (OnDoubleTap(list, x, y)) return 0;
-            break;
+            return OnDoubleTap(view, list, x, y);
         default:
-            break;
+            return false;
     }
-    return CallWindowProcW(DayViewState.defaultListProc, list, message, wParam, lParam);
+}
+
+bool IsViewInput(UINT message) {
+    return message == WM_KEYDOWN || message == WM_KEYUP || message == WM_LBUTTONDOWN ||
+           message == WM_LBUTTONUP || message == WM_LBUTTONDBLCLK;
+}
+
+// The list view class's own procedure, which DailyListProc replaces.
+WNDPROC ListViewProcedure() {
+    WNDCLASSW listClass{};
+    GetClassInfoW(nullptr, WC_LISTVIEWW, &listClass);
+    return listClass.lpfnWndProc;
+}
+
+}  // namespace
+
+// Every message but the input goes straight to the list's own procedure: a
+// fill sends the list thousands. A list outside a daily view (the list
+// tests') takes no input of the view's.
+LRESULT CALLBACK DailyListProc(HWND list, UINT message, WPARAM wParam, LPARAM lParam) {
+    static const WNDPROC listProcedure = ListViewProcedure();
+    if (IsViewInput(message)) {
+        DayViewState* view = DayViewStateOf(GetParent(list));
+        if (view != nullptr && OnViewInput(*view, list, message, wParam, lParam)) return 0;
+    }
+    return CallWindowProcW(listProcedure, list, message, wParam, lParam);
 }
 
 void SelectAppointmentOf(HWND list, LONG oid) {
     for (int row = 0; row < ListRowCount(list); ++row) {
         if (GetRowAppointment(list, row) != oid) continue;
-        SelectAppointment(list, row);
+        SelectAppointment(*DayViewStateOf(GetParent(list)), list, row);
         SendMessageW(list, LVM_ENSUREVISIBLE, static_cast<WPARAM>(row), FALSE);
         return;
     }

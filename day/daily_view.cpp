@@ -17,8 +17,6 @@
 #include "resources/day_resources.h"
 #include "resources/resource_ids.h"
 
-DayViewStateRecord DayViewState;
-
 namespace {
 
 constexpr int kMonthsPerYear = 12;
@@ -49,27 +47,25 @@ constexpr int kHeaderFontHeight = 13;
 // The main window's buttons that the view greys while it is open.
 constexpr UINT kGreyedButtons[] = {IDM_NEW, IDM_OPTIONS, IDM_EXIT};
 
-// The appointment OpenDailyView selects when the list is filled.
-LONG oidToSelect = 0;
+DayViewState& View(HWND dialog) { return *DayViewStateOf(dialog); }
 
-void SetGreyedButtons(int flag) {
-    for (UINT command : kGreyedButtons) SetMenuBarButtonEnabled(command, flag);
+void SetGreyedButtons(bool greyed) {
+    for (UINT command : kGreyedButtons) SetMenuBarButtonEnabled(command, !greyed);
 }
 
 }  // namespace
 
-void CreateDayList(HWND dialog) {
+void CreateDayList(HWND dialog, DayViewState& view) {
     HWND list = CreateWindowExW(
         0, WC_LISTVIEWW, u"", kListStyle, kListPlace.left, kListPlace.top,
         kListPlace.right - kListPlace.left, kListPlace.bottom - kListPlace.top, dialog,
         reinterpret_cast<HMENU>(static_cast<UINT_PTR>(IDC_DAY_LIST)), AppState.instance, nullptr);
-    DayViewState.listControl = list;
+    view.listControl = list;
     SendMessageW(list, CCM_SETVERSION, COMCTL32_VERSION, 0);
     SendMessageW(list, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_FULLROWSELECT, LVS_EX_FULLROWSELECT);
-    DayViewState.defaultListProc = reinterpret_cast<WNDPROC>(
-        SetWindowLongW(list, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(DailyListProc)));
-    DayViewState.listFont = MakeFont(kListFontHeight, 0);
-    SendMessageW(list, WM_SETFONT, reinterpret_cast<WPARAM>(DayViewState.listFont), TRUE);
+    SetWindowLongW(list, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(DailyListProc));
+    view.listFont = MakeFont(kListFontHeight, false);
+    SendMessageW(list, WM_SETFONT, reinterpret_cast<WPARAM>(view.listFont), TRUE);
     InsertListColumn(list, LVCFMT_RIGHT, kTimeColumn, u"Time");
     InsertListColumn(list, LVCFMT_CENTER, kIconColumn, u"Icon");
     InsertListColumn(list, LVCFMT_LEFT, kSubjectColumn, u"Subject");
@@ -79,26 +75,20 @@ void CreateDayList(HWND dialog) {
 
 namespace {
 
-INT_PTR OnInitDialog(HWND dialog, WPARAM, LPARAM lParam) {
+INT_PTR OnInitDialog(HWND dialog, WPARAM, LPARAM) {
+    DayViewState& view = View(dialog);
+    AppState.dailyView = dialog;
     AppState.viewModeBeforeDayList = AppState.viewMode;
     AppState.viewMode = DayList;
-    LONG month = AppState.month;
-    LONG day = 0;
-    LONG year = AppState.year;
-    ResolveDayCode(static_cast<DayCode>(lParam), month, day, year);
-    AppState.selectedDay = day;
-    AppState.selectedMonth = month;
-    AppState.selectedYear = year;
+    SelectDay(ResolveDayCode(view.day, AppState.month, AppState.year));
     MoveWindow(dialog, kDialogLeft, GetSystemMetrics(SM_CYCAPTION) + kDialogBelowCaption,
                kDialogWidth, kDialogHeight, FALSE);
-    DayViewState.headerBitmap = LoadBitmapW(AppState.instance, MAKEINTRESOURCE(IDB_DAY_HEADER));
-    CreateDayList(dialog);
+    view.headerBitmap = LoadBitmapW(AppState.instance, MAKEINTRESOURCE(IDB_DAY_HEADER));
+    CreateDayList(dialog, view);
     RefillDayList();
-    if (oidToSelect != 0) SelectAppointmentOf(DayViewState.listControl, oidToSelect);
-    oidToSelect = 0;
-    SetFocus(DayViewState.listControl);
-    DayViewState.savedRowFont = nullptr;
-    SetGreyedButtons(1);
+    if (view.oidToSelect != 0) SelectAppointmentOf(view.listControl, view.oidToSelect);
+    SetFocus(view.listControl);
+    SetGreyedButtons(true);
     return FALSE;  // the list has the focus
 }
 
@@ -116,19 +106,12 @@ void DrawFrameOutline(HDC dc, HWND dialog) {
 }
 
 void DrawLongDate(HDC dc) {
-    const SYSTEMTIME shown = {
-        static_cast<WORD>(AppState.selectedYear),
-        static_cast<WORD>(AppState.selectedMonth),
-        static_cast<WORD>(
-            WeekdayOf(AppState.selectedMonth, AppState.selectedDay, AppState.selectedYear)),
-        static_cast<WORD>(AppState.selectedDay),
-        0,
-        0,
-        0,
-        0};
+    const CalendarDay day = SelectedDay();
+    SYSTEMTIME shown = MakeSystemTime(day);
+    shown.wDayOfWeek = static_cast<WORD>(WeekdayOf(day.month, day.day, day.year));
     WCHAR text[kLongDateLength] = {};
     GetDateFormatW(LOCALE_SYSTEM_DEFAULT, DATE_LONGDATE, &shown, nullptr, text, kLongDateLength);
-    HFONT font = MakeFont(kHeaderFontHeight, 1);
+    HFONT font = MakeFont(kHeaderFontHeight, true);
     HGDIOBJ previous = SelectObject(dc, font);
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, RGB(255, 255, 255));
@@ -142,7 +125,7 @@ INT_PTR OnPaint(HWND dialog, WPARAM, LPARAM) {
     PAINTSTRUCT paint;
     HDC dc = BeginPaint(dialog, &paint);
     PatBlt(dc, 0, 0, 240, 360, WHITENESS);
-    DrawBitmap(dc, DayViewState.headerBitmap, 0, 0);
+    DrawBitmap(dc, View(dialog).headerBitmap, 0, 0);
     DrawFrameOutline(dc, dialog);
     DrawLongDate(dc);
     EndPaint(dialog, &paint);
@@ -151,27 +134,20 @@ INT_PTR OnPaint(HWND dialog, WPARAM, LPARAM) {
 
 void CloseDailyView(HWND dialog) {
     AppState.viewMode = AppState.viewModeBeforeDayList;
-    SetGreyedButtons(0);
-    ShowWaitCursor(1);
+    SetGreyedButtons(false);
+    ShowWaitCursor(true);
     EndDialog(dialog, 0);
-    if (DayViewState.dayViewChanged == 1) RequestRepaint();
-    DayViewState.dayViewChanged = 0;
-    ShowWaitCursor(0);
+    if (View(dialog).dayViewChanged) RequestRepaint();
+    ShowWaitCursor(false);
 }
 
 void GoToChosenDate(HWND dialog) {
-    LONG month = 0;
-    LONG day = 0;
-    LONG year = 0;
-    if (AskGoToDate(dialog, AppState.selectedMonth, AppState.selectedDay, AppState.selectedYear,
-                    &month, &day, &year) != 0)
-        return;
-    AppState.selectedMonth = month;
-    AppState.selectedDay = day;
-    AppState.selectedYear = year;
+    CalendarDay chosen;
+    if (AskGoToDate(dialog, SelectedDay(), chosen) != GoToDateAnswer::NewDay) return;
+    SelectDay(chosen);
     RefillDayList();
     InvalidateRect(dialog, &kHeaderArea, FALSE);
-    SetFocus(DayViewState.listControl);
+    SetFocus(View(dialog).listControl);
 }
 
 INT_PTR OnPenDown(HWND dialog, WPARAM, LPARAM lParam) {
@@ -189,7 +165,7 @@ INT_PTR OnPenUp(HWND dialog, WPARAM, LPARAM lParam) {
         CloseDailyView(dialog);
     } else if (kColourButtonLeft < x && x < kColourButtonRight) {
         Settings.rowcolorindex = (Settings.rowcolorindex + 1) % kRowColoringCount;
-        InvalidateRect(DayViewState.listControl, nullptr, TRUE);
+        InvalidateRect(View(dialog).listControl, nullptr, TRUE);
     }
     return TRUE;
 }
@@ -210,19 +186,20 @@ INT_PTR OnTimer(HWND dialog, WPARAM wParam, LPARAM) {
     return TRUE;
 }
 
-LONG SelectedAppointment() {
-    return GetRowAppointment(DayViewState.listControl, DayViewState.selectedRow);
+LONG SelectedAppointment(HWND dialog) {
+    const DayViewState& view = View(dialog);
+    return GetRowAppointment(view.listControl, view.selectedRow);
 }
 
-void RefreshMainWindow() {
+void RefreshMainWindow(HWND dialog) {
     SendMessageW(AppState.mainWindow, WM_REFRESH_APPOINTMENTS, 0, 0);
-    DayViewState.dayViewChanged = 1;
+    View(dialog).dayViewChanged = true;
 }
 
-void OnCopy(HWND) { CopyAppointment(SelectedAppointment()); }
+void OnCopy(HWND dialog) { CopyAppointment(SelectedAppointment(dialog)); }
 // A read-only calendar's appointment is not cut: the clipboard keeps what it held.
 void OnCut(HWND dialog) {
-    const LONG oid = SelectedAppointment();
+    const LONG oid = SelectedAppointment(dialog);
     if (!RefuseChangeOfReadOnly(dialog, oid)) CutAppointment(oid);
 }
 
@@ -240,30 +217,30 @@ void OnPaste(HWND dialog) {
                      AppState.selectedMonth, AppState.selectedDay, AppState.selectedYear,
                      AppState.clipboardMonth, AppState.clipboardDay, AppState.clipboardYear);
     AppState.clipboardCut = 0;
-    RefreshMainWindow();
+    RefreshMainWindow(dialog);
 }
 
 void OnBeam(HWND dialog) {
-    if (BeamAppointment(SelectedAppointment()) == 0)
+    if (BeamAppointment(SelectedAppointment(dialog)) == 0)
         MessageBoxW(dialog, u"Could not beam appointment", u"Error", MB_OK);
 }
 
 void OnDelete(HWND dialog) {
-    const LONG oid = SelectedAppointment();
+    const LONG oid = SelectedAppointment(dialog);
     if (RefuseChangeOfReadOnly(dialog, oid)) return;
     ConfirmAndDeleteAppointment(dialog, oid);
-    RefreshMainWindow();
+    RefreshMainWindow(dialog);
 }
 
 // Editing and creating go through the main window's command 40001.
-void EditInForm(LONG oid) {
+void EditInForm(HWND dialog, LONG oid) {
     AppState.appointmentToEdit = oid;
     SendMessageW(AppState.mainWindow, WM_COMMAND, IDM_NEW, 0);
-    DayViewState.dayViewChanged = 1;
+    View(dialog).dayViewChanged = true;
 }
 
-void OnEdit(HWND) { EditInForm(SelectedAppointment()); }
-void OnNew(HWND) { EditInForm(0); }
+void OnEdit(HWND dialog) { EditInForm(dialog, SelectedAppointment(dialog)); }
+void OnNew(HWND dialog) { EditInForm(dialog, 0); }
 
 struct DayCommand {
     WORD command;
@@ -281,22 +258,24 @@ INT_PTR OnCommand(HWND dialog, WPARAM wParam, LPARAM) {
     for (const DayCommand& entry : kDayCommands) {
         if (entry.command != LOWORD(wParam)) continue;
         entry.handler(dialog);
-        SetFocus(DayViewState.listControl);
+        SetFocus(View(dialog).listControl);
     }
     return TRUE;
 }
 
-INT_PTR OnChanged(HWND, WPARAM, LPARAM) {
-    DayViewState.dayViewChanged = 1;
+INT_PTR OnChanged(HWND dialog, WPARAM, LPARAM) {
+    View(dialog).dayViewChanged = true;
     return TRUE;
 }
 
-INT_PTR OnDestroy(HWND, WPARAM, LPARAM) {
-    DeleteObject(DayViewState.headerBitmap);
-    DeleteObject(DayViewState.listFont);
-    DayViewState.headerBitmap = nullptr;
-    DayViewState.listFont = nullptr;
-    DayViewState.listControl = nullptr;
+INT_PTR OnDestroy(HWND dialog, WPARAM, LPARAM) {
+    DayViewState& view = View(dialog);
+    DeleteObject(view.headerBitmap);
+    DeleteObject(view.listFont);
+    view.headerBitmap = nullptr;
+    view.listFont = nullptr;
+    view.listControl = nullptr;
+    AppState.dailyView = nullptr;
     AppState.viewMode = AppState.viewModeBeforeDayList;
     return FALSE;
 }
@@ -316,49 +295,64 @@ constexpr DayMessage kDayMessages[] = {
 
 }  // namespace
 
-void OpenDailyView(HWND parent, DayCode day) {
-    DialogBoxParamW(AppState.instance, MAKEINTRESOURCE(IDD_DAILY_VIEW), parent, DailyViewProc, day);
-}
+void OpenDailyView(HWND parent, DayCode day) { OpenDailyViewSelecting(parent, day, 0); }
 
 void OpenDailyViewSelecting(HWND parent, DayCode day, LONG oid) {
-    oidToSelect = oid;
-    OpenDailyView(parent, day);
+    DayViewState view;
+    view.day = day;
+    view.oidToSelect = oid;
+    DialogBoxParamW(AppState.instance, MAKEINTRESOURCE(IDD_DAILY_VIEW), parent, DailyViewProc,
+                    reinterpret_cast<LPARAM>(&view));
+}
+
+DayViewState* DayViewStateOf(HWND dialog) {
+    if (GetWindowLongW(dialog, DWL_DLGPROC) != reinterpret_cast<LONG_PTR>(DailyViewProc))
+        return nullptr;
+    return reinterpret_cast<DayViewState*>(GetWindowLongW(dialog, DWL_USER));
 }
 
 INT_PTR CALLBACK DailyViewProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_INITDIALOG) SetWindowLongW(dialog, DWL_USER, lParam);
+    if (DayViewStateOf(dialog) == nullptr) return FALSE;  // before WM_INITDIALOG
     for (const DayMessage& entry : kDayMessages)
         if (entry.message == message) return entry.handler(dialog, wParam, lParam);
     return FALSE;
 }
 
+HWND DailyViewList() {
+    const DayViewState* view = DayViewStateOf(AppState.dailyView);
+    return view != nullptr ? view->listControl : nullptr;
+}
+
 void RefillDayList() {
-    ShowWaitCursor(1);
-    FillDayList(DayViewState.listControl, AppState.selectedMonth, AppState.selectedDay,
+    ShowWaitCursor(true);
+    FillDayList(DailyViewList(), AppState.selectedMonth, AppState.selectedDay,
                 AppState.selectedYear);
-    ShowWaitCursor(0);
+    ShowWaitCursor(false);
 }
 
-void ResolveDayCode(DayCode code, LONG& month, LONG& day, LONG& year) {
-    day = code;
-    if (code <= kAdjacentMonthDay) return;
-    day = code - kAdjacentMonthDay;
-    if (day < kNextMonthBefore) {
-        if (++month > kMonthsPerYear) {
-            month = 1;
-            ++year;
+CalendarDay ResolveDayCode(DayCode code, int month, int year) {
+    CalendarDay named = {year, month, code};
+    if (code <= kAdjacentMonthDay) return named;
+    named.day = code - kAdjacentMonthDay;
+    if (named.day < kNextMonthBefore) {
+        if (++named.month > kMonthsPerYear) {
+            named.month = 1;
+            ++named.year;
         }
-    } else if (--month < 1) {
-        month = kMonthsPerYear;
-        --year;
+    } else if (--named.month < 1) {
+        named.month = kMonthsPerYear;
+        --named.year;
     }
+    return named;
 }
 
-void SetMenuBarButtonEnabled(UINT command, int flag) {
+void SetMenuBarButtonEnabled(UINT command, bool enabled) {
     if (AppState.menuBar == nullptr) return;
     TBBUTTONINFO info{};
     info.cbSize = sizeof info;
     info.dwMask = TBIF_STATE;
-    info.fsState = flag == 0 ? TBSTATE_ENABLED : TBSTATE_INDETERMINATE;
+    info.fsState = enabled ? TBSTATE_ENABLED : TBSTATE_INDETERMINATE;
     SendMessageW(AppState.menuBar, TB_SETBUTTONINFO, command, reinterpret_cast<LPARAM>(&info));
 }
 
@@ -368,12 +362,12 @@ void ShowDayContextMenu(HWND dialog, int x, int y) {
     if (AppState.clipboardCopied != 0 || AppState.clipboardCut != 0)
         EnableMenuItem(popup, IDM_DAY_PASTE, MF_BYCOMMAND | MF_ENABLED);
     POINT place = {x, y};
-    HWND origin = DayViewState.listControl;
-    if (DayViewState.selectedRow == kEmptySpaceWithClipboard ||
-        DayViewState.selectedRow == kEmptySpace) {
+    const DayViewState& view = View(dialog);
+    HWND origin = view.listControl;
+    if (view.selectedRow == kEmptySpaceWithClipboard || view.selectedRow == kEmptySpace) {
         for (UINT command : {IDM_DAY_CUT, IDM_DAY_COPY, IDM_DAY_DELETE, IDM_DAY_EDIT})
             EnableMenuItem(popup, command, MF_BYCOMMAND | MF_GRAYED);
-        if (DayViewState.selectedRow == kEmptySpace)
+        if (view.selectedRow == kEmptySpace)
             EnableMenuItem(popup, IDM_DAY_PASTE, MF_BYCOMMAND | MF_GRAYED);
         place = kMenuWithoutRow;
         origin = dialog;

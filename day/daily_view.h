@@ -21,20 +21,26 @@ constexpr UINT kDayLongPressPeriodMs = 300;
 constexpr LONG kEmptySpaceWithClipboard = -1;
 constexpr LONG kEmptySpace = -2;
 
-// Valid while the view is open.
-struct DayViewStateRecord {
-    HWND listControl;
-    WNDPROC defaultListProc;
-    LONG selectedRow;
-    LONG dayViewChanged;
-    LONG previousRowOid;
-    LONG currentRowOid;
-    COLORREF lastTextColor;
-    HFONT savedRowFont;  // put back after the bold "No Appointments" row
-    HBITMAP headerBitmap;
-    HFONT listFont;
+// The open view's state: made by OpenDailyView for one opening and kept in
+// the dialog's DWL_USER from WM_INITDIALOG on.
+struct DayViewState {
+    DayCode day = 0;       // the day it opened on
+    LONG oidToSelect = 0;  // the appointment selected when the list is first filled
+    HWND listControl = nullptr;
+    LONG selectedRow = 0;
+    bool dayViewChanged = false;  // the month view is composed again at closing
+    bool returnDown = false;      // the lift of a Return that closed a message box closes nothing
+    LONG previousRowOid = 0;
+    LONG currentRowOid = 0;
+    COLORREF lastTextColor = 0;
+    HFONT savedRowFont = nullptr;  // put back after the bold "No Appointments" row
+    HBITMAP headerBitmap = nullptr;
+    HFONT listFont = nullptr;
 };
-extern DayViewStateRecord DayViewState;
+// The state of the daily view `dialog`; null for another window.
+DayViewState* DayViewStateOf(HWND dialog);
+// The open daily view's list; null while no view is open.
+HWND DailyViewList();
 
 // Opens the view modally over `parent` on the day of the DayCode.
 void OpenDailyView(HWND parent, DayCode day);
@@ -46,21 +52,24 @@ INT_PTR CALLBACK DailyViewProc(HWND dialog, UINT message, WPARAM wParam, LPARAM 
 // The list's replaced window procedure.
 LRESULT CALLBACK DailyListProc(HWND list, UINT message, WPARAM wParam, LPARAM lParam);
 
-// Creates the day list in the dialog as the view shows it: its font,
-// colours and three columns, with DailyListProc as its procedure.
-void CreateDayList(HWND dialog);
-// Fills the list again for AppState's selected day, under the wait cursor.
+// Creates the day list in the dialog as the view shows it: its font (the
+// view's listFont, which the view deletes), colours and three columns, with
+// DailyListProc as its procedure; the list becomes the view's listControl.
+void CreateDayList(HWND dialog, DayViewState& view);
+// Fills the open daily view's list again for AppState's selected day, under
+// the wait cursor.
 void RefillDayList();
-// The month and year of day d of the adjacent month a DayCode above 100
-// names: the next one for d < 16, the previous one otherwise.
-void ResolveDayCode(DayCode code, LONG& month, LONG& day, LONG& year);
+// The day a DayCode names in the shown month of the year: day d of the
+// shown month, or for a code above 100 day d of the adjacent month, the next
+// one for d < 16, the previous one otherwise.
+CalendarDay ResolveDayCode(DayCode code, int month, int year);
 
-// Flag 0 enables the main window's menu bar button, 1 greys it.
-void SetMenuBarButtonEnabled(UINT command, int flag);
-// The go-to-date dialog on the day: 0 with the chosen day in the out values,
-// 1 when the day stays, 2 when the dialog could not be shown.
-LONG AskGoToDate(HWND window, LONG month, LONG day, LONG year, LONG* newMonth, LONG* newDay,
-                 LONG* newYear);
+// Enables the main window's menu bar button, or greys it.
+void SetMenuBarButtonEnabled(UINT command, bool enabled);
+enum class GoToDateAnswer { NewDay, SameDay, NotShown };
+// The go-to-date dialog on the shown day: NewDay with the day chosen,
+// SameDay when the day stays, NotShown when the dialog could not be shown.
+GoToDateAnswer AskGoToDate(HWND window, CalendarDay shown, CalendarDay& chosen);
 // The long-press menu at the list point (x, y), or at (100, 100) of the
 // dialog after a tap on empty space.
 void ShowDayContextMenu(HWND dialog, int x, int y);
@@ -69,7 +78,3 @@ struct NMLVCUSTOMDRAW;
 // The row painting of the list's NM_CUSTOMDRAW, answered as a dialog
 // procedure answers: the list's answer in DWL_MSGRESULT and 1, or 0.
 INT_PTR PaintDayRows(HWND dialog, NMLVCUSTOMDRAW* draw);
-
-// The go-to-date dialog as AskGoToDate shows it: the result it ends with, 0
-// when it cannot be shown. Stands empty until the dialog exists.
-extern int (*goToDateDialog)(HWND owner, LONG packedDate);

@@ -147,10 +147,10 @@ int ListItem(HWND list, ItemFields& fields, LONG dayNumber, int lastRow, DayMark
         AppointmentTimeText(allDay, startPart, endPart, startDay<dayNumber, endDay> dayNumber);
     WCHAR firstCategory[kCategoryNameLength];
     FirstCategory(Text(fields.categories).c_str(), firstCategory, kCategoryNameLength);
-    return AddAppointmentRows(
-        list, lastRow + 1, fields.oid, time.c_str(), Text(fields.subject).c_str(), end,
-        firstCategory, !body.empty(), Text(fields.location).c_str(),
-        static_cast<int>(Settings.showlocation), showsAlarm, fields.cancelled != VARIANT_FALSE);
+    return AddAppointmentRows(list, lastRow + 1, fields.oid, time.c_str(),
+                              Text(fields.subject).c_str(), end, firstCategory, !body.empty(),
+                              Text(fields.location).c_str(), Settings.showlocation == 1, showsAlarm,
+                              fields.cancelled != VARIANT_FALSE);
 }
 
 // Lists every item of the search; answers what was seen.
@@ -202,7 +202,7 @@ std::u16string LocationRowText(std::u16string location) {
     return u"[" + location + u"]";
 }
 
-LPCWSTR IconCode(int hasNotes, int showsAlarm) {
+LPCWSTR IconCode(bool hasNotes, bool showsAlarm) {
     if (hasNotes && showsAlarm) return kNotesAndAlarmCode;
     if (hasNotes) return kNotesCode;
     if (showsAlarm) return kAlarmCode;
@@ -213,7 +213,7 @@ LPCWSTR IconCode(int hasNotes, int showsAlarm) {
 class TextMeasure {
 public:
     explicit TextMeasure(HWND window)
-        : window_(window), dc_(GetDC(window)), font_(MakeFont(kListFontHeight, 0)) {
+        : window_(window), dc_(GetDC(window)), font_(MakeFont(kListFontHeight, false)) {
         previous_ = SelectObject(dc_, font_);
     }
     ~TextMeasure() {
@@ -365,7 +365,7 @@ void FillDayList(HWND list, int month, int day, int year) {
 
     IPOutlookItemCollection* items = nullptr;
     IDispatch* first = nullptr;
-    if (StoreConnection.isOpen == 1) {
+    if (StoreConnection.isOpen) {
         StoreConnection.calendarFolder->get_Items(&items);
         BSTR restriction = SysAllocString(DayRestriction(shown).c_str());
         BSTR sortKey = SysAllocString(u"[Start]");
@@ -408,8 +408,8 @@ void FormatTimeOfDay(LPWSTR text, const SYSTEMTIME& time) {
 }
 
 int AddAppointmentRows(HWND list, int row, LONG oid, LPCWSTR timeText, LPCWSTR subject, DATE end,
-                       LPCWSTR firstCategory, int hasNotes, LPCWSTR location, int showLocation,
-                       int showsAlarm, bool cancelled) {
+                       LPCWSTR firstCategory, bool hasNotes, LPCWSTR location, bool showLocation,
+                       bool showsAlarm, bool cancelled) {
     SetListCell(list, row, kTimeColumn, timeText, oid);
     SetListCell(list, row, kIconColumn, IconCode(hasNotes, showsAlarm), 0);
     SetListCell(list, row, kSubjectColumn, subject, 0);
@@ -418,7 +418,7 @@ int AddAppointmentRows(HWND list, int row, LONG oid, LPCWSTR timeText, LPCWSTR s
     AppendRowEnd(end);
     AppendRowColor(color);
     DayRows.rowCancelled.push_back(cancelled);
-    if (showLocation != 1 || location == nullptr || location[0] == 0) return row;
+    if (!showLocation || location == nullptr || location[0] == 0) return row;
     SetListCell(list, row + 1, kTimeColumn, u"", oid);
     SetListCell(list, row + 1, kIconColumn, kLocationRowCode, 0);
     SetListCell(list, row + 1, kSubjectColumn, LocationRowText(location).c_str(), 0);
@@ -473,9 +473,7 @@ int FindWrapPoint(HWND window, LPCWSTR text, int width) {
     return WrapPoint(TextMeasure(window), text, width);
 }
 
-int ListNeedsScrollBar(HWND list) {
-    return NeedsScrollBar(list, TextMeasure(GetParent(list))) ? 1 : 0;
-}
+bool ListNeedsScrollBar(HWND list) { return NeedsScrollBar(list, TextMeasure(GetParent(list))); }
 
 DATE EndOfDay(DATE end) {
     SYSTEMTIME time{};

@@ -64,8 +64,8 @@ std::u16string AppointmentTimeText(bool allDay, LPCWSTR startPart, LPCWSTR endPa
 // Adds the rows of one appointment from `row` on: its row and, when shown,
 // its location row; answers the index of the last row added.
 int AddAppointmentRows(HWND list, int row, LONG oid, LPCWSTR timeText, LPCWSTR subject, DATE end,
-                       LPCWSTR firstCategory, int hasNotes, LPCWSTR location, int showLocation,
-                       int showsAlarm, bool cancelled);
+                       LPCWSTR firstCategory, bool hasNotes, LPCWSTR location, bool showLocation,
+                       bool showsAlarm, bool cancelled);
 // Splits subjects wider than the Subject column over several rows.
 void WrapSubjects(HWND list);
 // Band 0 or 1 per row, flipping at each appointment's first row.
@@ -79,4 +79,4 @@ int MeasureTextWidth(LPCWSTR text, HWND window);
 // there is none (a single long word is not split).
 int FindWrapPoint(HWND window, LPCWSTR text, int width);
 // Whether the subjects, wrapped to the Subject column, take more than 18 lines.
-int ListNeedsScrollBar(HWND list);
+bool ListNeedsScrollBar(HWND list);

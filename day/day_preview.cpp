@@ -60,19 +60,22 @@ constexpr int kRightInset = 3;
 constexpr int kBottomAllowance = 25;
 constexpr int kBottomPullBack = 22;
 
-// The popup's day and what it draws with, made when it opens.
-struct DayPreviewStateRecord {
-    LONG month;
-    LONG day;
-    LONG year;
-    HBRUSH whiteBrush;
-    HPEN outlinePen;
-    HFONT listFont;
-    HFONT titleFont;
-    HBITMAP titleBand;
+// The open popup's day and what it draws with: made by OpenDayPreview for
+// one opening and kept in the popup's DWL_USER from WM_INITDIALOG on.
+struct DayPreviewState {
+    DayCode code = 0;
+    CalendarDay day;
+    HBRUSH whiteBrush = nullptr;
+    HPEN outlinePen = nullptr;
+    HFONT listFont = nullptr;
+    HFONT titleFont = nullptr;
+    HBITMAP titleBand = nullptr;
     std::vector<COLORREF> rowCalendarColors;  // one per listed row, for the colouring by calendar
 };
-DayPreviewStateRecord DayPreviewState;
+
+DayPreviewState* StateOf(HWND popup) {
+    return reinterpret_cast<DayPreviewState*>(GetWindowLongW(popup, DWL_USER));
+}
 
 LPCWSTR LongDatePicture(WCHAR order) {
     if (order == u'1') return u"dd MMMM yyyy";
@@ -80,21 +83,19 @@ LPCWSTR LongDatePicture(WCHAR order) {
     return u"MMMM dd',' yyyy";
 }
 
-std::u16string DayRestriction(int month, int day, int year) {
-    const SYSTEMTIME date = {
-        static_cast<WORD>(year), static_cast<WORD>(month), 0, static_cast<WORD>(day), 0, 0, 0, 0};
+std::u16string DayRestriction(CalendarDay day) {
     WCHAR text[kShortDateLength];
-    FormatRestrictionDate(date, text);
+    FormatRestrictionDate(MakeSystemTime(day), text);
     return std::u16string(u"[End] >= ") + text + u" AND [Start] <= " + text;
 }
 
 // The day's appointments in start order, or null when the store has none
 // (`items` is then released).
-IDispatch* FindDayItems(IPOutlookItemCollection*& items, int month, int day, int year) {
+IDispatch* FindDayItems(IPOutlookItemCollection*& items, CalendarDay day) {
     items = nullptr;
-    if (StoreConnection.isOpen != 1) return nullptr;
+    if (!StoreConnection.isOpen) return nullptr;
     StoreConnection.calendarFolder->get_Items(&items);
-    BSTR restriction = SysAllocString(DayRestriction(month, day, year).c_str());
+    BSTR restriction = SysAllocString(DayRestriction(day).c_str());
     BSTR sortKey = SysAllocString(u"[Start]");
     items->put_IncludeRecurrences(1);
     items->Sort(sortKey, VARIANT_FALSE);
@@ -152,7 +153,8 @@ std::u16string PreviewTimeText(const PreviewItem& item, LONG dayNumber) {
 }
 
 // Adds a row for every item that touches the day; answers the rows added.
-int ListPreviewItems(HWND list, IPOutlookItemCollection* items, IDispatch* first, LONG dayNumber) {
+int ListPreviewItems(HWND list, IPOutlookItemCollection* items, IDispatch* first, LONG dayNumber,
+                     std::vector<COLORREF>& rowCalendarColors) {
     PreviewItem fields;
     int rows = 0;
     const std::vector<UserCalendar> calendars = ReadUserCalendars();
@@ -163,7 +165,7 @@ int ListPreviewItems(HWND list, IPOutlookItemCollection* items, IDispatch* first
         if (!time.empty()) {
             AddTwoColumnRow(list, rows, time.c_str(), fields.subject ? fields.subject : u"",
                             fields.cancelled != VARIANT_FALSE ? kCancelledRow : 0);
-            DayPreviewState.rowCalendarColors.push_back(CalendarColorOfItem(calendars, item));
+            rowCalendarColors.push_back(CalendarColorOfItem(calendars, item));
             ++rows;
         }
         item->Release();
@@ -244,40 +246,38 @@ void ShapeWindow(HWND popup) {
     SetWindowRgn(popup, region, TRUE);  // the window owns the region from here on
 }
 
-INT_PTR OnInitDialog(HWND popup, DayCode code) {
-    DayPreviewState.month = AppState.month;
-    DayPreviewState.year = AppState.year;
-    ResolveDayCode(code, DayPreviewState.month, DayPreviewState.day, DayPreviewState.year);
-    DayPreviewState.whiteBrush = CreateSolidBrush(RGB(255, 255, 255));
-    DayPreviewState.outlinePen = CreatePen(PS_SOLID, kOutlineWidth, RGB(0, 0, 0));
-    DayPreviewState.listFont = MakeFont(kListFontHeight, 0);
+INT_PTR OnInitDialog(HWND popup, DayPreviewState& state) {
+    SetWindowLongW(popup, DWL_USER, reinterpret_cast<LONG_PTR>(&state));
+    state.day = ResolveDayCode(state.code, AppState.month, AppState.year);
+    state.whiteBrush = CreateSolidBrush(RGB(255, 255, 255));
+    state.outlinePen = CreatePen(PS_SOLID, kOutlineWidth, RGB(0, 0, 0));
+    state.listFont = MakeFont(kListFontHeight, false);
     HWND list = GetDlgItem(popup, IDC_PREVIEW_LIST);
-    SendMessageW(list, WM_SETFONT, reinterpret_cast<WPARAM>(DayPreviewState.listFont), TRUE);
+    SendMessageW(list, WM_SETFONT, reinterpret_cast<WPARAM>(state.listFont), TRUE);
     SetUpColumns(list);
-    const int rows =
-        FillPreviewList(list, DayPreviewState.month, DayPreviewState.day, DayPreviewState.year);
+    const int rows = FillPreviewList(list, state.day, state.rowCalendarColors);
     SizeAndPlace(popup, list, rows);
-    DayPreviewState.titleBand = LoadBitmapW(AppState.instance, MAKEINTRESOURCE(IDB_PREVIEW_TITLE));
-    DayPreviewState.titleFont = MakeFont(kListFontHeight, 1);
+    state.titleBand = LoadBitmapW(AppState.instance, MAKEINTRESOURCE(IDB_PREVIEW_TITLE));
+    state.titleFont = MakeFont(kListFontHeight, true);
     ShapeWindow(popup);
     // The popup keeps the stylus, so that lifting it anywhere closes it.
     SetCapture(popup);
     return FALSE;
 }
 
-void OnPaint(HWND popup) {
+void OnPaint(HWND popup, const DayPreviewState& state) {
     PAINTSTRUCT paint;
     HDC dc = BeginPaint(popup, &paint);
     RECT client{};
     GetClientRect(popup, &client);
-    HGDIOBJ previousPen = SelectObject(dc, DayPreviewState.outlinePen);
-    HGDIOBJ previousBrush = SelectObject(dc, DayPreviewState.whiteBrush);
-    FillRect(dc, &client, DayPreviewState.whiteBrush);
-    DrawBitmapStretched(dc, DayPreviewState.titleBand, 0, 0, client.right, kTitleBandHeight);
+    HGDIOBJ previousPen = SelectObject(dc, state.outlinePen);
+    HGDIOBJ previousBrush = SelectObject(dc, state.whiteBrush);
+    FillRect(dc, &client, state.whiteBrush);
+    DrawBitmapStretched(dc, state.titleBand, 0, 0, client.right, kTitleBandHeight);
     DrawBubbleOutline(dc, client.left + 1, client.top + 1, client.right, client.bottom - 1);
     WCHAR title[kPreviewTitleLength];
-    FormatPreviewTitle(DayPreviewState.month, DayPreviewState.day, DayPreviewState.year, title);
-    HGDIOBJ previousFont = SelectObject(dc, DayPreviewState.titleFont);
+    FormatPreviewTitle(state.day, title);
+    HGDIOBJ previousFont = SelectObject(dc, state.titleFont);
     SetTextColor(dc, kTitleColor);
     SetBkMode(dc, TRANSPARENT);
     RECT band = {client.left, client.top + kTitleText.top, client.right,
@@ -291,7 +291,7 @@ void OnPaint(HWND popup) {
 
 // Under the colouring by calendar, each row in its calendar's colour; rows
 // of cancelled appointments struck through once the list has drawn them.
-INT_PTR OnNotify(HWND popup, LPARAM lParam) {
+INT_PTR OnNotify(HWND popup, const DayPreviewState& state, LPARAM lParam) {
     auto* header = reinterpret_cast<NMHDR*>(lParam);
     if (header->idFrom != IDC_PREVIEW_LIST || header->code != NM_CUSTOMDRAW) return FALSE;
     auto* draw = reinterpret_cast<NMLVCUSTOMDRAW*>(lParam);
@@ -300,8 +300,8 @@ INT_PTR OnNotify(HWND popup, LPARAM lParam) {
     if (draw->nmcd.dwDrawStage == CDDS_PREPAINT) answer = CDRF_NOTIFYITEMDRAW;
     if (draw->nmcd.dwDrawStage == CDDS_ITEMPREPAINT) {
         if (Settings.rowcolorindex == kRowColoringByCalendar &&
-            row < DayPreviewState.rowCalendarColors.size())
-            draw->clrTextBk = DayPreviewState.rowCalendarColors[row];
+            row < state.rowCalendarColors.size())
+            draw->clrTextBk = state.rowCalendarColors[row];
         if (draw->nmcd.lItemlParam == kCancelledRow) answer = CDRF_NOTIFYPOSTPAINT;
     }
     if (draw->nmcd.dwDrawStage == CDDS_ITEMPOSTPAINT) {
@@ -313,61 +313,65 @@ INT_PTR OnNotify(HWND popup, LPARAM lParam) {
     return TRUE;
 }
 
-void OnDestroy() {
+void OnDestroy(DayPreviewState& state) {
     ReleaseCapture();
-    DeleteObject(DayPreviewState.whiteBrush);
-    DeleteObject(DayPreviewState.outlinePen);
-    DeleteObject(DayPreviewState.listFont);
-    DeleteObject(DayPreviewState.titleFont);
-    DeleteObject(DayPreviewState.titleBand);
-    DayPreviewState = {};
+    DeleteObject(state.whiteBrush);
+    DeleteObject(state.outlinePen);
+    DeleteObject(state.listFont);
+    DeleteObject(state.titleFont);
+    DeleteObject(state.titleBand);
+    state = {};
 }
 
 }  // namespace
 
 void OpenDayPreview(HWND parent, DayCode day) {
+    DayPreviewState state;
+    state.code = day;
     DialogBoxParamW(AppState.instance, MAKEINTRESOURCE(IDD_DAY_PREVIEW), parent,
-                    DayPreviewPopupProc, day);
+                    DayPreviewPopupProc, reinterpret_cast<LPARAM>(&state));
     // The preview took the stylus's lift from the month view: a picture that
     // the pen-down made the render thread give up is composed again.
     if (AppState.renderStatus != RenderDone) RequestRepaint();
 }
 
 INT_PTR CALLBACK DayPreviewPopupProc(HWND popup, UINT message, WPARAM, LPARAM lParam) {
+    if (message == WM_INITDIALOG)
+        return OnInitDialog(popup, *reinterpret_cast<DayPreviewState*>(lParam));
+    DayPreviewState* state = StateOf(popup);
+    if (state == nullptr) return FALSE;  // before WM_INITDIALOG
     switch (message) {
-        case WM_INITDIALOG:
-            return OnInitDialog(popup, static_cast<DayCode>(lParam));
         case WM_PAINT:
-            OnPaint(popup);
+            OnPaint(popup, *state);
             return TRUE;
         case WM_NOTIFY:
-            return OnNotify(popup, lParam);
+            return OnNotify(popup, *state, lParam);
         case WM_LBUTTONUP:
         case WM_KILLFOCUS:
             EndDialog(popup, 0);
             return TRUE;
         case WM_DESTROY:
-            OnDestroy();
+            OnDestroy(*state);
             return TRUE;
         default:
             return FALSE;
     }
 }
 
-int FillPreviewList(HWND list, int month, int day, int year) {
+int FillPreviewList(HWND list, CalendarDay day, std::vector<COLORREF>& rowCalendarColors) {
     SendMessageW(list, LVM_DELETEALLITEMS, 0, 0);
-    DayPreviewState.rowCalendarColors.clear();
+    rowCalendarColors.clear();
     IPOutlookItemCollection* items = nullptr;
-    IDispatch* first = FindDayItems(items, month, day, year);
+    IDispatch* first = FindDayItems(items, day);
     if (first == nullptr) {
         AddNoAppointmentsRow(list, LVSCW_AUTOSIZE, kEmptySubjectWidth);
         return 1;
     }
-    const SYSTEMTIME shown = {
-        static_cast<WORD>(year), static_cast<WORD>(month), 0, static_cast<WORD>(day), 0, 0, 0, 0};
+    const SYSTEMTIME shown = MakeSystemTime(day);
     DATE date = 0;
     SystemTimeToVariantTime(&shown, &date);
-    const int rows = ListPreviewItems(list, items, first, static_cast<LONG>(date));
+    const int rows =
+        ListPreviewItems(list, items, first, static_cast<LONG>(date), rowCalendarColors);
     items->Release();
     if (rows == 0) {
         AddNoAppointmentsRow(list, kUnlistedTimeWidth, LVSCW_AUTOSIZE_USEHEADER);
@@ -380,15 +384,9 @@ int FillPreviewList(HWND list, int month, int day, int year) {
     return rows;
 }
 
-void FormatPreviewTitle(int month, int day, int year, LPWSTR text) {
-    const SYSTEMTIME date = {static_cast<WORD>(year),
-                             static_cast<WORD>(month),
-                             static_cast<WORD>(WeekdayOf(month, day, year)),
-                             static_cast<WORD>(day),
-                             0,
-                             0,
-                             0,
-                             0};
+void FormatPreviewTitle(CalendarDay day, LPWSTR text) {
+    SYSTEMTIME date = MakeSystemTime(day);
+    date.wDayOfWeek = static_cast<WORD>(WeekdayOf(day.month, day.day, day.year));
     WCHAR order[2] = u"0";
     GetLocaleInfoW(LOCALE_SYSTEM_DEFAULT, LOCALE_ILDATE, order, 2);
     text[0] = 0;

@@ -5,6 +5,8 @@
 // away closes it.
 #pragma once
 
+#include <vector>
+
 #include "core/app_state.h"
 #include "platform/base/types.h"
 #include "platform/window/window.h"
@@ -17,10 +19,11 @@ void OpenDayPreview(HWND parent, DayCode day);
 INT_PTR CALLBACK DayPreviewPopupProc(HWND popup, UINT message, WPARAM wParam, LPARAM lParam);
 
 // Empties the two-column list and fills it with the day's rows from the
-// store; answers the number of rows, at least 1 ("No Appointments").
-int FillPreviewList(HWND list, int month, int day, int year);
+// store, and `rowCalendarColors` with each row's calendar colour; answers the
+// number of rows, at least 1 ("No Appointments").
+int FillPreviewList(HWND list, CalendarDay day, std::vector<COLORREF>& rowCalendarColors);
 
 // The day's long date in the system locale's order: "March 14, 2004",
 // "14 March 2004" or "2004 March 14"; `text` holds kPreviewTitleLength
 // characters.
-void FormatPreviewTitle(int month, int day, int year, LPWSTR text);
+void FormatPreviewTitle(CalendarDay day, LPWSTR text);

@@ -43,7 +43,7 @@ COLORREF ByTimesColor(DATE end) {
 }
 
 // A row without an entry (the "No Appointments" row has no colour) is white.
-COLORREF RowBackground(int row) {
+COLORREF RowBackground(HWND list, int row) {
     switch (Settings.rowcolorindex) {
         case ByRows:
             return row < DayRows.rowBandCount && DayRows.rowBands[row] == 1 ? Settings.row1color
@@ -54,8 +54,7 @@ COLORREF RowBackground(int row) {
         case ByCategory:
             return row < DayRows.rowColorCount ? DayRows.rowColors[row] : kWhite;
         case kRowColoringByCalendar:
-            return NotedCalendarColor(DayRowCalendars,
-                                      GetRowAppointment(DayViewState.listControl, row));
+            return NotedCalendarColor(DayRowCalendars, GetRowAppointment(list, row));
         default:
             return Settings.row1color;
     }
@@ -78,29 +77,28 @@ bool StartsWith(const WCHAR* text, std::u16string_view mark) {
     return std::u16string_view(text).substr(0, kMarkLength) == mark.substr(0, kMarkLength);
 }
 
-LRESULT RowPrePaint(NMLVCUSTOMDRAW* draw) {
-    HWND list = DayViewState.listControl;
+LRESULT RowPrePaint(DayViewState& view, NMLVCUSTOMDRAW* draw) {
+    HWND list = view.listControl;
     const int row = static_cast<int>(draw->nmcd.dwItemSpec);
-    DayViewState.previousRowOid = row == 0 ? 0 : GetRowAppointment(list, row - 1);
-    DayViewState.currentRowOid = GetRowAppointment(list, row);
+    view.previousRowOid = row == 0 ? 0 : GetRowAppointment(list, row - 1);
+    view.currentRowOid = GetRowAppointment(list, row);
     COLORREF text = Settings.textcolor;
-    COLORREF background = RowBackground(row);
+    COLORREF background = RowBackground(list, row);
     WCHAR time[kTimeReadLength];
     GetListCell(list, row, kTimeColumn, time, kTimeReadLength);
     if (StartsWith(time, kAllDayText)) text = kAllDayTextColor;
     if (StartsWith(time, kNoAppointmentsText)) {
-        DayViewState.savedRowFont =
-            static_cast<HFONT>(SelectObject(draw->nmcd.hdc, MakeFont(kListFontHeight, 1)));
+        view.savedRowFont =
+            static_cast<HFONT>(SelectObject(draw->nmcd.hdc, MakeFont(kListFontHeight, true)));
         text = kBlack;
         background = kWhite;
     }
     WCHAR icons[kIconReadLength];
     GetListCell(list, row, kIconColumn, icons, kIconReadLength);
-    if (DayViewState.previousRowOid == DayViewState.currentRowOid)
-        text = DayViewState.lastTextColor;
+    if (view.previousRowOid == view.currentRowOid) text = view.lastTextColor;
     if (std::u16string_view(icons).size() == 1) text = Settings.locationcolor;
     if (Expired(row)) text = kExpiredTextColor;
-    DayViewState.lastTextColor = text;
+    view.lastTextColor = text;
     draw->clrText = text;
     draw->clrTextBk = background;
     return CDRF_NOTIFYPOSTPAINT;
@@ -136,15 +134,14 @@ void DrawRowIcons(HDC dc, HWND list, int row) {
     }
 }
 
-void RowPostPaint(NMLVCUSTOMDRAW* draw) {
-    HWND list = DayViewState.listControl;
+void RowPostPaint(DayViewState& view, NMLVCUSTOMDRAW* draw) {
+    HWND list = view.listControl;
     HDC dc = draw->nmcd.hdc;
     const int row = static_cast<int>(draw->nmcd.dwItemSpec);
     HPEN pen = CreatePen(PS_SOLID, 1, kAppointmentLineColor);
     HGDIOBJ previousBrush = SelectObject(dc, GetStockObject(NULL_BRUSH));
     HGDIOBJ previousPen = SelectObject(dc, pen);
-    if (DayViewState.previousRowOid != GetRowAppointment(list, row))
-        DrawAppointmentLines(dc, list, row);
+    if (view.previousRowOid != GetRowAppointment(list, row)) DrawAppointmentLines(dc, list, row);
     DrawRowIcons(dc, list, row);
     if (Cancelled(row)) {
         StrikeListCell(list, dc, row, kTimeColumn);
@@ -153,9 +150,9 @@ void RowPostPaint(NMLVCUSTOMDRAW* draw) {
     SelectObject(dc, previousBrush);
     SelectObject(dc, previousPen);
     DeleteObject(pen);
-    if (DayViewState.savedRowFont != nullptr) {
-        DeleteObject(SelectObject(dc, DayViewState.savedRowFont));
-        DayViewState.savedRowFont = nullptr;
+    if (view.savedRowFont != nullptr) {
+        DeleteObject(SelectObject(dc, view.savedRowFont));
+        view.savedRowFont = nullptr;
     }
 }
 
@@ -168,10 +165,10 @@ INT_PTR PaintDayRows(HWND dialog, NMLVCUSTOMDRAW* draw) {
             answer = CDRF_NOTIFYITEMDRAW;
             break;
         case CDDS_ITEMPREPAINT:
-            answer = RowPrePaint(draw);
+            answer = RowPrePaint(*DayViewStateOf(dialog), draw);
             break;
         case CDDS_ITEMPOSTPAINT:
-            RowPostPaint(draw);
+            RowPostPaint(*DayViewStateOf(dialog), draw);
             return 0;
         default:
             break;

@@ -142,7 +142,7 @@ bool AskForRows(FindScreenState& state, std::size_t asked) {
     state.found.clear();
     state.asked = asked;
     HRESULT answer = E_FAIL;
-    if (StoreConnection.isOpen == 1)
+    if (StoreConnection.isOpen)
         answer = FindAppointments(StoreConnection.application, TypedWords(state), TodayNumber(),
                                   asked + 1, &state.found);
     return answer != S_FALSE;

@@ -1,7 +1,6 @@
 #include "day/go_to_date_dialog.h"
 
 #include "core/app_state.h"
-#include "core/dates.h"
 #include "platform/controls/controls.h"
 #include "platform/controls/month_calendar.h"
 #include "platform/gdi/gdi.h"
@@ -10,20 +9,15 @@
 
 namespace {
 
-constexpr LONG kYearFactor = 10000;
-constexpr LONG kMonthFactor = 100;
 constexpr int kDialogTop = 50;
 // The calendar's size until it is asked for its minimum.
 constexpr int kFirstCalendarSize = 100;
 
-// The year, month and day of a CompactDate into those fields of `date`;
-// the other fields stay as they are.
-void SplitCompactDate(CompactDate packed, SYSTEMTIME& date) {
-    const LONG year = packed / kYearFactor;
-    const LONG month = (packed - year * kYearFactor) / kMonthFactor;
-    date.wYear = static_cast<WORD>(year);
-    date.wMonth = static_cast<WORD>(month);
-    date.wDay = static_cast<WORD>(packed - (year * kMonthFactor + month) * kMonthFactor);
+// The day into those fields of `date`; the other fields stay as they are.
+void SetDay(CalendarDay day, SYSTEMTIME& date) {
+    date.wYear = static_cast<WORD>(day.year);
+    date.wMonth = static_cast<WORD>(day.month);
+    date.wDay = static_cast<WORD>(day.day);
 }
 
 INT_PTR OnInitDialog(HWND dialog, CompactDate packed) {
@@ -38,7 +32,7 @@ INT_PTR OnInitDialog(HWND dialog, CompactDate packed) {
     MoveWindow(dialog, place.x, place.y, width, height, TRUE);
     MoveWindow(calendar, 0, 0, width, height, TRUE);
     SYSTEMTIME day = LocalNow();
-    if (packed != 0) SplitCompactDate(packed, day);
+    if (packed != 0) SetDay(FromCompactDate(packed), day);
     // A day the calendar refuses leaves it on its own default.
     if (!SendMessageW(calendar, MCM_SETCURSEL, 0, reinterpret_cast<LPARAM>(&day))) MessageBeep(0);
     // The calendar did not exist when the dialog manager chose the control
@@ -48,10 +42,6 @@ INT_PTR OnInitDialog(HWND dialog, CompactDate packed) {
 }
 
 }  // namespace
-
-CompactDate MakeCompactDate(const SYSTEMTIME& date) {
-    return (date.wYear * kMonthFactor + date.wMonth) * kMonthFactor + date.wDay;
-}
 
 int GoToDateDialog(HWND owner, CompactDate day) {
     return DialogBoxParamW(AppState.instance, MAKEINTRESOURCE(IDD_GO_TO_DATE), owner,
@@ -63,7 +53,7 @@ INT_PTR CALLBACK GoToDateDialogProc(HWND dialog, UINT message, WPARAM, LPARAM lP
     if (message != WM_NOTIFY) return FALSE;
     const auto* notice = reinterpret_cast<const NMSELCHANGE*>(lParam);
     if (notice->nmhdr.code != MCN_SELECT) return FALSE;
-    EndDialog(dialog, MakeCompactDate(notice->stSelStart));
+    EndDialog(dialog, ToCompactDate(DayOf(notice->stSelStart)));
     return TRUE;
 }
 

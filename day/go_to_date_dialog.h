@@ -4,13 +4,9 @@
 // day it opened with means no change.
 #pragma once
 
+#include "core/dates.h"
 #include "platform/base/types.h"
 #include "platform/window/window.h"
-
-// A date as one number, year * 10000 + month * 100 + day; 0 stands for none.
-using CompactDate = LONG;
-
-CompactDate MakeCompactDate(const SYSTEMTIME& date);
 
 // Shows the dialog modally over `owner` with `day` selected (0: today) and
 // answers the CompactDate of the day picked; -1 when it cannot be shown.

@@ -6,15 +6,12 @@
 #include "core/app_state.h"
 #include "core/drawing.h"
 #include "core/store_connection.h"
-#include "day/daily_view.h"
 #include "day/list_control.h"
 #include "platform/base/text.h"
 #include "platform/controls/list_view.h"
 #include "platform/gdi/gdi.h"
 #include "platform/pim/pim.h"
 #include "resources/day_resources.h"
-
-NotesPopupStateRecord NotesPopupState;
 
 namespace {
 
@@ -35,10 +32,27 @@ constexpr int kRowOverlap = 4;     // the tail reaches this far into the row
 constexpr int kCaptionMargin = 2;  // a bubble above must start this far below the caption
 constexpr int kBottomTextTop = 7;
 
+// The open popup's state: made by OpenNotesPopup for one opening and kept
+// in the popup's DWL_USER from WM_INITDIALOG on.
+struct NotesPopupState {
+    HWND list = nullptr;  // the daily view's list, which gets the focus back
+    int row = 0;
+    PopupMode popupMode = BubbleBelow;
+    bool ignoreNextClose = false;  // set when the bubble went to the bottom of the screen
+    bool penDownSeen = false;      // the lift of the tap that opened it closes nothing
+    HBRUSH bubbleBrush = nullptr;
+    HPEN outlinePen = nullptr;
+    HFONT textFont = nullptr;
+};
+
+NotesPopupState* StateOf(HWND popup) {
+    return reinterpret_cast<NotesPopupState*>(GetWindowLongW(popup, DWL_USER));
+}
+
 // The notes of the row's appointment into `text`; false when the store does
 // not give the appointment.
 bool ReadNotes(HWND list, int row, WCHAR (&text)[kNotesLength]) {
-    if (StoreConnection.isOpen != 1) return false;
+    if (!StoreConnection.isOpen) return false;
     IDispatch* item = nullptr;
     if (FAILED(StoreConnection.application->GetItemFromOid(GetRowAppointment(list, row), &item)) ||
         item == nullptr)
@@ -63,7 +77,7 @@ bool ReadNotes(HWND list, int row, WCHAR (&text)[kNotesLength]) {
 
 SIZE MeasureNotes(HWND popup, LPCWSTR text) {
     HDC dc = GetDC(popup);
-    HFONT font = MakeFont(kFontHeight, 0);
+    HFONT font = MakeFont(kFontHeight, false);
     HGDIOBJ previous = SelectObject(dc, font);
     RECT box = kMeasureRect;
     DrawTextW(dc, text, -1, &box, DT_CALCRECT | DT_WORDBREAK | DT_CENTER | DT_NOPREFIX);
@@ -73,7 +87,7 @@ SIZE MeasureNotes(HWND popup, LPCWSTR text) {
     return {box.right - box.left, box.bottom - box.top};
 }
 
-void ShapeWindow(HWND popup, LONG mode, int width, int height) {
+void ShapeWindow(HWND popup, PopupMode mode, int width, int height) {
     HRGN region = CreateRectRgn(0, 0, width, height);
     CutBubbleRegion(popup, mode, region);
     SetWindowRgn(popup, region, TRUE);  // the window owns the region now
@@ -81,108 +95,103 @@ void ShapeWindow(HWND popup, LONG mode, int width, int height) {
 
 // Above the row when there is room below the caption, else below it; at
 // the bottom of the screen, without a tail, when it would leave the screen.
-void PlaceBubble(HWND popup, HWND list, int rowTop, int width, int height) {
+void PlaceBubble(HWND popup, NotesPopupState& state, int rowTop, int width, int height) {
     HWND text = GetDlgItem(popup, IDC_NOTES_TEXT);
     const int caption = GetSystemMetrics(SM_CYCAPTION);
     POINT place = {kMargin, rowTop - height + kRowOverlap};
-    ClientToScreen(list, &place);
-    NotesPopupState.popupMode = BubbleAbove;
+    ClientToScreen(state.list, &place);
+    state.popupMode = BubbleAbove;
     if (place.y < caption + kCaptionMargin) {
         place.y += height;
-        NotesPopupState.popupMode = BubbleBelow;
+        state.popupMode = BubbleBelow;
     }
     MoveWindow(popup, place.x, place.y, width, height, TRUE);
-    const int textTop = NotesPopupState.popupMode == BubbleAbove ? kMargin : kMargin + kTailHeight;
+    const int textTop = state.popupMode == BubbleAbove ? kMargin : kMargin + kTailHeight;
     MoveWindow(text, kMargin, textTop, width - 2 * kMargin, height - 2 * kTailHeight, TRUE);
-    NotesPopupState.bubbleBrush = CreateSolidBrush(kBubbleColor);
-    NotesPopupState.outlinePen = CreatePen(PS_SOLID, 1, kOutlineColor);
+    state.bubbleBrush = CreateSolidBrush(kBubbleColor);
+    state.outlinePen = CreatePen(PS_SOLID, 1, kOutlineColor);
     const int screenHeight = GetSystemMetrics(SM_CYSCREEN);
     if (place.y + caption + height + kCaptionMargin <= screenHeight) {
-        ShapeWindow(popup, NotesPopupState.popupMode, width, height);
+        ShapeWindow(popup, state.popupMode, width, height);
         return;
     }
     MoveWindow(popup, place.x, screenHeight - height, width, height, TRUE);
     ShapeWindow(popup, BubbleAtBottom, width, height);
-    NotesPopupState.ignoreNextClose = 1;
-    NotesPopupState.popupMode = BubbleAtBottom;
+    state.ignoreNextClose = true;
+    state.popupMode = BubbleAtBottom;
     MoveWindow(text, kMargin, kBottomTextTop, width - 2 * kMargin, height - kTailHeight, TRUE);
 }
 
-// Whether the stylus went down since the popup opened: the lift of the tap
-// that opened it closes nothing.
-bool penDownSeen = false;
-
 // A pen-up or the loss of the focus, once swallowed after a placement at the
 // bottom of the screen.
-INT_PTR OnCloseEvent(HWND popup) {
-    if (NotesPopupState.ignoreNextClose == 1) {
-        NotesPopupState.ignoreNextClose = 0;
+INT_PTR OnCloseEvent(HWND popup, NotesPopupState& state) {
+    if (state.ignoreNextClose) {
+        state.ignoreNextClose = false;
         return TRUE;
     }
     ReleaseCapture();
     EndDialog(popup, 0);
-    SetFocus(DayViewState.listControl);
+    SetFocus(state.list);
     return TRUE;
 }
 
-INT_PTR OnInitDialog(HWND popup, LPARAM lParam) {
-    HWND list = DayViewState.listControl;
-    const int row = static_cast<int>(lParam);
-    penDownSeen = false;
+INT_PTR OnInitDialog(HWND popup, NotesPopupState& state) {
+    SetWindowLongW(popup, DWL_USER, reinterpret_cast<LONG_PTR>(&state));
     SetCapture(popup);
     RECT bounds{};
     bounds.left = LVIR_BOUNDS;
-    SendMessageW(list, LVM_GETITEMRECT, static_cast<WPARAM>(row),
+    SendMessageW(state.list, LVM_GETITEMRECT, static_cast<WPARAM>(state.row),
                  reinterpret_cast<LPARAM>(&bounds));
     WCHAR notes[kNotesLength];
-    if (!ReadNotes(list, row, notes)) return FALSE;
+    if (!ReadNotes(state.list, state.row, notes)) return FALSE;
     SetDlgItemTextW(popup, IDC_NOTES_TEXT, notes);
     const SIZE text = MeasureNotes(popup, notes);
-    PlaceBubble(popup, list, bounds.top, BubbleWidth(text.cx), text.cy + 2 * kTailHeight);
+    PlaceBubble(popup, state, bounds.top, BubbleWidth(text.cx), text.cy + 2 * kTailHeight);
     return FALSE;
 }
 
 // Any tap closes the popup, also one beside it: it keeps the stylus.
-INT_PTR OnPenUp(HWND popup) {
-    if (penDownSeen) return OnCloseEvent(popup);
+INT_PTR OnPenUp(HWND popup, NotesPopupState& state) {
+    if (state.penDownSeen) return OnCloseEvent(popup, state);
     // The opening tap's lift is the one a bubble at the bottom swallows.
-    NotesPopupState.ignoreNextClose = 0;
+    state.ignoreNextClose = false;
     return TRUE;
 }
 
-INT_PTR OnTextColor(WPARAM wParam, LPARAM lParam) {
+INT_PTR OnTextColor(NotesPopupState& state, WPARAM wParam, LPARAM lParam) {
     if (GetDlgCtrlID(reinterpret_cast<HWND>(lParam)) != IDC_NOTES_TEXT) return FALSE;
-    if (NotesPopupState.textFont == nullptr) NotesPopupState.textFont = MakeFont(kFontHeight, 0);
+    if (state.textFont == nullptr) state.textFont = MakeFont(kFontHeight, false);
     HDC dc = reinterpret_cast<HDC>(wParam);
-    SelectObject(dc, NotesPopupState.textFont);
+    SelectObject(dc, state.textFont);
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, kOutlineColor);
-    return reinterpret_cast<INT_PTR>(NotesPopupState.bubbleBrush);
+    return reinterpret_cast<INT_PTR>(state.bubbleBrush);
 }
 
-void DrawTail(HDC dc, const POINT (&edge)[3], const RECT& fill) {
-    FillRect(dc, &fill, NotesPopupState.bubbleBrush);
+void DrawTail(HDC dc, HBRUSH brush, const POINT (&edge)[3], const RECT& fill) {
+    FillRect(dc, &fill, brush);
     Polyline(dc, edge, 3);
 }
 
-INT_PTR OnPaint(HWND popup) {
+INT_PTR OnPaint(HWND popup, const NotesPopupState& state) {
     PAINTSTRUCT paint;
     HDC dc = BeginPaint(popup, &paint);
     RECT client{};
     GetClientRect(popup, &client);
     const int r = client.right;
     const int b = client.bottom;
-    HGDIOBJ previousPen = SelectObject(dc, NotesPopupState.outlinePen);
-    HGDIOBJ previousBrush = SelectObject(dc, NotesPopupState.bubbleBrush);
-    FillRect(dc, &client, NotesPopupState.bubbleBrush);
+    HGDIOBJ previousPen = SelectObject(dc, state.outlinePen);
+    HGDIOBJ previousBrush = SelectObject(dc, state.bubbleBrush);
+    FillRect(dc, &client, state.bubbleBrush);
     const int tailRight = kTailLeft + kTailHeight + 1;
-    if (NotesPopupState.popupMode == BubbleAbove) {
+    if (state.popupMode == BubbleAbove) {
         DrawBubbleOutline(dc, 0, 0, r, b - kTailHeight - 1);
-        DrawTail(dc, {{kTailLeft, b - 11}, {kTailLeft, b - 1}, {tailRight, b - 12}},
+        DrawTail(dc, state.bubbleBrush,
+                 {{kTailLeft, b - 11}, {kTailLeft, b - 1}, {tailRight, b - 12}},
                  {kTailLeft, b - 12, tailRight, b});
-    } else if (NotesPopupState.popupMode == BubbleBelow) {
+    } else if (state.popupMode == BubbleBelow) {
         DrawBubbleOutline(dc, 0, kTailHeight, r, b - 1);
-        DrawTail(dc, {{kTailLeft, 10}, {kTailLeft, 0}, {tailRight, 11}},
+        DrawTail(dc, state.bubbleBrush, {{kTailLeft, 10}, {kTailLeft, 0}, {tailRight, 11}},
                  {kTailLeft, 0, tailRight, 12});
     } else {
         DrawBubbleOutline(dc, 0, 0, r, b - 1);
@@ -193,39 +202,46 @@ INT_PTR OnPaint(HWND popup) {
     return TRUE;
 }
 
-INT_PTR OnDestroy() {
-    for (HGDIOBJ* object : {reinterpret_cast<HGDIOBJ*>(&NotesPopupState.textFont),
-                            reinterpret_cast<HGDIOBJ*>(&NotesPopupState.outlinePen),
-                            reinterpret_cast<HGDIOBJ*>(&NotesPopupState.bubbleBrush)}) {
-        if (*object != nullptr) DeleteObject(*object);
-        *object = nullptr;
-    }
+INT_PTR OnDestroy(NotesPopupState& state) {
+    for (HGDIOBJ object :
+         {static_cast<HGDIOBJ>(state.textFont), static_cast<HGDIOBJ>(state.outlinePen),
+          static_cast<HGDIOBJ>(state.bubbleBrush)})
+        if (object != nullptr) DeleteObject(object);
+    state.textFont = nullptr;
+    state.outlinePen = nullptr;
+    state.bubbleBrush = nullptr;
     return FALSE;
 }
 
 }  // namespace
 
 void OpenNotesPopup(HWND list, int row) {
-    DialogBoxParamW(AppState.instance, MAKEINTRESOURCE(IDD_NOTES_POPUP), list, NotesPopupProc, row);
+    NotesPopupState state;
+    state.list = list;
+    state.row = row;
+    DialogBoxParamW(AppState.instance, MAKEINTRESOURCE(IDD_NOTES_POPUP), list, NotesPopupProc,
+                    reinterpret_cast<LPARAM>(&state));
 }
 
 INT_PTR CALLBACK NotesPopupProc(HWND popup, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_INITDIALOG)
+        return OnInitDialog(popup, *reinterpret_cast<NotesPopupState*>(lParam));
+    NotesPopupState* state = StateOf(popup);
+    if (state == nullptr) return FALSE;  // before WM_INITDIALOG
     switch (message) {
-        case WM_INITDIALOG:
-            return OnInitDialog(popup, lParam);
         case WM_CTLCOLORSTATIC:
-            return OnTextColor(wParam, lParam);
+            return OnTextColor(*state, wParam, lParam);
         case WM_PAINT:
-            return OnPaint(popup);
+            return OnPaint(popup, *state);
         case WM_LBUTTONDOWN:
-            penDownSeen = true;
+            state->penDownSeen = true;
             return TRUE;
         case WM_LBUTTONUP:
-            return OnPenUp(popup);
+            return OnPenUp(popup, *state);
         case WM_KILLFOCUS:
-            return OnCloseEvent(popup);
+            return OnCloseEvent(popup, *state);
         case WM_DESTROY:
-            return OnDestroy();
+            return OnDestroy(*state);
         default:
             return FALSE;
     }

@@ -13,16 +13,6 @@ constexpr int kTailHeight = 10;
 constexpr int kTailLeft = 40;
 constexpr int kNotesLength = 600;  // the notes buffer, terminator included
 
-// Valid while the popup is open.
-struct NotesPopupStateRecord {
-    LONG popupMode;
-    LONG ignoreNextClose;  // 1: the next close is swallowed; not cleared at opening
-    HBRUSH bubbleBrush;
-    HPEN outlinePen;
-    HFONT textFont;
-};
-extern NotesPopupStateRecord NotesPopupState;
-
 // Opens the popup modally over the daily view's list for the row.
 void OpenNotesPopup(HWND list, int row);
 INT_PTR CALLBACK NotesPopupProc(HWND popup, UINT message, WPARAM wParam, LPARAM lParam);
@@ -35,7 +25,7 @@ void TrimTrailingBlanks(LPWSTR text);
 
 // Cuts the bubble of a PopupMode out of `region`, which covers the window's
 // client rectangle.
-void CutBubbleRegion(HWND window, LONG mode, HRGN region);
+void CutBubbleRegion(HWND window, PopupMode mode, HRGN region);
 // Cuts the four rounded corners only.
 void RoundRegionCorners(HWND window, HRGN region);
 // The rounded outline of the rectangle, with the context's pen.

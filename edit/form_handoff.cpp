@@ -14,9 +14,9 @@ void ShowEditError(LPCWSTR text) { MessageBoxW(AppState.mainWindow, text, u"Erro
 
 // The wait cursor covers the lookup and the refresh, not the user's editing.
 void ShowFormWhileEditing(IAppointment* appointment) {
-    ShowWaitCursor(0);
+    ShowWaitCursor(false);
     ShowAppointmentForm(appointment);
-    ShowWaitCursor(1);
+    ShowWaitCursor(true);
 }
 
 // A recurring appointment opens as its occurrence on the selected day.
@@ -56,14 +56,14 @@ BOOL EditAppointment(LONG oid) {
         ShowEditError(u"Failed to get_IsRecurring");
         recurring = VARIANT_FALSE;
     }
-    ShowWaitCursor(1);
+    ShowWaitCursor(true);
     if (recurring != VARIANT_FALSE)
         EditOccurrence(appointment);
     else
         ShowFormWhileEditing(appointment);
     appointment->Release();
     SendMessageW(AppState.mainWindow, DB_CEOID_CHANGED, 0, 0);
-    ShowWaitCursor(0);
+    ShowWaitCursor(false);
     return TRUE;
 }
 

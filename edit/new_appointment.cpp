@@ -71,7 +71,7 @@ LRESULT NewAppointmentCommand(HWND window) {
 
 BOOL CreateAppointment() {
     IDispatch* item = nullptr;
-    if (StoreConnection.isOpen != 1 ||
+    if (!StoreConnection.isOpen ||
         StoreConnection.application->CreateItem(olAppointmentItem, &item) != S_OK ||
         item == nullptr)
         return FALSE;

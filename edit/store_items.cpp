@@ -66,7 +66,7 @@ HRESULT OccurrenceInDayList(IAppointment* series, DATE day, IAppointment** occur
 }  // namespace
 
 IAppointment* AppointmentFromOid(LONG oid) {
-    if (StoreConnection.isOpen != 1) return nullptr;
+    if (!StoreConnection.isOpen) return nullptr;
     IDispatch* item = nullptr;
     if (StoreConnection.application->GetItemFromOid(oid, &item) != S_OK) return nullptr;
     return static_cast<IAppointment*>(item);

@@ -1,7 +1,7 @@
 // The main window's input on a headless device: the real program runs on
 // the test's thread, the stylus and the keys come through the device, and
 // the test reads AppState, the pictures the render thread made and the
-// screens the input opened.
+// screens the input opened (the daily view, the day preview).
 #include "app/main_input.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +9,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <thread>
 
@@ -18,9 +19,11 @@
 #include "month/month_geometry.h"
 #include "month/month_paint.h"
 #include "month/year_view.h"
+#include "platform/controls/list_view.h"
 #include "platform/locale/locale.h"
 #include "platform/registry/registry.h"
 #include "platform/window/window.h"
+#include "resources/preview_resources.h"
 #include "resources/resource_ids.h"
 #include "tests/support/test_device.h"
 
@@ -34,17 +37,11 @@ using testdevice::WaitUntilIdle;
 constexpr int kClientTop = device::kNavigationBarHeight;  // the main window's client area on screen
 constexpr device::Pixel kZoomRed = 0xFF0000;
 
-// What the render thread and the opened screens saw, read by the user's thread.
+// What the render thread saw, read by the user's thread.
 struct Observed {
     std::atomic<int> pictures{0};
     std::atomic<bool> holdPicture{false};      // composes until a newer picture is asked for
     std::atomic<HANDLE> pictureGate{nullptr};  // a picture waits here until it is set
-    std::atomic<int> dailyViews{0};
-    std::atomic<DayCode> dailyViewDay{-1};
-    std::atomic<LONG> dailyViewMonth{-1};
-    std::atomic<bool> lastZoomFrameShown{false};
-    std::atomic<int> previews{0};
-    std::atomic<DayCode> previewDay{-1};
 };
 Observed observed;
 
@@ -67,23 +64,6 @@ int CountingYear(HDC dc, int year) {
     return PaintYear(dc, year);
 }
 
-// The zoom's last frame is on the screen when the daily view opens.
-void RecordDailyView(HWND, DayCode day) {
-    observed.dailyViewDay = day;
-    observed.dailyViewMonth = AppState.month.load();
-    const device::Surface& screen = device::Screen();
-    std::lock_guard hold(screen.lock());
-    observed.lastZoomFrameShown = screen.at(4, kClientTop + 100) == kZoomRed &&
-                                  screen.at(236, kClientTop + 100) == kZoomRed &&
-                                  screen.at(120, kClientTop + 263) == kZoomRed;
-    ++observed.dailyViews;
-}
-
-void RecordDayPreview(HWND, DayCode day) {
-    observed.previewDay = day;
-    ++observed.previews;
-}
-
 void Post(device::InputKind kind, int x, int y, UINT key = 0) {
     device::InputEvent event{kind};
     event.x = x;
@@ -102,6 +82,38 @@ void Tap(int x, int y) {
 }
 void KeyDown(UINT key) { Post(device::InputKind::KeyDown, 0, 0, key); }
 void KeyUp(UINT key) { Post(device::InputKind::KeyUp, 0, 0, key); }
+
+// The day the open daily view shows, year * 10000 + month * 100 + day, once
+// it is open; 0 when none opens.
+LONG DailyViewDay() {
+    if (!WaitFor([] { return AppState.viewMode == DayList; })) return 0;
+    WaitUntilIdle();
+    return AppState.selectedYear * 10000 + AppState.selectedMonth * 100 + AppState.selectedDay;
+}
+
+// Closes the daily view as its Return key does.
+void CloseDailyView() {
+    KeyDown(VK_RETURN);
+    KeyUp(VK_RETURN);
+    WaitFor([] { return AppState.viewMode != DayList; });
+    WaitUntilIdle();
+}
+
+// The preview in front of the main window: its list, or null.
+HWND PreviewList() {
+    HWND front = GetActiveWindow();
+    return front == AppState.mainWindow ? nullptr : GetDlgItem(front, IDC_PREVIEW_LIST);
+}
+
+std::u16string PreviewSubject(HWND list, int row) {
+    WCHAR text[64] = {};
+    LVITEMW item{};
+    item.iSubItem = 1;
+    item.pszText = text;
+    item.cchTextMax = 64;
+    SendMessageW(list, LVM_GETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
+    return text;
+}
 
 void SetOption(const char16_t* name, DWORD value) {
     HKEY key = nullptr;
@@ -149,15 +161,10 @@ protected:
         device::SetTestLocalTime(&today);
         observed.pictures = 0;
         observed.holdPicture = false;
-        observed.dailyViews = 0;
-        observed.previews = 0;
         renderPainters = {CountingMonthGrid, CountingYear};
-        inputScreens.dailyView = RecordDailyView;
-        inputScreens.dayPreview = RecordDayPreview;
     }
     void TearDown() override {
         renderPainters = {PaintMonthGrid, PaintYear};
-        inputScreens = savedScreens_;
         device::SetTestLocalTime(nullptr);
         ScreenTest::TearDown();
     }
@@ -179,8 +186,14 @@ protected:
         AppState.year = year;
     }
 
-private:
-    InputScreens savedScreens_ = inputScreens;
+    // An appointment on 17 May 2004 from 10:00 to 11:00 with this subject.
+    void AddAppointmentOnThe17th(const std::string& subject) const {
+        std::ofstream(device_.calendar() / "a.ics", std::ios::binary)
+            << "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//input test//EN\r\nBEGIN:VEVENT\r\n"
+               "UID:a\r\nDTSTAMP:20040101T000000Z\r\nDTSTART:20040517T100000\r\n"
+               "DTEND:20040517T110000\r\nSUMMARY:"
+            << subject << "\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n";
+    }
 };
 
 struct BandTap {
@@ -272,16 +285,16 @@ TEST_F(MainInput, ArrowKeysStepOneMonthPerPressInTheMonthView) {
             EXPECT_EQ(AppState.month, c.expectedMonth) << c.key;
             EXPECT_EQ(AppState.year, c.expectedYear) << c.key;
             EXPECT_GT(observed.pictures, pictures);
-            EXPECT_EQ(AppState.arrowKeyArmed, 0);
+            EXPECT_FALSE(AppState.arrowKeyArmed);
             KeyUp(c.key);
             WaitUntilIdle();
-            EXPECT_EQ(AppState.arrowKeyArmed, 1);
+            EXPECT_TRUE(AppState.arrowKeyArmed);
         }
         Show(5, 2004);
         KeyDown(VK_RETURN);  // other keys do nothing
         WaitUntilIdle();
         EXPECT_EQ(AppState.month, 5);
-        EXPECT_EQ(AppState.arrowKeyArmed, 1);
+        EXPECT_TRUE(AppState.arrowKeyArmed);
     });
 }
 
@@ -294,7 +307,7 @@ TEST_F(MainInput, HeldArrowKeysKeepSteppingTheYearView) {
         KeyDown(VK_UP);
         WaitUntilIdle();
         EXPECT_EQ(AppState.year, 2006);
-        EXPECT_EQ(AppState.arrowKeyArmed, 1);
+        EXPECT_TRUE(AppState.arrowKeyArmed);
         // The layout follows the year: 1 January 2006 is a Sunday.
         EXPECT_EQ(YearLayout[0][0][0], 1);
         KeyUp(VK_UP);
@@ -343,14 +356,13 @@ TEST_F(MainInput, ViewSwitchShowsTheYearAndRestoresTheMonthShownBefore) {
         EXPECT_EQ(std::u16string(text), u"2");
         EXPECT_TRUE(IsWindowVisible(dayNumber));
         PenUp(220, 220);
-        WaitUntilIdle();
+        EXPECT_EQ(DailyViewDay(), 20051202);
         EXPECT_FALSE(IsWindowVisible(dayNumber));
-        EXPECT_EQ(observed.dailyViews, 1);
-        EXPECT_EQ(observed.dailyViewDay, 2);
-        EXPECT_EQ(observed.dailyViewMonth, 12);
+        CloseDailyView();
+        EXPECT_EQ(AppState.viewMode, YearView);
         Tap(20, 25);  // no day: nothing opens
         WaitUntilIdle();
-        EXPECT_EQ(observed.dailyViews, 1);
+        EXPECT_EQ(AppState.viewMode, YearView);
 
         SwitchView();
         EXPECT_EQ(AppState.viewMode, MonthView);
@@ -420,31 +432,30 @@ TEST_F(MainInput, TheDayNumberIsDarkRedOnWhite) {
 struct DayTap {
     DWORD showdays;
     int x, y;
-    int dailyViews;
-    DayCode day;
+    LONG day;  // year * 10000 + month * 100 + day of the daily view; 0: none opens
 };
 
 TEST_F(MainInput, TappingADayPlaysTheZoomAndOpensTheDailyView) {
     constexpr DayTap kTaps[] = {
-        {0, 50, 170, 1, 17},   // the 17th
-        {1, 20, 70, 1, 125},   // a greyed day: 25 April
-        {1, 80, 240, 1, 101},  // a greyed day: 1 June
-        {0, 20, 70, 0, 0},     // an empty cell opens nothing
-        {0, 50, 20, 0, 0},     // between the strip and the band
+        {0, 50, 170, 20040517},  // the 17th
+        {1, 20, 70, 20040425},   // a greyed day: 25 April
+        {1, 80, 240, 20040601},  // a greyed day: 1 June
+        {0, 20, 70, 0},          // an empty cell opens nothing
+        {0, 50, 20, 0},          // between the strip and the band
     };
     for (const DayTap& c : kTaps) {
         SetOption(u"showdays", c.showdays);
-        observed.dailyViews = 0;
-        observed.lastZoomFrameShown = false;
         RunProgram([&] {
             Tap(c.x, c.y);
-            WaitUntilIdle();
-            EXPECT_EQ(AppState.zoomStep, 0);
+            if (c.day == 0) {
+                WaitUntilIdle();
+                EXPECT_EQ(AppState.viewMode, MonthView) << c.x << "," << c.y;
+            } else {
+                EXPECT_EQ(DailyViewDay(), c.day) << c.x << "," << c.y;
+                CloseDailyView();
+            }
+            EXPECT_EQ(AppState.zoomStep.load(), 0);
         });
-        EXPECT_EQ(observed.dailyViews, c.dailyViews) << c.x << "," << c.y;
-        if (c.dailyViews == 0) continue;
-        EXPECT_EQ(observed.dailyViewDay, c.day);
-        EXPECT_TRUE(observed.lastZoomFrameShown);
     }
 }
 
@@ -485,7 +496,8 @@ TEST(ZoomFrame, GrowsFromTheCellToTheViewInSixFrames) {
 }
 
 // Each frame is drawn over a fresh copy of the picture: the previous frame's
-// outline is gone.
+// outline is gone. The last one, the daily view's rectangle, stays on the
+// screen until the next tick ends the zoom and opens the view.
 TEST_F(MainInput, ZoomFramesLeaveNoTrails) {
     RunProgram([] {
         AppState.hitCellLeft = MonthCellLeft(3);
@@ -505,26 +517,36 @@ TEST_F(MainInput, ZoomFramesLeaveNoTrails) {
             }
             previous = drawn;
         }
-        SendMessageW(AppState.mainWindow, WM_TIMER, kZoomTimer, 0);  // the end
-        EXPECT_EQ(AppState.zoomStep, 0);
-        EXPECT_EQ(observed.dailyViews, 1);
         WaitUntilIdle();
+        EXPECT_EQ(testdevice::PixelAt(4, kClientTop + 100), kZoomRed);
+        EXPECT_EQ(testdevice::PixelAt(236, kClientTop + 100), kZoomRed);
+        EXPECT_EQ(testdevice::PixelAt(120, kClientTop + 263), kZoomRed);
+        PostMessageW(AppState.mainWindow, WM_TIMER, kZoomTimer, 0);  // the end
+        EXPECT_NE(DailyViewDay(), 0);
+        EXPECT_EQ(AppState.zoomStep.load(), 0);
+        CloseDailyView();
         EXPECT_NE(testdevice::PixelAt(4, kClientTop + 100), kZoomRed) << "the view is back";
     });
 }
 
 TEST_F(MainInput, ALongPressOnADayIsDetectedAndOnlyThere) {
+    AddAppointmentOnThe17th("Dentist");
     RunProgram([] {
         PenDown(50, 170);  // the 17th, held
-        ASSERT_TRUE(WaitFor([] { return observed.previews == 1; }));
-        EXPECT_EQ(observed.previewDay, 17);
+        ASSERT_TRUE(WaitFor([] { return PreviewList() != nullptr; }));
+        WaitUntilIdle();
+        EXPECT_EQ(PreviewSubject(PreviewList(), 0), u"Dentist");
         PenUp(50, 170);
         WaitUntilIdle();
+        EXPECT_EQ(PreviewList(), nullptr);
 
-        Tap(50, 136);     // the 10th, let go at once: no preview
+        Tap(50, 136);  // the 10th, let go at once: its daily view, no preview
+        EXPECT_EQ(DailyViewDay(), 20040510);
+        CloseDailyView();
         PenDown(20, 70);  // an empty cell, held
         std::this_thread::sleep_for(std::chrono::milliseconds(400));
-        EXPECT_EQ(observed.previews, 1);
+        EXPECT_EQ(PreviewList(), nullptr);
+        EXPECT_EQ(AppState.viewMode, MonthView);
         PenUp(20, 70);
         WaitUntilIdle();
     });
@@ -584,7 +606,7 @@ TEST_F(MainInput, ATapThatOpensNothingReplacesAnAbandonedPicture) {
             WaitUntilIdle();
             EXPECT_EQ(AppState.renderStatus, RenderDone) << c.downX << "," << c.downY;
             EXPECT_GT(observed.pictures, pictures);
-            EXPECT_EQ(observed.dailyViews, 0);
+            EXPECT_EQ(AppState.viewMode, MonthView);
         }
     });
 }

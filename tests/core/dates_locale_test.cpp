@@ -13,7 +13,7 @@ void UseLocale(const char* name) {
     device::ReloadLocale();
 }
 
-std::u16string WeekdayNameOf(int column, int abbreviate) {
+std::u16string WeekdayNameOf(int column, bool abbreviate) {
     WCHAR name[kWeekdayNameLength] = {};
     WeekdayName(column, name, abbreviate);
     return name;
@@ -45,17 +45,17 @@ TEST(ColumnOf, StartsTheRowOnTheLocalesFirstDay) {
 
 TEST(WeekdayName, StartsAtTheLocalesFirstDayOfTheWeek) {
     UseLocale("en_EG.UTF-8");
-    EXPECT_EQ(WeekdayNameOf(0, 1), u"Sat");
-    EXPECT_EQ(WeekdayNameOf(1, 0), u"Sunday");
-    EXPECT_EQ(WeekdayNameOf(6, 1), u"Fri");
+    EXPECT_EQ(WeekdayNameOf(0, true), u"Sat");
+    EXPECT_EQ(WeekdayNameOf(1, false), u"Sunday");
+    EXPECT_EQ(WeekdayNameOf(6, true), u"Fri");
     UseLocale("en_GB.UTF-8");
-    EXPECT_EQ(WeekdayNameOf(0, 1), u"Mon");
-    EXPECT_EQ(WeekdayNameOf(0, 0), u"Monday");
-    EXPECT_EQ(WeekdayNameOf(6, 0), u"Sunday");
+    EXPECT_EQ(WeekdayNameOf(0, true), u"Mon");
+    EXPECT_EQ(WeekdayNameOf(0, false), u"Monday");
+    EXPECT_EQ(WeekdayNameOf(6, false), u"Sunday");
     UseLocale("en_US.UTF-8");
-    EXPECT_EQ(WeekdayNameOf(0, 0), u"Sunday");
-    EXPECT_EQ(WeekdayNameOf(1, 1), u"Mon");
-    EXPECT_EQ(WeekdayNameOf(6, 1), u"Sat");
+    EXPECT_EQ(WeekdayNameOf(0, false), u"Sunday");
+    EXPECT_EQ(WeekdayNameOf(1, true), u"Mon");
+    EXPECT_EQ(WeekdayNameOf(6, true), u"Sat");
 }
 
 TEST(LoadMonthNames, FillsTwelveFullNames) {

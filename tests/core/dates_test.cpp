@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 namespace {
 
 struct DateCase {
@@ -82,19 +84,40 @@ TEST(WeekNumber, FourthOfJanuaryIsAlwaysInWeekOne) {
 
 TEST(IsLeapYear, FollowsTheGregorianRule) {
     constexpr struct {
-        int year, expected;
-    } kCases[] = {{1900, 0}, {2100, 0}, {2000, 1}, {2400, 1},
-                  {2001, 0}, {2004, 1}, {1996, 1}, {1999, 0}};
+        int year;
+        bool expected;
+    } kCases[] = {{1900, false}, {2100, false}, {2000, true}, {2400, true},
+                  {2001, false}, {2004, true},  {1996, true}, {1999, false}};
     for (const auto& c : kCases) EXPECT_EQ(IsLeapYear(c.year), c.expected) << c.year;
 }
 
 TEST(DaysInMonth, GivesFebruary29OnlyWithTheLeapFlag) {
     constexpr int kLengths[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
     for (int month = 1; month <= 12; ++month) {
-        EXPECT_EQ(DaysInMonth(month, 0), kLengths[month - 1]) << month;
-        EXPECT_EQ(DaysInMonth(month, 1), month == 2 ? 29 : kLengths[month - 1]) << month;
+        EXPECT_EQ(DaysInMonth(month, false), kLengths[month - 1]) << month;
+        EXPECT_EQ(DaysInMonth(month, true), month == 2 ? 29 : kLengths[month - 1]) << month;
     }
-    EXPECT_EQ(DaysInMonth(0, 0), 31);  // the December before January
+    EXPECT_EQ(DaysInMonth(0, false), 31);  // the December before January
+}
+
+// Packing keeps each field in its own decimal digits, both ways; 0 is no day.
+TEST(CompactDate, PacksYearMonthAndDayIntoDecimalDigits) {
+    const std::pair<CalendarDay, CompactDate> kCases[] = {
+        {{2004, 5, 17}, 20040517},
+        {{1999, 12, 31}, 19991231},
+        {{2000, 1, 1}, 20000101},
+        {{9999, 12, 31}, 99991231},
+        {{0, 0, 0}, 0},
+    };
+    for (const auto& [day, packed] : kCases) {
+        EXPECT_EQ(ToCompactDate(day), packed);
+        EXPECT_EQ(FromCompactDate(packed), day) << packed;
+    }
+    SYSTEMTIME time = MakeSystemTime(2004, 2, 29, 13, 45);
+    EXPECT_EQ(DayOf(time), (CalendarDay{2004, 2, 29}));
+    time = MakeSystemTime(CalendarDay{2004, 2, 29});
+    EXPECT_EQ(time.wYear * 10000 + time.wMonth * 100 + time.wDay, 20040229);
+    EXPECT_EQ(time.wHour + time.wMinute + time.wDayOfWeek, 0);
 }
 
 TEST(TimeIndexToHourMinute, CountsHalfHoursWithMidnightAs24) {

@@ -168,7 +168,7 @@ TEST_F(DrawingTest, MakeFontUsesClearTypeOnlyWhenTheSettingAsks) {
     for (DWORD cleartype : {0u, 1u}) {
         Settings.cleartype = cleartype;
         PatBlt(dc_, 0, 0, 120, 120, WHITENESS);
-        HFONT font = MakeFont(14, 1);
+        HFONT font = MakeFont(14, true);
         HGDIOBJ old = SelectObject(dc_, font);
         RECT area = {0, 0, 120, 20};
         DrawTextW(dc_, u"Pellucan", -1, &area, DT_LEFT);

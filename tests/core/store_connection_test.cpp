@@ -25,7 +25,7 @@ protected:
         InitCommonControlsEx(&controls);
     }
     void TearDown() override {
-        if (StoreConnection.isOpen == 1) CloseStoreConnection();
+        if (StoreConnection.isOpen) CloseStoreConnection();
         ScreenTest::TearDown();
     }
 };
@@ -37,8 +37,8 @@ std::u16string TextOf(HWND window) {
 }
 
 TEST_F(StoreConnectionTest, OpensOnceAndCloses) {
-    ASSERT_EQ(OpenStoreConnection(nullptr), 1);
-    EXPECT_EQ(StoreConnection.isOpen, 1);
+    ASSERT_TRUE(OpenStoreConnection(nullptr));
+    EXPECT_TRUE(StoreConnection.isOpen);
     IPOutlookApp* application = StoreConnection.application;
     IFolder* folder = StoreConnection.calendarFolder;
     ASSERT_NE(application, nullptr);
@@ -49,12 +49,12 @@ TEST_F(StoreConnectionTest, OpensOnceAndCloses) {
     items->Release();
 
     // A second call keeps the connection that is open.
-    EXPECT_EQ(OpenStoreConnection(nullptr), 1);
+    EXPECT_TRUE(OpenStoreConnection(nullptr));
     EXPECT_EQ(StoreConnection.application, application);
     EXPECT_EQ(StoreConnection.calendarFolder, folder);
 
     CloseStoreConnection();
-    EXPECT_EQ(StoreConnection.isOpen, 0);
+    EXPECT_FALSE(StoreConnection.isOpen);
     EXPECT_EQ(StoreConnection.application, nullptr);
     EXPECT_EQ(StoreConnection.calendarFolder, nullptr);
 }
@@ -73,7 +73,7 @@ TEST_F(StoreConnectionTest, ACalendarThatCannotBeOpenedIsReportedOnce) {
     std::u16string message;
     const int opened = testdevice::RunWithUser(
         [&] {
-            const LONG result = OpenStoreConnection(nullptr);
+            const bool result = OpenStoreConnection(nullptr);
             done = true;
             return static_cast<int>(result);
         },
@@ -101,7 +101,7 @@ TEST_F(StoreConnectionTest, ACalendarThatCannotBeOpenedIsReportedOnce) {
     EXPECT_NE(message.find(device::FromUtf8(blocker + "/calendar cannot be made: ")),
               std::u16string::npos)
         << device::ToUtf8(message);
-    EXPECT_EQ(StoreConnection.isOpen, 0);
+    EXPECT_FALSE(StoreConnection.isOpen);
     EXPECT_EQ(StoreConnection.application, nullptr);
     EXPECT_EQ(StoreConnection.calendarFolder, nullptr);
 }

@@ -42,9 +42,7 @@ TEST(DayCode, NamesADayOfTheShownOrAnAdjacentMonth) {
         {1, 2005, 131, 31, 12, 2004}, {12, 2004, 115, 15, 1, 2005}, {3, 2004, 116, 16, 2, 2004},
     };
     for (const DayCodeCase& c : cases) {
-        LONG month = c.month, day = 0, year = c.year;
-        ResolveDayCode(c.code, month, day, year);
-        EXPECT_EQ(year * 10000 + month * 100 + day,
+        EXPECT_EQ(ToCompactDate(ResolveDayCode(c.code, c.month, c.year)),
                   c.shownYear * 10000 + c.shownMonth * 100 + c.day)
             << c.code << " in " << c.month << "/" << c.year;
     }
@@ -59,7 +57,7 @@ void ListDown(int x, int row) { testdevice::PenDown(kListLeftOnScreen + x, RowY(
 void ListUp(int x, int row) { testdevice::PenUp(kListLeftOnScreen + x, RowY(row)); }
 
 bool RowSelected(int row) {
-    return SendMessageW(DayViewState.listControl, LVM_GETITEMSTATE, static_cast<WPARAM>(row),
+    return SendMessageW(DailyViewList(), LVM_GETITEMSTATE, static_cast<WPARAM>(row),
                         LVIS_SELECTED) != 0;
 }
 
@@ -156,7 +154,7 @@ TEST_F(DailyViewTest, TheLongPressMenuGreysWhatCannotApply) {
         EXPECT_EQ(frame.top, kDialogOnScreen.y + 100);
         EXPECT_EQ(MenuItemsEnabled(OpenMenu()),
                   (std::vector<bool>{false, false, false, false, true, false, false, false, true}));
-        EXPECT_EQ(DayViewState.selectedRow, kEmptySpace);
+        EXPECT_EQ(DayViewStateOf(AppState.dailyView)->selectedRow, kEmptySpace);
         testdevice::PressKey(VK_ESCAPE);
         ASSERT_TRUE(WaitFor([] { return OpenMenu() == nullptr; }));
 
@@ -169,7 +167,7 @@ TEST_F(DailyViewTest, TheLongPressMenuGreysWhatCannotApply) {
                   (std::vector<bool>{true, true, false, false, true, false, true, true, true}));
         testdevice::PressKey(VK_ESCAPE);
         ASSERT_TRUE(WaitFor([] { return OpenMenu() == nullptr; }));
-        PostMessageW(GetParent(DayViewState.listControl), WM_COMMAND, IDM_DAY_COPY, 0);
+        PostMessageW(AppState.dailyView, WM_COMMAND, IDM_DAY_COPY, 0);
         WaitUntilIdle();
         EXPECT_NE(AppState.clipboardCopied, 0);
 
@@ -180,7 +178,7 @@ TEST_F(DailyViewTest, TheLongPressMenuGreysWhatCannotApply) {
         WaitUntilIdle();
         EXPECT_EQ(MenuItemsEnabled(OpenMenu()),
                   (std::vector<bool>{false, false, true, false, true, false, false, false, true}));
-        EXPECT_EQ(DayViewState.selectedRow, kEmptySpaceWithClipboard);
+        EXPECT_EQ(DayViewStateOf(AppState.dailyView)->selectedRow, kEmptySpaceWithClipboard);
         testdevice::PressKey(VK_ESCAPE);
         ASSERT_TRUE(WaitFor([] { return OpenMenu() == nullptr; }));
     });
@@ -205,7 +203,7 @@ TEST_F(DailyViewTest, PastingOnTheDayItWasCopiedFromIsRefusedAndElsewhereAddsIt)
     AddEvent("call", "DTSTART:20040517T090000\r\nDTEND:20040517T100000\r\nSUMMARY:Call\r\n");
     RunProgram([&] {
         TapDayCell(3, 1);
-        HWND dialog = GetParent(DayViewState.listControl);
+        HWND dialog = AppState.dailyView;
         testdevice::Tap(kListLeftOnScreen + 40, RowY(0));
         WaitUntilIdle();
         PostMessageW(dialog, WM_COMMAND, IDM_DAY_COPY, 0);
@@ -222,7 +220,7 @@ TEST_F(DailyViewTest, PastingOnTheDayItWasCopiedFromIsRefusedAndElsewhereAddsIt)
         // The refresh that follows the paste refills the list.
         ASSERT_TRUE(WaitFor([] { return !Rows().empty() && Rows()[0].subject == u"Call"; }));
         EXPECT_EQ(Shown(), 20040518);
-        EXPECT_EQ(DayViewState.dayViewChanged, 1);
+        EXPECT_TRUE(DayViewStateOf(AppState.dailyView)->dayViewChanged);
     });
 }
 
@@ -250,7 +248,7 @@ TEST_F(DailyViewTest, ATapOnAnyRowOfAWrappedAppointmentSelectsAllItsRows) {
         WaitUntilIdle();
         EXPECT_FALSE(RowSelected(0));
         for (std::size_t row = 1; row < rows.size(); ++row) EXPECT_TRUE(RowSelected(row)) << row;
-        EXPECT_EQ(DayViewState.selectedRow, 1);
+        EXPECT_EQ(DayViewStateOf(AppState.dailyView)->selectedRow, 1);
     });
 }
 
@@ -335,10 +333,10 @@ TEST_F(DailyViewTest, ExpiredAppointmentsAreWrittenInGrey) {
 int StruckLength(int row, int column) {
     int left = kListLeftOnScreen;
     for (int before = 0; before < column; ++before)
-        left += ListColumnWidth(DayViewState.listControl, before);
+        left += ListColumnWidth(DailyViewList(), before);
     const int top = RowY(row) - 3;
     return testdevice::LongestRunOf(
-        {left, top, left + ListColumnWidth(DayViewState.listControl, column), top + 7}, 0);
+        {left, top, left + ListColumnWidth(DailyViewList(), column), top + 7}, 0);
 }
 
 constexpr int kStruck = 15;  // no stroke of a letter is this long

@@ -29,6 +29,16 @@ constexpr const char16_t* kWindowClass = u"DayTestView";
 constexpr int kMonthCellSize = 34;
 constexpr int kGridTopOnScreen = 26 + 57;
 
+// The list tests' list, in a window of the test's own.
+DayViewState listTestsView;
+
+// The list the rows are read from: the open daily view's, else the list
+// tests' own.
+HWND ShownList() {
+    HWND view = DailyViewList();
+    return view != nullptr ? view : listTestsView.listControl;
+}
+
 }  // namespace
 
 DayTest::DayTest() {
@@ -47,9 +57,10 @@ DayTest::~DayTest() {
         UnregisterClassW(kWindowClass, nullptr);
         DeleteSettingsBitmaps();
         FreeDayRows();
-        if (StoreConnection.isOpen == 1) CloseStoreConnection();
+        if (StoreConnection.isOpen) CloseStoreConnection();
     }
-    DayViewState = DayViewStateRecord{};
+    DeleteObject(listTestsView.listFont);
+    listTestsView = {};
     AppState.clipboardCopied = AppState.clipboardCut = 0;
     AppState.categoryProps = nullptr;
     AppState.categoryCount = 0;
@@ -94,21 +105,21 @@ void DayTest::SetNow(int year, int month, int day, int hour, int minute) {
 void DayTest::OpenList() {
     CreateSettingsKey();
     LoadSettings();
-    ASSERT_EQ(OpenStoreConnection(nullptr), 1);
+    ASSERT_TRUE(OpenStoreConnection(nullptr));
     WNDCLASSW windowClass{};
     windowClass.lpfnWndProc = DefWindowProcW;
     windowClass.lpszClassName = kWindowClass;
     RegisterClassW(&windowClass);
     window_ = CreateWindowExW(0, kWindowClass, u"", WS_POPUP | WS_VISIBLE, 4, 31, 233, 264, nullptr,
                               nullptr, nullptr, nullptr);
-    CreateDayList(window_);
-    list_ = DayViewState.listControl;
+    CreateDayList(window_, listTestsView);
+    list_ = listTestsView.listControl;
 }
 
 void DayTest::Fill(int year, int month, int day) const { FillDayList(list_, month, day, year); }
 
 std::vector<Row> DayTest::Rows() {
-    HWND list = DayViewState.listControl;
+    HWND list = ShownList();
     std::vector<Row> rows;
     for (int row = 0; row < ListRowCount(list); ++row) {
         WCHAR cells[3][kSubjectReadLength];
@@ -119,7 +130,7 @@ std::vector<Row> DayTest::Rows() {
     return rows;
 }
 
-int DayTest::ColumnWidth(int column) { return ListColumnWidth(DayViewState.listControl, column); }
+int DayTest::ColumnWidth(int column) { return ListColumnWidth(ShownList(), column); }
 
 void DayTest::RunProgram(const std::function<void()>& user) {
     testdevice::RunWithUser(

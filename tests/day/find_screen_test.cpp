@@ -185,11 +185,11 @@ TEST_F(FindScreenTest, ATapOpensTheDayWithTheRowSelectedAndReturnComesBack) {
         ASSERT_TRUE(WaitUntilIdle());
         EXPECT_EQ(AppState.selectedDay, 19);
         EXPECT_EQ(AppState.selectedMonth, 5);
-        const int selected = static_cast<int>(SendMessageW(
-            DayViewState.listControl, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
+        const int selected = static_cast<int>(
+            SendMessageW(DailyViewList(), LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
         ASSERT_GE(selected, 0);
         WCHAR subject[64];
-        GetListCell(DayViewState.listControl, selected, 2, subject, 64);
+        GetListCell(DailyViewList(), selected, 2, subject, 64);
         EXPECT_EQ(std::u16string(subject), u"Talk");
         testdevice::PressKey(VK_RETURN);
         ASSERT_TRUE(WaitFor([] { return FindList() != nullptr; }));

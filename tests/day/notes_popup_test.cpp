@@ -52,7 +52,7 @@ protected:
     static constexpr int kHeight = 50;
 
     // The region a popup of kWidth x kHeight gets for the mode.
-    static HRGN Shape(LONG mode) {
+    static HRGN Shape(PopupMode mode) {
         HWND window = CreateWindowExW(0, u"STATIC", u"", WS_POPUP, 0, 0, kWidth, kHeight, nullptr,
                                       nullptr, nullptr, nullptr);
         HRGN region = CreateRectRgn(0, 0, kWidth, kHeight);
@@ -90,7 +90,7 @@ TEST_F(BubbleShapeTest, CornersAreRoundedAndTheTailPointsAtTheRow) {
         };
     };
     const struct {
-        LONG mode;
+        PopupMode mode;
         std::vector<ShapePoint> points;
     } cases[] = {
         {BubbleAbove, corners(0, b - 10)},
@@ -105,7 +105,7 @@ TEST_F(BubbleShapeTest, CornersAreRoundedAndTheTailPointsAtTheRow) {
         DeleteObject(region);
     }
     // The tail: one pixel at its tip, ten where it meets the body.
-    const std::pair<LONG, int> tails[] = {{BubbleAbove, b}, {BubbleBelow, 0}};
+    const std::pair<PopupMode, int> tails[] = {{BubbleAbove, b}, {BubbleBelow, 0}};
     for (const auto& [mode, tip] : tails) {
         HRGN region = Shape(mode);
         const int towardsBody = mode == BubbleAbove ? -1 : 1;
@@ -170,9 +170,27 @@ Popup OpenPopup() {
     return popup;
 }
 
+bool IsBubbleYellow(int x, int y) { return testdevice::PixelAt(x, y) == 0xFFFF80u; }
+
+// The placement the open popup shows: its tail at the bottom (above the
+// row), at the top (below the row), or no tail (at the bottom of the
+// screen). Read five pixels into the window's bottom or top, at the tail and
+// at the window's left side, which only the body covers. A bubble at the
+// bottom of the screen may reach under the navigation bar.
+PopupMode ShownMode(const Popup& popup) {
+    const int tail = popup.frame.left + kTailLeft + 2;
+    const int side = popup.frame.left + 3;
+    const int top = popup.frame.top + 5;
+    const int bottom = popup.frame.bottom - 6;
+    if (!IsBubbleYellow(side, bottom) && IsBubbleYellow(tail, bottom)) return BubbleAbove;
+    if (!IsBubbleYellow(side, top) && IsBubbleYellow(tail, top)) return BubbleBelow;
+    if (IsBubbleYellow(side, bottom)) return BubbleAtBottom;
+    return static_cast<PopupMode>(-1);
+}
+
 // Taps the icon column of the row and waits for the popup.
 Popup TapIcons(int row) {
-    testdevice::Tap(kListLeftOnScreen + ListColumnWidth(DayViewState.listControl, kTimeColumn) + 5,
+    testdevice::Tap(kListLeftOnScreen + ListColumnWidth(DailyViewList(), kTimeColumn) + 5,
                     RowY(row));
     WaitFor([] { return OpenPopup().window != nullptr; });
     WaitUntilIdle();
@@ -214,7 +232,7 @@ TEST_F(NotesPopupTest, TheBubbleGoesBelowARowNearTheTopAndAboveTheOthers) {
             const Popup popup = TapIcons(c.row);
             ASSERT_NE(popup.window, nullptr) << c.row;
             EXPECT_EQ(popup.text, c.text) << c.row;
-            EXPECT_EQ(NotesPopupState.popupMode, c.mode) << c.row;
+            EXPECT_EQ(ShownMode(popup), c.mode) << c.row;
             const int height = popup.frame.bottom - popup.frame.top;
             const int rowTop = RowY(c.row) - daytest::kRowHeight / 2;
             // The tail reaches 4 pixels into the row, from above or below.
@@ -242,7 +260,7 @@ TEST_F(NotesPopupTest, LongNotesAreCutAndTheBubbleSitsAtTheBottomOfTheScreen) {
         const Popup popup = TapIcons(0);
         ASSERT_NE(popup.window, nullptr);
         EXPECT_EQ(popup.text, device::FromUtf8(notes.substr(0, 594) + "..."));
-        EXPECT_EQ(NotesPopupState.popupMode, BubbleAtBottom);
+        EXPECT_EQ(ShownMode(popup), BubbleAtBottom);
         EXPECT_EQ(popup.frame.bottom, 320);
         EXPECT_GT(popup.frame.right - popup.frame.left, 150);
         EXPECT_LE(popup.frame.right - popup.frame.left, 215);

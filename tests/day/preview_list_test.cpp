@@ -137,7 +137,7 @@ TEST_F(PreviewListTest, ADayWithoutAppointmentsShowsOnePlaceholderRow) {
     EXPECT_EQ(view.subjectWidth, 5);
     // The time column fits its text in the list's font.
     HDC dc = GetDC(nullptr);
-    HFONT font = MakeFont(11, 0);
+    HFONT font = MakeFont(11, false);
     HGDIOBJ previous = SelectObject(dc, font);
     RECT text{};
     DrawTextW(dc, u"No Appointments", -1, &text, DT_CALCRECT | DT_SINGLELINE);
@@ -261,7 +261,7 @@ TEST_F(PreviewListTest, TheTitleFollowsTheSystemLocalesLongDateOrder) {
         GetLocaleInfoW(LOCALE_SYSTEM_DEFAULT, LOCALE_ILDATE, order, 2);
         EXPECT_EQ(std::u16string(order), c.order);
         WCHAR title[kPreviewTitleLength];
-        FormatPreviewTitle(3, 14, 2004, title);
+        FormatPreviewTitle({2004, 3, 14}, title);
         EXPECT_EQ(std::u16string(title), c.title);
     }
 }

@@ -55,7 +55,7 @@ std::u16string Row(const std::u16string& time, const std::u16string& subject) {
 CompactDate CalendarSelection(HWND dialog) {
     SYSTEMTIME day{};
     SendMessageW(CalendarOf(dialog), MCM_GETCURSEL, 0, reinterpret_cast<LPARAM>(&day));
-    return MakeCompactDate(day);
+    return ToCompactDate(DayOf(day));
 }
 
 void TapCalendarDay(HWND dialog, int day, int firstColumn) {

@@ -77,7 +77,7 @@ void EditTest::SetUp() {
 }
 
 void EditTest::TearDown() {
-    if (StoreConnection.isOpen == 1) CloseStoreConnection();
+    if (StoreConnection.isOpen) CloseStoreConnection();
     DeleteSettingsBitmaps();
     DestroyWindow(mainWindow_);
     AppState.mainWindow = nullptr;
@@ -97,11 +97,11 @@ void EditTest::AddEvent(const std::string& uid, const std::string& lines) {
 void EditTest::Start() {
     CreateSettingsKey();
     LoadSettings();
-    ASSERT_EQ(OpenStoreConnection(mainWindow_), 1);
+    ASSERT_TRUE(OpenStoreConnection(mainWindow_));
 }
 
 void EditTest::StartWithOnly(const std::string& uid, const std::string& lines) {
-    if (StoreConnection.isOpen == 1) CloseStoreConnection();
+    if (StoreConnection.isOpen) CloseStoreConnection();
     fs::remove_all(device_.calendar());
     fs::create_directories(device_.calendar());
     AddEvent(uid, lines);

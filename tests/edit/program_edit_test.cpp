@@ -78,9 +78,7 @@ protected:
         Tap(kListLeftOnScreen + 60, RowY(row));
         WaitUntilIdle();
     }
-    static void Command(WORD command) {
-        PostMessageW(GetParent(DayViewState.listControl), WM_COMMAND, command, 0);
-    }
+    static void Command(WORD command) { PostMessageW(AppState.dailyView, WM_COMMAND, command, 0); }
     // Copy on the selected row, then Paste on the next day.
     static void CopyToNextDay() {
         Command(IDM_DAY_COPY);

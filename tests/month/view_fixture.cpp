@@ -42,7 +42,7 @@ ViewTest::ViewTest() {
 
 ViewTest::~ViewTest() {
     if (started_) {
-        if (StoreConnection.isOpen == 1) CloseStoreConnection();
+        if (StoreConnection.isOpen) CloseStoreConnection();
         DeleteSettingsBitmaps();
     }
     SelectObject(dc_, previous_);

@@ -44,7 +44,7 @@ SheetTest::SheetTest() {
 
 SheetTest::~SheetTest() {
     if (started_) {
-        if (StoreConnection.isOpen == 1) CloseStoreConnection();
+        if (StoreConnection.isOpen) CloseStoreConnection();
         DeleteSettingsBitmaps();
         LocalFree(AppState.categoryProps);
         AppState.categoryProps = nullptr;
