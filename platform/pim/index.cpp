@@ -155,11 +155,23 @@ Snapshot::Snapshot(std::shared_ptr<const PackedList> packed, std::vector<bool> g
             longSeries_.push_back(index);
             continue;
         }
-        recurring_.push_back(index);
+        addRecurring(index, item.recurrence->startMonths());
         shortSpanDays_ = std::max(shortSpanDays_, span);
     }
     std::sort(longByEnd_.begin(), longByEnd_.end(),
               [](const Occurrence& a, const Occurrence& b) { return a.end < b.end; });
+}
+
+void Snapshot::addRecurring(std::uint32_t index, const Recurrence::StartMonths& months) {
+    // A month asks only the series that can start in it: a calendar of
+    // many short series does not expand every one of them for each month.
+    constexpr int kMonthsListed = 24;
+    if (!months.last || *months.last - months.first >= kMonthsListed) {
+        recurring_.push_back(index);
+        return;
+    }
+    for (int month = months.first; month <= *months.last; ++month)
+        recurringByMonth_[month].push_back(index);
 }
 
 std::shared_ptr<const Series> Snapshot::series(std::size_t index) const {
@@ -231,11 +243,16 @@ std::shared_ptr<const std::vector<Occurrence>> Snapshot::month(int month) const 
     addPackedMonth(month, occurrences);
     if (const auto found = fixed_.find(month); found != fixed_.end())
         occurrences.insert(occurrences.end(), found->second.begin(), found->second.end());
-    for (std::uint32_t index : recurring_) {
-        const Series& item = *series_[index - wholeBase_];
-        for (const Span& span : *item.recurrence->inMonth(month))
-            occurrences.push_back(Generated(item, index, span));
-    }
+    const auto addRecurring = [&](const std::vector<std::uint32_t>& indices) {
+        for (std::uint32_t index : indices) {
+            const Series& item = *series_[index - wholeBase_];
+            for (const Span& span : *item.recurrence->inMonth(month))
+                occurrences.push_back(Generated(item, index, span));
+        }
+    };
+    addRecurring(recurring_);
+    if (const auto listed = recurringByMonth_.find(month); listed != recurringByMonth_.end())
+        addRecurring(listed->second);
     std::sort(occurrences.begin(), occurrences.end(), StartsBefore);
     auto kept = std::make_shared<const std::vector<Occurrence>>(std::move(occurrences));
     months_.emplace(month, kept);

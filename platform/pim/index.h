@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/pim/packed_series.h"
+#include "platform/pim/recurrence.h"
 #include "platform/pim/series.h"
 
 namespace device::pim {
@@ -125,6 +126,7 @@ public:
 private:
     std::shared_ptr<const std::vector<Occurrence>> month(int month) const;
     void addPackedMonth(int month, std::vector<Occurrence>& occurrences) const;
+    void addRecurring(std::uint32_t index, const Recurrence::StartMonths& months);
     bool allDayOf(const Occurrence& occurrence) const;
 
     std::shared_ptr<const PackedList> packed_;
@@ -133,7 +135,11 @@ private:
     SeriesList series_;
     std::unordered_map<std::uint32_t, std::uint32_t> byOid_;  // of the whole series
     std::map<int, std::vector<Occurrence>> fixed_;  // their single items and overrides by month
-    std::vector<std::uint32_t> recurring_;          // the series of short occurrences
+    // The series of short occurrences: those without end or that start
+    // over more than two years, and by month the others, in each month
+    // they can start in.
+    std::vector<std::uint32_t> recurring_;
+    std::map<int, std::vector<std::uint32_t>> recurringByMonth_;
     std::int64_t shortSpanDays_ = 0;
     std::vector<Occurrence> longByEnd_;      // the long single items and changed occurrences
     std::vector<std::uint32_t> longSeries_;  // the series of long occurrences
