@@ -19,7 +19,6 @@
 #include "bench/generated_calendar.h"
 #include "bench/view_setup.h"
 #include "core/app_state.h"
-#include "month/month_geometry.h"
 #include "platform/display/display.h"
 #include "platform/locale/locale.h"
 #include "platform/window/idle.h"
@@ -69,9 +68,12 @@ double TimeToLastPixel(Input input) {
 // device's own records made while the program ran.
 class RunningProgram {
 public:
-    static RunningProgram& On(int events, CalendarShape shape) {
+    // The program started afresh on that calendar, as a start after the
+    // first finds it (the first one's cache written): nothing of an
+    // earlier benchmark kept in its store.
+    static RunningProgram& StartedOn(int events, CalendarShape shape) {
         RunningProgram& program = Instance();
-        program.show(events, shape);
+        program.restart(events, shape);
         return program;
     }
     // Closes the program, its store and threads, and ends its thread.
@@ -81,13 +83,6 @@ public:
     ~RunningProgram() { end(); }
 
     HWND window() const { return AppState.mainWindow; }
-
-    // The month view on today's month, by a tap on its title.
-    void showToday() {
-        Tap((kPreviousYearRight + kNextYearLeft) / 2,
-            device::kNavigationBarHeight + (kNavigationBandTop + kNavigationBandBottom) / 2);
-        WaitForIdle();
-    }
 
 private:
     RunningProgram() : thread_([this] { serve(); }) {
@@ -167,15 +162,10 @@ private:
         changed_.wait(hold, [this] { return !running_; });
     }
 
-    // The program on that calendar, as a start after the first finds it
-    // (the first one's cache written).
-    void show(int events, CalendarShape shape) {
-        const std::pair wanted = {events, shape};
-        if (isRunning() && shown_ == wanted) return;
+    void restart(int events, CalendarShape shape) {
         close();
         GeneratedCalendar(events, shape);
-        shown_ = wanted;
-        if (started_.insert(wanted).second) {
+        if (started_.insert({events, shape}).second) {
             start();
             close();
         }
@@ -187,7 +177,6 @@ private:
     bool startAsked_ = false;
     bool running_ = false;
     bool quitting_ = false;
-    std::pair<int, CalendarShape> shown_{};
     std::set<std::pair<int, CalendarShape>> started_;
     std::thread thread_;  // last: it starts serving at once
 };

@@ -8,9 +8,11 @@
 // (growth_MB), every benchmark the peak (peak_MB).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "bench/run_size.h"
 #include "bench/running_program.h"
@@ -26,10 +28,7 @@ constexpr int kTopBar = device::kNavigationBarHeight;  // the main window's top 
 constexpr int kStripY = kTopBar + kMonthStripBottom / 2;
 constexpr int kNextYearNumberX = (kNextYearLeft + kNextYearRight) / 2;
 constexpr int kNavigationBandY = kTopBar + (kNavigationBandTop + kNavigationBandBottom) / 2;
-constexpr POINT kPreviousYearArrow = {207, kTopBar + 7};
 constexpr POINT kNextYearArrow = {227, kTopBar + 7};
-constexpr int kFirstYear = 2020;  // the generated calendar's years
-constexpr int kLastYear = 2029;
 
 // A line "NAME: N kB" of /proc/self/status, in megabytes.
 double StatusMegabytes(const std::string& name) {
@@ -55,8 +54,7 @@ void SwitchView(RunningProgram& program) {
 // a quarter of a year apart (January, April, July, October), and after the
 // last of a year the next year's number, through the calendar's ten years.
 void MonthTaps(benchmark::State& state, CalendarShape shape) {
-    RunningProgram& program = RunningProgram::On(static_cast<int>(state.range(0)), shape);
-    program.showToday();
+    RunningProgram::StartedOn(static_cast<int>(state.range(0)), shape);
     int step = 3;
     for (auto _ : state) {
         const int next = AppState.month + step;
@@ -72,22 +70,17 @@ void MonthTaps(benchmark::State& state, CalendarShape shape) {
     state.counters["peak_MB"] = StatusMegabytes("VmHWM");
 }
 
-// Steps through the calendar's ten years and back, by the next and the
-// previous year's arrows: each year's busy days the first time and again.
+// Steps forward from 2020 by the next year's arrow: through the years of
+// the calendar's one-off events, then years of its endless series only.
 void YearSteps(benchmark::State& state, CalendarShape shape) {
-    RunningProgram& program = RunningProgram::On(static_cast<int>(state.range(0)), shape);
-    program.showToday();
+    RunningProgram& program = RunningProgram::StartedOn(static_cast<int>(state.range(0)), shape);
     SwitchView(program);
     const double before = StatusMegabytes("VmRSS");
-    int step = 1;
-    for (auto _ : state) {
-        if (AppState.year + step < kFirstYear || AppState.year + step > kLastYear) step = -step;
-        const POINT arrow = step > 0 ? kNextYearArrow : kPreviousYearArrow;
-        state.SetIterationTime(bench::TimeToLastPixel([&] { bench::Tap(arrow.x, arrow.y); }));
-    }
+    for (auto _ : state)
+        state.SetIterationTime(
+            bench::TimeToLastPixel([] { bench::Tap(kNextYearArrow.x, kNextYearArrow.y); }));
     state.counters["growth_MB"] = StatusMegabytes("VmRSS") - before;
     state.counters["peak_MB"] = StatusMegabytes("VmHWM");
-    SwitchView(program);
 }
 
 // The day cell's centre on the screen, in the shown month.
@@ -99,7 +92,7 @@ POINT DayCell(int day) {
 
 // Taps the days of the shown month in turn; Return closes the daily view.
 void DayTaps(benchmark::State& state, CalendarShape shape) {
-    RunningProgram::On(static_cast<int>(state.range(0)), shape).showToday();
+    RunningProgram::StartedOn(static_cast<int>(state.range(0)), shape);
     int day = 0;
     for (auto _ : state) {
         day = day % 28 + 1;
@@ -111,7 +104,12 @@ void DayTaps(benchmark::State& state, CalendarShape shape) {
     state.counters["peak_MB"] = StatusMegabytes("VmHWM");
 }
 
-// Each calendar's benchmarks one after another: one start of the program each.
+// The best of repetitions (--benchmark_repetitions) on a loaded machine.
+double Least(const std::vector<double>& values) {
+    return *std::min_element(values.begin(), values.end());
+}
+
+// Each calendar's benchmarks one after another, each on a program started afresh.
 const bool registered = [] {
     struct Interaction {
         const char* name;
@@ -119,7 +117,7 @@ const bool registered = [] {
         int iterations;
     };
     const Interaction interactions[] = {{"MonthTap", MonthTaps, bench::Sized(39, 2)},
-                                        {"YearStep", YearSteps, bench::Sized(100, 2)},
+                                        {"YearStep", YearSteps, bench::Sized(20, 2)},
                                         {"DayTap", DayTaps, bench::Sized(28, 2)}};
     const int sizes[] = {10000, 100000};
     for (CalendarShape shape : {CalendarShape::OneOffs, CalendarShape::ShortSeries})
@@ -132,6 +130,7 @@ const bool registered = [] {
                     ->Arg(bench::SmokeRun() ? bench::GeneratedEvents() : events)
                     ->Iterations(interaction.iterations)
                     ->UseManualTime()
+                    ->ComputeStatistics("min", Least)
                     ->Unit(benchmark::kMillisecond);
         }
     return true;
@@ -140,7 +139,7 @@ const bool registered = [] {
 // The year view's busy days as the store's summary gives them, for a year
 // not asked before on each step.
 void BM_YearBusyDays(benchmark::State& state) {
-    RunningProgram::On(static_cast<int>(state.range(0)), CalendarShape::OneOffs);
+    RunningProgram::StartedOn(static_cast<int>(state.range(0)), CalendarShape::OneOffs);
     int year = 2020;
     for (auto _ : state) {
         IPOutlookItemCollection* items = nullptr;
