@@ -260,12 +260,11 @@ std::shared_ptr<const std::vector<Occurrence>> Snapshot::month(int month) const 
     return kept;
 }
 
-std::vector<Occurrence> Snapshot::occurrencesFrom(std::int64_t firstDay,
-                                                  std::int64_t lastDay) const {
+std::size_t Snapshot::appendFrom(std::int64_t firstDay, std::int64_t lastDay,
+                                 std::vector<Occurrence>& result) const {
     const LocalSeconds from = (firstDay - shortSpanDays_) * kSecondsPerDay;
     const LocalSeconds to = (lastDay + 1) * kSecondsPerDay;
-    std::vector<Occurrence> result;
-    if (to <= from) return result;
+    if (to <= from) return result.size();
     // What starts before `from` and may reach firstDay is long.
     const LocalSeconds reach = firstDay * kSecondsPerDay;
     for (auto at = std::lower_bound(longByEnd_.begin(), longByEnd_.end(), reach,
@@ -279,17 +278,27 @@ std::vector<Occurrence> Snapshot::occurrencesFrom(std::int64_t firstDay,
                                                                  to, kMostLongOccurrences))
             if (span.end >= reach) result.push_back(Generated(item, index, span));
     }
-    std::sort(result.begin(), result.end(), StartsBefore);
-    const auto fromMonths = static_cast<std::ptrdiff_t>(result.size());
+    const std::size_t fromMonths = result.size();
     for (int m = MonthOf(from), last = MonthOf(to - 1); m <= last; ++m) {
         const auto occurrences = month(m);
         auto at = std::lower_bound(occurrences->begin(), occurrences->end(), from,
                                    [](const Occurrence& o, LocalSeconds t) { return o.start < t; });
         for (; at != occurrences->end() && at->start < to; ++at) result.push_back(*at);
     }
-    // A change of this and future occurrences may move them past others.
-    std::sort(result.begin() + fromMonths, result.end(), StartsBefore);
-    std::inplace_merge(result.begin(), result.begin() + fromMonths, result.end(), StartsBefore);
+    return fromMonths;
+}
+
+std::vector<Occurrence> Snapshot::occurrencesFrom(std::int64_t firstDay,
+                                                  std::int64_t lastDay) const {
+    std::vector<Occurrence> result;
+    const auto fromMonths = static_cast<std::ptrdiff_t>(appendFrom(firstDay, lastDay, result));
+    const auto months = result.begin() + fromMonths;
+    std::sort(result.begin(), months, StartsBefore);
+    // Each month is in order; a change of this and future occurrences may
+    // still move them past others.
+    if (!std::is_sorted(months, result.end(), StartsBefore))
+        std::sort(months, result.end(), StartsBefore);
+    std::inplace_merge(result.begin(), months, result.end(), StartsBefore);
     return result;
 }
 
@@ -302,10 +311,17 @@ Snapshot::YearDays Snapshot::busyDays(int year) const {
     const std::int64_t days = DayOf(FromCivil({year + 1, 1, 1, 0, 0, 0})) - first;
     constexpr std::int64_t kDaysAsked = 365;  // as the year view asks: to 1 January or 31 December
     YearDays busy;
-    for (const Occurrence& o : occurrencesFrom(first, first + kDaysAsked)) {
-        // An all-day item counts to the end it reports (as the year view reads it).
+    // In any order: each occurrence only marks days.
+    std::vector<Occurrence> found;
+    appendFrom(first, first + kDaysAsked, found);
+    for (const Occurrence& o : found) {
+        // An all-day item counts to the end it reports (as the year view
+        // reads it), which gives another last day only for an end in the
+        // first minute of a day: the others are not read.
+        const LocalSeconds endOfDay = o.end - DayOf(o.end) * kSecondsPerDay;
+        const bool allDay = endOfDay >= 1 && endOfDay <= 60 && allDayOf(o);
         const std::int64_t startDay = DayOf(o.start),
-                           lastDay = LastDayOf(o.start, ReportedEnd(o.end, allDayOf(o)));
+                           lastDay = LastDayOf(o.start, ReportedEnd(o.end, allDay));
         if (startDay > first + kDaysAsked || lastDay < first) continue;
         for (std::int64_t day = std::max(startDay, first),
                           end = std::min(lastDay, first + days - 1);

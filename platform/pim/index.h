@@ -124,6 +124,10 @@ public:
     std::vector<Occurrence> seriesItems() const;
 
 private:
+    // Appends what occurrencesFrom gives, unordered: first the long items,
+    // then from the position it answers the months' occurrences.
+    std::size_t appendFrom(std::int64_t firstDay, std::int64_t lastDay,
+                           std::vector<Occurrence>& result) const;
     std::shared_ptr<const std::vector<Occurrence>> month(int month) const;
     void addPackedMonth(int month, std::vector<Occurrence>& occurrences) const;
     void addRecurring(std::uint32_t index, const Recurrence::StartMonths& months);
