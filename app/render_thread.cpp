@@ -175,6 +175,8 @@ DWORD WINAPI RenderThread(LPVOID) {
         if (complete == 1) {
             InvalidateRect(AppState.mainWindow, nullptr, FALSE);
             AppState.renderStatus = RenderDone;
+            // Shown: the time until the next step prepares its years.
+            if (AppState.viewMode == YearView) PrepareNeighbourYears(AppState.year);
         }
     }
 }
