@@ -170,6 +170,7 @@ DWORD WINAPI RenderThread(LPVOID) {
         }
         EnterCriticalSection(&AppState.backBufferLock);
         AppState.renderStatus = RenderBusy;
+        StartPictureProgress();
         const int complete = ComposePicture();
         LeaveCriticalSection(&AppState.backBufferLock);
         if (complete == 1) {
