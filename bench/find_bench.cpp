@@ -1,8 +1,9 @@
 // The Find screen on the 100 000-event generated calendar, in the running
 // program: the time from a typed key to the device idle again with the new
 // rows painted, for one letter, for the last letter of a whole word and
-// for the empty text (the agenda); and the resident memory before the
-// screen opened and after (rss_MB counters).
+// for the empty text (the agenda), for the next rows at the list's end;
+// and the resident memory before the screen opened and after (rss_MB
+// counters).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -17,10 +18,12 @@
 #include "core/app_state.h"
 #include "core/store_connection.h"
 #include "day/find_screen.h"
+#include "day/list_control.h"
 #include "platform/display/display.h"
 #include "platform/pim/search.h"
 #include "platform/window/idle.h"
 #include "platform/window/window.h"
+#include "resources/day_resources.h"
 #include "resources/resource_ids.h"
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int showCommand);
@@ -129,6 +132,27 @@ void BM_FindWholeWord(benchmark::State& state) {
 }
 BENCHMARK(BM_FindWholeWord)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 
+// The list dragged to its end by the scroll bar's thumb, to the next rows
+// shown after the first ones of a letter.
+void DragThumbToTheEnd() {
+    constexpr int kThumbX = 235, kListTop = 52, kListBottom = 214;
+    device::PostInput({device::InputKind::PenDown, kThumbX, kListTop + 20, 0});
+    device::PostInput({device::InputKind::PenMove, kThumbX, kListBottom + 30, 0});
+    device::PostInput({device::InputKind::PenUp, kThumbX, kListBottom + 30, 0});
+}
+
+void BM_FindMoreAtTheEnd(benchmark::State& state) {
+    int rows = 0;  // the list's, headings included, at the end
+    TimeKey(
+        state, [] { Type(u"r"); }, DragThumbToTheEnd,
+        [&] {
+            rows = ListRowCount(GetDlgItem(GetActiveWindow(), IDC_FIND_LIST));
+            PressKey(VK_BACK);
+        });
+    state.counters["rows"] = rows;
+}
+BENCHMARK(BM_FindMoreAtTheEnd)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+
 void BM_EmptyAgenda(benchmark::State& state) {
     TimeKey(
         state, [] { Type(u"r"); }, [] { PressKey(VK_BACK); }, [] {});
@@ -142,7 +166,7 @@ void StoreFind(benchmark::State& state, std::u16string_view words) {
     std::vector<FoundAppointment> found;
     const LONG today = 45458;  // 15 June 2024
     for (auto _ : state)
-        FindAppointments(StoreConnection.application, words, today, kMostFoundRows, &found);
+        FindAppointments(StoreConnection.application, words, today, kFoundRowsAtOnce, &found);
     state.counters["rows"] = static_cast<double>(found.size());
 }
 BENCHMARK_CAPTURE(StoreFind, letter, u"r")->Unit(benchmark::kMillisecond)->Iterations(20);

@@ -1,5 +1,6 @@
 // A cold start of the store on eight files of 15 MiB, each one event with a
-// flood of one-character unknown properties (X-A:1): reading a file costs
+// flood of one kind of line (unknown properties, X-A:1; standard ones:
+// COMMENT, ATTENDEE, CATEGORIES, DESCRIPTION repeated): reading a file costs
 // memory for what the store keeps, not many times its size. Budget: 100 MB
 // peak for the process that reads them. Each start runs in a process of its
 // own, so that its peak is its own.
@@ -40,13 +41,16 @@ long PeakOfColdStart(const std::filesystem::path& home) {
     return usage.ru_maxrss;
 }
 
+// Eight files flooded with the lines of kFloodLines[argument].
 void BM_ColdStartOfFloodedFiles(benchmark::State& state) {
+    const std::string line = testdevice::kFloodLines[state.range(0)];
+    state.SetLabel(line.substr(0, line.find(':')));
     testdevice::TemporaryFolder home("pellucan-flood");
     std::filesystem::create_directories(home.path() / "calendar");
     for (int i = 0; i < 8; ++i)
         std::ofstream(home.path() / "calendar" / ("flood-" + std::to_string(i) + ".ics"),
                       std::ios::binary)
-            << testdevice::FloodedEvent("flood-" + std::to_string(i), 15 << 20);
+            << testdevice::FloodedEvent("flood-" + std::to_string(i), 15 << 20, line);
     long peak = 0;
     for (auto _ : state) {
         peak = PeakOfColdStart(home.path());
@@ -54,6 +58,9 @@ void BM_ColdStartOfFloodedFiles(benchmark::State& state) {
     }
     state.counters["peak_MB"] = static_cast<double>(peak) / 1024;
 }
-BENCHMARK(BM_ColdStartOfFloodedFiles)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_ColdStartOfFloodedFiles)
+    ->DenseRange(0, std::size(testdevice::kFloodLines) - 1)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 }  // namespace

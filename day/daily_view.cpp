@@ -9,7 +9,6 @@
 #include "day/day_list.h"
 #include "day/list_control.h"
 #include "edit/clipboard.h"
-#include "edit/delete_dialog.h"
 #include "platform/controls/list_view.h"
 #include "platform/gdi/gdi.h"
 #include "platform/locale/locale.h"
@@ -243,9 +242,7 @@ void OnBeam(HWND dialog) {
 }
 
 void OnDelete(HWND dialog) {
-    const LONG oid = SelectedAppointment();
-    const DeleteChoice choice = ConfirmDeleteDialog(dialog, oid);
-    if (choice != CancelDelete) DeleteAppointment(oid, choice);
+    ConfirmAndDeleteAppointment(dialog, SelectedAppointment());
     RefreshMainWindow();
 }
 

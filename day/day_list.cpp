@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "core/app_state.h"
 #include "core/category_lookup.h"
@@ -90,6 +92,7 @@ struct ItemFields {
     LONG oid = 0;
     VARIANT_BOOL allDay = VARIANT_FALSE;
     VARIANT_BOOL reminderSet = VARIANT_FALSE;
+    VARIANT_BOOL cancelled = VARIANT_FALSE;
 };
 
 void ReadItem(IAppointment* item, ItemFields& fields) {
@@ -103,6 +106,7 @@ void ReadItem(IAppointment* item, ItemFields& fields) {
     item->get_Categories(&fields.categories);
     item->get_Location(&fields.location);
     item->get_ReminderSet(&fields.reminderSet);
+    item->get_Cancelled(&fields.cancelled);
 }
 
 void FreeItemTexts(ItemFields& fields) {
@@ -142,10 +146,10 @@ int ListItem(HWND list, ItemFields& fields, LONG dayNumber, int lastRow, DayMark
         AppointmentTimeText(allDay, startPart, endPart, startDay<dayNumber, endDay> dayNumber);
     WCHAR firstCategory[kCategoryNameLength];
     FirstCategory(Text(fields.categories).c_str(), firstCategory, kCategoryNameLength);
-    return AddAppointmentRows(list, lastRow + 1, fields.oid, time.c_str(),
-                              Text(fields.subject).c_str(), end, firstCategory, !body.empty(),
-                              Text(fields.location).c_str(),
-                              static_cast<int>(Settings.showlocation), showsAlarm);
+    return AddAppointmentRows(
+        list, lastRow + 1, fields.oid, time.c_str(), Text(fields.subject).c_str(), end,
+        firstCategory, !body.empty(), Text(fields.location).c_str(),
+        static_cast<int>(Settings.showlocation), showsAlarm, fields.cancelled != VARIANT_FALSE);
 }
 
 // Lists every item of the search; answers what was seen.
@@ -279,6 +283,7 @@ struct SavedRows {
     int endCount;
     COLORREF* colors;
     int colorCount;
+    std::vector<bool> cancelled;
 };
 
 // Appends the saved entries of the row that stood at `original` before the
@@ -286,6 +291,8 @@ struct SavedRows {
 void AppendSaved(const SavedRows& saved, int original) {
     if (original < saved.endCount) AppendRowEnd(saved.ends[original]);
     if (original < saved.colorCount) AppendRowColor(saved.colors[original]);
+    if (static_cast<std::size_t>(original) < saved.cancelled.size())
+        DayRows.rowCancelled.push_back(saved.cancelled[static_cast<std::size_t>(original)]);
 }
 
 // A continuation row below `row`: no time, no icon, the same item data.
@@ -340,6 +347,7 @@ void FreeDayRows() {
 void FillDayList(HWND list, int month, int day, int year) {
     DayRows.rowColorCount = 0;
     DayRows.rowEndCount = 0;
+    DayRows.rowCancelled.clear();
     SetListRedraw(list, FALSE);
     SendMessageW(list, LVM_DELETEALLITEMS, 0, 0);
     const SYSTEMTIME shown = {
@@ -394,7 +402,7 @@ void FormatTimeOfDay(LPWSTR text, const SYSTEMTIME& time) {
 
 int AddAppointmentRows(HWND list, int row, LONG oid, LPCWSTR timeText, LPCWSTR subject, DATE end,
                        LPCWSTR firstCategory, int hasNotes, LPCWSTR location, int showLocation,
-                       int showsAlarm) {
+                       int showsAlarm, bool cancelled) {
     SetListCell(list, row, kTimeColumn, timeText, oid);
     SetListCell(list, row, kIconColumn, IconCode(hasNotes, showsAlarm), 0);
     SetListCell(list, row, kSubjectColumn, subject, 0);
@@ -402,18 +410,21 @@ int AddAppointmentRows(HWND list, int row, LONG oid, LPCWSTR timeText, LPCWSTR s
         CategoryColor(firstCategory, AppState.categoryProps, AppState.categoryCount);
     AppendRowEnd(end);
     AppendRowColor(color);
+    DayRows.rowCancelled.push_back(cancelled);
     if (showLocation != 1 || location == nullptr || location[0] == 0) return row;
     SetListCell(list, row + 1, kTimeColumn, u"", oid);
     SetListCell(list, row + 1, kIconColumn, kLocationRowCode, 0);
     SetListCell(list, row + 1, kSubjectColumn, LocationRowText(location).c_str(), 0);
     AppendRowEnd(end);
     AppendRowColor(color);
+    DayRows.rowCancelled.push_back(cancelled);
     return row + 1;
 }
 
 void WrapSubjects(HWND list) {
     const SavedRows saved = {DayRows.rowEnds, DayRows.rowEndCount, DayRows.rowColors,
-                             DayRows.rowColorCount};
+                             DayRows.rowColorCount, std::move(DayRows.rowCancelled)};
+    DayRows.rowCancelled.clear();
     DayRows.rowEnds = nullptr;
     DayRows.rowColors = nullptr;
     DayRows.rowEndCount = 0;

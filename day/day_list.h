@@ -6,6 +6,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "platform/base/types.h"
 
@@ -36,6 +37,7 @@ struct DayRowsRecord {
     int rowColorCount;
     LONG* rowBands;  // absent until the first fill
     int rowBandCount;
+    std::vector<bool> rowCancelled;  // struck through; none for the "No Appointments" row
 };
 extern DayRowsRecord DayRows;
 
@@ -60,7 +62,7 @@ std::u16string AppointmentTimeText(bool allDay, LPCWSTR startPart, LPCWSTR endPa
 // its location row; answers the index of the last row added.
 int AddAppointmentRows(HWND list, int row, LONG oid, LPCWSTR timeText, LPCWSTR subject, DATE end,
                        LPCWSTR firstCategory, int hasNotes, LPCWSTR location, int showLocation,
-                       int showsAlarm);
+                       int showsAlarm, bool cancelled);
 // Splits subjects wider than the Subject column over several rows.
 void WrapSubjects(HWND list);
 // Band 0 or 1 per row, flipping at each appointment's first row.

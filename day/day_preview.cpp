@@ -21,6 +21,9 @@ namespace {
 constexpr int kPreviewTimeColumn = 0;
 constexpr int kPreviewSubjectColumn = 1;
 constexpr DATE kStoreNoDate = 949998.0;  // 1 January 4501: the store's "no date"
+// The rows lead nowhere: their item data only marks a cancelled
+// appointment's row, which is struck through.
+constexpr LPARAM kCancelledRow = 1;
 
 constexpr int kListFontHeight = 11;
 constexpr int kOutlineWidth = 2;
@@ -108,6 +111,7 @@ struct PreviewItem {
     DATE start = 0;
     DATE end = 0;
     VARIANT_BOOL allDay = VARIANT_FALSE;
+    VARIANT_BOOL cancelled = VARIANT_FALSE;
 };
 
 void ReadPreviewItem(IAppointment* item, PreviewItem& fields) {
@@ -116,6 +120,7 @@ void ReadPreviewItem(IAppointment* item, PreviewItem& fields) {
     item->get_Start(&fields.start);
     item->get_End(&fields.end);
     item->get_AllDayEvent(&fields.allDay);
+    item->get_Cancelled(&fields.cancelled);
 }
 
 std::u16string TimeOfDay(DATE date) {
@@ -150,7 +155,8 @@ int ListPreviewItems(HWND list, IPOutlookItemCollection* items, IDispatch* first
         ReadPreviewItem(item, fields);
         const std::u16string time = PreviewTimeText(fields, dayNumber);
         if (!time.empty()) {
-            AddTwoColumnRow(list, rows, time.c_str(), fields.subject ? fields.subject : u"");
+            AddTwoColumnRow(list, rows, time.c_str(), fields.subject ? fields.subject : u"",
+                            fields.cancelled != VARIANT_FALSE ? kCancelledRow : 0);
             ++rows;
         }
         item->Release();
@@ -276,6 +282,24 @@ void OnPaint(HWND popup) {
     EndPaint(popup, &paint);
 }
 
+// Rows of cancelled appointments: struck through once the list has drawn them.
+INT_PTR OnNotify(HWND popup, LPARAM lParam) {
+    auto* header = reinterpret_cast<NMHDR*>(lParam);
+    if (header->idFrom != IDC_PREVIEW_LIST || header->code != NM_CUSTOMDRAW) return FALSE;
+    auto* draw = reinterpret_cast<NMLVCUSTOMDRAW*>(lParam);
+    LRESULT answer = CDRF_DODEFAULT;
+    if (draw->nmcd.dwDrawStage == CDDS_PREPAINT) answer = CDRF_NOTIFYITEMDRAW;
+    if (draw->nmcd.dwDrawStage == CDDS_ITEMPREPAINT && draw->nmcd.lItemlParam == kCancelledRow)
+        answer = CDRF_NOTIFYPOSTPAINT;
+    if (draw->nmcd.dwDrawStage == CDDS_ITEMPOSTPAINT) {
+        const int row = static_cast<int>(draw->nmcd.dwItemSpec);
+        StrikeListCell(header->hwndFrom, draw->nmcd.hdc, row, kPreviewTimeColumn);
+        StrikeListCell(header->hwndFrom, draw->nmcd.hdc, row, kPreviewSubjectColumn);
+    }
+    SetWindowLongW(popup, DWL_MSGRESULT, answer);
+    return TRUE;
+}
+
 void OnDestroy() {
     ReleaseCapture();
     DeleteObject(DayPreviewState.whiteBrush);
@@ -303,6 +327,8 @@ INT_PTR CALLBACK DayPreviewPopupProc(HWND popup, UINT message, WPARAM, LPARAM lP
         case WM_PAINT:
             OnPaint(popup);
             return TRUE;
+        case WM_NOTIFY:
+            return OnNotify(popup, lParam);
         case WM_LBUTTONUP:
         case WM_KILLFOCUS:
             EndDialog(popup, 0);

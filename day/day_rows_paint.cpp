@@ -1,7 +1,9 @@
 // The daily view's rows: their text and background colours under the four
 // colourings (by rows, by times, by category, none), and after each row the
-// lines above and below an appointment and its notes and alarm icons.
+// lines above and below an appointment, its notes and alarm icons, and the
+// line through a cancelled appointment's time and subject.
 #include <cmath>
+#include <cstddef>
 #include <string_view>
 
 #include "core/dates.h"
@@ -64,6 +66,11 @@ bool Expired(int row) {
     return DayRows.rowEnds[row] < nowDate;
 }
 
+bool Cancelled(int row) {
+    return static_cast<std::size_t>(row) < DayRows.rowCancelled.size() &&
+           DayRows.rowCancelled[static_cast<std::size_t>(row)];
+}
+
 bool StartsWith(const WCHAR* text, std::u16string_view mark) {
     return std::u16string_view(text).substr(0, kMarkLength) == mark.substr(0, kMarkLength);
 }
@@ -96,21 +103,11 @@ LRESULT RowPrePaint(NMLVCUSTOMDRAW* draw) {
     return CDRF_NOTIFYPOSTPAINT;
 }
 
-RECT CellRect(HWND list, int row, int column, bool& found) {
-    RECT cell{};
-    cell.top = column;
-    cell.left = LVIR_LABEL;
-    found = SendMessageW(list, LVM_GETSUBITEMRECT, static_cast<WPARAM>(row),
-                         reinterpret_cast<LPARAM>(&cell)) != 0;
-    return cell;
-}
-
 // The lines above and below the first row of an appointment.
 void DrawAppointmentLines(HDC dc, HWND list, int row) {
     for (int column = kTimeColumn; column <= kSubjectColumn; ++column) {
-        bool found = false;
-        const RECT cell = CellRect(list, row, column, found);
-        if (!found) return;
+        RECT cell{};
+        if (!GetListCellRect(list, row, column, cell)) return;
         const POINT above[] = {{cell.left - 1, cell.top - 1}, {cell.right, cell.top - 1}};
         const POINT below[] = {{cell.left - 1, cell.bottom}, {cell.right - 1, cell.bottom}};
         Polyline(dc, above, 2);
@@ -121,8 +118,8 @@ void DrawAppointmentLines(HDC dc, HWND list, int row) {
 void DrawRowIcons(HDC dc, HWND list, int row) {
     WCHAR icons[kIconReadLength];
     GetListCell(list, row, kIconColumn, icons, kIconReadLength);
-    bool found = false;
-    const RECT cell = CellRect(list, row, kIconColumn, found);
+    RECT cell{};
+    GetListCellRect(list, row, kIconColumn, cell);
     const int x = cell.left + kIconInset;
     const int y = cell.top + kIconInset;
     const std::u16string_view code(icons);
@@ -146,6 +143,10 @@ void RowPostPaint(NMLVCUSTOMDRAW* draw) {
     if (DayViewState.previousRowOid != GetRowAppointment(list, row))
         DrawAppointmentLines(dc, list, row);
     DrawRowIcons(dc, list, row);
+    if (Cancelled(row)) {
+        StrikeListCell(list, dc, row, kTimeColumn);
+        StrikeListCell(list, dc, row, kSubjectColumn);
+    }
     SelectObject(dc, previousBrush);
     SelectObject(dc, previousPen);
     DeleteObject(pen);

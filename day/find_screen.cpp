@@ -29,6 +29,8 @@ constexpr int kTimeWidth = 56, kIconWidth = 14;
 constexpr int kTextLength = 300;
 constexpr UINT_PTR kFillingTimer = 1;  // asks again while the index is being filled
 constexpr UINT kFillingPeriodMs = 500;
+// Posted to the screen when the list painted its last row and more were found.
+constexpr UINT kShowMoreMessage = WM_USER + 0x100;  // clear of the dialog's own
 constexpr COLORREF kHeadingBackground = RGB(0, 40, 140);
 constexpr COLORREF kHeadingText = RGB(255, 255, 255);
 constexpr COLORREF kRowBackground = RGB(255, 255, 255);
@@ -46,8 +48,13 @@ struct FindScreenRecord {
     HFONT font = nullptr;
     HFONT headingFont = nullptr;
     HBITMAP repeatIcon = nullptr;
-    std::vector<FoundAppointment> found;
+    std::vector<FoundAppointment> found;  // one more than shown when there are more
+    std::size_t shown = 0;                // of `found`, in the list
+    std::size_t asked = kFoundRowsAtOnce;
     std::vector<int> rowFound;  // per list row: its index in `found`, or kHeadingRow
+    LONG headedDay = -1;        // of the last row's heading
+    bool earlierShown = false;
+    bool morePosted = false;
 };
 FindScreenRecord FindScreen;
 
@@ -116,35 +123,84 @@ int AddFoundRow(int row, int index) {
     return row + 1;
 }
 
-void FillList() {
-    SetListRedraw(FindScreen.list, FALSE);
-    SendMessageW(FindScreen.list, LVM_DELETEALLITEMS, 0, 0);
-    FindScreen.rowFound.clear();
+int SelectedRow() {
+    return static_cast<int>(
+        SendMessageW(FindScreen.list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
+}
+
+void SelectRow(int row) {
+    LVITEMW state{};
+    state.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+    state.state = LVIS_SELECTED | LVIS_FOCUSED;
+    SendMessageW(FindScreen.list, LVM_SETITEMSTATE, static_cast<WPARAM>(row),
+                 reinterpret_cast<LPARAM>(&state));
+    SendMessageW(FindScreen.list, LVM_ENSUREVISIBLE, static_cast<WPARAM>(row), FALSE);
+}
+
+// Asks the store for the first `asked` rows and one more; false when the
+// answer is not the whole of them yet (the index is being filled).
+bool AskForRows(std::size_t asked) {
     FindScreen.found.clear();
-    KillTimer(FindScreen.dialog, kFillingTimer);
+    FindScreen.asked = asked;
     HRESULT answer = E_FAIL;
     if (StoreConnection.isOpen == 1)
         answer = FindAppointments(StoreConnection.application, TypedWords(), TodayNumber(),
-                                  kMostFoundRows, &FindScreen.found);
-    if (answer == S_FALSE) SetTimer(FindScreen.dialog, kFillingTimer, kFillingPeriodMs, nullptr);
-    int row = 0;
-    bool earlierShown = false;
-    LONG headedDay = -1;
-    const int shown = std::min<int>(static_cast<int>(FindScreen.found.size()), kMostFoundRows);
-    for (int index = 0; index < shown; ++index) {
+                                  asked + 1, &FindScreen.found);
+    return answer != S_FALSE;
+}
+
+// Adds the found rows after those shown, each under its day's heading.
+void AddRows() {
+    const std::size_t last = std::min(FindScreen.found.size(), FindScreen.asked);
+    int row = ListRowCount(FindScreen.list);
+    for (std::size_t index = FindScreen.shown; index < last; ++index) {
         const FoundAppointment& found = FindScreen.found[index];
-        if (found.earlier && !earlierShown) {
+        if (found.earlier && !FindScreen.earlierShown) {
             row = AddHeading(row, u"Earlier");
-            earlierShown = true;
-            headedDay = -1;
+            FindScreen.earlierShown = true;
+            FindScreen.headedDay = -1;
         }
-        if (found.day != headedDay) row = AddHeading(row, DayHeading(found.day));
-        headedDay = found.day;
-        row = AddFoundRow(row, index);
+        if (found.day != FindScreen.headedDay) row = AddHeading(row, DayHeading(found.day));
+        FindScreen.headedDay = found.day;
+        row = AddFoundRow(row, static_cast<int>(index));
     }
-    if (row == 0)
-        AddHeading(row, TypedWords().empty() ? u"Nothing in the next 14 days" : u"No matches");
+    FindScreen.shown = last;
+    FindScreen.morePosted = false;
+}
+
+// Fills the list again with the first `asked` rows; `keepPlace`: with the
+// first row shown and the selection where they were.
+void FillList(std::size_t asked, bool keepPlace) {
+    const int top =
+        keepPlace ? static_cast<int>(SendMessageW(FindScreen.list, LVM_GETTOPINDEX, 0, 0)) : 0;
+    const int selected = keepPlace ? SelectedRow() : -1;
+    SetListRedraw(FindScreen.list, FALSE);
+    SendMessageW(FindScreen.list, LVM_DELETEALLITEMS, 0, 0);
+    FindScreen.rowFound.clear();
+    FindScreen.shown = 0;
+    FindScreen.headedDay = -1;
+    FindScreen.earlierShown = false;
+    KillTimer(FindScreen.dialog, kFillingTimer);
+    if (!AskForRows(asked)) SetTimer(FindScreen.dialog, kFillingTimer, kFillingPeriodMs, nullptr);
+    AddRows();
+    if (ListRowCount(FindScreen.list) == 0)
+        AddHeading(0, TypedWords().empty() ? u"Nothing in the next 14 days" : u"No matches");
+    const int rows = ListRowCount(FindScreen.list);
+    if (selected >= 0 && selected < rows) SelectRow(selected);
+    if (top > 0 && top < rows) {
+        SendMessageW(FindScreen.list, LVM_ENSUREVISIBLE, static_cast<WPARAM>(rows - 1), FALSE);
+        SendMessageW(FindScreen.list, LVM_ENSUREVISIBLE, static_cast<WPARAM>(top), FALSE);
+    }
     SetListRedraw(FindScreen.list, TRUE);
+    InvalidateRect(FindScreen.list, nullptr, TRUE);
+}
+
+// The list reached its last row: the next rows come after it.
+void ShowMoreRows() {
+    if (FindScreen.found.size() <= FindScreen.asked) return;
+    if (!AskForRows(FindScreen.asked + kFoundRowsAtOnce))
+        SetTimer(FindScreen.dialog, kFillingTimer, kFillingPeriodMs, nullptr);
+    AddRows();
     InvalidateRect(FindScreen.list, nullptr, TRUE);
 }
 
@@ -164,21 +220,7 @@ void OpenFoundRow(int row) {
     AppState.month = month;
     AppState.year = year;
     RequestRepaint();
-    FillList();
-}
-
-int SelectedRow() {
-    return static_cast<int>(
-        SendMessageW(FindScreen.list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
-}
-
-void SelectRow(int row) {
-    LVITEMW state{};
-    state.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
-    state.state = LVIS_SELECTED | LVIS_FOCUSED;
-    SendMessageW(FindScreen.list, LVM_SETITEMSTATE, static_cast<WPARAM>(row),
-                 reinterpret_cast<LPARAM>(&state));
-    SendMessageW(FindScreen.list, LVM_ENSUREVISIBLE, static_cast<WPARAM>(row), FALSE);
+    FillList(FindScreen.asked, true);
 }
 
 // Down from the edit box goes to the first found row.
@@ -215,6 +257,22 @@ LRESULT CALLBACK FindListProc(HWND list, UINT message, WPARAM wParam, LPARAM lPa
         return 0;
     }
     return CallWindowProcW(FindScreen.defaultListProc, list, message, wParam, lParam);
+}
+
+// The dialog between the bars, above the input panel when it is up.
+void FitToScreen(HWND dialog) {
+    SHINITDLGINFO info{SHIDIM_FLAGS, dialog, SHIDIF_DONEBUTTON | SHIDIF_SIZEDLG};
+    SHInitDialog(&info);
+}
+
+// The edit box across the top, the list below it to the bottom.
+void FitControls(HWND dialog) {
+    if (!FindScreen.list) return;
+    RECT client{};
+    GetClientRect(dialog, &client);
+    const int listTop = 2 * kMargin + kEditHeight;
+    MoveWindow(FindScreen.edit, kMargin, kMargin, client.right - 2 * kMargin, kEditHeight, TRUE);
+    MoveWindow(FindScreen.list, 0, listTop, client.right, client.bottom - listTop, TRUE);
 }
 
 void CreateControls(HWND dialog) {
@@ -255,11 +313,10 @@ void CreateControls(HWND dialog) {
 INT_PTR OnInitDialog(HWND dialog) {
     FindScreen.dialog = dialog;
     SipShowIM(SIPF_ON);
-    SHINITDLGINFO info{SHIDIM_FLAGS, dialog, SHIDIF_DONEBUTTON | SHIDIF_SIZEDLG};
-    SHInitDialog(&info);
+    FitToScreen(dialog);
     FindScreen.repeatIcon = LoadBitmapW(AppState.instance, MAKEINTRESOURCE(IDB_REPEAT_ICON));
     CreateControls(dialog);
-    FillList();
+    FillList(kFoundRowsAtOnce, false);
     SetFocus(FindScreen.edit);
     SendMessageW(FindScreen.edit, EM_SETSEL, 0, -1);
     return FALSE;  // the edit box has the focus
@@ -273,6 +330,13 @@ INT_PTR OnCustomDraw(HWND dialog, NMLVCUSTOMDRAW* draw) {
     if (draw->nmcd.dwDrawStage == CDDS_PREPAINT) {
         answer = CDRF_NOTIFYITEMDRAW;
     } else if (draw->nmcd.dwDrawStage == CDDS_ITEMPREPAINT && known) {
+        // The last row in sight: the next ones are fetched after this paint.
+        const bool more = FindScreen.found.size() > FindScreen.asked;
+        if (more && row + 1 == static_cast<int>(FindScreen.rowFound.size()) &&
+            !FindScreen.morePosted) {
+            FindScreen.morePosted = true;
+            PostMessageW(dialog, kShowMoreMessage, 0, 0);
+        }
         if (FindScreen.rowFound[row] == kHeadingRow) {
             draw->clrText = kHeadingText;
             draw->clrTextBk = kHeadingBackground;
@@ -302,7 +366,7 @@ INT_PTR OnNotify(HWND dialog, LPARAM lParam) {
 
 INT_PTR OnCommand(HWND dialog, WPARAM wParam) {
     if (LOWORD(wParam) == IDC_FIND_TEXT && HIWORD(wParam) == EN_CHANGE) {
-        FillList();
+        FillList(kFoundRowsAtOnce, false);
         return TRUE;
     }
     if (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL) {
@@ -341,8 +405,18 @@ INT_PTR CALLBACK FindScreenProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
         case WM_COMMAND:
             return OnCommand(dialog, wParam);
         case WM_TIMER:
-            if (wParam == kFillingTimer) FillList();
+            if (wParam == kFillingTimer) FillList(FindScreen.asked, true);
             return TRUE;
+        case kShowMoreMessage:
+            ShowMoreRows();
+            return TRUE;
+        case WM_SIZE:
+            FitControls(dialog);
+            return FALSE;
+        case WM_SETTINGCHANGE:
+            // The input panel came or went: the list keeps clear of it.
+            if (wParam == SPI_SETSIPINFO) FitToScreen(dialog);
+            return FALSE;
         case WM_DESTROY:
             OnDestroy();
             return TRUE;
@@ -352,5 +426,5 @@ INT_PTR CALLBACK FindScreenProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
 }
 
 void RefreshFindScreen() {
-    if (FindScreen.dialog != nullptr) FillList();
+    if (FindScreen.dialog != nullptr) FillList(FindScreen.asked, true);
 }

@@ -5,7 +5,10 @@
 // and the calendar's changes; a tap on a row (or Return on it) opens its
 // day in the daily view with the row selected, and closing that comes
 // back here. What was typed stays for the next opening in the same run.
+// The appointments of hidden calendars are left out.
 #pragma once
+
+#include <cstddef>
 
 #include "platform/base/types.h"
 #include "platform/window/window.h"
@@ -17,5 +20,6 @@ INT_PTR CALLBACK FindScreenProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
 // it is not open.
 void RefreshFindScreen();
 
-// The rows the list shows at most: the nearest ones, where the user looks.
-constexpr int kMostFoundRows = 200;
+// The rows the list shows at first, the nearest ones, where the user looks;
+// as many more each time it is scrolled to its last row.
+constexpr std::size_t kFoundRowsAtOnce = 200;

@@ -18,8 +18,8 @@ void SetListColors(HWND list, COLORREF color);
 void SetListRedraw(HWND list, BOOL on);
 // The row's item data; 0 when there is no such row.
 LONG GetRowAppointment(HWND list, int row);
-// Column 0 (item data 0) and column 1 of a new row; answers the row.
-int AddTwoColumnRow(HWND list, int row, LPCWSTR text0, LPCWSTR text1);
+// Column 0 (with the item data) and column 1 of a new row; answers the row.
+int AddTwoColumnRow(HWND list, int row, LPCWSTR text0, LPCWSTR text1, LPARAM itemData);
 
 // Helpers of the day list's passes.
 int ListRowCount(HWND list);
@@ -27,3 +27,11 @@ int ListColumnWidth(HWND list, int column);
 void SetListColumnWidth(HWND list, int column, int width);
 // Reads a cell's text into `text`, which holds `capacity` characters.
 void GetListCell(HWND list, int row, int column, LPWSTR text, int capacity);
+// The cell's rectangle in the list's client area; false when there is no
+// such cell.
+bool GetListCellRect(HWND list, int row, int column, RECT& cell);
+
+// Draws a line through the text of a cell that the list has painted, in the
+// colour it wrote the text with (the DC's text colour and font), as a
+// cancelled appointment is shown. An empty cell gets none.
+void StrikeListCell(HWND list, HDC dc, int row, int column);

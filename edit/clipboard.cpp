@@ -83,6 +83,31 @@ void WithOccurrence(IAppointment* series, LONG month, LONG day, LONG year, Actio
     if (pattern != nullptr) pattern->Release();
 }
 
+// Reports an appointment that a failed write found gone.
+void ReportIfGone(LONG oid) {
+    IAppointment* now = AppointmentFromOid(oid);
+    if (now == nullptr)
+        ShowMissingAppointment();
+    else
+        now->Release();
+}
+
+// Deletes as chosen what `appointment` holds; PIM_E_CHANGED, with nothing
+// deleted, when its file was changed since it was read.
+HRESULT DeleteAsChosen(LONG oid, IAppointment* appointment, DeleteChoice choice) {
+    HRESULT result = E_FAIL;
+    ShowWaitCursor(1);
+    if (!IsRecurring(appointment) || choice == DeleteSeries)
+        result = DeleteIfUnchanged(appointment);
+    else
+        WithOccurrence(appointment, AppState.selectedMonth, AppState.selectedDay,
+                       AppState.selectedYear,
+                       [&](IAppointment* occurrence) { result = occurrence->Delete(); });
+    ShowWaitCursor(0);
+    if (result != S_OK && result != PIM_E_CHANGED) ReportIfGone(oid);
+    return result;
+}
+
 }  // namespace
 
 void CopyAppointment(LONG oid) {
@@ -116,16 +141,23 @@ void DeleteAppointment(LONG oid, DeleteChoice choice) {
         ShowMissingAppointment();
         return;
     }
-    const bool recurring = IsRecurring(appointment);
-    ShowWaitCursor(1);
-    if (!recurring || choice == DeleteSeries)
-        appointment->Delete();
-    else
-        WithOccurrence(appointment, AppState.selectedMonth, AppState.selectedDay,
-                       AppState.selectedYear,
-                       [](IAppointment* occurrence) { occurrence->Delete(); });
+    DeleteAsChosen(oid, appointment, choice);
     appointment->Release();
-    ShowWaitCursor(0);
+}
+
+void ConfirmAndDeleteAppointment(HWND owner, LONG oid) {
+    for (;;) {
+        // Read as the question shows it: the delete goes only while the
+        // file still holds this.
+        IAppointment* shown = AppointmentFromOid(oid);
+        const DeleteChoice choice = ConfirmDeleteDialog(owner, oid);
+        if (shown == nullptr) return;  // the question reported it
+        const HRESULT result = choice == CancelDelete ? S_OK : DeleteAsChosen(oid, shown, choice);
+        shown->Release();
+        if (result != PIM_E_CHANGED) return;
+        MessageBoxW(owner, u"This appointment was changed by another program. It was not deleted.",
+                    u"Delete Appointment", MB_OK);
+    }
 }
 
 LONG BeamAppointment(LONG oid) {

@@ -22,7 +22,14 @@ void PasteAppointment(LONG oid, LONG move, LONG targetMonth, LONG targetDay, LON
 
 // Deletes as the user chose in ConfirmDeleteDialog (never CancelDelete): a
 // one-off appointment, the whole series, or its occurrence on the shown day.
+// An appointment whose file vanished meanwhile is reported.
 void DeleteAppointment(LONG oid, DeleteChoice choice);
+
+// Asks in ConfirmDeleteDialog, modal over `owner`, and deletes as the user
+// chose what the question showed. When another program changed the file
+// while the question was open, nothing is deleted: the user is told, and
+// asked again about what the file holds now.
+void ConfirmAndDeleteAppointment(HWND owner, LONG oid);
 
 // Hands the appointment to the infrared folder; 1 when the transfer was
 // started, 0 otherwise.

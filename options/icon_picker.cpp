@@ -277,13 +277,17 @@ void DrawLine(HDC dc, int x1, int y1, int x2, int y2) {
     Polyline(dc, line, 2);
 }
 
-void IconPicker(HWND owner, int slotPage, int column, int row) {
+bool IconPicker(HWND owner, int slotPage, int column, int row) {
     iconPicker = {};
     iconPicker.slot = SlotNumber(slotPage, column, row);
     iconPicker.column = column;
     iconPicker.row = row;
     iconPicker.ignoreRelease = 1;  // the release of the tap that opened the popup
-    DialogBoxParamW(AppState.instance, MAKEINTRESOURCE(IDD_ICON_PICKER), owner, IconPickerProc, 0);
+    const LONG before = Settings.displayicon[iconPicker.slot];
+    const bool picked = DialogBoxParamW(AppState.instance, MAKEINTRESOURCE(IDD_ICON_PICKER), owner,
+                                        IconPickerProc, 0) == IDOK;
+    if (!picked) Settings.displayicon[iconPicker.slot] = before;
+    return picked;
 }
 
 INT_PTR CALLBACK IconPickerProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {

@@ -33,6 +33,8 @@ void DrawRoundCorners(HDC dc, int left, int top, int right, int bottom);
 void DrawLine(HDC dc, int x1, int y1, int x2, int y2);
 
 // Shows the popup for the slot over the Icons page `owner`; a picked icon
-// is the slot's entry of Settings.displayicon when it returns.
-void IconPicker(HWND owner, int slotPage, int column, int row);
+// is the slot's entry of Settings.displayicon when it returns, and the
+// answer is true. Cancelled (by a tap elsewhere, or a close of the
+// program), the slot keeps its icon.
+bool IconPicker(HWND owner, int slotPage, int column, int row);
 INT_PTR CALLBACK IconPickerProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);

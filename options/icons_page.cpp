@@ -110,7 +110,7 @@ INT_PTR OnPenDown(HWND page, int x, int y) {
         for (int row = 0; row < kSlotRows; ++row) {
             const RECT box = IconBox(column, row);
             if (x <= box.left || x >= box.right || y <= box.top || y >= box.bottom) continue;
-            IconPicker(page, iconsPage.slotPage, column, row);
+            if (!IconPicker(page, iconsPage.slotPage, column, row)) return TRUE;
             const int slot = SlotNumber(iconsPage.slotPage, column, row);
             WCHAR name[kSlotValueNameLength];
             FormatSlotName(name, "displayicon%d", slot);

@@ -346,6 +346,14 @@ void DrawDropArrow(HDC dc, const RECT& box, COLORREF colour) {
         FillSolid(dc, {middle - 3 + row, top + row, middle + 4 - row, top + row + 1}, colour);
 }
 
+// The arrow at the box's right end, and the room left of it for the text.
+RECT ButtonRect(const RECT& client) {
+    return {client.right - 1 - kButtonWidth, 1, client.right - 1, client.bottom - 1};
+}
+RECT TextRect(const RECT& client) {
+    return {kTextPadding, 2, ButtonRect(client).left - 2, client.bottom - 2};
+}
+
 void PaintBox(HWND box, const Combo& combo) {
     PAINTSTRUCT paint;
     HDC dc = BeginPaint(box, &paint);
@@ -355,7 +363,7 @@ void PaintBox(HWND box, const Combo& combo) {
     const COLORREF ink = enabled ? kInk : kGreyedInk;
     FillSolid(dc, client, kPaper);
     FrameSolid(dc, client, 1, ink);
-    const RECT button{client.right - 1 - kButtonWidth, 1, client.right - 1, client.bottom - 1};
+    const RECT button = ButtonRect(client);
     FillSolid(dc, {button.left, 1, button.left + 1, client.bottom - 1}, ink);
     if (combo.list) FillSolid(dc, {button.left + 1, 1, button.right, button.bottom}, kInk);
     DrawDropArrow(dc, {button.left + 1, button.top, button.right, button.bottom},
@@ -373,7 +381,7 @@ void PaintBox(HWND box, const Combo& combo) {
         SetBkMode(dc, TRANSPARENT);
         SetTextColor(dc, focused ? kPaper : ink);
         const std::u16string text = SelectedText(combo);
-        RECT textBox{field.left + kTextPadding - 2, field.top, field.right - 1, field.bottom};
+        RECT textBox = TextRect(client);
         DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &textBox,
                   DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
     }
@@ -473,11 +481,17 @@ LRESULT GetText(const Combo& combo, WPARAM size, LPWSTR buffer) {
 
 // The typing field leaves the list's keys to its box: Up and Down step
 // through the entries (or the open list's highlight), Return and Escape end
-// the open list.
+// the open list. A tap that gives it the focus selects its whole text, so
+// that typing replaces it; a tap into the focused field places the caret.
 LRESULT CALLBACK FieldProc(HWND edit, UINT message, WPARAM wParam, LPARAM lParam) {
     HWND box = GetParent(edit);
     Combo* combo = ComboOf(box);
     if (!combo) return DefWindowProcW(edit, message, wParam, lParam);
+    if (message == WM_LBUTTONDOWN && GetFocus() != edit) {
+        SetFocus(edit);
+        if (IsWindow(edit)) SendMessageW(edit, EM_SETSEL, 0, -1);
+        return 0;
+    }
     const bool listKey = wParam == VK_UP || wParam == VK_DOWN ||
                          (combo->list && (wParam == VK_RETURN || wParam == VK_ESCAPE));
     if (message == WM_KEYDOWN && listKey) {
@@ -644,6 +658,24 @@ LRESULT CALLBACK ComboProc(HWND box, UINT message, WPARAM wParam, LPARAM lParam)
 }
 
 }  // namespace
+
+}  // namespace device
+
+BOOL GetComboBoxInfo(HWND box, COMBOBOXINFO* info) {
+    device::Combo* combo = box && IsWindow(box) ? device::ComboOf(box) : nullptr;
+    if (!combo || !info || info->cbSize != sizeof(COMBOBOXINFO)) return FALSE;
+    RECT client;
+    GetClientRect(box, &client);
+    info->rcItem = device::TextRect(client);
+    info->rcButton = device::ButtonRect(client);
+    info->stateButton = 0;
+    info->hwndCombo = box;
+    info->hwndItem = combo->edit ? combo->edit : box;
+    info->hwndList = combo->list;
+    return TRUE;
+}
+
+namespace device {
 
 void RegisterComboBoxClass() {
     RegisterControlClass(u"COMBOBOX", ComboProc, kSlotCount);

@@ -54,6 +54,21 @@ constexpr UINT CB_GETDROPPEDSTATE = 0x0157;
 // letter case; CB_ERR when none is.
 constexpr UINT CB_FINDSTRINGEXACT = 0x0158;
 
+// Where a box shows its text (rcItem, client coordinates: what the closed
+// box can show of its entry) and its arrow; its typing field (the box itself
+// for a drop-down list) and its open list. FALSE for what is no combo box or
+// a cbSize other than the structure's.
+struct COMBOBOXINFO {
+    DWORD cbSize;
+    RECT rcItem;
+    RECT rcButton;
+    DWORD stateButton;
+    HWND hwndCombo;
+    HWND hwndItem;
+    HWND hwndList;
+};
+BOOL GetComboBoxInfo(HWND box, COMBOBOXINFO* info);
+
 constexpr WORD CBN_SELCHANGE = 1;
 constexpr WORD CBN_SETFOCUS = 3;
 constexpr WORD CBN_KILLFOCUS = 4;

@@ -34,7 +34,15 @@ enum class InputKind {
     Activate,    // the presenter's window gained the focus
     Deactivate,  // ... or lost it
     LowMemory,   // the system reports low memory
-    DropFile,    // path: a file dropped on the presenter
+    DropFile,    // path: a file dropped on the presenter or handed to the program;
+                 // answer, when set, is told what became of it
+};
+
+// What became of a file given to the program: whether it was imported, and
+// the lines that say what it did or why not.
+struct DropAnswer {
+    bool imported = false;
+    std::string text;
 };
 
 struct InputEvent {
@@ -44,6 +52,7 @@ struct InputEvent {
     UINT key = 0;
     WCHAR character = 0;
     std::string path{};
+    std::function<void(const DropAnswer&)> answer{};
 };
 
 // Starts the device's screen: the presenter when a display can be opened

@@ -42,6 +42,7 @@ enum ControlId : int {
     IDC_SENSITIVITY,
     IDC_NOTES,
     IDC_CALENDAR,
+    IDC_OCCURS_TEXT,
 };
 
 // The layout, in the page's pixels: a label column, then the fields.
@@ -139,6 +140,10 @@ void CreateFields(HWND editor) {
     AddButton(editor, IDC_ALL_DAY, BS_AUTOCHECKBOX, row(u"All day", IDC_ALL_DAY), kFieldLeft,
               kFieldLeft + 20);
     AddList(editor, IDC_OCCURS, row(u"Occurs", IDC_OCCURS));
+    // Under the box, the repetition in full when the box cannot show it: no
+    // room until then (ShowOccursDescription).
+    AddControl(editor, kStaticClass, u"", SS_LEFT | SS_NOPREFIX, IDC_OCCURS_TEXT,
+               {kFieldLeft + 2, y, kFieldRight, y});
     const int reminder = row(u"Reminder", IDC_REMINDER_SET);
     AddButton(editor, IDC_REMINDER_SET, BS_AUTOCHECKBOX, reminder, kFieldLeft, kFieldLeft + 18);
     AddEdit(editor, IDC_REMINDER_COUNT, reminder, kFieldLeft + 20, kFieldLeft + 50);
@@ -177,15 +182,77 @@ Occurs ListedOccurs(const FormContent& content) {
     return occurs != Occurs::Once && ends ? Occurs::Custom : occurs;
 }
 
-void FillOccurs(HWND list, const FormContent& content) {
+// Whether the closed box shows the text whole.
+bool FitsInBox(HWND box, const std::u16string& text) {
+    COMBOBOXINFO info{};
+    info.cbSize = sizeof info;
+    if (!GetComboBoxInfo(box, &info)) return true;
+    HDC dc = GetDC(box);
+    SIZE size{};
+    {
+        ControlFont font(dc, FontOf(box));
+        GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
+    }
+    ReleaseDC(box, dc);
+    return size.cx <= info.rcItem.right - info.rcItem.left;
+}
+
+void Layout(HWND editor);
+
+// Gives the description under the Occurs box the lines its text takes (none
+// for no text); the fields below it move with its bottom.
+void ShowOccursDescription(HWND editor, const std::u16string& text) {
+    HWND description = Item(editor, IDC_OCCURS_TEXT);
+    SetWindowTextW(description, text.c_str());
+    EditorState& state = *StateOf(editor);
+    const auto placed = std::find_if(state.controls.begin(), state.controls.end(),
+                                     [&](const Placed& p) { return p.control == description; });
+    if (placed == state.controls.end()) return;
+    RECT& place = placed->place;
+    int height = 0;
+    if (!text.empty()) {
+        HDC dc = GetDC(description);
+        {
+            ControlFont font(dc, FontOf(description));
+            height = WrappedTextHeight(dc, text, place.right - place.left, DT_LEFT | DT_NOPREFIX);
+        }
+        ReleaseDC(description, dc);
+        height += 4;  // room to the next row
+    }
+    const int shift = height - (place.bottom - place.top);
+    if (shift == 0) return;
+    const int below = place.bottom;
+    place.bottom += shift;
+    for (Placed& other : state.controls)
+        if (other.control != description && other.place.top >= below) {
+            other.place.top += shift;
+            other.place.bottom += shift;
+        }
+    state.scroll.setHeight(state.scroll.height() + shift);
+    state.scroll.scrollTo(editor, state.scroll.offset());
+    Layout(editor);
+}
+
+// The presets, and the content's own pattern when it is none of them: in
+// the box by its words when they fit, else as "Own pattern" with its words
+// in full below the box.
+void FillOccurs(HWND editor, const FormContent& content) {
+    HWND list = Item(editor, IDC_OCCURS);
     SendMessageW(list, CB_RESETCONTENT, 0, 0);
     const Occurs occurs = ListedOccurs(content);
-    if (occurs == Occurs::Custom) AddListEntry(list, RepetitionText(content), kOwnPattern);
+    std::u16string description;
+    if (occurs == Occurs::Custom) {
+        const std::u16string words = RepetitionText(content);
+        const bool fits = FitsInBox(list, words);
+        AddListEntry(list, fits ? words : u"Own pattern", kOwnPattern);
+        if (!fits) description = words;
+    }
     for (Occurs preset :
          {Occurs::Once, Occurs::Weekly, Occurs::Monthly, Occurs::Yearly, Occurs::Weekdays})
         AddListEntry(list, OccursText(preset, content.fields.start), static_cast<LPARAM>(preset));
     AddListEntry(list, OccursText(Occurs::Custom, content.fields.start), kEditPatternEntry);
     SelectListEntry(list, occurs == Occurs::Custom ? kOwnPattern : static_cast<LPARAM>(occurs));
+    ShowOccursDescription(editor, description);
 }
 
 // The calendars that take appointments, and the appointment's own (which
@@ -228,7 +295,7 @@ void ShowTimes(HWND editor, const FormContent& content) {
     EnableWindow(Item(editor, IDC_START_TIME), !f.allDay);
     EnableWindow(Item(editor, IDC_END_TIME), !f.allDay);
     SendMessageW(Item(editor, IDC_ALL_DAY), BM_SETCHECK, f.allDay ? BST_CHECKED : BST_UNCHECKED, 0);
-    FillOccurs(Item(editor, IDC_OCCURS), content);
+    FillOccurs(editor, content);
 }
 
 void ShowCategories(HWND editor, const std::u16string& categories) {
@@ -245,8 +312,6 @@ void ShowReminder(HWND editor, const Fields& f) {
     EnableWindow(Item(editor, IDC_REMINDER_COUNT), f.reminderSet);
     EnableWindow(Item(editor, IDC_REMINDER_UNIT), f.reminderSet);
 }
-
-void Layout(HWND editor);
 
 void ScrollTo(HWND editor, int offset) {
     if (StateOf(editor)->scroll.scrollTo(editor, offset)) Layout(editor);
@@ -374,7 +439,7 @@ void OnOccursChosen(HWND editor) {
         content.pattern.occurrences = 0;
         content.pattern.endDate = 0;
     }
-    FillOccurs(Item(editor, IDC_OCCURS), content);
+    FillOccurs(editor, content);
 }
 
 void OnReminderSet(HWND editor) {

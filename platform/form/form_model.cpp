@@ -1,6 +1,5 @@
 #include "platform/form/form_model.h"
 
-#include <algorithm>
 #include <cctype>
 
 #include "platform/base/text.h"
@@ -110,12 +109,11 @@ std::optional<InvitationSource> ReadInvitation(const std::string& text, const st
     if (occurrence && !file.changedOccurrence(uid, *occurrence)) occurrence.reset();
     const std::optional<std::size_t> event = EventFor(file, uid, occurrence);
     if (!event) return std::nullopt;
+    const std::vector<std::string> own = OwnAddresses();
+    if (!OrganisedByOther(file, *event, own)) return std::nullopt;
     std::optional<Answer> organizer = OrganizerOf(file, *event);
     std::vector<Answer> attendees = AnswersOf(file, *event);
-    const std::vector<std::string> own = OwnAddresses();
-    if (!organizer || attendees.empty() ||
-        std::find(own.begin(), own.end(), AddressKey(organizer->address)) != own.end())
-        return std::nullopt;
+    if (!organizer || attendees.empty()) return std::nullopt;
     return InvitationSource{std::move(*organizer), OwnAnswer(file, *event, own),
                             std::move(attendees), occurrence};
 }

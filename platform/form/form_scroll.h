@@ -10,6 +10,7 @@ class PageScroll {
 public:
     int offset() const { return offset_; }
     // The page's whole height, as laid out.
+    int height() const { return height_; }
     void setHeight(int height) { height_ = height; }
     // The offset kept within the page; false when it did not change.
     bool scrollTo(HWND page, int offset);

@@ -222,7 +222,7 @@ namespace device::form {
 
 void InstallAppointmentForm() {
     pim::SetAppointmentFormPresenter(pim::ShowAppointmentForm);
-    pim::SetImportDialogs({pim::AskCancellation, pim::TellImport});
+    pim::SetImportDialogs({pim::AskCancellation, pim::ImportNotice, pim::TellImport});
 }
 
 bool OpenShownFormInEditor() {

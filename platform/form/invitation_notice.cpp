@@ -125,9 +125,8 @@ bool AskCancellation(HWND owner, const ImportedSeries& planned) {
            IDYES;
 }
 
-void TellImport(HWND owner, const ImportResult& result) {
-    const std::u16string notice = ImportNotice(result);
-    if (!notice.empty()) MessageBoxW(owner, notice.c_str(), kImportTitle, MB_OK);
+void TellImport(HWND owner, const std::u16string& notice) {
+    MessageBoxW(owner, notice.c_str(), kImportTitle, MB_OK);
 }
 
 }  // namespace device::pim

@@ -23,6 +23,6 @@ std::u16string AnswerStatus(const std::string& partstat);
 
 // The import's dialogs: the question (Yes removes) and the notice.
 bool AskCancellation(HWND owner, const ImportedSeries& planned);
-void TellImport(HWND owner, const ImportResult& result);
+void TellImport(HWND owner, const std::u16string& notice);
 
 }  // namespace device::pim

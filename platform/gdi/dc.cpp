@@ -88,6 +88,11 @@ COLORREF SetTextColor(HDC handle, COLORREF colour) {
     return previous;
 }
 
+COLORREF GetTextColor(HDC handle) {
+    auto dc = LookupDC(handle);
+    return dc ? ColorFromPixel(dc->textColour) : CLR_INVALID;
+}
+
 COLORREF SetBkColor(HDC handle, COLORREF colour) {
     auto dc = LookupDC(handle);
     if (!dc) return CLR_INVALID;

@@ -145,6 +145,7 @@ int SelectClipRgn(HDC dc, HRGN region);
 
 // Drawing state.
 COLORREF SetTextColor(HDC dc, COLORREF colour);
+COLORREF GetTextColor(HDC dc);  // CLR_INVALID for no context
 COLORREF SetBkColor(HDC dc, COLORREF colour);
 int SetBkMode(HDC dc, int mode);
 

@@ -50,8 +50,9 @@ public:
                 search_ = NewSearchIndex(store_);
             }
             if (imports_)
-                SetDropFileHandler(
-                    [imports = imports_](const std::string& path) { QueueImport(imports, path); });
+                SetDropFileHandler([imports = imports_](const std::string& path, auto answer) {
+                    QueueImport(imports, path, std::move(answer));
+                });
         }
         return store_ ? S_OK : E_FAIL;
     }

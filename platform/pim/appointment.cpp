@@ -214,8 +214,7 @@ public:
         if (s.fields.end < s.fields.start) return E_INVALIDARG;
         if (s.oid == 0) {
             const bool recurs = s.pattern && s.patternChanged && !s.clearPattern;
-            const std::optional<std::uint32_t> oid =
-                store_->create(s.fields, recurs ? &*s.pattern : nullptr, s.calendar);
+            const std::optional<std::uint32_t> oid = created(s, recurs);
             if (!oid) return E_FAIL;
             std::lock_guard guard(lock_);
             AppointmentState& state = own();
@@ -224,6 +223,7 @@ public:
             state.recurring = recurs;
             state.changed = 0;
             state.patternChanged = false;
+            state.copyOf.reset();
             return S_OK;
         }
         Edit edit{s.occurrence, s.originalStart, s.fields, s.changed,
@@ -245,20 +245,32 @@ public:
         state.clearPattern = false;
         return S_OK;
     }
-    HRESULT Delete() override {
+    HRESULT Delete() override { return remove(false); }
+    // With `ifUnchanged`, a one-off or series goes only while its file is
+    // as this object read it.
+    HRESULT remove(bool ifUnchanged) {
         const AppointmentState s = state();
         if (s.oid == 0) return S_OK;  // never saved: nothing to delete
         if (!store_) return E_FAIL;
-        const bool removed =
-            s.occurrence ? store_->removeOccurrence(s.oid, s.originalStart) : store_->remove(s.oid);
-        return removed ? S_OK : E_FAIL;
+        if (s.occurrence) return store_->removeOccurrence(s.oid, s.originalStart) ? S_OK : E_FAIL;
+        const std::shared_ptr<const Series> read = ifUnchanged ? since() : nullptr;
+        bool changed = false;
+        if (store_->remove(s.oid, read.get(), &changed)) return S_OK;
+        return changed ? PIM_E_CHANGED : E_FAIL;
     }
     HRESULT Copy(IAppointment** copy) override {
         if (!copy) return E_POINTER;
+        const AppointmentState original = state();
         AppointmentState fresh;
-        fresh.fields = state().fields;
+        fresh.fields = original.fields;
         fresh.fields.cancelled = false;  // a copy is a new appointment of its own
+        // Every field as the original shows it (an occurrence its own times
+        // and texts); the save writes those that differ from its file.
         fresh.changed = kAllFields;
+        if (original.oid != 0)
+            fresh.copyOf = AppointmentState::Source{
+                original.oid,
+                original.occurrence ? std::optional(original.originalStart) : std::nullopt};
         *copy = NewAppointment(store_, std::move(fresh));
         return S_OK;
     }
@@ -269,6 +281,17 @@ public:
 
 private:
     static VARIANT_BOOL Bool(bool value) { return value ? VARIANT_TRUE : VARIANT_FALSE; }
+
+    // The first save of a new item or a copy: its OID.
+    std::optional<std::uint32_t> created(const AppointmentState& s, bool recurs) const {
+        const Pattern* pattern = recurs ? &*s.pattern : nullptr;
+        if (!s.copyOf) return store_->create(s.fields, pattern, s.calendar);
+        Edit edit;
+        edit.fields = s.fields;
+        edit.changed = s.changed;
+        if (pattern) edit.pattern = *pattern;
+        return store_->copy(s.copyOf->oid, s.copyOf->occurrence, edit, s.calendar);
+    }
 
     template <class T, class Reader>
     HRESULT Read(T* out, Reader reader) const {
@@ -410,3 +433,8 @@ void SetPatternOfItem(IAppointment* appointment, const Pattern& pattern) {
 }
 
 }  // namespace device::pim
+
+HRESULT DeleteIfUnchanged(IAppointment* appointment) {
+    auto* item = appointment ? device::pim::AsAppointment(appointment) : nullptr;
+    return item ? item->remove(true) : E_INVALIDARG;
+}

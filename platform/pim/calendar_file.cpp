@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <ctime>
 #include <random>
+#include <unordered_map>
 
 #include "platform/base/text.h"
 #include "platform/pim/alarm_triggers.h"
@@ -194,26 +195,20 @@ IcalComponent ParseCalendar(const std::string& text, std::string* problem) {
     return ParseIcalText(text, problem);
 }
 
-std::optional<Series> SeriesOf(IcalComponent& root) {
-    if (!root) return std::nullopt;
-    const std::vector<icalcomponent*> events = EventsOf(root.get());
-    if (events.empty()) return std::nullopt;
+namespace {
+
+// The series of a calendar whose events all have one UID.
+Series OneSeries(IcalComponent root, const std::vector<icalcomponent*>& events, bool clean) {
     Series series;
     series.uid = Uid(events.front());
-    for (icalcomponent* event : events)
-        if (const std::string other = Uid(event); other != series.uid) {
-            ReportReadingProblem("it holds more than one series (UIDs \"" + series.uid +
-                                 "\" and \"" + other + "\"); only the first is shown");
-            break;
-        }
     icalcomponent* master = MasterOf(events, series.uid);
-    series.readOnly = !master || icalcomponent_count_errors(root.get()) > 0;
+    series.readOnly = !master || !clean;
     if (!master) master = events.front();
     series.master = ReadFields(master, root.get());
     series.alarms = AlarmTriggersOf(master);
     for (icalcomponent* event : events) {
         icalproperty* id = icalcomponent_get_first_property(event, ICAL_RECURRENCEID_PROPERTY);
-        if (event == master || !id || Uid(event) != series.uid) continue;
+        if (event == master || !id) continue;
         icalparameter* range = icalproperty_get_first_parameter(id, ICAL_RANGE_PARAMETER);
         series.overrides.push_back(
             {TimeOf(id, root.get()), ReadFields(event, root.get()), AlarmTriggersOf(event),
@@ -223,6 +218,68 @@ std::optional<Series> SeriesOf(IcalComponent& root) {
                        icalcomponent_get_first_property(master, ICAL_RDATE_PROPERTY);
     if (series.recurring) AddRecurrence(series, std::move(root), master);
     return series;
+}
+
+// The UIDs of a calendar's events, each once in the order of the text,
+// and for each event the number of its UID.
+struct Uids {
+    std::vector<std::string> names;
+    std::vector<std::size_t> ofEvent;
+};
+Uids UidsOf(const std::vector<icalcomponent*>& events) {
+    Uids uids;
+    std::unordered_map<std::string, std::size_t> numbers;
+    for (icalcomponent* event : events) {
+        const auto [known, added] = numbers.try_emplace(Uid(event), uids.names.size());
+        if (added) uids.names.push_back(known->first);
+        uids.ofEvent.push_back(known->second);
+    }
+    return uids;
+}
+
+// The events of each UID taken out of `root` into a calendar of their own,
+// with copies of root's time zones, which their times may name. All are
+// taken before any is read: a series read frees what it does not keep.
+std::vector<IcalComponent> SplitByUid(icalcomponent* root,
+                                      const std::vector<icalcomponent*>& events, const Uids& uids) {
+    std::vector<IcalComponent> calendars;
+    for (std::size_t uid = 0; uid < uids.names.size(); ++uid) {
+        icalcomponent* calendar =
+            calendars.emplace_back(icalcomponent_new(ICAL_VCALENDAR_COMPONENT)).get();
+        for (icalcomponent* zone =
+                 icalcomponent_get_first_component(root, ICAL_VTIMEZONE_COMPONENT);
+             zone; zone = icalcomponent_get_next_component(root, ICAL_VTIMEZONE_COMPONENT))
+            icalcomponent_add_component(calendar, icalcomponent_new_clone(zone));
+    }
+    for (std::size_t event = 0; event < events.size(); ++event) {
+        icalcomponent_remove_component(root, events[event]);
+        icalcomponent_add_component(calendars[uids.ofEvent[event]].get(), events[event]);
+    }
+    return calendars;
+}
+
+}  // namespace
+
+std::vector<Series> SeriesOf(IcalComponent& root) {
+    std::vector<Series> every;
+    if (!root) return every;
+    const std::vector<icalcomponent*> events = EventsOf(root.get());
+    if (events.empty()) return every;
+    const bool clean = icalcomponent_count_errors(root.get()) == 0;
+    const Uids uids = UidsOf(events);
+    if (uids.names.size() == 1) {
+        every.push_back(OneSeries(std::move(root), events, clean));
+        return every;
+    }
+    ReportReadingProblem("it holds " + std::to_string(uids.names.size()) + " series (UIDs \"" +
+                         uids.names[0] + "\" and \"" + uids.names[1] + "\"" +
+                         (uids.names.size() > 2 ? ", ..." : "") + "); each is shown on its own");
+    for (IcalComponent& calendar : SplitByUid(root.get(), events, uids)) {
+        const std::vector<icalcomponent*> its = EventsOf(calendar.get());
+        every.push_back(OneSeries(std::move(calendar), its, clean));
+        every.back().sharesFile = true;
+    }
+    return every;
 }
 
 std::size_t CleanCalendarEvents(const std::string& text, std::string* problem) {
@@ -237,10 +294,20 @@ std::size_t CleanCalendarEvents(const std::string& text, std::string* problem) {
         icalcomponent_count_components(root.get(), ICAL_VEVENT_COMPONENT));
 }
 
-std::optional<Series> ReadSeries(const std::string& text, std::string* problem) {
+std::vector<Series> ReadEverySeries(const std::string& text, std::string* problem) {
     IcalComponent root = ParseCalendar(text, problem);
     auto libical = LockLibical();
     return SeriesOf(root);
+}
+
+std::optional<Series> ReadSeries(const std::string& text, std::string* problem,
+                                 std::string_view uid) {
+    std::vector<Series> every = ReadEverySeries(text, problem);
+    const auto found = std::find_if(every.begin(), every.end(), [&](const Series& series) {
+        return uid.empty() || series.uid == uid;
+    });
+    if (found == every.end()) return std::nullopt;
+    return std::move(*found);
 }
 
 // ---------------------------------------------------------------------------

@@ -14,16 +14,20 @@
 
 namespace device::pim {
 
-// The series of a file's text (its first UID); nullopt when the text holds
-// no event. Takes the libical lock. Path, stamp and OID are the caller's.
-std::optional<Series> ReadSeries(const std::string& text, std::string* problem = nullptr);
+// Every series of a file's text, one per UID in the order of the text
+// (none when it holds no event). Takes the libical lock. Path, stamp and
+// OID are the caller's.
+std::vector<Series> ReadEverySeries(const std::string& text, std::string* problem = nullptr);
+// The series of that UID (empty: the first), or nullopt.
+std::optional<Series> ReadSeries(const std::string& text, std::string* problem = nullptr,
+                                 std::string_view uid = {});
 // The same in two steps, so that many files parse at once: libical's
 // parser keeps its scratch memory and error state per thread and reaches
 // only the UTC zone, built before the first parse, so ParseCalendar needs no
-// lock; SeriesOf looks up zones and needs it. SeriesOf takes `root` over when the series recurs;
+// lock; SeriesOf looks up zones and needs it. SeriesOf takes `root` over when a series recurs;
 // otherwise the caller frees it (best outside the lock).
 IcalComponent ParseCalendar(const std::string& text, std::string* problem = nullptr);
-std::optional<Series> SeriesOf(IcalComponent& root);
+std::vector<Series> SeriesOf(IcalComponent& root);
 // The number of VEVENTs of a text that is one calendar libical reads
 // without errors; 0 for any other text, with the reason in `problem`.
 std::size_t CleanCalendarEvents(const std::string& text, std::string* problem = nullptr);

@@ -144,7 +144,7 @@ std::string CalendarText::linesNamed(std::size_t event,
                                      const std::vector<std::string_view>& names) const {
     const Span span = events().at(event);
     std::string found;
-    for (std::size_t i = span.begin + 1; i < propertyEnd(span); ++i)
+    for (std::size_t i = span.begin + 1, end = propertyEnd(span); i < end; ++i)
         if (std::find(names.begin(), names.end(), names_[i]) != names.end())
             found += Unfolded(lines_[i]) + "\n";
     return found;
@@ -194,7 +194,7 @@ std::vector<std::string> CalendarText::propertyLines(std::size_t event,
                                                      std::string_view name) const {
     const Span span = events().at(event);
     std::vector<std::string> lines;
-    for (std::size_t i = span.begin + 1; i < propertyEnd(span); ++i)
+    for (std::size_t i = span.begin + 1, end = propertyEnd(span); i < end; ++i)
         if (names_[i] == name) lines.push_back(lines_[i]);
     return lines;
 }
@@ -203,14 +203,14 @@ std::vector<std::string> CalendarText::unfoldedLines(std::size_t event,
                                                      std::string_view name) const {
     const Span span = events().at(event);
     std::vector<std::string> lines;
-    for (std::size_t i = span.begin + 1; i < propertyEnd(span); ++i)
+    for (std::size_t i = span.begin + 1, end = propertyEnd(span); i < end; ++i)
         if (names_[i] == name) lines.push_back(Unfolded(lines_[i]));
     return lines;
 }
 
 std::string CalendarText::upperValue(std::size_t event, std::string_view name) const {
     const Span span = events().at(event);
-    for (std::size_t i = span.begin + 1; i < propertyEnd(span); ++i)
+    for (std::size_t i = span.begin + 1, end = propertyEnd(span); i < end; ++i)
         if (names_[i] == name) return valueOf(i);
     return {};
 }
@@ -235,7 +235,7 @@ std::vector<std::pair<std::string, std::string>> CalendarText::timeZoneBlocks() 
     for (std::size_t i = 0; i < lines_.size(); ++i) {
         if (names_[i] == "BEGIN" && depth++ == 1) child = i;
         if (names_[i] != "END" || --depth != 1 || valueOf(child) != "VTIMEZONE") continue;
-        for (std::size_t j = child + 1; j < propertyEnd({child, i}); ++j) {
+        for (std::size_t j = child + 1, end = propertyEnd({child, i}); j < end; ++j) {
             if (names_[j] != "TZID") continue;
             const std::string line = Unfolded(lines_[j]);
             zones.emplace_back(line.substr(line.find(':') + 1), linesOf({child, i}));
@@ -274,6 +274,21 @@ std::string CalendarText::linesOf(const Span& span) const {
     std::string block;
     for (std::size_t i = span.begin; i <= span.end; ++i) block += lines_[i];
     return block;
+}
+
+std::string SeriesPartOf(const std::string& text, std::string_view uid) {
+    const std::vector<SeriesText> every = CalendarText(text).seriesTexts();
+    if (every.size() < 2) return text;
+    const auto own = std::find_if(every.begin(), every.end(),
+                                  [&](const SeriesText& series) { return series.uid == uid; });
+    return own == every.end() ? std::string() : own->text;
+}
+
+std::string WithoutSeries(const std::string& text, std::string_view uid) {
+    CalendarText file(text);
+    for (std::size_t event = file.eventCount(); event-- > 0;)
+        if (file.uid(event) == uid) file.removeEvent(event);
+    return file.text();
 }
 
 std::vector<SeriesText> CalendarText::seriesTexts() const {

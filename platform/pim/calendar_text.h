@@ -20,6 +20,13 @@ struct SeriesText {
     std::string text;
 };
 
+// For a file that holds several series (UIDs): the text of the one of
+// that UID as seriesTexts() gives it (the whole text when it holds no
+// other), and the text without that series' events, every other line
+// as it was.
+std::string SeriesPartOf(const std::string& text, std::string_view uid);
+std::string WithoutSeries(const std::string& text, std::string_view uid);
+
 class CalendarText {
 public:
     explicit CalendarText(const std::string& text);

@@ -33,8 +33,9 @@ struct ICalendars : IDispatch {
     // The user's choices, kept for the next start; E_INVALIDARG for a
     // calendar there is none of (or, for the default, one that cannot take
     // new appointments), E_FAIL when the registry cannot be written. A
-    // calendar shown or hidden is so at once; its choice reaches the
-    // registry a moment later (by Logoff at the latest).
+    // calendar shown or hidden is so at once, and the log-on window is told
+    // as of another program's change; its choice reaches the registry a
+    // moment later (by Logoff at the latest).
     virtual HRESULT SetShown(BSTR folder, VARIANT_BOOL shown) = 0;
     virtual HRESULT SetReadOnly(BSTR folder, VARIANT_BOOL readOnly) = 0;
     virtual HRESULT SetDefault(BSTR folder) = 0;

@@ -85,6 +85,13 @@ struct AppointmentState {
     bool patternChanged = false;
     bool clearPattern = false;
     std::string calendar;  // a new item's: the folder name of the calendar Save creates it in
+    // A copy not saved yet: the item it copies (an OID, and the original
+    // start of the occurrence when it copies one), whose file Save copies.
+    struct Source {
+        std::uint32_t oid = 0;
+        std::optional<LocalSeconds> occurrence;
+    };
+    std::optional<Source> copyOf;
 };
 
 AppointmentState StateOf(const Series& series, const Occurrence& item);
@@ -98,9 +105,8 @@ std::optional<AppointmentState> StateOfItem(IDispatch* item);
 std::shared_ptr<Store> StoreOfItem(IDispatch* item);
 // A save of the store's own appointment object that does as `choice` says
 // with fields another program changed too since the item was read (the
-// program's own saves keep the user's values); PIM_E_CHANGED, with those
-// fields, when asked to ask.
-constexpr HRESULT PIM_E_CHANGED = static_cast<HRESULT>(0x80040301);
+// program's own saves keep the user's values); PIM_E_CHANGED (pim.h), with
+// those fields, when asked to ask.
 HRESULT SaveItemResolving(IAppointment* appointment, OnConflict choice, std::uint32_t* conflicts);
 // The pattern object of an appointment (which it keeps alive).
 IRecurrencePattern* NewRecurrencePattern(std::shared_ptr<Store> store, IAppointment* appointment);

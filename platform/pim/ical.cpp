@@ -3,6 +3,9 @@
 #include <unicode/timezone.h>
 #include <unicode/unistr.h>
 
+#include <algorithm>
+#include <array>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -72,6 +75,61 @@ bool IsUnreadExtension(std::string_view line) {
     };
     return !named(kBusyStatusName, false) && !named("X-LIC-", true);
 }
+
+// The standard properties that the store (or libical, for a zone) reads
+// from the components: of a single one the first, of a list its items.
+struct ReadProperty {
+    std::string_view name;
+    bool list;
+};
+constexpr ReadProperty kReadProperties[] = {
+    {"UID", false},     {"SUMMARY", false},        {"LOCATION", false},      {"DESCRIPTION", false},
+    {"DTSTART", false}, {"DTEND", false},          {"DURATION", false},      {"STATUS", false},
+    {"CLASS", false},   {"TRANSP", false},         {"RECURRENCE-ID", false}, {"TRIGGER", false},
+    {"ACTION", false},  {"TZID", false},           {"TZOFFSETFROM", false},  {"TZOFFSETTO", false},
+    {"TZNAME", false},  {"X-LIC-LOCATION", false}, {"CATEGORIES", true},     {"RRULE", true},
+    {"RDATE", true},    {"EXDATE", true},          {kBusyStatusName, true},
+};
+constexpr std::size_t kReadPropertyCount = std::size(kReadProperties);
+
+bool SameName(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::toupper(static_cast<unsigned char>(x)) == y;
+           });
+}
+
+// What of a text's repeated properties the parser hands to libical, which
+// keeps hundreds of bytes for a line: of a single property the first in
+// each component, of a list the first kMaxListItems in each component, of
+// the properties nothing reads (kept only so that libical checks them) the
+// first kMaxUnreadLines of the text. The rest stays in the text, which
+// every write keeps.
+class Repeats {
+public:
+    void begin() { counts_.emplace_back(); }
+    void end() {
+        if (!counts_.empty()) counts_.pop_back();
+    }
+    bool keep(std::string_view line) {
+        const std::string_view name = line.substr(0, line.find_first_of(";:"));
+        for (std::size_t read = 0; read < kReadPropertyCount; ++read) {
+            if (!SameName(name, kReadProperties[read].name)) continue;
+            if (counts_.empty()) return true;
+            const std::uint32_t seen = counts_.back()[read]++;
+            if (!kReadProperties[read].list) return seen == 0;
+            if (seen == kMaxListItems)
+                ReportReadingProblem(
+                    "a component lists " + std::string(kReadProperties[read].name) + " more than " +
+                    std::to_string(kMaxListItems) + " times; only the first are read");
+            return seen < kMaxListItems;
+        }
+        return unread_++ < kMaxUnreadLines;
+    }
+
+private:
+    std::vector<std::array<std::uint32_t, kReadPropertyCount>> counts_;  // per open component
+    std::size_t unread_ = 0;
+};
 
 // The observances of a zone repeat at most yearly, as every real zone's do.
 bool RepeatsAtMostYearly(icalcomponent* zone) {
@@ -155,6 +213,7 @@ IcalComponent ParseIcalText(std::string_view text, std::string* problem) {
     std::vector<icalcomponent*> roots;
     std::string line;
     int depth = 0;
+    Repeats repeats;
     auto fail = [&](const std::string& why) {
         for (icalcomponent* root : roots) icalcomponent_free(root);
         if (problem) *problem = why;
@@ -176,10 +235,17 @@ IcalComponent ParseIcalText(std::string_view text, std::string* problem) {
             ++at;
         }
         if (line.empty() || IsUnreadExtension(line)) continue;
-        if (StartsWithWord(line, "BEGIN") && ++depth > kMaxNesting)
-            return fail("its components nest more than " + std::to_string(kMaxNesting) + " deep");
-        if (StartsWithWord(line, "END") && --depth < 0)
-            return fail("an END line comes before its BEGIN");
+        if (StartsWithWord(line, "BEGIN")) {
+            if (++depth > kMaxNesting)
+                return fail("its components nest more than " + std::to_string(kMaxNesting) +
+                            " deep");
+            repeats.begin();
+        } else if (StartsWithWord(line, "END")) {
+            if (--depth < 0) return fail("an END line comes before its BEGIN");
+            repeats.end();
+        } else if (!repeats.keep(line)) {
+            continue;
+        }
         if (icalcomponent* root = icalparser_add_line(parser.get(), line.data()))
             roots.push_back(root);
     }
@@ -294,10 +360,22 @@ icaltimetype IcalTimeOf(LocalSeconds time) {
     return result;
 }
 
+// libical expands a zone's changes up to the year 2582 only, and asked for a
+// later time expands them all again on every call (a second and more in a
+// far year). A time from 2500 on is read as the time 400 years earlier, as
+// often as needed: the calendar repeats every 400 years, weekdays included,
+// and a zone's offsets that far on repeat its last yearly rules.
+LocalSeconds InLibicalsYears(LocalSeconds time) {
+    constexpr LocalSeconds kCycle = 146'097 * kSecondsPerDay;
+    static const LocalSeconds kFoldedFrom = FromCivil({2500, 1, 1, 0, 0, 0});
+    if (time < kFoldedFrom) return time;
+    return time - ((time - kFoldedFrom) / kCycle + 1) * kCycle;
+}
+
 // The offset from UTC that `zone` has at an instant.
 LocalSeconds OffsetAt(icaltimezone* zone, LocalSeconds instant) {
     if (IsUtc(zone)) return 0;
-    icaltimetype time = IcalTimeOf(instant);
+    icaltimetype time = IcalTimeOf(InLibicalsYears(instant));
     time.zone = icaltimezone_get_utc_timezone();
     return icaltimezone_get_utc_offset_of_utc_time(zone, &time, nullptr);
 }
@@ -305,7 +383,7 @@ LocalSeconds OffsetAt(icaltimezone* zone, LocalSeconds instant) {
 // libical's offset for a wall-clock time, which it finds faster than that
 // of an instant, but reads its own way in a gap or an overlap.
 LocalSeconds WallOffset(icaltimezone* zone, LocalSeconds wall) {
-    icaltimetype time = IcalTimeOf(wall);
+    icaltimetype time = IcalTimeOf(InLibicalsYears(wall));
     return icaltimezone_get_utc_offset(zone, &time, nullptr);
 }
 

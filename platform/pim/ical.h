@@ -31,6 +31,13 @@ constexpr std::size_t kMaxContentLine = 1 << 20;
 // Outlook's busy status, beside TRANSP for the states that TRANSP cannot tell.
 constexpr std::string_view kBusyStatusName = "X-MICROSOFT-CDO-BUSYSTATUS";
 
+// The items of a list property (CATEGORIES, RRULE, RDATE, EXDATE) that one
+// component gives the store; no real series lists more.
+constexpr std::uint32_t kMaxListItems = 4096;
+// The lines of properties that nothing reads (COMMENT, ATTENDEE, DTSTAMP…)
+// that libical checks of a file; a real file has far fewer.
+constexpr std::size_t kMaxUnreadLines = 4096;
+
 // Components nested deeper than this make a file unreadable: libical walks
 // its components recursively, and real calendars nest three deep.
 constexpr int kMaxNesting = 32;
@@ -42,7 +49,11 @@ constexpr int kMaxNesting = 32;
 // than kMaxNesting or an END before any BEGIN (which libical would only
 // complain about on standard error). Extension properties (X-) that the
 // store does not read are left to the text, which every write keeps: a
-// flood of them would cost libical hundreds of bytes a line. Needs no
+// flood of them would cost libical hundreds of bytes a line. So are the
+// repeats of standard properties past what is read (the first of a single
+// property in a component, kMaxListItems of a list such as EXDATE, named
+// on standard error when there are more) and the properties nothing reads
+// past the first kMaxUnreadLines, which libical only checks. Needs no
 // lock: libical's parser keeps its state per parser and thread, and the
 // global state it reaches (the UTC zone) is built before the first parse.
 IcalComponent ParseIcalText(std::string_view text, std::string* problem = nullptr);

@@ -1,9 +1,12 @@
 #include "platform/pim/import_queue.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <deque>
+#include <filesystem>
 #include <mutex>
 
+#include "platform/base/text.h"
 #include "platform/pim/own_addresses.h"
 #include "platform/window/window.h"
 
@@ -14,8 +17,12 @@ public:
     HWND owner = nullptr;
     HWND window = nullptr;
     std::weak_ptr<Store> store;
-    std::mutex lock;  // guards paths only
-    std::deque<std::string> paths;
+    struct Queued {
+        std::string path;
+        std::function<void(const DropAnswer&)> answer;
+    };
+    std::mutex lock;  // guards queued only
+    std::deque<Queued> queued;
 };
 
 namespace {
@@ -36,9 +43,25 @@ HWND DialogOwner(const ImportQueue& queue) {
     return active ? active : queue.owner;
 }
 
-void Import(ImportQueue& queue, const std::string& path) {
+std::string FileName(const std::string& path) {
+    return std::filesystem::path(path).filename().string();
+}
+
+// A file left in the queue when it ends, or given when the store is gone.
+DropAnswer NotImportedInTime(const std::string& path) {
+    return {false, FileName(path) + " was not imported: Pellucan closed first"};
+}
+
+// Imports the file and answers whoever gave it (before any box shows, so
+// that they need not wait for the user); a plain drop that is refused is
+// said on standard error instead.
+void Import(ImportQueue& queue, const ImportQueue::Queued& file) {
+    const std::string& path = file.path;
     const std::shared_ptr<Store> store = queue.store.lock();
-    if (!store) return;
+    if (!store) {
+        if (file.answer) file.answer(NotImportedInTime(path));
+        return;
+    }
     const ImportDialogs installed = InstalledDialogs();
     const ImportResult result = store->importFile(
         path,
@@ -47,13 +70,17 @@ void Import(ImportQueue& queue, const std::string& path) {
                    installed.askCancellation(DialogOwner(queue), planned);
         },
         OwnAddresses());
+    const std::u16string notice =
+        result.read && installed.notice ? installed.notice(result) : std::u16string();
+    if (file.answer) file.answer(ImportAnswer(path, result, notice));
     if (!result.read) {
-        std::fprintf(stderr, "pellucan: %s was not imported: %s\n", path.c_str(),
-                     result.problem.c_str());
+        if (!file.answer)
+            std::fprintf(stderr, "pellucan: %s was not imported: %s\n", path.c_str(),
+                         result.problem.c_str());
         MessageBeep(0);
         return;
     }
-    if (installed.tell) installed.tell(DialogOwner(queue), result);
+    if (installed.tell && !notice.empty()) installed.tell(DialogOwner(queue), notice);
 }
 
 LRESULT CALLBACK ImportWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -62,14 +89,14 @@ LRESULT CALLBACK ImportWindowProc(HWND window, UINT message, WPARAM wParam, LPAR
     const std::shared_ptr<ImportQueue> queue =
         reinterpret_cast<ImportQueue*>(GetWindowLongW(window, GWL_USERDATA))->shared_from_this();
     for (;;) {
-        std::string path;
+        ImportQueue::Queued file;
         {
             std::lock_guard guard(queue->lock);
-            if (queue->paths.empty()) break;
-            path = std::move(queue->paths.front());
-            queue->paths.pop_front();
+            if (queue->queued.empty()) break;
+            file = std::move(queue->queued.front());
+            queue->queued.pop_front();
         }
-        Import(*queue, path);
+        Import(*queue, file);
     }
     return 0;
 }
@@ -96,19 +123,45 @@ std::shared_ptr<ImportQueue> StartImports(HWND owner, const std::shared_ptr<Stor
     return queue;
 }
 
-void QueueImport(const std::shared_ptr<ImportQueue>& queue, const std::string& path) {
+void QueueImport(const std::shared_ptr<ImportQueue>& queue, const std::string& path,
+                 std::function<void(const DropAnswer&)> answer) {
     {
         std::lock_guard guard(queue->lock);
-        queue->paths.push_back(path);
+        queue->queued.push_back({path, std::move(answer)});
     }
     PostMessageW(queue->window, kImportQueued, 0, 0);
+}
+
+DropAnswer ImportAnswer(const std::string& path, const ImportResult& result,
+                        const std::u16string& notice) {
+    const std::string name = FileName(path);
+    if (!result.read) return {false, name + " was not imported: " + result.problem};
+    using Outcome = ImportedSeries::Outcome;
+    const auto count = [&](Outcome outcome) {
+        return std::count_if(
+            result.series.begin(), result.series.end(),
+            [&](const ImportedSeries& series) { return series.outcome == outcome; });
+    };
+    const auto added = count(Outcome::kAdded);
+    std::string text;
+    if (added > 0)
+        text = "imported " + std::to_string(added) +
+               (added == 1 ? " appointment" : " appointments") + " from " + name + "\n";
+    if (!notice.empty()) text += ToUtf8(notice) + "\n";
+    if (text.empty()) text = name + " changed nothing in your calendar\n";
+    return {count(Outcome::kNotWritten) == 0, text};
 }
 
 void StopImports(const std::shared_ptr<ImportQueue>& queue) {
     if (!queue) return;
     DestroyWindow(queue->window);
-    std::lock_guard guard(queue->lock);
-    queue->paths.clear();
+    std::deque<ImportQueue::Queued> left;
+    {
+        std::lock_guard guard(queue->lock);
+        left.swap(queue->queued);
+    }
+    for (const ImportQueue::Queued& file : left)
+        if (file.answer) file.answer(NotImportedInTime(file.path));
 }
 
 }  // namespace device::pim

@@ -315,6 +315,7 @@ Snapshot::YearDays Snapshot::busyDays(int year) const {
     std::vector<Occurrence> found;
     appendFrom(first, first + kDaysAsked, found);
     for (const Occurrence& o : found) {
+        if (cancelledOf(o)) continue;  // called off: not busy
         // An all-day item counts to the end it reports (as the year view
         // reads it), which gives another last day only for an end in the
         // first minute of a day: the others are not read.
@@ -333,11 +334,20 @@ Snapshot::YearDays Snapshot::busyDays(int year) const {
     return busy;
 }
 
+const Fields& Snapshot::wholeFieldsOf(const Occurrence& o) const {
+    const Series& series = *series_[o.series - wholeBase_];
+    return o.change >= 0 ? series.overrides[static_cast<std::size_t>(o.change)].fields
+                         : series.master;
+}
+
 bool Snapshot::allDayOf(const Occurrence& o) const {
     if (o.series < wholeBase_) return packed_->items()[o.series].allDay();
-    const Series& series = *series_[o.series - wholeBase_];
-    return o.change >= 0 ? series.overrides[static_cast<std::size_t>(o.change)].fields.allDay
-                         : series.master.allDay;
+    return wholeFieldsOf(o).allDay;
+}
+
+// A cancelled series is never packed.
+bool Snapshot::cancelledOf(const Occurrence& o) const {
+    return o.series >= wholeBase_ && wholeFieldsOf(o).cancelled;
 }
 
 std::vector<Occurrence> Snapshot::seriesItems() const {

@@ -131,7 +131,10 @@ private:
     std::shared_ptr<const std::vector<Occurrence>> month(int month) const;
     void addPackedMonth(int month, std::vector<Occurrence>& occurrences) const;
     void addRecurring(std::uint32_t index, const Recurrence::StartMonths& months);
+    // The fields of an occurrence of a whole series (its override's, if any).
+    const Fields& wholeFieldsOf(const Occurrence& occurrence) const;
     bool allDayOf(const Occurrence& occurrence) const;
+    bool cancelledOf(const Occurrence& occurrence) const;
 
     std::shared_ptr<const PackedList> packed_;
     std::vector<bool> gone_;

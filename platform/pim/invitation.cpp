@@ -181,6 +181,15 @@ std::optional<Answer> OrganizerOf(const CalendarText& calendar, std::size_t even
     return AttendeeOf(lines.front());
 }
 
+bool OrganisedByOther(const CalendarText& calendar, std::size_t event,
+                      const std::vector<std::string>& ownAddresses) {
+    const std::optional<Answer> organizer = OrganizerOf(calendar, event);
+    if (!organizer || calendar.unfoldedLines(event, "ATTENDEE").empty()) return false;
+    const std::string key = AddressKey(organizer->address);
+    return std::none_of(ownAddresses.begin(), ownAddresses.end(),
+                        [&](const std::string& own) { return AddressKey(own) == key; });
+}
+
 std::optional<Answer> OwnAnswer(const CalendarText& calendar, std::size_t event,
                                 const std::vector<std::string>& ownAddresses) {
     for (Answer& answer : AnswersOf(calendar, event))

@@ -54,6 +54,11 @@ struct Answer {
 std::vector<Answer> AnswersOf(const CalendarText& calendar, std::size_t event);
 // The event's ORGANIZER (its PARTSTAT empty); none when it has none.
 std::optional<Answer> OrganizerOf(const CalendarText& calendar, std::size_t event);
+// Whether someone else organises the event: it has attendees and an
+// ORGANIZER that is none of the user's addresses. Only the organiser gives
+// an event a new SEQUENCE (RFC 5546 section 2.1.4).
+bool OrganisedByOther(const CalendarText& calendar, std::size_t event,
+                      const std::vector<std::string>& ownAddresses);
 // The attendee of the event's ATTENDEE lines whose address is one of these.
 std::optional<Answer> OwnAnswer(const CalendarText& calendar, std::size_t event,
                                 const std::vector<std::string>& ownAddresses);

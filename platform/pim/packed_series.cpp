@@ -69,7 +69,8 @@ std::optional<std::vector<AlarmTrigger>> ReadAlarms(RecordReader& in) {
 
 bool PackedSeries::Packs(const Series& series) {
     return !series.recurring && !series.recurrence && series.overrides.empty() &&
-           series.deleted.empty() && !series.readOnly && !series.master.cancelled;
+           series.deleted.empty() && !series.readOnly && !series.master.cancelled &&
+           !series.sharesFile;
 }
 
 PackedSeries::PackedSeries(std::string_view record, std::uint16_t collection, std::uint32_t oid)

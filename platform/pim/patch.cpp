@@ -1,7 +1,11 @@
 #include "platform/pim/patch.h"
 
+#include <algorithm>
+
+#include "platform/base/text.h"
 #include "platform/pim/calendar_file.h"
 #include "platform/pim/calendar_text.h"
+#include "platform/pim/invitation.h"
 
 namespace device::pim {
 namespace {
@@ -94,8 +98,16 @@ int SequenceOf(const CalendarText& file, std::size_t event) {
     }
 }
 
+// A change of an event's times, repetition or status makes a new version of
+// it, unless someone else organises it: then the version stays the
+// organiser's, whose next update must still read as newer.
+bool NewVersion(const CalendarText& file, std::size_t event, bool significant,
+                const std::vector<std::string>& ownAddresses) {
+    return significant && !OrganisedByOther(file, event, ownAddresses);
+}
+
 // Dates a changed event (DTSTAMP, LAST-MODIFIED: RFC 5545 section 3.8.7)
-// and, when its times, repetition or status changed, gives it the next SEQUENCE.
+// and, for a new version, gives it the next SEQUENCE.
 void MarkChanged(CalendarText& file, std::size_t event, bool significant) {
     const std::string now = UtcStampNow();
     file.setProperty(event, "DTSTAMP", "DTSTAMP:" + now + "\r\n");
@@ -108,18 +120,21 @@ void MarkChanged(CalendarText& file, std::size_t event, bool significant) {
 // Marks the event that `find` names when the file's text changed since `before`.
 template <class Find>
 std::optional<std::string> MarkedText(CalendarText& file, const std::string& before, Find find,
-                                      const std::string& significantBefore) {
+                                      const std::string& significantBefore,
+                                      const std::vector<std::string>& ownAddresses) {
     const std::optional<std::size_t> event = find();
     if (!event) return std::nullopt;
     if (file.text() == before) return before;
-    MarkChanged(file, *event, file.linesNamed(*event, kSignificantProperties) != significantBefore);
+    const bool significant = file.linesNamed(*event, kSignificantProperties) != significantBefore;
+    MarkChanged(file, *event, NewVersion(file, *event, significant, ownAddresses));
     return file.text();
 }
 
 // A new changed occurrence: the series' event with its own times and the
 // RECURRENCE-ID of the occurrence, in the form of the series' start.
 std::optional<std::string> AddChangedOccurrence(CalendarText& file, const Series& base,
-                                                const Edit& edit, const TimeForm& form) {
+                                                const Edit& edit, const TimeForm& form,
+                                                const std::vector<std::string>& ownAddresses) {
     const std::optional<std::size_t> master = file.master(base.uid);
     if (!master) return std::nullopt;
     std::string copy = file.eventWithout(*master, {"RRULE", "RDATE", "EXDATE", "EXRULE", "DTSTART",
@@ -133,7 +148,8 @@ std::optional<std::string> AddChangedOccurrence(CalendarText& file, const Series
     before.start = edit.originalStart;
     before.end = edit.originalStart + (base.master.end - base.master.start);
     ApplyFields(file, *added, before, edit, form, true);
-    MarkChanged(file, *added, (edit.changed & kTimesField) && TimesDiffer(before, edit.fields));
+    const bool moved = (edit.changed & kTimesField) && TimesDiffer(before, edit.fields);
+    MarkChanged(file, *added, NewVersion(file, *added, moved, ownAddresses));
     return file.text();
 }
 
@@ -220,7 +236,8 @@ std::uint32_t ConflictingFields(const Series& since, const Series& now, const Ed
 }
 
 std::optional<std::string> PatchedText(const std::string& text, const Series& base,
-                                       const Edit& edit) {
+                                       const Edit& edit,
+                                       const std::vector<std::string>& ownAddresses) {
     CalendarText file(text);
     const TimeForm form = StartFormOf(text, base.uid);
     if (!edit.occurrence) {
@@ -233,27 +250,65 @@ std::optional<std::string> PatchedText(const std::string& text, const Series& ba
             MoveExceptions(file, *master, base, edit.fields, form);
         if (auto event = file.master(base.uid)) ApplyPattern(file, *event, base, edit, form);
         return MarkedText(
-            file, text, [&] { return file.master(base.uid); }, significant);
+            file, text, [&] { return file.master(base.uid); }, significant, ownAddresses);
     }
     const Override* change = base.overrideAt(edit.originalStart);
-    if (!change) return AddChangedOccurrence(file, base, edit, form);
+    if (!change) return AddChangedOccurrence(file, base, edit, form, ownAddresses);
     const auto find = [&] { return file.changedOccurrence(base.uid, edit.originalStart); };
     const std::optional<std::size_t> event = find();
     if (!event) return std::nullopt;
     const std::string significant = file.linesNamed(*event, kSignificantProperties);
     ApplyFields(file, *event, change->fields, edit, form, false);
-    return MarkedText(file, text, find, significant);
+    return MarkedText(file, text, find, significant, ownAddresses);
 }
 
 std::optional<std::string> WithoutOccurrence(const std::string& text, const Series& base,
-                                             LocalSeconds originalStart) {
+                                             LocalSeconds originalStart,
+                                             const std::vector<std::string>& ownAddresses) {
     CalendarText file(text);
     if (auto change = file.changedOccurrence(base.uid, originalStart)) file.removeEvent(*change);
     const std::optional<std::size_t> master = file.master(base.uid);
     if (!master) return std::nullopt;
     file.addProperty(*master, TimeProperty("EXDATE", originalStart, StartFormOf(text, base.uid)));
-    MarkChanged(file, *master, true);
+    MarkChanged(file, *master, NewVersion(file, *master, true, ownAddresses));
     return file.text();
+}
+
+std::optional<std::string> CopiedText(const std::string& text, const Series& base,
+                                      std::optional<LocalSeconds> occurrence,
+                                      const std::string& uid, const Edit& edit) {
+    const std::vector<SeriesText> all = CalendarText(text).seriesTexts();
+    const auto own = std::find_if(all.begin(), all.end(),
+                                  [&](const SeriesText& one) { return one.uid == base.uid; });
+    if (own == all.end()) return std::nullopt;
+    CalendarText file(own->text);
+    const Override* change = occurrence ? base.overrideAt(*occurrence) : nullptr;
+    const std::optional<std::size_t> kept =
+        change ? file.changedOccurrence(base.uid, *occurrence) : file.master(base.uid);
+    if (!kept) return std::nullopt;
+    for (std::size_t event = file.eventCount(); event-- > 0;)
+        if (event != *kept) file.removeEvent(event);
+    for (std::string_view name : {"RRULE", "RDATE", "EXDATE", "EXRULE", "RECURRENCE-ID"})
+        file.setProperty(0, name, {});
+    file.setProperty(0, "UID", TextProperty("UID", FromUtf8(uid)));
+    // A copy is an appointment of its own, which nobody has cancelled.
+    if (file.upperValue(0, "STATUS") == "CANCELLED") file.setProperty(0, "STATUS", {});
+    // The edit's fields are written over those of the event kept.
+    Series copy;
+    copy.uid = uid;
+    copy.master = change ? change->fields : base.master;
+    Edit write = edit;
+    write.occurrence = false;
+    write.clearPattern = false;
+    write.since = nullptr;
+    const std::optional<std::string> patched = PatchedText(file.text(), copy, write, {});
+    if (!patched) return std::nullopt;
+    CalendarText result(*patched);
+    const std::string now = UtcStampNow();
+    result.setProperty(0, "SEQUENCE", {});
+    result.setProperty(0, "CREATED", "CREATED:" + now + "\r\n");
+    MarkChanged(result, 0, false);
+    return result.text();
 }
 
 }  // namespace device::pim

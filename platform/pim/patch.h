@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/pim/series.h"
 
@@ -55,9 +56,24 @@ struct Edit {
 std::uint32_t ConflictingFields(const Series& since, const Series& now, const Edit& edit);
 
 // The file's text after the edit; nullopt when the file lacks the event.
+// `ownAddresses` are the user's: an event someone else organises keeps its
+// SEQUENCE, which is the organiser's to raise.
 std::optional<std::string> PatchedText(const std::string& text, const Series& base,
-                                       const Edit& edit);
+                                       const Edit& edit,
+                                       const std::vector<std::string>& ownAddresses);
 std::optional<std::string> WithoutOccurrence(const std::string& text, const Series& base,
-                                             LocalSeconds originalStart);
+                                             LocalSeconds originalStart,
+                                             const std::vector<std::string>& ownAddresses);
+
+// A new appointment of its own named `uid`, copied from the file: its
+// one-off appointment, or one occurrence of its series (that occurrence's
+// changed event when it has one, else the series' event without its
+// repetition), with the edit's fields written as PatchedText writes them.
+// Every other line (attendees, attachments, alarms, other programs'
+// properties, the form of its times) stays as the file has it; it is dated
+// now and its SEQUENCE starts afresh. Nullopt when the file lacks the event.
+std::optional<std::string> CopiedText(const std::string& text, const Series& base,
+                                      std::optional<LocalSeconds> occurrence,
+                                      const std::string& uid, const Edit& edit);
 
 }  // namespace device::pim

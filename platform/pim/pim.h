@@ -21,6 +21,8 @@ constexpr DWORD COINIT_MULTITHREADED = 0x0;
 constexpr DWORD CLSCTX_INPROC_SERVER = 0x1;
 constexpr HRESULT CLASS_E_NOAGGREGATION = static_cast<HRESULT>(0x80040110);
 constexpr HRESULT REGDB_E_CLASSNOTREG = static_cast<HRESULT>(0x80040154);
+// The item's file was changed by another program since the item was read.
+constexpr HRESULT PIM_E_CHANGED = static_cast<HRESULT>(0x80040301);
 
 struct IUnknown {
     virtual HRESULT QueryInterface(REFIID iid, void** object) = 0;
@@ -206,7 +208,9 @@ struct IAppointment : IDispatch {
     virtual HRESULT Save() = 0;
     // An occurrence deletes only itself; a series deletes all of it.
     virtual HRESULT Delete() = 0;
-    // A new, unsaved, non-recurring item with the same content.
+    // A new, unsaved, non-recurring item with the same content; its Save
+    // writes a copy of the original's file (with a new UID), keeping every
+    // property, a changed occurrence's own, and the form of its times.
     virtual HRESULT Copy(IAppointment** copy) = 0;
     virtual HRESULT Display() = 0;
 
@@ -262,6 +266,12 @@ struct IException : IDispatch {
 protected:
     ~IException() = default;
 };
+
+// Delete, but a one-off or a whole series only while its file holds what the
+// object read: PIM_E_CHANGED, with nothing deleted, when it was changed
+// since (by another program, or through another object). E_INVALIDARG for
+// an appointment not of the store.
+HRESULT DeleteIfUnchanged(IAppointment* appointment);
 
 // ---------------------------------------------------------------------------
 // Days of an appointment

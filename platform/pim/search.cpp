@@ -66,79 +66,84 @@ bool ReadsBefore(const FoundAppointment& a, const FoundAppointment& b) {
     return a.oid < b.oid;
 }
 
-// The `most` first rows of each part in reading order; the others go.
-void KeepNearest(std::vector<FoundAppointment>& found, std::size_t most) {
-    const auto earlier = std::partition(found.begin(), found.end(),
-                                        [](const FoundAppointment& row) { return !row.earlier; });
-    const auto cut = [&](auto first, auto last) {
-        if (static_cast<std::size_t>(last - first) > most) {
-            std::nth_element(first, first + most, last, ReadsBefore);
-            return first + most;
-        }
-        return last;
-    };
-    const auto comingEnd = cut(found.begin(), earlier);
-    const auto earlierEnd = cut(earlier, found.end());
-    found.erase(std::move(earlier, earlierEnd, comingEnd), found.end());
-    std::sort(found.begin(), found.end(), ReadsBefore);
-}
-
-// The OIDs of the index's answer as a set that answers in a step or two:
-// open addressing over a power of two at least twice their number.
-class OidSet {
+// The calendars hidden when the search began; their appointments are left out.
+class Shown {
 public:
-    explicit OidSet(const std::vector<std::uint32_t>& oids) {
-        std::size_t size = 16;
-        while (size < 2 * oids.size()) size *= 2;
-        slots_.assign(size, 0);
-        for (std::uint32_t oid : oids) {
-            if (oid == 0) continue;  // an unsaved item's; no stored row has it
-            std::size_t at = slotOf(oid);
-            while (slots_[at] != 0 && slots_[at] != oid) at = (at + 1) & (size - 1);
-            slots_[at] = oid;
-        }
-    }
-    bool contains(std::uint32_t oid) const {
-        for (std::size_t at = slotOf(oid); slots_[at] != 0; at = (at + 1) & (slots_.size() - 1))
-            if (slots_[at] == oid) return true;
-        return false;
+    Shown(const Snapshot& snapshot, std::shared_ptr<const std::vector<std::string>> hidden)
+        : snapshot_(snapshot), hidden_(std::move(hidden)) {}
+    bool operator()(std::size_t index) const {
+        if (!hidden_) return true;
+        const std::string_view directory = snapshot_.directoryOf(index);
+        return std::find(hidden_->begin(), hidden_->end(), directory) == hidden_->end();
     }
 
 private:
-    std::size_t slotOf(std::uint32_t oid) const {
-        return (oid * 0x9E3779B1u) & (slots_.size() - 1);
-    }
-    std::vector<std::uint32_t> slots_;
+    const Snapshot& snapshot_;
+    const std::shared_ptr<const std::vector<std::string>> hidden_;
 };
 
-std::vector<FoundAppointment> Matches(const Snapshot& snapshot,
-                                      const std::vector<std::uint32_t>& oids, LONG today,
-                                      std::size_t most) {
-    std::vector<FoundAppointment> found;
-    found.reserve(oids.size());
-    const LocalSeconds from = std::int64_t{today} * kSecondsPerDay;
-    const OidSet matching(oids);
-    snapshot.forEachPacked([&](std::uint32_t, const PackedSeries& item) {
+// The row of an appointment of the snapshot as of `today`; nothing for one
+// the snapshot does not hold or hides.
+std::optional<FoundAppointment> RowOfOid(const Snapshot& snapshot, const Shown& shown,
+                                         std::uint32_t oid, LONG today) {
+    const std::int64_t index = snapshot.find(oid);
+    if (index < 0 || !shown(static_cast<std::size_t>(index))) return std::nullopt;
+    if (index < snapshot.wholeBase()) {
         // A packed item's all-day flag only moves its reported end by a minute.
-        if (matching.contains(item.oid()))
-            found.push_back(Row(item.oid(), {item.start(), item.end()}, false, false, today));
-    });
-    for (const auto& series : snapshot.wholeSeries()) {
-        if (!matching.contains(series->oid)) continue;
-        std::optional<Span> span = NearestOccurrence(*series, from, true);
-        if (!span) span = NearestOccurrence(*series, from, false);
-        if (span)
-            found.push_back(
-                Row(series->oid, *span, series->master.allDay, series->recurring, today));
+        const PackedSeries& item = snapshot.packed()->items()[static_cast<std::size_t>(index)];
+        return Row(oid, {item.start(), item.end()}, false, false, today);
     }
-    KeepNearest(found, most);
+    const Series& series = *snapshot.wholeSeries()[index - snapshot.wholeBase()];
+    const LocalSeconds from = std::int64_t{today} * kSecondsPerDay;
+    std::optional<Span> span = NearestOccurrence(series, from, true);
+    if (!span) span = NearestOccurrence(series, from, false);
+    if (!span) return std::nullopt;
+    return Row(oid, *span, series.master.allDay, series.recurring, today);
+}
+
+// The first `most` matches in reading order. The index gives the single
+// appointments nearest today first: each part is read only as far as the
+// rows it may add (and through the last minute read, whose rows the index
+// orders by OID, not by second).
+std::vector<FoundAppointment> Matches(const Snapshot& snapshot, const Shown& shown,
+                                      SearchIndex& index, const std::vector<std::string>& terms,
+                                      LONG today, std::size_t most) {
+    std::vector<FoundAppointment> found;
+    const LocalSeconds from = std::int64_t{today} * kSecondsPerDay;
+    const auto add = [&](std::uint32_t oid) {
+        const std::optional<FoundAppointment> row = RowOfOid(snapshot, shown, oid, today);
+        if (row) found.push_back(*row);
+    };
+    index.matching(terms, IndexPart::kRepeating, from, [&](IndexedRow row) {
+        add(row.oid);
+        return true;
+    });
+    const auto readUpTo = [&](IndexPart part, std::size_t wanted) {
+        const std::size_t first = found.size();
+        std::optional<std::int32_t> lastMinute;
+        index.matching(terms, part, from, [&](IndexedRow row) {
+            if (lastMinute && row.minute != *lastMinute) return false;
+            add(row.oid);
+            if (found.size() - first >= wanted) lastMinute = row.minute;
+            return true;
+        });
+    };
+    const auto coming = [&] {
+        return static_cast<std::size_t>(std::count_if(
+            found.begin(), found.end(), [](const FoundAppointment& row) { return !row.earlier; }));
+    };
+    readUpTo(IndexPart::kComing, most);
+    if (coming() < most) readUpTo(IndexPart::kEarlier, most - coming());
+    std::sort(found.begin(), found.end(), ReadsBefore);
+    if (found.size() > most) found.resize(most);
     return found;
 }
 
-std::vector<FoundAppointment> Agenda(const Snapshot& snapshot, LONG today) {
+std::vector<FoundAppointment> Agenda(const Snapshot& snapshot, const Shown& shown, LONG today) {
     const std::int64_t lastDay = today + kAgendaDays - 1;
     std::vector<FoundAppointment> agenda;
     for (const Occurrence& item : snapshot.occurrencesFrom(today, lastDay)) {
+        if (!shown(item.series)) continue;
         const std::shared_ptr<const Series> series = snapshot.series(item.series);
         if (!series) continue;
         const bool allDay =
@@ -167,12 +172,15 @@ HRESULT FindAppointments(IPOutlookApp* app, std::u16string_view words, LONG toda
     const auto [store, index] = SearchOfApplication(app);
     if (!store || !index) return E_FAIL;
     const std::shared_ptr<const Snapshot> snapshot = store->snapshot();
+    const Shown shown(*snapshot, store->hiddenDirectories());
     const std::vector<std::string> terms = SearchTerms(words);
     if (terms.empty()) {
-        *found = Agenda(*snapshot, today);
+        *found = Agenda(*snapshot, shown, today);
+        if (found->size() > most) found->resize(most);
         return S_OK;
     }
     const bool complete = index->filled();
-    *found = Matches(*snapshot, index->matching(terms, snapshot), today, most);
+    index->catchUp(snapshot);
+    *found = Matches(*snapshot, shown, *index, terms, today, most);
     return complete ? S_OK : S_FALSE;
 }

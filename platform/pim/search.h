@@ -22,15 +22,15 @@ struct FoundAppointment {
 
 constexpr int kAgendaDays = 14;
 
-// Every appointment in which each of the words occurs, at the start of a
-// word of its subject, location, notes, categories or an attendee's name,
-// case and accents aside. From `today` on first, nearest first, then the
-// earlier ones, most recent first; a series once, at its next (else its
-// last) occurrence; of each part, the `most` first. Words that are all
-// blank: every appointment of the
-// kAgendaDays days from `today`, day by day, one spanning several days on
-// each of them. S_FALSE while the index is still being filled for the
-// first time (notes and attendees may not be found yet); E_FAIL when the
-// application is not logged on.
+// Every appointment of the shown calendars in which each of the words
+// occurs, at the start of a word of its subject, location, notes,
+// categories or an attendee's name, case and accents aside. From `today` on
+// first, nearest first, then the earlier ones, most recent first; a series
+// once, at its next (else its last) occurrence. Words that are all blank:
+// every appointment of the kAgendaDays days from `today`, day by day, one
+// spanning several days on each of them. Of either, the `most` first rows
+// (one more than a list shows tells whether there are more). S_FALSE while
+// the index is still being filled for the first time (notes and attendees
+// may not be found yet); E_FAIL when the application is not logged on.
 HRESULT FindAppointments(IPOutlookApp* app, std::u16string_view words, LONG today, std::size_t most,
                          std::vector<FoundAppointment>* found);

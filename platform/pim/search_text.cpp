@@ -3,7 +3,9 @@
 #include <unicode/normalizer2.h>
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
+#include <unicode/utf8.h>
 
+#include <algorithm>
 #include <array>
 
 namespace device::pim {
@@ -21,6 +23,11 @@ icu::UnicodeString Fold(const icu::UnicodeString& text) {
         if (u_charType(ch) != U_NON_SPACING_MARK) bare.append(ch);
     }
     return bare.foldCase();
+}
+
+// What the index's tokenizer (unicode61) takes into a word.
+bool IsWordCharacter(UChar32 ch) {
+    return (U_GET_GC_MASK(ch) & (U_GC_L_MASK | U_GC_N_MASK | U_GC_CO_MASK)) != 0;
 }
 
 // The properties a search looks into, and whether the words are a
@@ -140,13 +147,40 @@ std::vector<std::string> SearchTerms(std::u16string_view text) {
     for (std::int32_t at = 0; at < folded.length();) {
         const UChar32 ch = folded.char32At(at);
         at += U16_LENGTH(ch);
-        if (u_isalnum(ch))
+        if (IsWordCharacter(ch))
             term.append(ch);
         else
             finish();
     }
     finish();
     return terms;
+}
+
+std::vector<std::string_view> WordsOf(std::string_view folded) {
+    std::vector<std::string_view> words;
+    const auto* text = reinterpret_cast<const std::uint8_t*>(folded.data());
+    const auto length = static_cast<std::int32_t>(folded.size());
+    std::int32_t start = -1;
+    for (std::int32_t at = 0; at < length;) {
+        const std::int32_t here = at;
+        UChar32 ch = 0;
+        U8_NEXT(text, at, length, ch);
+        if (ch >= 0 && IsWordCharacter(ch)) {
+            if (start < 0) start = here;
+            continue;
+        }
+        if (start >= 0) words.push_back(folded.substr(start, here - start));
+        start = -1;
+    }
+    if (start >= 0) words.push_back(folded.substr(start));
+    return words;
+}
+
+std::size_t CharacterCount(std::string_view text) {
+    // Every byte but UTF-8's continuation bytes starts a character.
+    return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char byte) {
+        return (static_cast<unsigned char>(byte) & 0xC0) != 0x80;
+    }));
 }
 
 std::string SearchableTextOf(std::string_view fileText) {

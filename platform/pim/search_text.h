@@ -14,8 +14,13 @@ namespace device::pim {
 void PrepareSearchFolding();
 // The folded text, UTF-8 in and out.
 std::string FoldForSearch(std::string_view text);
-// The folded words of a search text: runs of letters and digits.
+// The folded words of a search text: runs of letters, digits and
+// private-use characters, as the index's tokenizer splits its texts.
 std::vector<std::string> SearchTerms(std::u16string_view text);
+// The words of a folded UTF-8 text, split as SearchTerms splits.
+std::vector<std::string_view> WordsOf(std::string_view folded);
+// The characters of a UTF-8 text.
+std::size_t CharacterCount(std::string_view text);
 // The folded subject, location, notes, categories and attendees' names of
 // every event of a calendar file's text, one property a line.
 std::string SearchableTextOf(std::string_view fileText);

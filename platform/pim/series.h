@@ -1,5 +1,6 @@
-// What the store knows of one file of the calendar: one series (or single
-// appointment) with its changed occurrences, as plain values that every
+// What the store knows of one series of the calendar (or single
+// appointment) with its changed occurrences, as a file holds it (mostly
+// one series a file, but a file may hold several UIDs), as plain values that every
 // thread may read. Built by ReadSeries (calendar_file.h); expanded into
 // occurrences by Recurrence (recurrence.h).
 #pragma once
@@ -94,6 +95,9 @@ struct Series {
     // The index keeps a plain appointment's notes in its file only
     // (packed_series.h): master.body is empty, and they are read when asked for.
     bool notesInFile = false;
+    // The file holds other series (other UIDs) too: a write of this one
+    // keeps their lines, and it is never packed.
+    bool sharesFile = false;
 
     const Override* overrideAt(LocalSeconds originalStart) const;
 };

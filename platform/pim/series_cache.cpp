@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 #include <fstream>
+#include <unordered_set>
 
 #include "platform/base/paths.h"
 #include "platform/pim/ical.h"
@@ -19,7 +20,7 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr char kMagic[8] = {'P', 'L', 'C', 'N', 'S', 'E', 'R', 'S'};
-constexpr std::uint32_t kVersion = 6;
+constexpr std::uint32_t kVersion = 7;
 // A cache larger than this is no cache of a person's calendar.
 constexpr std::uint64_t kMaxCacheBytes = std::uint64_t{1} << 30;
 // Nor is a longer text, or more collections.
@@ -258,9 +259,10 @@ void WriteSeriesCache(const fs::path& file, const CacheOwner& owner, const Snaps
     // of their directory.
     std::vector<PackedSeries> packedWhole;
     std::vector<std::string_view> others;
+    std::unordered_set<std::string_view> otherPaths;  // a file of several series is named once
     for (const auto& series : snapshot.wholeSeries()) {
         if (!PackedSeries::Packs(*series)) {
-            others.push_back(series->path);
+            if (otherPaths.insert(series->path).second) others.push_back(series->path);
             continue;
         }
         const std::string_view directory =

@@ -13,6 +13,7 @@
 #include "platform/base/text.h"
 #include "platform/pim/calendar_file.h"
 #include "platform/pim/categories.h"
+#include "platform/pim/own_addresses.h"
 #include "platform/pim/pim.h"
 #include "platform/pim/series_cache.h"
 #include "platform/pim/vdir.h"
@@ -63,6 +64,7 @@ ParsedFile ParseFile(const fs::path& path) {
     std::optional<FileContent> content = ReadReported(path);
     if (!content) return {};
     std::string problem;
+    const ReadingFile reading(path.string());  // names what the parse reports
     ParsedFile parsed{ParseCalendar(content->text, &problem), content->stamp};
     if (!parsed.root) ReportFileProblem(path.string(), problem + "; it is not shown");
     return parsed;
@@ -87,23 +89,30 @@ void InBatches(std::size_t count, std::size_t batch, Work work) {
 
 constexpr std::uint16_t kNoCollection = 0xFFFF;
 
-// Files as the index keeps them: packed when plain and of a known
-// collection, whole otherwise; neither for a file that is not shown.
+// Files as the index keeps them: packed when plain, alone in its file and
+// of a known collection, whole otherwise; neither for a file that is not shown.
 struct ReadFiles {
     std::vector<PackedSeries> packed;  // per file: empty where it is not packed
-    std::vector<std::pair<std::size_t, std::shared_ptr<Series>>> whole;  // (file, series)
+    // (file, series) in file order; a file of several series has several.
+    std::vector<std::pair<std::size_t, std::shared_ptr<Series>>> whole;
 
-    // Calls visit(PackedSeries*, Series*) for each file shown, in order
+    // Calls visit(PackedSeries*, Series*) for each series shown, in order
     // (one of the two null).
     template <class Visit>
     void forEachShown(Visit visit) {
         auto next = whole.begin();
         for (std::size_t file = 0; file < packed.size(); ++file) {
-            if (!packed[file].empty())
-                visit(&packed[file], nullptr);
-            else if (next != whole.end() && next->first == file)
-                visit(nullptr, (next++)->second.get());
+            if (!packed[file].empty()) visit(&packed[file], nullptr);
+            for (; next != whole.end() && next->first == file; ++next)
+                visit(nullptr, next->second.get());
         }
+    }
+    // The number of files with whole series.
+    std::size_t wholeFiles() const {
+        std::size_t files = 0;
+        for (std::size_t i = 0; i < whole.size(); ++i)
+            files += i == 0 || whole[i].first != whole[i - 1].first;
+        return files;
     }
 };
 
@@ -124,7 +133,7 @@ ReadFiles ReadAll(std::size_t count, PathOf pathOf, CollectionOf collectionOf) {
             paths[i - first] = pathOf(i);
             parsed[i - first] = ParseFile(paths[i - first]);
         }
-        std::vector<std::optional<Series>> series(end - first);
+        std::vector<std::vector<Series>> series(end - first);
         {
             auto libical = LockLibical();
             for (std::size_t i = 0; i < end - first; ++i) {
@@ -134,16 +143,16 @@ ReadFiles ReadAll(std::size_t count, PathOf pathOf, CollectionOf collectionOf) {
             }
         }
         for (std::size_t i = 0; i < end - first; ++i) {
-            std::optional<Series>& one = series[i];
-            if (!one) continue;
-            one->path = std::move(paths[i]);
-            one->stamp = parsed[i].stamp;
             const std::uint16_t collection = collectionOf(first + i);
-            if (collection != kNoCollection && PackedSeries::Packs(*one))
-                read.packed[first + i] = PackedSeries(*one, collection);
-            else
-                whole[first / kFilesPerBatch].emplace_back(
-                    first + i, std::make_shared<Series>(std::move(*one)));
+            for (Series& one : series[i]) {
+                one.path = paths[i];
+                one.stamp = parsed[i].stamp;
+                if (collection != kNoCollection && PackedSeries::Packs(one))
+                    read.packed[first + i] = PackedSeries(one, collection);
+                else
+                    whole[first / kFilesPerBatch].emplace_back(
+                        first + i, std::make_shared<Series>(std::move(one)));
+            }
         }
     });
     for (auto& batch : whole)
@@ -322,6 +331,23 @@ LocalSeconds DayToShow(const ImportedSeries& series) {
     }
 }
 
+struct CreatedFile {
+    fs::path path;
+    FileStamp stamp;
+};
+// A new file of the collection holding one series' `text`, named by its UID
+// when that makes a safe name not taken yet, else by a fresh one.
+std::optional<CreatedFile> CreateSeriesFile(const fs::path& collection, const std::string& uid,
+                                            const std::string& text) {
+    std::string name = IsSafeFileName(uid) ? uid : MintUid();
+    for (int attempt = 0; attempt < 4; ++attempt, name = MintUid()) {
+        fs::path file = collection / (name + ".ics");
+        if (const std::optional<FileStamp> stamp = CreateFile(file, text))
+            return CreatedFile{std::move(file), *stamp};
+    }
+    return std::nullopt;
+}
+
 // The calendar's folder spelt without a trailing separator, so that each
 // file has one spelling: the index finds a file by its path.
 fs::path WithoutTrailingSeparator(const fs::path& folder) {
@@ -462,7 +488,7 @@ void Store::startFromCache(KeptIndex kept, std::stop_token stop) {
         whole.push_back(std::move(series));
     }
     // The cache stands for the first snapshot unless one of its other files is gone.
-    const bool othersRead = whole.size() == kept.others.size();
+    const bool othersRead = read.wholeFiles() == kept.others.size();
     auto first = std::make_shared<const Snapshot>(std::move(kept.packed), std::vector<bool>(),
                                                   std::move(whole));
     if (othersRead) cached_ = first;
@@ -493,7 +519,7 @@ std::shared_ptr<const Snapshot> Store::snapshot() const {
     return current_;
 }
 
-void Store::replace(const fs::path& path, std::shared_ptr<const Series> series) {
+void Store::replace(const fs::path& path, FileSeries series) {
     replace({{path, std::move(series)}});
 }
 
@@ -502,23 +528,26 @@ std::shared_ptr<const Snapshot> Store::afterChanges(const Snapshot& before,
                                                     std::vector<FileChange> changes) {
     Snapshot::SeriesList list = before.wholeSeries();
     std::vector<bool> gone = before.gone();
-    std::unordered_map<std::string, std::size_t> byPath;
-    for (std::size_t i = 0; i < list.size(); ++i) byPath.emplace(list[i]->path, i);
+    std::unordered_map<std::string, std::vector<std::size_t>> byPath;  // each file's places
+    for (std::size_t i = 0; i < list.size(); ++i) byPath[list[i]->path].push_back(i);
     for (FileChange& change : changes) {
-        std::shared_ptr<const Series> series = std::move(change.series);
-        const auto found = byPath.find(change.path.native());
-        if (found != byPath.end()) {
-            list[found->second] = std::move(series);  // null: the file is gone
-            continue;
-        }
+        std::vector<std::size_t>& places = byPath[change.path.native()];
         // A packed item changed is whole from now on.
         if (const std::int64_t packed = before.findPath(change.path.native());
-            packed >= 0 && packed < before.wholeBase())
+            places.empty() && packed >= 0 && packed < before.wholeBase())
             gone[static_cast<std::size_t>(packed)] = true;
-        if (series) {
-            byPath.emplace(change.path.native(), list.size());
-            list.push_back(std::move(series));
+        // The file's new series take its old places, in order; what is
+        // left over is added, or gone.
+        for (std::size_t at = 0; at < change.series.size(); ++at) {
+            if (at == places.size()) {
+                places.push_back(list.size());
+                list.emplace_back();
+            }
+            list[places[at]] = std::move(change.series[at]);
         }
+        for (std::size_t at = change.series.size(); at < places.size(); ++at)
+            list[places[at]] = nullptr;
+        places.resize(change.series.size());
     }
     std::erase(list, nullptr);
     return std::make_shared<const Snapshot>(before.packed(), std::move(gone), std::move(list));
@@ -600,7 +629,10 @@ bool Store::setShown(const std::string& folder, bool shown) {
     // In effect at once, so that the views are painted again without waiting
     // for the registry's file to reach the disk, which a thread of its own sees to.
     std::lock_guard choices(choicesLock_);
-    publishCalendars(std::move(next));
+    // The log-on window is told as of another program's change: every open
+    // screen shows the calendar's appointments again, or leaves them out.
+    if (publishCalendars(std::move(next)) && window_)
+        PostMessageW(window_, kChangeNotification, 0, 0);
     persisting_ = std::jthread([folder, shown] {
         if (!SetCalendarShown(folder, shown))
             std::fprintf(stderr, "pellucan: the calendar choice could not be kept\n");
@@ -637,17 +669,23 @@ void Store::setChangeListener(std::function<void()> listener) {
     listener_ = std::move(listener);
 }
 
-std::shared_ptr<const Series> Store::seriesOfFile(const fs::path& path, const std::string& text,
-                                                  FileStamp stamp) {
+Store::FileSeries Store::seriesOfFile(const fs::path& path, const std::string& text,
+                                      FileStamp stamp) {
     std::string problem;
     const ReadingFile reading(path.string());
-    std::optional<Series> series = ReadSeries(text, &problem);
+    std::vector<Series> every = ReadEverySeries(text, &problem);
     if (!problem.empty()) ReportFileProblem(path.string(), problem + "; it is not shown");
-    if (!series) return nullptr;
-    series->path = path.native();
-    series->stamp = stamp;
-    series->oid = oids_.oidFor(series->uid);
-    return std::make_shared<const Series>(std::move(*series));
+    std::vector<std::string_view> uids;
+    for (const Series& series : every) uids.push_back(series.uid);
+    const std::vector<std::uint32_t> oids = oids_.oidsFor(uids);
+    FileSeries read;
+    for (std::size_t i = 0; i < every.size(); ++i) {
+        every[i].path = path.native();
+        every[i].stamp = stamp;
+        every[i].oid = oids[i];
+        read.push_back(std::make_shared<const Series>(std::move(every[i])));
+    }
+    return read;
 }
 
 std::shared_ptr<const Series> Store::currentSeries(std::uint32_t oid, std::string* text) {
@@ -656,14 +694,22 @@ std::shared_ptr<const Series> Store::currentSeries(std::uint32_t oid, std::strin
     if (index < 0) return nullptr;
     const std::string path = now->pathOf(static_cast<std::size_t>(index));
     std::optional<FileContent> content = ReadCalendarFile(path);
-    if (!content) return nullptr;
+    std::error_code error;
+    if (!content) {
+        // Gone meanwhile: the index says so at once, not when the watcher sees it.
+        if (!fs::exists(fs::symlink_status(path, error))) replace(path, {});
+        return nullptr;
+    }
     *text = std::move(content->text);
     // Whole, notes included, as the write starts from the file.
-    std::shared_ptr<const Series> read = seriesOfFile(path, *text, content->stamp);
+    FileSeries read = seriesOfFile(path, *text, content->stamp);
     // Another program changed the file since it was read: its version
     // goes into the index, and the write keeps its change.
-    if (!read || read->stamp != now->stampOf(static_cast<std::size_t>(index))) replace(path, read);
-    return read && read->oid == oid ? read : nullptr;
+    if (read.empty() || read.front()->stamp != now->stampOf(static_cast<std::size_t>(index)))
+        replace(path, read);
+    const auto own = std::find_if(read.begin(), read.end(),
+                                  [&](const auto& series) { return series->oid == oid; });
+    return own == read.end() ? nullptr : *own;
 }
 
 bool Store::rewrite(const Series& base, const std::string& before, const std::string& after) {
@@ -679,15 +725,39 @@ std::optional<std::uint32_t> Store::create(const Fields& fields, const Pattern* 
     const std::unique_lock guard = lockForWriting();
     const fs::path collection = collectionForNew(calendar);
     if (collection.empty()) return std::nullopt;
+    return addFile(collection,
+                   [&](const std::string& uid) { return NewCalendarText(uid, fields, pattern); });
+}
+
+std::optional<std::uint32_t> Store::copy(std::uint32_t oid, std::optional<LocalSeconds> occurrence,
+                                         const Edit& edit, const std::string& calendar) {
+    const std::unique_lock guard = lockForWriting();
+    std::string text;
+    const std::shared_ptr<const Series> base = currentSeries(oid, &text);
+    const fs::path collection = base ? collectionForNew(calendar) : fs::path();
+    if (collection.empty()) return std::nullopt;
+    return addFile(collection, [&](const std::string& uid) -> std::optional<std::string> {
+        // A file libical cannot read cleanly is not copied line by line.
+        if (base->readOnly)
+            return NewCalendarText(uid, edit.fields, edit.pattern ? &*edit.pattern : nullptr);
+        return CopiedText(text, *base, occurrence, uid, edit);
+    });
+}
+
+std::optional<std::uint32_t> Store::addFile(
+    const fs::path& collection,
+    const std::function<std::optional<std::string>(const std::string&)>& textFor) {
     for (int attempt = 0; attempt < 4; ++attempt) {
         const std::string uid = MintUid();
-        const std::string text = NewCalendarText(uid, fields, pattern);
+        const std::optional<std::string> made = textFor(uid);
+        if (!made) return std::nullopt;
+        const std::string& text = *made;
         const fs::path path = collection / (uid + ".ics");
         const std::optional<FileStamp> stamp = CreateFile(path, text);
         if (!stamp) continue;
-        std::shared_ptr<const Series> series = seriesOfFile(path, text, *stamp);
-        if (!series) return std::nullopt;
-        const std::uint32_t oid = series->oid;
+        FileSeries series = seriesOfFile(path, text, *stamp);
+        if (series.empty()) return std::nullopt;
+        const std::uint32_t oid = series.front()->oid;
         replace(path, std::move(series));
         JoinCalendarCategories(*snapshot(), categories_);
         return oid;
@@ -715,23 +785,30 @@ bool Store::save(std::uint32_t oid, const Edit& edit, std::uint32_t* conflicts) 
             write.clearPattern = false;
         }
     }
-    const std::optional<std::string> patched = PatchedText(text, *base, write);
+    const std::optional<std::string> patched = PatchedText(text, *base, write, OwnAddresses());
     if (!patched || !rewrite(*base, text, *patched)) return false;
     if (edit.changed & kCategoriesField) JoinCalendarCategories(*snapshot(), categories_);
     return true;
 }
 
-bool Store::remove(std::uint32_t oid) {
+bool Store::remove(std::uint32_t oid, const Series* since, bool* changed) {
     const std::unique_lock guard = lockForWriting();
     std::string text;
     const std::shared_ptr<const Series> base = currentSeries(oid, &text);
-    return base && inWritableCalendar(*base) && removeFile(*base);
+    if (!base || !inWritableCalendar(*base)) return false;
+    if (since && since->stamp != base->stamp) {
+        if (changed) *changed = true;
+        return false;
+    }
+    return removeSeries(*base, text);
 }
 
-bool Store::removeFile(const Series& base) {
+bool Store::removeSeries(const Series& base, const std::string& text) {
+    if (base.sharesFile)
+        return Writable(base) && rewrite(base, text, WithoutSeries(text, base.uid));
     std::error_code error;
     if (!fs::remove(base.path, error)) return false;
-    replace(base.path, nullptr);
+    replace(base.path, {});
     return true;
 }
 
@@ -745,6 +822,7 @@ bool Store::move(std::uint32_t oid, const std::string& calendar) {
     // Never into the loose files, which no sync uploads.
     const fs::path collection = calendar.empty() ? fs::path() : collectionForNew(calendar);
     if (collection.empty()) return false;
+    if (base->sharesFile) return moveOutOfShared(*base, text, collection);
     const fs::path from = base->path, to = collection / from.filename();
     // The copy first: a crash between the two leaves the appointment twice, never lost.
     const std::optional<FileStamp> stamp = CreateFile(to, text);
@@ -754,7 +832,27 @@ bool Store::move(std::uint32_t oid, const std::string& calendar) {
         fs::remove(to, error);
         return false;
     }
-    replace({{from, nullptr}, {to, seriesOfFile(to, text, *stamp)}});
+    replace({{from, {}}, {to, seriesOfFile(to, text, *stamp)}});
+    return true;
+}
+
+bool Store::moveOutOfShared(const Series& base, const std::string& text,
+                            const fs::path& collection) {
+    if (!Writable(base)) return false;
+    const std::string part = SeriesPartOf(text, base.uid);
+    // The copy first, as for a whole file.
+    const std::optional<CreatedFile> created = CreateSeriesFile(collection, base.uid, part);
+    if (!created) return false;
+    std::error_code error;
+    fs::permissions(created->path, fs::status(base.path, error).permissions(), error);
+    const std::string rest = WithoutSeries(text, base.uid);
+    const std::optional<FileStamp> stamp = ReplaceFile(base.path, rest);
+    if (!stamp) {
+        fs::remove(created->path, error);
+        return false;
+    }
+    replace({{base.path, seriesOfFile(base.path, rest, *stamp)},
+             {created->path, seriesOfFile(created->path, part, created->stamp)}});
     return true;
 }
 
@@ -763,7 +861,8 @@ bool Store::removeOccurrence(std::uint32_t oid, LocalSeconds originalStart) {
     std::string text;
     const std::shared_ptr<const Series> base = currentSeries(oid, &text);
     if (!base || !writable(*base) || !base->recurring) return false;
-    const std::optional<std::string> patched = WithoutOccurrence(text, *base, originalStart);
+    const std::optional<std::string> patched =
+        WithoutOccurrence(text, *base, originalStart, OwnAddresses());
     return patched && rewrite(*base, text, *patched);
 }
 
@@ -889,8 +988,8 @@ ImportedSeries Store::importSeries(const SeriesText& series, ItipMethod method, 
         }
         const bool whole = !result.occurrence || !base->recurring;
         const std::optional<std::string> without =
-            whole ? std::nullopt : WithoutOccurrence(text, *base, *result.occurrence);
-        const bool removed = whole ? removeFile(*base)
+            whole ? std::nullopt : WithoutOccurrence(text, *base, *result.occurrence, ownAddresses);
+        const bool removed = whole ? removeSeries(*base, text)
                                    : without && writable(*base) && rewrite(*base, text, *without);
         if (removed) result.outcome = Outcome::kCancelled;
         return result;
@@ -952,17 +1051,12 @@ std::optional<LocalSeconds> Store::addSeries(const fs::path& collection, const S
         uid = MintUid();
         text = WithUid(text, uid);
     }
-    std::string name = IsSafeFileName(uid) ? uid : MintUid();
-    for (int attempt = 0; attempt < 4; ++attempt, name = MintUid()) {
-        const fs::path file = collection / (name + ".ics");
-        const std::optional<FileStamp> stamp = CreateFile(file, text);
-        if (!stamp) continue;
-        std::shared_ptr<const Series> added = seriesOfFile(file, text, *stamp);
-        const LocalSeconds start = added ? added->master.start : kNoDate;
-        replace(file, std::move(added));
-        return start;
-    }
-    return std::nullopt;
+    const std::optional<CreatedFile> created = CreateSeriesFile(collection, uid, text);
+    if (!created) return std::nullopt;
+    FileSeries added = seriesOfFile(created->path, text, created->stamp);
+    const LocalSeconds start = added.empty() ? kNoDate : added.front()->master.start;
+    replace(created->path, std::move(added));
+    return start;
 }
 
 std::optional<std::string> Store::fileText(std::uint32_t oid) const {
@@ -972,6 +1066,8 @@ std::optional<std::string> Store::fileText(std::uint32_t oid) const {
     std::optional<FileContent> content =
         ReadCalendarFile(now->pathOf(static_cast<std::size_t>(index)));
     if (!content) return std::nullopt;
+    const std::shared_ptr<const Series> series = now->series(static_cast<std::size_t>(index));
+    if (series->sharesFile) return SeriesPartOf(content->text, series->uid);
     return std::move(content->text);
 }
 
@@ -984,8 +1080,8 @@ std::shared_ptr<const Series> Store::readSeries(std::uint32_t oid) const {
     std::optional<FileContent> content = ReadCalendarFile(indexed->path);
     if (!content) return indexed;
     const ReadingFile reading(indexed->path);
-    std::optional<Series> read = ReadSeries(content->text);
-    if (!read || read->uid != indexed->uid) return indexed;
+    std::optional<Series> read = ReadSeries(content->text, nullptr, indexed->uid);
+    if (!read) return indexed;
     read->path = indexed->path;
     read->stamp = content->stamp;
     read->oid = oid;
@@ -1006,16 +1102,18 @@ std::u16string Store::notesOf(const Series& series) const {
 std::vector<Store::FileChange> Store::changesOf(const Snapshot& now,
                                                 const std::vector<fs::path>& reported) {
     std::vector<FileChange> changes;
+    std::unordered_set<std::string> seen;  // a file of several series is named once each
     for (const fs::path& file : WithCollectionFiles(reported, now)) {
+        if (!seen.insert(file.native()).second) continue;
         const std::int64_t index = now.findPath(file.native());
         const std::optional<FileStamp> known =
             index < 0 ? std::nullopt : std::optional(now.stampOf(static_cast<std::size_t>(index)));
         std::optional<FileContent> content = ReadReported(file);
         // The store's own writes are already in the index.
         if (!content ? !known : (known && *known == content->stamp)) continue;
-        std::shared_ptr<const Series> series =
-            content ? seriesOfFile(file, content->text, content->stamp) : nullptr;
-        if (!series && !known) continue;
+        FileSeries series =
+            content ? seriesOfFile(file, content->text, content->stamp) : FileSeries();
+        if (series.empty() && !known) continue;
         changes.push_back({file, std::move(series)});
     }
     return changes;

@@ -109,7 +109,15 @@ public:
     // fields; where both changed a field it does as `onConflict` says
     // (asking: nothing is written and `conflicts` names those fields).
     bool save(std::uint32_t oid, const Edit& edit, std::uint32_t* conflicts = nullptr);
-    bool remove(std::uint32_t oid);
+    // Writes a new appointment (a new UID, in `calendar`) that copies the
+    // series' file line by line (patch.h, CopiedText): the one-off, or its
+    // occurrence of that original start, with the edit's fields.
+    std::optional<std::uint32_t> copy(std::uint32_t oid, std::optional<LocalSeconds> occurrence,
+                                      const Edit& edit, const std::string& calendar = {});
+    // With `since`, the file is removed only while it is as it was then;
+    // when another program changed it meanwhile nothing is removed and
+    // `changed` is set.
+    bool remove(std::uint32_t oid, const Series* since = nullptr, bool* changed = nullptr);
     bool removeOccurrence(std::uint32_t oid, LocalSeconds originalStart);
     // Moves the file of a series, unchanged, into another calendar's
     // collection (under the same name): its UID, OID and content stay.
@@ -135,7 +143,8 @@ public:
                                                 const std::string& address,
                                                 const std::string& partstat,
                                                 const std::filesystem::path& outbox);
-    // The file of a series as it is on disk.
+    // The file of a series as it is on disk (of a file that holds other
+    // series too, this one's part: SeriesPartOf).
     std::optional<std::string> fileText(std::uint32_t oid) const;
     // The series with its notes: the index's, or for a packed appointment
     // (whose notes stay in its file) as its file holds it now.
@@ -164,13 +173,15 @@ private:
     // The series of an OID as its file holds it (notes included), with that
     // file's text; the index takes it over when the file changed on disk.
     std::shared_ptr<const Series> currentSeries(std::uint32_t oid, std::string* text);
-    // Puts a file's new series in place (null: the file is gone), in a new
+    // The series a file holds, in the order of its text.
+    using FileSeries = std::vector<std::shared_ptr<const Series>>;
+    // Puts a file's new series in place (none: the file is gone), in a new
     // snapshot; a batch of them in one new snapshot.
     struct FileChange {
         std::filesystem::path path;
-        std::shared_ptr<const Series> series;
+        FileSeries series;
     };
-    void replace(const std::filesystem::path& path, std::shared_ptr<const Series> series);
+    void replace(const std::filesystem::path& path, FileSeries series);
     void replace(std::vector<FileChange> changes);
     static std::shared_ptr<const Snapshot> afterChanges(const Snapshot& before,
                                                         std::vector<FileChange> changes);
@@ -178,8 +189,8 @@ private:
     // index holds) against `now`.
     std::vector<FileChange> changesOf(const Snapshot& now,
                                       const std::vector<std::filesystem::path>& reported);
-    std::shared_ptr<const Series> seriesOfFile(const std::filesystem::path& path,
-                                               const std::string& text, FileStamp stamp);
+    FileSeries seriesOfFile(const std::filesystem::path& path, const std::string& text,
+                            FileStamp stamp);
     // Writes one series of an imported file as a new file; its start, or
     // nothing when no file could be written.
     std::optional<LocalSeconds> addSeries(const std::filesystem::path& collection,
@@ -190,7 +201,18 @@ private:
                                 const std::vector<std::string>& ownAddresses);
     // What a cancellation would remove, for the question; written nothing.
     ImportedSeries cancellationOf(const SeriesText& series) const;
-    bool removeFile(const Series& base);
+    // Removes the series' file (`text`), or from a file that holds other
+    // series too, its events only.
+    bool removeSeries(const Series& base, const std::string& text);
+    // Moves the series alone out of a file that holds others too, into a
+    // new file of `collection`.
+    bool moveOutOfShared(const Series& base, const std::string& text,
+                         const std::filesystem::path& collection);
+    // Writes a new file into the collection, named by a new UID, with the
+    // text `textFor` makes for that UID; its OID.
+    std::optional<std::uint32_t> addFile(
+        const std::filesystem::path& collection,
+        const std::function<std::optional<std::string>(const std::string&)>& textFor);
     bool rewrite(const Series& base, const std::string& before, const std::string& after);
     // Reads the calendars again; true when they changed.
     bool rereadCalendars();

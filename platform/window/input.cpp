@@ -4,6 +4,7 @@
 #include <array>
 #include <atomic>
 #include <cstdlib>
+#include <filesystem>
 #include <optional>
 #include <utility>
 
@@ -34,12 +35,10 @@ InputState& Input() {
     return state;
 }
 
-// Who imports dropped files: set from any thread, called on the input
-// thread; and the file the device was started with, until it is handed on.
+// Who imports dropped files: set from any thread, called on the input thread.
 struct DropFileState {
     std::mutex lock;
-    std::function<void(const std::string&)> handler;
-    std::optional<std::string> openAtStart;
+    DropFileHandler handler;
 };
 
 DropFileState& DropFiles() {
@@ -47,9 +46,19 @@ DropFileState& DropFiles() {
     return state;
 }
 
-std::function<void(const std::string&)> DropFileHandler() {
+DropFileHandler CurrentDropFileHandler() {
     std::lock_guard guard(DropFiles().lock);
     return DropFiles().handler;
+}
+
+// A file given to the program while nothing can import it (no calendar is
+// open) is refused, and whoever gave it is told so.
+void TakeDroppedFile(const InputEvent& event) {
+    if (const DropFileHandler handler = CurrentDropFileHandler())
+        handler(event.path, event.answer);
+    else if (event.answer)
+        event.answer({false, std::filesystem::path(event.path).filename().string() +
+                                 " was not imported: no calendar is open"});
 }
 
 // Under the tree lock: the deepest shown, enabled window under the point.
@@ -212,7 +221,7 @@ void HandleInput(const InputEvent& event) {
             PostToTopLevelWindows(WM_HIBERNATE);
             break;
         case InputKind::DropFile:
-            if (auto handler = DropFileHandler()) handler(event.path);
+            TakeDroppedFile(event);
             break;
     }
 }
@@ -349,24 +358,9 @@ void ReactivateForPresenter() {
 
 }  // namespace device::window
 
-void device::SetDropFileHandler(std::function<void(const std::string&)> handler) {
+void device::SetDropFileHandler(DropFileHandler handler) {
     std::lock_guard guard(window::DropFiles().lock);
     window::DropFiles().handler = std::move(handler);
-}
-
-void device::OpenFileAtStart(const std::string& path) {
-    {
-        std::lock_guard guard(window::DropFiles().lock);
-        window::DropFiles().openAtStart = path;
-    }
-    InputEvent drop{InputKind::DropFile};
-    drop.path = path;
-    PostInput(std::move(drop));
-}
-
-std::optional<std::string> device::window::TakeFileOpenedAtStart() {
-    std::lock_guard guard(DropFiles().lock);
-    return std::exchange(DropFiles().openAtStart, std::nullopt);
 }
 
 using namespace device::window;
@@ -403,8 +397,12 @@ HWND SetFocus(HWND window) {
         if (window && (!target || (target->style & WS_DISABLED))) return nullptr;
         previous = Tree().focus;
         if (previous == window) return previous;
-        if (target && TopLevelOf(*target)->handle != Tree().active)
-            activate = TopLevelOf(*target)->handle;
+        // A window that is never active (a reminder bubble) takes the focus
+        // for its controls without taking the activation, which would send
+        // it the keys and the program's close.
+        const Window* top = target ? TopLevelOf(*target) : nullptr;
+        if (top && top->handle != Tree().active && !(top->exStyle & WS_EX_NOACTIVATE))
+            activate = top->handle;
     }
     if (activate) Activate(activate);
     {

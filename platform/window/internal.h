@@ -219,9 +219,12 @@ void ServeTopLevelWindows();
 HWND FindRemoteWindow(LPCWSTR className, LPCWSTR windowName);
 bool IsRemoteWindow(HWND window);
 bool RaiseRemoteWindow(HWND window);
-// The file the device was started with, taken to hand it to a running
-// instance (once).
-std::optional<std::string> TakeFileOpenedAtStart();
+// The files the device was started with, taken to hand them to a running
+// instance (once: empty afterwards); a file's answer names it by its place.
+std::vector<std::string> TakeFilesOpenedAtStart();
+// Prints what became of the file given at start at that place and keeps it
+// for the exit code; a second answer for the same file is dropped.
+void AnswerFileGivenAtStart(std::size_t place, const DropAnswer& answer);
 // The socket of this user's and device folder's serving instance.
 std::string SocketPath();
 // The first top-level window of this process with that class and title.

@@ -16,14 +16,17 @@
 //   "find <class or -> <title or ->" (UTF-8, '\t'-separated) -> handle in hex, 0 for none
 //   "is <handle>" -> 1 or 0;  "raise <handle>" -> 1 or 0 (activating a window
 //   also brings the windows it owns forward)
-//   "open <path>" -> 1: imports the file (an absolute path) as a dropped one
+//   "open <path>" -> once the file (an absolute path) is imported as a dropped
+//   one: 1 or 0 (imported or not) and the import's lines, each after a tab
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -115,10 +118,13 @@ bool SendLine(int fd, const std::string& line) {
     return ::send(fd, data.data(), data.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(data.size());
 }
 
-std::string ReceiveLine(int fd) {
+constexpr std::size_t kRequestLimit = 4096;
+constexpr std::size_t kAnswerLimit = std::size_t{1} << 20;  // an import's lines
+
+std::string ReceiveLine(int fd, std::size_t limit = kRequestLimit) {
     std::string line;
     char c;
-    while (line.size() < 4096 && ::recv(fd, &c, 1, 0) == 1 && c != '\n') line += c;
+    while (line.size() < limit && ::recv(fd, &c, 1, 0) == 1 && c != '\n') line += c;
     return line;
 }
 
@@ -155,13 +161,6 @@ std::string Answer(const std::string& request) {
         out << std::hex << reinterpret_cast<UINT_PTR>(found);
         return out.str();
     }
-    if (verb == "open") {
-        InputEvent drop{InputKind::DropFile};
-        std::getline(in, drop.path);
-        if (!drop.path.starts_with('/')) return "0";
-        PostInput(std::move(drop));
-        return "1";
-    }
     UINT_PTR value = 0;
     in >> std::hex >> value;
     HWND window = reinterpret_cast<HWND>(value);
@@ -173,16 +172,62 @@ std::string Answer(const std::string& request) {
     return "1";
 }
 
+std::string FileName(const std::string& path) {
+    return std::filesystem::path(path).filename().string();
+}
+
+// "1" or "0" and the answer's lines, each after a tab.
+std::string AnswerLine(const DropAnswer& answer) {
+    std::string line = answer.imported ? "1" : "0";
+    std::istringstream lines(answer.text);
+    for (std::string text; std::getline(lines, text);) {
+        std::replace(text.begin(), text.end(), '\t', ' ');
+        line += "\t" + text;
+    }
+    return line;
+}
+
+DropAnswer FromAnswerLine(const std::string& line) {
+    DropAnswer answer{line.starts_with("1\t"), {}};
+    std::istringstream fields(line.substr(std::min<std::size_t>(line.size(), 2)));
+    for (std::string text; std::getline(fields, text, '\t');) answer.text += text + "\n";
+    return answer;
+}
+
+// A file handed over by another start is imported as a dropped one; the
+// connection stays open until the import answers on it, however long that
+// takes (the import may ask the user first), while requests from other
+// starts are served on.
+void ImportHandedFile(const std::string& path, const std::shared_ptr<Socket>& connection) {
+    if (!path.starts_with('/')) {
+        SendLine(
+            connection->fd(),
+            AnswerLine({false, FileName(path) + " was not imported: its path is not absolute"}));
+        return;
+    }
+    InputEvent drop{InputKind::DropFile};
+    drop.path = path;
+    drop.answer = [connection](const DropAnswer& answer) {
+        SendLine(connection->fd(), AnswerLine(answer));
+    };
+    PostInput(std::move(drop));
+}
+
 void Listen(int listener) {
     for (;;) {
-        Socket connection(::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC));
-        if (!connection.valid()) {
+        auto connection =
+            std::make_shared<Socket>(::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC));
+        if (!connection->valid()) {
             if (errno == EINTR || errno == ECONNABORTED) continue;
             return;
         }
-        if (!SameUser(connection.fd())) continue;
-        SetTimeouts(connection.fd());
-        SendLine(connection.fd(), Answer(ReceiveLine(connection.fd())));
+        if (!SameUser(connection->fd())) continue;
+        SetTimeouts(connection->fd());
+        const std::string request = ReceiveLine(connection->fd());
+        if (request.starts_with("open\t"))
+            ImportHandedFile(request.substr(5), connection);
+        else
+            SendLine(connection->fd(), Answer(request));
     }
 }
 
@@ -229,6 +274,34 @@ std::string Ask(const std::string& request) {
     Socket socket = ConnectToClaimant();
     if (!socket.valid() || !SendLine(socket.fd(), request)) return {};
     return ReceiveLine(socket.fd());
+}
+
+// Waits until the socket has something to read (its answer, or its end);
+// false when this process is asked to close first (its signals come as a
+// Close event, which nothing else takes while it waits).
+bool AwaitAnswer(int fd) {
+    pollfd waiting{fd, POLLIN, 0};
+    while (!CloseAsked()) {
+        const int ready = ::poll(&waiting, 1, 100);
+        if (ready > 0) return true;
+        if (ready < 0 && errno != EINTR) return false;
+    }
+    return false;
+}
+
+// Hands the file to the running instance and waits for the import's answer.
+DropAnswer HandOn(const std::string& path) {
+    const std::string name = FileName(path);
+    if (path.find_first_of("\t\n") != std::string::npos)
+        return {false, name + " was not imported: its path holds a tab or a line break"};
+    Socket socket = ClaimInstance() == Role::Secondary ? ConnectToClaimant() : Socket(-1);
+    if (!socket.valid() || !SendLine(socket.fd(), "open\t" + path))
+        return {false, name + " was not imported: the running Pellucan does not answer"};
+    if (!AwaitAnswer(socket.fd()))
+        return {false, name + " was handed to the running Pellucan, which did not answer yet"};
+    const std::string line = ReceiveLine(socket.fd(), kAnswerLimit);
+    if (line.empty()) return {false, name + " was not imported: the running Pellucan ended first"};
+    return FromAnswerLine(line);
 }
 
 // Binds the socket in place of whatever a former claimant left there: only
@@ -441,21 +514,22 @@ bool IsRemoteWindow(HWND window) {
     return value && Ask("is\t" + HandleText(*value)) == "1";
 }
 
-// Hands the file this device was started with to the running instance; a
-// path the one-line request cannot carry is refused with a message.
-void HandOnFileOpenedAtStart() {
-    const std::optional<std::string> path = TakeFileOpenedAtStart();
-    if (!path) return;
-    if (path->find_first_of("\t\n") != std::string::npos || Ask("open\t" + *path) != "1")
-        std::fprintf(stderr, "pellucan: %s could not be handed to the running instance\n",
-                     path->c_str());
+// Hands the files this device was started with to the running instance, one
+// after the other, each answered as it is imported there.
+void HandOnFilesOpenedAtStart() {
+    const std::vector<std::string> paths = TakeFilesOpenedAtStart();
+    for (std::size_t place = 0; place < paths.size(); ++place)
+        AnswerFileGivenAtStart(place, HandOn(paths[place]));
 }
 
+// The window comes forward first, so that a question an import asks shows
+// in front.
 bool RaiseRemoteWindow(HWND window) {
     auto value = RemoteValue(window);
     if (!value) return false;
-    HandOnFileOpenedAtStart();
-    return Ask("raise\t" + HandleText(*value)) == "1";
+    const bool raised = Ask("raise\t" + HandleText(*value)) == "1";
+    HandOnFilesOpenedAtStart();
+    return raised;
 }
 
 }  // namespace device::window

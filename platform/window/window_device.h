@@ -3,8 +3,11 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
+#include <vector>
 
+#include "platform/display/display.h"
 #include "platform/window/window.h"
 
 namespace device {
@@ -30,16 +33,24 @@ void SetShellObserver(std::function<void()> changed);
 // display's queue by the first thread that creates a window: the thread
 // that started the display and runs the program's message loop.
 
-// Sets the call that imports a file dropped on the presenter (its path);
-// it runs on the input thread when that thread retrieves the drop. An
-// empty function drops such files.
-void SetDropFileHandler(std::function<void(const std::string&)> handler);
+// Sets the call that imports a file dropped on the presenter or handed to
+// the program (its path, and whom to tell what became of it: called once,
+// from any thread, or never for a plain drop); it runs on the input thread
+// when that thread retrieves the drop. An empty function refuses such files.
+using DropFileHandler =
+    std::function<void(const std::string&, std::function<void(const DropAnswer&)>)>;
+void SetDropFileHandler(DropFileHandler handler);
 
-// A file the device was started with ("Open with" on the desktop): it is
-// imported as a dropped file is, once the program's message loop runs; when
-// the program gives way to a running instance (SetForegroundWindow on that
-// instance's window), the running instance imports it instead.
-void OpenFileAtStart(const std::string& path);
+// The files the device was started with (the desktop's "Open with", the
+// command line): each is imported as a dropped file is, once the program's
+// message loop runs; when the program gives way to a running instance
+// (SetForegroundWindow on that instance's window), the running instance
+// imports them instead. What became of each is printed: on standard output
+// when it was imported, on standard error when it was not.
+void OpenFilesAtStart(const std::vector<std::string>& paths);
+// Once every file given at start has its answer: whether all were imported.
+// Nothing while one is unanswered, or when none was given.
+std::optional<bool> FilesGivenAtStartImported();
 
 // Whether the program's instance of this device folder serves its windows
 // on the single-instance socket; asks without claiming the instance (for

@@ -13,6 +13,7 @@
 #include "core/category_props.h"
 #include "core/settings.h"
 #include "day/day_list.h"
+#include "day/list_control.h"
 #include "platform/controls/list_view.h"
 #include "platform/registry/registry.h"
 #include "resources/day_resources.h"
@@ -322,6 +323,59 @@ TEST_F(DailyViewTest, ExpiredAppointmentsAreWrittenInGrey) {
         EXPECT_EQ(PixelsOf(0, RGB(0, 0, 0)), 0);
         EXPECT_EQ(PixelsOf(1, RGB(115, 115, 115)), 0);
         EXPECT_GT(PixelsOf(1, RGB(0, 0, 0)), 10);
+    });
+}
+
+// The longest run of the text colour (black) through the middle of a cell of
+// the row: a line drawn through its text is as long as the text.
+int StruckLength(int row, int column) {
+    int left = kListLeftOnScreen;
+    for (int before = 0; before < column; ++before)
+        left += ListColumnWidth(DayViewState.listControl, before);
+    const int top = RowY(row) - 3;
+    return testdevice::LongestRunOf(
+        {left, top, left + ListColumnWidth(DayViewState.listControl, column), top + 7}, 0);
+}
+
+constexpr int kStruck = 15;  // no stroke of a letter is this long
+
+TEST_F(DailyViewTest, CancelledAppointmentsAndOccurrencesAreStruckThroughOnEveryRow) {
+    SetOption(u"wrapsubject", 1);
+    AddEvent("post", "DTSTART:20040517T080000\r\nDTEND:20040517T083000\r\nSUMMARY:Post\r\n");
+    AddEvent("plan",
+             "DTSTART:20040517T090000\r\nDTEND:20040517T100000\r\nSTATUS:CANCELLED\r\n"
+             "SUMMARY:Quarterly planning with the regional sales managers and the finance "
+             "team\r\n");
+    // A daily standup whose occurrence of the 17th is called off.
+    AddEvent("standup",
+             "DTSTART:20040516T120000\r\nDTEND:20040516T121500\r\nRRULE:FREQ=DAILY;COUNT=3\r\n"
+             "SUMMARY:Standup\r\n",
+             "BEGIN:VEVENT\r\nUID:standup\r\nDTSTAMP:20040101T000000Z\r\n"
+             "RECURRENCE-ID:20040517T120000\r\nDTSTART:20040517T120000\r\n"
+             "DTEND:20040517T121500\r\nSTATUS:CANCELLED\r\nSUMMARY:Standup\r\nEND:VEVENT\r\n");
+    AddEvent("late", "DTSTART:20040517T140000\r\nDTEND:20040517T150000\r\nSUMMARY:Late\r\n");
+    RunProgram([&] {
+        TapDayCell(3, 1);
+        const std::vector<daytest::Row> rows = Rows();
+        ASSERT_GE(rows.size(), 5u);  // the planning wraps over 2 rows or more
+        // Appointments in start order: post, planning, standup, late.
+        int appointment = -1;
+        for (std::size_t row = 0; row < rows.size(); ++row) {
+            if (!rows[row].time.empty()) ++appointment;
+            const bool cancelled = appointment == 1 || appointment == 2;
+            const int subject = StruckLength(static_cast<int>(row), kSubjectColumn);
+            EXPECT_EQ(subject >= kStruck, cancelled) << "row " << row << ": " << subject;
+            if (rows[row].time.empty()) continue;
+            const int time = StruckLength(static_cast<int>(row), kTimeColumn);
+            EXPECT_EQ(time >= kStruck, cancelled) << "row " << row << ": " << time;
+        }
+        EXPECT_EQ(appointment, 3);
+        // The standup of the 18th takes place.
+        testdevice::PressKey(VK_RIGHT);
+        WaitUntilIdle();
+        ASSERT_EQ(Rows().front().subject, u"Standup");
+        EXPECT_LT(StruckLength(0, kSubjectColumn), kStruck);
+        EXPECT_LT(StruckLength(0, kTimeColumn), kStruck);
     });
 }
 

@@ -5,12 +5,18 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
 
 #include "core/app_state.h"
+#include "core/store_connection.h"
 #include "day/daily_view.h"
 #include "day/list_control.h"
 #include "platform/controls/list_view.h"
+#include "platform/pim/calendars.h"
+#include "platform/window/idle.h"
 #include "resources/day_resources.h"
 #include "tests/day/day_fixture.h"
 
@@ -51,6 +57,36 @@ void OpenFind() {
 }
 
 void TapRow(int row) { testdevice::Tap(120, kFirstRowTop + kRowHeight * row + kRowHeight / 2); }
+
+void Close() {
+    PostMessageW(GetActiveWindow(), WM_COMMAND, IDOK, 0);
+    ASSERT_TRUE(WaitUntilIdle());
+}
+
+// Shows or hides a calendar as the calendars' page does, through the store.
+void Show(const char16_t* folder, bool shown) {
+    ICalendars* calendars = nullptr;
+    ASSERT_EQ(StoreConnection.application->QueryInterface(IID_ICalendars,
+                                                          reinterpret_cast<void**>(&calendars)),
+              S_OK);
+    BSTR name = SysAllocString(folder);
+    EXPECT_EQ(calendars->SetShown(name, shown ? VARIANT_TRUE : VARIANT_FALSE), S_OK);
+    SysFreeString(name);
+    calendars->Release();
+}
+
+int FoundRowCount() {
+    int found = 0;
+    for (int row = 0; row < ListRowCount(FindList()); ++row)
+        found += GetRowAppointment(FindList(), row) != 0;
+    return found;
+}
+
+int ListBottom() {
+    RECT list{};
+    GetWindowRect(FindList(), &list);
+    return list.bottom;
+}
 
 class FindScreenTest : public DayTest {
 protected:
@@ -145,6 +181,112 @@ TEST_F(FindScreenTest, ACalendarChangeWhileOpenShowsInTheRows) {
             return FoundRows() == std::vector<std::u16string>{u"June 01, 2004", u"8:00a|Checkup"};
         }));
         PostMessageW(GetActiveWindow(), WM_COMMAND, IDOK, 0);
+    });
+}
+
+TEST_F(FindScreenTest, CtrlFOpensTheScreenFromTheMonthView) {
+    RunProgram([&] {
+        device::InputEvent control{device::InputKind::KeyDown};
+        control.key = VK_CONTROL;
+        device::PostInput(control);
+        testdevice::PressKey('F');
+        control.kind = device::InputKind::KeyUp;
+        device::PostInput(control);
+        ASSERT_TRUE(WaitFor([] { return FindList() != nullptr; }));
+        ASSERT_TRUE(WaitUntilIdle());
+        EXPECT_EQ(FoundRows().front(), u"Today");
+        Close();
+        // F without Ctrl opens nothing.
+        testdevice::PressKey('F');
+        ASSERT_TRUE(WaitUntilIdle());
+        EXPECT_EQ(FindList(), nullptr);
+    });
+}
+
+TEST_F(FindScreenTest, HidingACalendarWhileOpenLeavesItsRowsOutUntilShownAgain) {
+    std::filesystem::create_directories(device_.calendar() / "work");
+    std::ofstream(device_.calendar() / "work" / "meeting.ics", std::ios::binary)
+        << "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//day test//EN\r\nBEGIN:VEVENT\r\n"
+           "UID:meeting\r\nDTSTAMP:20040101T000000Z\r\nDTSTART:20040518T120000\r\n"
+           "DTEND:20040518T130000\r\nSUMMARY:Library meeting\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n";
+    RunProgram([&] {
+        OpenFind();
+        testdevice::Type("library");
+        ASSERT_TRUE(WaitUntilIdle());
+        const std::vector<std::u16string> all = {u"Today",
+                                                 u"6:00p|Yoga at the library",
+                                                 u"Tomorrow",
+                                                 u"12:00p|Library meeting",
+                                                 u"May 19, 2004",
+                                                 u"2:00p|Talk",
+                                                 u"Earlier",
+                                                 u"April 01, 2004",
+                                                 u"10:00a|Library tour"};
+        ASSERT_EQ(FoundRows(), all);
+        Show(u"work", false);
+        EXPECT_TRUE(WaitFor([] {
+            return FoundRows() == std::vector<std::u16string>{u"Today",
+                                                              u"6:00p|Yoga at the library",
+                                                              u"May 19, 2004",
+                                                              u"2:00p|Talk",
+                                                              u"Earlier",
+                                                              u"April 01, 2004",
+                                                              u"10:00a|Library tour"};
+        }));
+        Show(u"work", true);
+        EXPECT_TRUE(WaitFor([&] { return FoundRows() == all; }));
+        Close();
+    });
+}
+
+TEST_F(FindScreenTest, TheListFollowsTheInputPanelRaisedAndLowered) {
+    constexpr POINT kInputPanelButton = {228, 307};
+    constexpr int kAboveThePanel = 214, kAboveTheBar = 294;
+    RunProgram([&] {
+        OpenFind();
+        EXPECT_EQ(ListBottom(), kAboveThePanel);
+        testdevice::Tap(kInputPanelButton.x, kInputPanelButton.y);
+        ASSERT_TRUE(WaitUntilIdle());
+        EXPECT_EQ(ListBottom(), kAboveTheBar);
+        testdevice::Tap(kInputPanelButton.x, kInputPanelButton.y);
+        ASSERT_TRUE(WaitUntilIdle());
+        EXPECT_EQ(ListBottom(), kAboveThePanel);
+        Close();
+    });
+}
+
+TEST_F(FindScreenTest, MoreRowsComeAsTheListIsScrolledToItsEnd) {
+    // One meeting a day from 1 June 2004: more than the list shows at first.
+    constexpr int kMeetings = static_cast<int>(kFoundRowsAtOnce) + 30;
+    for (int i = 0; i < kMeetings; ++i) {
+        using namespace std::chrono;
+        const year_month_day day{sys_days{2004y / June / 1} + days{i}};
+        char stamp[16];
+        std::snprintf(stamp, sizeof stamp, "%04d%02u%02u", static_cast<int>(day.year()),
+                      static_cast<unsigned>(day.month()), static_cast<unsigned>(day.day()));
+        AddEvent("meeting" + std::to_string(i), std::string("DTSTART:") + stamp +
+                                                    "T100000\r\nDTEND:" + stamp +
+                                                    "T110000\r\nSUMMARY:Team meeting\r\n");
+    }
+    RunProgram([&] {
+        OpenFind();
+        testdevice::Type("meeting");
+        ASSERT_TRUE(WaitUntilIdle());
+        EXPECT_EQ(FoundRowCount(), static_cast<int>(kFoundRowsAtOnce));
+        // The scroll bar's thumb dragged from the top to the bottom.
+        RECT list{};
+        GetWindowRect(FindList(), &list);
+        const int x = list.right - 5;
+        testdevice::PenDown(x, list.top + 20);
+        testdevice::PenMove(x, list.bottom - 20);
+        testdevice::PenMove(x, list.bottom + 30);
+        testdevice::PenUp(x, list.bottom + 30);
+        ASSERT_TRUE(WaitUntilIdle());
+        EXPECT_EQ(FoundRowCount(), kMeetings);
+        const std::vector<std::u16string> rows = FoundRows();
+        EXPECT_EQ(rows.back(), u"10:00a|Team meeting");
+        EXPECT_EQ(rows[rows.size() - 2], u"January 16, 2005");
+        Close();
     });
 }
 

@@ -12,11 +12,13 @@
 #include "core/app_state.h"
 #include "core/drawing.h"
 #include "day/day_preview.h"
+#include "day/list_control.h"
 #include "platform/base/text.h"
 #include "platform/controls/list_view.h"
 #include "platform/display/display.h"
 #include "platform/locale/locale.h"
 #include "platform/window/window.h"
+#include "resources/preview_resources.h"
 #include "tests/day/preview_support.h"
 #include "tests/edit/edit_fixture.h"
 #include "tests/support/test_device.h"
@@ -144,6 +146,57 @@ TEST_F(PreviewListTest, ADayWithoutAppointmentsShowsOnePlaceholderRow) {
     ReleaseDC(nullptr, dc);
     EXPECT_EQ(view.timeWidth, text.right + 2 * device::kListCellPadding);
     EXPECT_EQ(view.rowsShown, 1);
+}
+
+// The longest run of black through the middle of the cell on the screen: a
+// line drawn through its text is as long as the text.
+int StruckLength(HWND list, int row, int column) {
+    RECT cell{};
+    GetListCellRect(list, row, column, cell);
+    POINT corner = {cell.left, cell.top};
+    ClientToScreen(list, &corner);
+    const int middle = corner.y + (cell.bottom - cell.top) / 2;
+    return testdevice::LongestRunOf(
+        {corner.x, middle - 3, corner.x + cell.right - cell.left, middle + 4}, 0);
+}
+
+TEST_F(PreviewListTest, CancelledAppointmentsAndOccurrencesAreStruckThrough) {
+    AddEvent("dentist", "SUMMARY:Dentist\r\nDTSTART:20040517T090000\r\nDTEND:20040517T100000\r\n");
+    AddEvent("choir",
+             "SUMMARY:Choir rehearsal\r\nDTSTART:20040517T110000\r\nDTEND:20040517T120000\r\n"
+             "STATUS:CANCELLED\r\n");
+    // A daily standup whose occurrence of the 17th is called off.
+    AddEvent("standup",
+             "SUMMARY:Standup\r\nDTSTART:20040516T140000\r\nDTEND:20040516T141500\r\n"
+             "RRULE:FREQ=DAILY;COUNT=3\r\nEND:VEVENT\r\nBEGIN:VEVENT\r\nUID:{uid}\r\n"
+             "RECURRENCE-ID:20040517T140000\r\nDTSTART:20040517T140000\r\n"
+             "DTEND:20040517T141500\r\nSUMMARY:Standup\r\nSTATUS:CANCELLED\r\n");
+    Start();
+    constexpr int kStruck = 15;  // no stroke of a letter is this long
+    struct Case {
+        int day;
+        std::vector<bool> struck;  // per row
+    };
+    const Case cases[] = {{17, {false, true, true}}, {18, {false}}, {16, {false}}};
+    for (const Case& c : cases) {
+        AppState.year = 2004;
+        AppState.month = 5;
+        AppState.tapX = 100;
+        AppState.tapY = 100;
+        RunAsUser([&] { OpenDayPreview(mainWindow_, c.day); },
+                  [&](HWND popup) {
+                      HWND list = GetDlgItem(popup, IDC_PREVIEW_LIST);
+                      EXPECT_EQ(ListRowCount(list), static_cast<int>(c.struck.size())) << c.day;
+                      for (int row = 0; row < ListRowCount(list); ++row)
+                          for (int column = 0; column < 2; ++column) {
+                              const int length = StruckLength(list, row, column);
+                              EXPECT_EQ(length >= kStruck, c.struck[row])
+                                  << "May " << c.day << ", row " << row << ", column " << column
+                                  << ": " << length;
+                          }
+                      testdevice::PenUp(5, 300);
+                  });
+    }
 }
 
 TEST_F(PreviewListTest, LosingTheFocusClosesThePreview) {

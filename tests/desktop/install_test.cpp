@@ -105,19 +105,24 @@ TEST_F(InstalledTree, MetainfoPassesThePedanticValidator) {
                      Quoted(Installed("share/metainfo/org.hollowmere.Pellucan.metainfo.xml"))));
 }
 
-// What the desktop runs for "Open with": the entry's command line with the
-// file in place of %f, the installed program found on the PATH.
+// What the desktop runs for "Open with" on two files: the entry's command
+// line with the files in place of %F, the installed program found on the PATH.
 TEST_F(InstalledTree, TheLauncherEntryOpensAnInvitationInTheInstalledProgram) {
     ASSERT_TRUE(installed_);
     std::string exec = ExecOf(Installed("share/applications/org.hollowmere.Pellucan.desktop"));
-    ASSERT_EQ(exec, "pellucan %f");
+    ASSERT_EQ(exec, "pellucan %F");
     const testdevice::TemporaryFolder device("pellucan-open");
     const fs::path invitation = device.path() / "invitation.ics";
     std::ofstream(invitation, std::ios::binary)
         << "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Elsewhere//EN\r\nBEGIN:VEVENT\r\n"
            "UID:invitation-1\r\nDTSTART:20270309T100000\r\nDTEND:20270309T110000\r\n"
            "SUMMARY:Review\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n";
-    exec.replace(exec.find("%f"), 2, Quoted(invitation));
+    const fs::path second = device.path() / "second.ics";
+    std::ofstream(second, std::ios::binary)
+        << "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Elsewhere//EN\r\nBEGIN:VEVENT\r\n"
+           "UID:invitation-2\r\nDTSTART:20270310T100000\r\nDTEND:20270310T110000\r\n"
+           "SUMMARY:Retro\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n";
+    exec.replace(exec.find("%F"), 2, Quoted(invitation) + " " + Quoted(second));
     const std::string folder = device.path().string();
     EXPECT_TRUE(Runs("env " + OnThePath() + "PELLUCAN_HOME='" + folder + "' PELLUCAN_CALENDAR='" +
                      folder + "/calendar' XDG_RUNTIME_DIR='" + folder +
@@ -126,7 +131,7 @@ TEST_F(InstalledTree, TheLauncherEntryOpensAnInvitationInTheInstalledProgram) {
     // The first appointment makes the calendar's first collection.
     for (const auto& file : fs::recursive_directory_iterator(device.path() / "calendar"))
         imported += file.path().extension() == ".ics";
-    EXPECT_EQ(imported, 1u);
+    EXPECT_EQ(imported, 2u);
 }
 
 // What the session runs at login: the autostart entry's command line, the
@@ -197,9 +202,8 @@ TEST_F(InstalledTree, StartsQuietly) {
                            "ASAN_OPTIONS=\"$ASAN_OPTIONS:detect_leaks=0\" pellucan " +
                            Quoted(junk) + " 2>" + Quoted(errors))
                               .c_str()),
-              0);
-    EXPECT_EQ(TextOf(errors),
-              "pellucan: " + junk.string() + " was not imported: it holds no calendar\n");
+              1 << 8);  // the file named was not imported
+    EXPECT_EQ(TextOf(errors), "pellucan: junk.ics was not imported: it holds no calendar\n");
 }
 
 // The two ways to install, configured from the sources: a package (the

@@ -8,6 +8,7 @@
 #include "platform/controls/controls.h"
 #include "resources/options_resources.h"
 #include "tests/options/sheet_fixture.h"
+#include "tests/support/clipped_texts.h"
 
 namespace options_test {
 namespace {
@@ -187,6 +188,25 @@ TEST_F(OptionsSheetTest, OkStoresTheIndicatorTimesInAnyOrderAndRecomputesTheBoun
     const auto boundaries = ComputeScheduleBoundaries(40, 24, 34, 10);
     EXPECT_EQ(Settings.timeAFraction, boundaries[0]);
     EXPECT_EQ(Settings.timeDFraction, boundaries[3]);
+}
+
+// Every label, box and list of every page shows its whole text at 240 x 320
+// in the languages and clock forms the device meets.
+TEST_F(OptionsSheetTest, EveryTextOfEveryPageShowsWholeInEachLocale) {
+    constexpr int kPages = 5;
+    constexpr int kMenuBarTop = 294;  // no input panel hides the pages' lower part
+    for (const char* locale : {"en_US.UTF-8", "en_GB.UTF-8", "de_DE.UTF-8"}) {
+        UseLocale(locale);
+        for (int page = 0; page < kPages; ++page)
+            RunSheet(
+                page,
+                [&] {
+                    EXPECT_EQ(testdevice::ClippedTexts(Foreground(), kMenuBarTop),
+                              std::vector<std::string>{})
+                        << locale << " page " << page;
+                },
+                SheetEnd::Cancel);
+    }
 }
 
 }  // namespace

@@ -17,15 +17,23 @@ inline std::string NestedEvents(int depth) {
     return text + "END:VCALENDAR\r\n";
 }
 
-// An event followed by one-character unknown properties (X-A:1) up to
-// about `bytes` (15 MiB of them once cost a start 957 MB).
-inline std::string FloodedEvent(const std::string& uid, std::size_t bytes) {
+// An event followed by `line` (one-character unknown properties, X-A:1,
+// unless told) repeated up to about `bytes`: 15 MiB of them once cost a
+// start 957 MB.
+inline std::string FloodedEvent(const std::string& uid, std::size_t bytes,
+                                const std::string& line = "X-A:1") {
     std::string text =
         "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//test//EN\r\nBEGIN:VEVENT\r\nUID:" + uid +
         "\r\nDTSTAMP:20240101T000000Z\r\nDTSTART:20240314T090000\r\nSUMMARY:Flooded\r\n";
     text.reserve(bytes + 64);
-    while (text.size() < bytes) text += "X-A:1\r\n";
+    while (text.size() < bytes) text += line + "\r\n";
     return text + "END:VEVENT\r\nEND:VCALENDAR\r\n";
 }
+
+// The lines that flood a file in FloodedEvent: unknown properties, and
+// standard ones that nothing reads, a list the store reads, one it reads
+// the first of.
+inline const char* const kFloodLines[] = {"X-A:1", "COMMENT:1", "ATTENDEE:mailto:a@b.c",
+                                          "CATEGORIES:A", "DESCRIPTION:x"};
 
 }  // namespace testdevice

@@ -18,7 +18,8 @@ namespace testdevice {
 
 pid_t StartProgram(const std::string& program, const std::filesystem::path& folder,
                    const std::filesystem::path& calendar, const std::vector<std::string>& variables,
-                   const std::filesystem::path& errors, const std::vector<std::string>& arguments) {
+                   const std::filesystem::path& errors, const std::vector<std::string>& arguments,
+                   const std::filesystem::path& output) {
     std::vector<std::string> environment = {
         "PELLUCAN_HOME=" + folder.string(),
         "PELLUCAN_CALENDAR=" + calendar.string(),
@@ -45,6 +46,9 @@ pid_t StartProgram(const std::string& program, const std::filesystem::path& fold
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errors.c_str(),
                                      O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (!output.empty())
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output.c_str(),
+                                         O_WRONLY | O_CREAT | O_TRUNC, 0600);
     pid_t child = 0;
     const int spawned =
         posix_spawn(&child, path.c_str(), &actions, nullptr, argv.data(), envp.data());
@@ -74,12 +78,18 @@ ProgramOutcome RunProgram(const std::string& program, const std::filesystem::pat
                           const std::vector<std::string>& arguments) {
     ProgramOutcome result;
     const std::filesystem::path errorFile = folder / "stderr.txt";
-    const pid_t child = StartProgram(program, folder, calendar, variables, errorFile, arguments);
+    const std::filesystem::path outputFile = folder / "stdout.txt";
+    const pid_t child =
+        StartProgram(program, folder, calendar, variables, errorFile, arguments, outputFile);
     if (child < 0) return result;
     result.exitCode = AwaitExit(child);
-    std::ostringstream errors;
-    errors << std::ifstream(errorFile).rdbuf();
-    result.errors = errors.str();
+    const auto text = [](const std::filesystem::path& file) {
+        std::ostringstream content;
+        content << std::ifstream(file).rdbuf();
+        return content.str();
+    };
+    result.errors = text(errorFile);
+    result.output = text(outputFile);
     return result;
 }
 

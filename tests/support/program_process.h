@@ -18,16 +18,19 @@ constexpr auto kLongestRun = std::chrono::seconds(20);
 struct ProgramOutcome {
     int exitCode = -1;
     std::string errors;  // what the program wrote on standard error
+    std::string output;  // ... and on standard output
 };
 
 // Starts `program` headless with PELLUCAN_HOME and XDG_RUNTIME_DIR at
 // `folder` and PELLUCAN_CALENDAR at `calendar`, the test's own variables
 // ("NAME=value") after the inherited ones (none of the inherited PELLUCAN_
-// ones), and its standard error into `errors`. -1 when it cannot start.
+// ones), and its standard error into `errors` (its standard output into
+// `output`, when given). -1 when it cannot start.
 pid_t StartProgram(const std::string& program, const std::filesystem::path& folder,
                    const std::filesystem::path& calendar, const std::vector<std::string>& variables,
                    const std::filesystem::path& errors,
-                   const std::vector<std::string>& arguments = {});
+                   const std::vector<std::string>& arguments = {},
+                   const std::filesystem::path& output = {});
 // The exit code once the process ended; -1, after killing it, when it did
 // not end within kLongestRun.
 int AwaitExit(pid_t child);

@@ -1,5 +1,6 @@
 #include "tests/support/test_device.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <iostream>
@@ -117,6 +118,16 @@ device::Pixel PixelAt(int x, int y) {
     std::lock_guard hold(screen.lock());
     EXPECT_TRUE(screen.contains(x, y)) << x << "," << y << " is off the screen";
     return screen.contains(x, y) ? screen.at(x, y) : 0;
+}
+
+int LongestRunOf(const RECT& area, device::Pixel colour) {
+    int longest = 0;
+    for (int y = area.top; y < area.bottom; ++y)
+        for (int x = area.left, run = 0; x < area.right; ++x) {
+            run = PixelAt(x, y) == colour ? run + 1 : 0;
+            longest = std::max(longest, run);
+        }
+    return longest;
 }
 
 std::string ScreenPictureName(const testing::TestInfo& test) {

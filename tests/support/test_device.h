@@ -17,7 +17,9 @@
 
 namespace testdevice {
 
-constexpr DWORD kIdleTimeoutMs = 5000;
+// Long enough for a sanitised build on a loaded two-core machine; a test that
+// passes never waits for it.
+constexpr DWORD kIdleTimeoutMs = 20000;
 
 // Makes a fresh temporary device folder the device's home
 // (PELLUCAN_HOME), with the calendar (PELLUCAN_CALENDAR) and the runtime
@@ -70,6 +72,10 @@ int RunWithUser(const std::function<int()>& ui, const std::function<void()>& use
 
 // A screen pixel (0x00RRGGBB), read under the screen's lock.
 device::Pixel PixelAt(int x, int y);
+// The longest horizontal run of pixels of that colour in the area of the
+// screen (right and bottom excluded): a drawn line, where text has only
+// short strokes.
+int LongestRunOf(const RECT& area, device::Pixel colour);
 
 // The file name of the test's screen picture: "Suite.Test.png", with the
 // characters that a file name must not hold replaced.

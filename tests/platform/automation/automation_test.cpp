@@ -280,12 +280,14 @@ TEST_F(AutomationTest, AFileGivenAtStartIsImportedAndItsMonthShown) {
                    {invitation.string()});
     EXPECT_EQ(run.exitCode, 0) << run.errors;
     EXPECT_EQ(run.errors, "");
+    EXPECT_EQ(run.output, "imported 1 appointment from invitation.ics\n");
     EXPECT_EQ(CalendarFiles(folder_ / "calendar").size(), 1u);
     EXPECT_EQ(UnderlinedMonths(ReadPicture(shot)), std::vector<int>{2});
 }
 
 // "Open with" while the program runs: the second start hands the file to
-// the running instance, which imports it and shows its month.
+// the running instance, which imports it and shows its month; the second
+// start waits for the answer, prints it and ends with 0.
 TEST_F(AutomationTest, AFileOpenedWhileRunningGoesToTheRunningInstance) {
     const fs::path ready = folder_ / "ready.png";
     const fs::path after = folder_ / "after.png";
@@ -299,14 +301,17 @@ TEST_F(AutomationTest, AFileOpenedWhileRunningGoesToTheRunningInstance) {
     const fs::path invitation = folder_ / "invitation.ics";
     std::ofstream(invitation, std::ios::binary) << kInvitation;
     const testdevice::ProgramOutcome second = runProgram({}, {invitation.string()});
-    EXPECT_EQ(second.exitCode, 16) << second.errors;
+    EXPECT_EQ(second.exitCode, 0) << second.errors;
+    EXPECT_EQ(second.output, "imported 1 appointment from invitation.ics\n");
+    EXPECT_EQ(second.errors, "");
     EXPECT_EQ(awaitExit(first), 0);
     EXPECT_EQ(CalendarFiles(folder_ / "calendar").size(), 1u);
     EXPECT_EQ(UnderlinedMonths(ReadPicture(after)), std::vector<int>{2});
 }
 
 // The organiser's update opened while Pellucan runs, after the invitation:
-// one appointment, at the new time, and a box that says what changed.
+// one appointment, at the new time, and a box that says what changed; the
+// start that handed it over prints the same words.
 TEST_F(AutomationTest, AnUpdateOpenedWhileRunningMovesTheAppointmentAndSaysSo) {
     const fs::path ready = folder_ / "ready.png";
     const fs::path imported = folder_ / "imported.png";
@@ -321,7 +326,7 @@ TEST_F(AutomationTest, AnUpdateOpenedWhileRunningMovesTheAppointmentAndSaysSo) {
     ASSERT_TRUE(testdevice::AwaitFile(ready));
     const fs::path invitation = folder_ / "invitation.ics";
     std::ofstream(invitation, std::ios::binary) << kInvitation;
-    EXPECT_EQ(runProgram({}, {invitation.string()}).exitCode, 16);
+    EXPECT_EQ(runProgram({}, {invitation.string()}).exitCode, 0);
     ASSERT_TRUE(testdevice::AwaitFile(imported));
     std::string update = kInvitation;
     update.replace(update.find("DTSTAMP:20261201"), 16, "SEQUENCE:1\r\nDTSTAMP:20261202");
@@ -329,7 +334,9 @@ TEST_F(AutomationTest, AnUpdateOpenedWhileRunningMovesTheAppointmentAndSaysSo) {
     update.replace(update.find("20270309T110000"), 15, "20270310T150000");
     const fs::path updated = folder_ / "update.ics";
     std::ofstream(updated, std::ios::binary) << update;
-    EXPECT_EQ(runProgram({}, {updated.string()}).exitCode, 16);
+    const testdevice::ProgramOutcome second = runProgram({}, {updated.string()});
+    EXPECT_EQ(second.exitCode, 0) << second.errors;
+    EXPECT_EQ(second.output, "Review moved to Wednesday, 10 March, 14:00.\n");
     EXPECT_EQ(awaitExit(first), 0);
     const std::vector<fs::path> files = CalendarFiles(folder_ / "calendar");
     ASSERT_EQ(files.size(), 1u);
@@ -342,14 +349,121 @@ TEST_F(AutomationTest, AnUpdateOpenedWhileRunningMovesTheAppointmentAndSaysSo) {
         << screen;
 }
 
+namespace {
+
+// Another appointment, and a file that is no calendar, beside the invitation.
+const char kSecondInvitation[] =
+    "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Elsewhere//EN\r\nBEGIN:VEVENT\r\n"
+    "UID:invitation-2\r\nDTSTAMP:20261201T000000Z\r\nDTSTART:20270412T100000\r\n"
+    "DTEND:20270412T110000\r\nSUMMARY:Planning\r\nEND:VEVENT\r\n"
+    "BEGIN:VEVENT\r\nUID:invitation-3\r\nDTSTAMP:20261201T000000Z\r\n"
+    "DTSTART:20270413T100000\r\nDTEND:20270413T110000\r\nSUMMARY:Retro\r\nEND:VEVENT\r\n"
+    "END:VCALENDAR\r\n";
+const char kNotACalendar[] = "shopping: milk, bread\n";
+
+}  // namespace
+
+// Every file named is imported, whether this start runs Pellucan or hands
+// the files to the one that runs: each says what became of it, and the
+// code says whether all were imported.
+TEST_F(AutomationTest, EveryFileNamedIsImportedAndSaysWhatBecameOfIt) {
+    std::ofstream(folder_ / "invitation.ics", std::ios::binary) << kInvitation;
+    std::ofstream(folder_ / "planning.ics", std::ios::binary) << kSecondInvitation;
+    std::ofstream(folder_ / "notes.ics", std::ios::binary) << kNotACalendar;
+    const std::string invitation = (folder_ / "invitation.ics").string();
+    const std::string planning = (folder_ / "planning.ics").string();
+    const std::string notes = (folder_ / "notes.ics").string();
+    std::string otherText = kInvitation;
+    otherText.replace(otherText.find("invitation-1"), 12, "invitation-4");
+    std::ofstream(folder_ / "other.ics", std::ios::binary) << otherText;
+    const std::string other = (folder_ / "other.ics").string();
+    const std::string refusal = "pellucan: notes.ics was not imported: it holds no calendar\n";
+    for (const bool running : {false, true}) {
+        SCOPED_TRACE(running ? "handed to the running Pellucan" : "imported at the start");
+        for (const fs::path& file : CalendarFiles(folder_ / "calendar")) fs::remove(file);
+        pid_t first = -1;
+        if (running) {
+            const fs::path ready = folder_ / "ready.png";
+            fs::remove(ready);
+            first = startProgram(
+                {"PELLUCAN_SCRIPT=" +
+                 writeScript({"shot " + ready.string(), "wait 3000", "idle", "quit"}).string()},
+                folder_ / "first-stderr.txt");
+            ASSERT_TRUE(testdevice::AwaitFile(ready));
+        }
+        const std::vector<std::string> idle =
+            running ? std::vector<std::string>{}
+                    : std::vector<std::string>{"PELLUCAN_EXIT_WHEN_IDLE=1"};
+        const testdevice::ProgramOutcome both = runProgram(idle, {invitation, planning});
+        EXPECT_EQ(both.exitCode, 0) << both.errors;
+        EXPECT_EQ(both.output,
+                  "imported 1 appointment from invitation.ics\n"
+                  "imported 2 appointments from planning.ics\n");
+        EXPECT_EQ(both.errors, "");
+        const testdevice::ProgramOutcome refused = runProgram(idle, {notes, other});
+        EXPECT_EQ(refused.exitCode, 1);
+        EXPECT_EQ(refused.output, "imported 1 appointment from other.ics\n");
+        EXPECT_EQ(refused.errors, refusal);
+        EXPECT_EQ(CalendarFiles(folder_ / "calendar").size(), 4u);
+        if (running) {
+            EXPECT_EQ(awaitExit(first), 0);
+            std::ifstream errors(folder_ / "first-stderr.txt");
+            EXPECT_EQ(std::string(std::istreambuf_iterator<char>(errors), {}), "")
+                << "the start that gave the file says why";
+        }
+    }
+}
+
+// What the command line asks of the program itself, answered before any
+// screen or calendar is touched.
+TEST_F(AutomationTest, TheCommandLineAnswersItsOptions) {
+    struct Case {
+        std::vector<std::string> arguments;
+        int exitCode;
+        std::string outputStart;
+        std::string errorsStart;
+    };
+    const Case cases[] = {
+        {{"--help"}, 0, "Usage: pellucan [--help | --version] [--] [FILE.ics...]\n", ""},
+        {{"a.ics", "--help"}, 0, "Usage: pellucan", ""},
+        {{"--version"}, 0, "pellucan " PELLUCAN_VERSION "\n", ""},
+        {{"--frobnicate"}, 2, "", "pellucan: unknown option --frobnicate\nUsage: pellucan"},
+        {{"-x", "a.ics"}, 2, "", "pellucan: unknown option -x\nUsage: pellucan"},
+    };
+    fs::remove(folder_ / "calendar");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments.front());
+        const testdevice::ProgramOutcome run = runProgram({}, c.arguments);
+        EXPECT_EQ(run.exitCode, c.exitCode);
+        EXPECT_TRUE(run.output.starts_with(c.outputStart)) << run.output;
+        EXPECT_TRUE(run.errors.starts_with(c.errorsStart)) << run.errors;
+        if (c.exitCode == 0) {
+            EXPECT_EQ(run.errors, "");
+        }
+        EXPECT_FALSE(fs::exists(folder_ / "calendar")) << "no calendar was made";
+    }
+    // After "--" a name that looks like an option is a file (named
+    // relative to the folder the program starts in).
+    fs::create_directory(folder_ / "calendar");
+    std::ofstream(folder_ / "--help", std::ios::binary) << kInvitation;
+    const fs::path before = fs::current_path();
+    fs::current_path(folder_);
+    const testdevice::ProgramOutcome run =
+        runProgram({"PELLUCAN_EXIT_WHEN_IDLE=1"}, {"--", "--help"});
+    fs::current_path(before);
+    EXPECT_EQ(run.exitCode, 0) << run.errors;
+    EXPECT_EQ(run.output, "imported 1 appointment from --help\n");
+    EXPECT_EQ(CalendarFiles(folder_ / "calendar").size(), 1u);
+}
+
 TEST_F(AutomationTest, AFileThatIsNoCalendarIsNotImported) {
     const fs::path notes = folder_ / "notes.ics";
-    std::ofstream(notes, std::ios::binary) << "shopping: milk, bread\n";
+    std::ofstream(notes, std::ios::binary) << kNotACalendar;
     const testdevice::ProgramOutcome run =
         runProgram({"PELLUCAN_EXIT_WHEN_IDLE=1"}, {notes.string()});
-    EXPECT_EQ(run.exitCode, 0) << run.errors;
-    EXPECT_EQ(run.errors,
-              "pellucan: " + notes.string() + " was not imported: it holds no calendar\n");
+    EXPECT_EQ(run.exitCode, 1) << run.errors;
+    EXPECT_EQ(run.errors, "pellucan: notes.ics was not imported: it holds no calendar\n");
+    EXPECT_EQ(run.output, "");
     EXPECT_TRUE(CalendarFiles(folder_ / "calendar").empty());
 }
 

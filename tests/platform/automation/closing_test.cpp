@@ -62,13 +62,17 @@ std::string TapToday() {
 }
 
 // What a close must leave as it was: every file of the calendar, the
-// registry and the category settings (the caches may change).
+// registry and the category settings (the caches and the device's
+// databases of OIDs, reminders, the search and the categories, with their
+// journals, may change).
 std::map<std::string, std::string> KeptFiles(const fs::path& folder) {
     std::map<std::string, std::string> files;
     for (const auto& entry : fs::recursive_directory_iterator(folder)) {
         const std::string name = entry.path().filename().string();
-        if (!entry.is_regular_file() || name == "series.cache" || name == "oids.db" ||
-            name == "reminders.db" || name.ends_with(".txt") || name.ends_with(".png"))
+        const auto isDatabase = [&](const char* base) { return name.starts_with(base); };
+        if (!entry.is_regular_file() || name == "series.cache" || isDatabase("oids.db") ||
+            isDatabase("reminders.db") || isDatabase("search.db") || isDatabase("objectstore.db") ||
+            name.ends_with(".txt") || name.ends_with(".png"))
             continue;
         files[fs::relative(entry.path(), folder).string()] = ReadText(entry.path());
     }
@@ -138,25 +142,28 @@ protected:
 #endif
     }
     const fs::path& folder() const { return home_.path(); }
+    // Plays the steps that open a screen, checks that it shows, quits, and
+    // checks that the program ended well and every kept file is as it was.
+    void quitWith(const char* name, std::vector<std::string> lines, const char* shows,
+                  std::vector<std::string> variables = {}) {
+        const std::map<std::string, std::string> before = KeptFiles(folder());
+        const fs::path shown = folder() / "shown.txt";
+        fs::remove(shown);
+        lines.push_back("texts " + shown.string());
+        lines.push_back("quit");
+        variables.push_back("PELLUCAN_SCRIPT=" + script(lines).string());
+        const testdevice::ProgramOutcome outcome = run(variables);
+        EXPECT_EQ(outcome.exitCode, 0) << name << ": " << outcome.errors;
+        EXPECT_NE(ReadText(shown).find(shows), std::string::npos) << name;
+        EXPECT_EQ(KeptFiles(folder()), before) << name;
+    }
 
     testdevice::TemporaryFolder home_{"pellucan-closing"};
     fs::path calendar_ = home_.path() / "calendar";
 };
 
 TEST_F(ClosingTest, QuitWithAScreenOpenCancelsItAndKeepsEveryFile) {
-    for (const OpenScreen& screen : Screens()) {
-        const std::map<std::string, std::string> before = KeptFiles(folder());
-        std::vector<std::string> lines = screen.steps;
-        const fs::path shown = folder() / "shown.txt";
-        fs::remove(shown);
-        lines.push_back("texts " + shown.string());
-        lines.push_back("quit");
-        const testdevice::ProgramOutcome outcome =
-            run({"PELLUCAN_SCRIPT=" + script(lines).string()});
-        EXPECT_EQ(outcome.exitCode, 0) << screen.name << ": " << outcome.errors;
-        EXPECT_NE(ReadText(shown).find(screen.shows), std::string::npos) << screen.name;
-        EXPECT_EQ(KeptFiles(folder()), before) << screen.name;
-    }
+    for (const OpenScreen& screen : Screens()) quitWith(screen.name, screen.steps, screen.shows);
 }
 
 TEST_F(ClosingTest, TerminationSignalsWithAScreenOpenCloseTheProgram) {
@@ -179,6 +186,86 @@ TEST_F(ClosingTest, TerminationSignalsWithAScreenOpenCloseTheProgram) {
             EXPECT_EQ(KeptFiles(folder()), before) << screen.name;
         }
     }
+}
+
+// The screens opened from within others, on a calendar of fixed days and a
+// fixed clock (Tuesday 9 March 2027): a review with notes and an audible
+// alarm at 10:00, and a weekly standup.
+constexpr char kTestDay[] = "2027-03-09T08:30:00";
+// The review's alarm rings at 9:55; each start later than the one before,
+// as a real clock goes.
+constexpr char kReminderTimes[][20] = {"2027-03-09T09:55:00", "2027-03-09T09:56:00",
+                                       "2027-03-09T09:57:00"};
+constexpr char kReview[] =
+    "BEGIN:VCALENDAR\nVERSION:2.0\nPRODID:-//Elsewhere//EN\nBEGIN:VEVENT\nUID:review-1\n"
+    "DTSTAMP:20261201T000000Z\nDTSTART:20270309T100000\nDTEND:20270309T110000\n"
+    "SUMMARY:Review\nDESCRIPTION:Bring the slides\nATTENDEE;CN=Ann:mailto:ann@example.org\n"
+    "X-ELSEWHERE-TAG:kept\nBEGIN:VALARM\nACTION:AUDIO\nTRIGGER:-PT5M\nEND:VALARM\n"
+    "END:VEVENT\nEND:VCALENDAR\n";
+constexpr char kStandup[] =
+    "BEGIN:VCALENDAR\nVERSION:2.0\nPRODID:-//Elsewhere//EN\nBEGIN:VEVENT\nUID:standup-1\n"
+    "DTSTAMP:20261201T000000Z\nDTSTART:20270302T140000\nDTEND:20270302T150000\n"
+    "RRULE:FREQ=WEEKLY\nSUMMARY:Standup\nEND:VEVENT\nEND:VCALENDAR\n";
+
+struct InnerScreen {
+    const char* name;
+    const char* time;                // the clock at the start
+    std::vector<std::string> steps;  // script lines that open it
+    const char* shows;               // what the screen's texts hold while it is open
+};
+
+std::vector<InnerScreen> InnerScreens() {
+    // The 9th in the month view; the review is the daily view's first row,
+    // the standup its second.
+    const std::vector<std::string> day = {"tap 85 134", "idle"};
+    const auto after = [](std::vector<std::string> first, std::vector<std::string> then) {
+        first.insert(first.end(), then.begin(), then.end());
+        return first;
+    };
+    const std::vector<std::string> editor =
+        after(day, {"tap 150 61", "tap 150 61", "idle", "tap 14 307", "idle", "wait 300", "idle"});
+    const std::vector<std::string> options = {"tap 60 307", "idle",     "tap 70 255",
+                                              "idle",       "wait 300", "idle"};
+    // A reminder left ringing by a close rings again after the next start.
+    const std::vector<std::string> bubble = {"wait 1500", "idle"};
+    return {
+        {"go-to-date", kTestDay, after(day, {"tap 50 40", "idle"}), R"("class":"SysMonthCal32")"},
+        {"notes popup", kTestDay, after(day, {"tap 86 61", "idle"}),
+         R"("id":1013,"text":"Bring the slides")"},
+        {"options sheet's colour picker", kTestDay,
+         after(options, {"tap 107 283", "idle", "tap 103 96", "idle"}), R"("text":"Color Picker")"},
+        {"options sheet's icon picker", kTestDay,
+         after(options, {"tap 201 283", "idle", "tap 106 62", "idle"}),
+         R"("rect":[95,44,233,249])"},
+        {"form's date picker", kTestDay, after(editor, {"tap 99 77", "idle"}), R"("id":1211)"},
+        {"form's category list", kTestDay, after(editor, {"tap 143 177", "idle"}),
+         R"("id":1222,"text":"Add")"},
+        {"form's pattern page", kTestDay,
+         after(editor, {"tap 143 138", "idle", "tap 143 238", "idle"}), R"("id":1301)"},
+        {"form's occurrence question", kTestDay,
+         after(day, {"tap 150 73", "tap 150 73", "idle", "tap 14 307", "idle", "wait 300", "idle",
+                     "tap 200 37", "type x", "idle", "tap 225 13", "idle"}),
+         "Change this occurrence only, or every occurrence of the series?"},
+        {"reminder bubble", kReminderTimes[0], bubble, R"("class":"ReminderBubble")"},
+        {"reminder bubble's snooze list", kReminderTimes[1], after(bubble, {"tap 57 135", "idle"}),
+         R"("class":"ComboLBox")"},
+        // Its focus once made the bubble the active window, which the close
+        // went to and which ignores a close.
+        {"reminder bubble with a snooze length chosen", kReminderTimes[2],
+         after(bubble, {"tap 57 135", "idle", "tap 57 175", "idle"}),
+         R"("id":3,"text":"10 minutes")"},
+        {"input panel", kTestDay, {"tap 228 307", "idle"}, R"("class":"InputPanel")"},
+    };
+}
+
+TEST_F(ClosingTest, QuitWithAnInnerScreenOpenCancelsItAndKeepsEveryFile) {
+    fs::remove(calendar_ / "work" / "close-1.ics");
+    std::ofstream(calendar_ / "work" / "review-1.ics", std::ios::binary) << kReview;
+    std::ofstream(calendar_ / "work" / "standup-1.ics", std::ios::binary) << kStandup;
+    for (const InnerScreen& screen : InnerScreens())
+        quitWith(screen.name, screen.steps, screen.shows,
+                 {std::string("PELLUCAN_TEST_TIME=") + screen.time, "TZ=Europe/Berlin",
+                  "LC_ALL=en_US.UTF-8"});
 }
 
 // A calendar that cannot be opened is reported in a message box while the

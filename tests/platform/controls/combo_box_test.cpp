@@ -124,6 +124,39 @@ TEST_F(ComboBoxTest, ATapOutsideOrOnTheBoxClosesWithoutChoosingAndReachesNothing
     }
 }
 
+// A box the user may type into (a time): the first tap into its field
+// selects the whole text, so that what is typed replaces it; a further tap
+// places the caret where it lands, and typing goes there.
+TEST_F(ComboBoxTest, TheFirstTapIntoTheTypingFieldSelectsItsText) {
+    MakeParent();
+    HWND box = MakeChild(u"COMBOBOX", u"", CBS_DROPDOWN | WS_TABSTOP, {20, 20, 120, 131}, kListId);
+    for (const char16_t* time : kTimes)
+        SendMessageW(box, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(time));
+    SendMessageW(box, CB_SETCURSEL, 4, 0);
+    HWND other = MakeChild(u"EDIT", u"", WS_TABSTOP, {20, 100, 120, 120}, 1013);
+    SetFocus(other);
+    ASSERT_TRUE(Settle());
+    const auto type = [](std::u16string_view text) {
+        for (char16_t c : text) {
+            device::InputEvent event{device::InputKind::Character};
+            event.character = c;
+            device::PostInput(event);
+        }
+        Settle();
+    };
+    const RECT rect = ScreenRect(box);
+    const int middle = (rect.top + rect.bottom) / 2;
+    Tap(rect.left + 30, middle);  // into "10:00 AM", between its characters
+    Settle();
+    type(u"9:15");
+    EXPECT_EQ(Text(box), u"9:15");
+    Tap(rect.left + 4, middle);  // before the first character
+    Settle();
+    type(u"1");
+    EXPECT_EQ(Text(box), u"19:15");
+    EXPECT_EQ(OpenList(), nullptr) << "a tap into the field opens no list";
+}
+
 TEST_F(ComboBoxTest, TheOpeningPenSlidesOntoAnEntryAndChoosesIt) {
     HWND box = MakeCombo(20, 111, 5);
     const RECT rect = ScreenRect(box);

@@ -17,6 +17,7 @@
 #include "platform/shell/input_panel_keys.h"
 #include "platform/shell/shell.h"
 #include "tests/platform/pim/pim_fixture.h"
+#include "tests/support/clipped_texts.h"
 #include "tests/support/test_device.h"
 
 namespace {
@@ -185,6 +186,28 @@ protected:
             if (std::u16string(text) == u"Appointment") return child;
         }
         return nullptr;
+    }
+    // Runs `show` logged on in each of the device's locales, then goes back
+    // to the tests' own.
+    void InEachLocale(const std::function<void(const char* locale)>& show) {
+        for (const char* locale : {"en_US.UTF-8", "en_GB.UTF-8", "de_DE.UTF-8"}) {
+            setenv("LC_ALL", locale, 1);
+            device::ReloadLocale();
+            LogOn();
+            show(locale);
+            app_->Logoff();
+            app_->Release();
+            app_ = nullptr;
+        }
+        setenv("LC_ALL", "en_GB.UTF-8", 1);
+        device::ReloadLocale();
+    }
+    // The form's editor page: the one with the Categories button.
+    static HWND EditorPage(HWND form) {
+        constexpr int kCategoriesId = 1112;
+        HWND page = GetWindow(form, GW_CHILD);
+        while (page && !GetDlgItem(page, kCategoriesId)) page = GetWindow(page, GW_HWNDNEXT);
+        return page;
     }
     static void TapAt(POINT point) {
         Tap(point.x, point.y);
@@ -519,39 +542,6 @@ TEST_F(FormScreenTest, TheEditPatternPageMakesAFortnightlyRepetitionOfThreeTimes
                                         "2024-03-26 08:00|Dentist"}));
 }
 
-// A text cut at its box's edge leaves ink in the box's last column: every
-// label, date button and drop-down list of the editor ends in its paper.
-std::vector<std::string> ClippedTexts(HWND form) {
-    std::vector<std::string> clipped;
-    const auto check = [&](HWND control) {
-        WCHAR kind[32] = {};
-        GetClassNameW(control, kind, 32);
-        const std::u16string name(kind);
-        RECT r{};
-        GetWindowRect(control, &r);
-        if (!IsWindowVisible(control) || r.top < 26 || r.bottom > 212) return;  // the input panel
-        // The column where the text's room ends, and a pixel of the paper beside the text.
-        int edge = r.right - 1;
-        if (name == u"COMBOBOX")
-            edge = r.right - 17;
-        else if (name == u"BUTTON" && (GetWindowLongW(control, GWL_STYLE) & 0xF) == BS_PUSHBUTTON)
-            edge = r.left + 2;
-        else if (name != u"STATIC")
-            return;
-        const device::Pixel paper = testdevice::PixelAt(edge, r.top + 2);
-        for (int y = r.top + 2; y < std::min<int>(r.bottom, r.top + 18) - 2; ++y)
-            if (testdevice::PixelAt(edge, y) != paper) {
-                clipped.push_back(device::ToUtf8(name) + " at " + std::to_string(r.left) + "," +
-                                  std::to_string(r.top));
-                return;
-            }
-    };
-    for (HWND page = GetWindow(form, GW_CHILD); page; page = GetWindow(page, GW_HWNDNEXT))
-        for (HWND child = GetWindow(page, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
-            check(child);
-    return clipped;
-}
-
 TEST_F(FormScreenTest, EveryTextOfTheEditorShowsWholeInEachLocale) {
     Put("late.ics", Event("late",
                           "DTSTART:20241218T090000Z\r\nDTEND:20241218T100000Z\r\n"
@@ -559,22 +549,102 @@ TEST_F(FormScreenTest, EveryTextOfTheEditorShowsWholeInEachLocale) {
     Put("trip.ics", Event("trip",
                           "DTSTART;VALUE=DATE:20241230\r\nDTEND;VALUE=DATE:20241231\r\n"
                           "SUMMARY:Trip\r\n"));
-    for (const char* locale : {"en_US.UTF-8", "en_GB.UTF-8", "de_DE.UTF-8"}) {
-        setenv("LC_ALL", locale, 1);
-        device::ReloadLocale();
-        LogOn();
-        for (int item = 1; item <= 2; ++item)
+    // Repetitions whose words take more room than the Occurs box has.
+    Put("board.ics", Event("board",
+                           "DTSTART:20241210T090000Z\r\nDTEND:20241210T100000Z\r\n"
+                           "RRULE:FREQ=MONTHLY;BYDAY=2TU;UNTIL=20270430T235959Z\r\n"
+                           "SUMMARY:Board\r\n"));
+    Put("gym.ics", Event("gym",
+                         "DTSTART:20241202T170000Z\r\nDTEND:20241202T180000Z\r\n"
+                         "RRULE:FREQ=WEEKLY;INTERVAL=2;BYDAY=MO,TU,WE,TH,FR,SA;"
+                         "UNTIL=20270930T235959Z\r\nSUMMARY:Gym\r\n"));
+    InEachLocale([&](const char* locale) {
+        for (int item = 1; item <= 4; ++item)
             Display(ItemNumber(item), [&](HWND form) {
                 Edit(form);
-                EXPECT_EQ(ClippedTexts(form), std::vector<std::string>{}) << locale << " " << item;
+                EXPECT_EQ(testdevice::ClippedTexts(form), std::vector<std::string>{})
+                    << locale << " " << item;
                 Close(kMenuButton);  // Cancel
             });
-        app_->Logoff();
-        app_->Release();
-        app_ = nullptr;
-    }
-    setenv("LC_ALL", "en_GB.UTF-8", 1);
-    device::ReloadLocale();
+    });
+}
+
+// The card, and the pages the editor opens (the repetition's pattern, the
+// categories), show every text whole too: for a weekly and a monthly
+// repetition, in each locale.
+TEST_F(FormScreenTest, EveryTextOfTheCardAndTheEditorsPagesShowsWholeInEachLocale) {
+    constexpr int kCategoriesId = 1112;
+    Put("choir.ics", kChoir);
+    Put("board.ics", Event("board",
+                           "DTSTART:20240312T080000Z\r\nDTEND:20240312T090000Z\r\n"
+                           "RRULE:FREQ=MONTHLY;BYDAY=2TU\r\nSUMMARY:Board meeting\r\n"
+                           "LOCATION:Room 4\r\nCATEGORIES:Business\r\n"));
+    InEachLocale([&](const char* locale) {
+        for (int item = 1; item <= 2; ++item)
+            Display(ItemNumber(item), [&](HWND form) {
+                const std::string what = std::string(locale) + " " + std::to_string(item);
+                EXPECT_EQ(testdevice::ClippedTexts(form), std::vector<std::string>{})
+                    << what << " card";
+                Edit(form);
+                // Both are the box's own pattern: Edit pattern... is the last of 7 entries.
+                Choose(kOccurs, 6);
+                HWND page = GetActiveWindow();
+                EXPECT_NE(page, form);
+                EXPECT_EQ(testdevice::ClippedTexts(page), std::vector<std::string>{})
+                    << what << " pattern";
+                TapAt(kMenuButton);  // Cancel
+                RECT categories{};
+                GetWindowRect(GetDlgItem(EditorPage(form), kCategoriesId), &categories);
+                TapAt({(categories.left + categories.right) / 2, categories.top + 5});
+                page = GetActiveWindow();
+                EXPECT_NE(page, form);
+                EXPECT_EQ(testdevice::ClippedTexts(page), std::vector<std::string>{})
+                    << what << " categories";
+                TapAt(kMenuButton);  // Cancel
+                Close(kMenuButton);  // Cancel
+            });
+    });
+}
+
+// A repetition too long for the Occurs box is "Own pattern" there and
+// written out whole below it; the fields below make room for it and work
+// where they moved to, and come back once a preset replaces it.
+TEST_F(FormScreenTest, ALongRepetitionIsWrittenOutWholeBelowTheOccursBox) {
+    constexpr int kOccursId = 1108;
+    constexpr int kOccursDescriptionId = 1117;
+    constexpr int kReminderBoxId = 1109;
+    Put("board.ics", Event("board",
+                           "DTSTART:20241210T080000Z\r\n"
+                           "DTEND:20241210T090000Z\r\n"
+                           "RRULE:FREQ=MONTHLY;BYDAY=2TU;UNTIL=20270430T215959Z\r\n"
+                           "SUMMARY:Board\r\n"));
+    LogOn();
+    Display(Item(PimTest::Date(2024, 12, 10, 9)), [&](HWND form) {
+        Edit(form);
+        const HWND editor = EditorPage(form);
+        ASSERT_NE(editor, nullptr);
+        const HWND occurs = GetDlgItem(editor, kOccursId);
+        const HWND description = GetDlgItem(editor, kOccursDescriptionId);
+        WCHAR shown[64] = {};
+        SendMessageW(occurs, WM_GETTEXT, 64, reinterpret_cast<LPARAM>(shown));
+        EXPECT_EQ(std::u16string(shown), u"Own pattern");
+        EXPECT_EQ(device::WindowText(description),
+                  u"The second Tuesday of every month until 30 Apr 2027");
+        RECT below{}, reminder{};
+        GetWindowRect(description, &below);
+        GetWindowRect(GetDlgItem(editor, kReminderBoxId), &reminder);
+        EXPECT_GE(reminder.top, below.bottom);
+        const int moved = reminder.top - (kReminderBox.y - 9);
+        EXPECT_GT(moved, 20) << "two lines";
+        TapAt({kReminderBox.x, kReminderBox.y + moved});
+        EXPECT_EQ(SendMessageW(GetDlgItem(editor, kReminderBoxId), BM_GETCHECK, 0, 0), BST_CHECKED);
+
+        Choose(kOccurs, 2);  // Every Tuesday
+        EXPECT_EQ(device::WindowText(description), u"");
+        GetWindowRect(GetDlgItem(editor, kReminderBoxId), &reminder);
+        EXPECT_EQ(reminder.top, kReminderBox.y - 9) << "the fields are back in their places";
+        Close(kMenuButton);  // Cancel
+    });
 }
 
 TEST_F(FormScreenTest, AllDayMakesTheAppointmentCoverItsDay) {

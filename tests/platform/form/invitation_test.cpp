@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "platform/form/invitation_notice.h"
+#include "platform/pim/import_queue.h"
 #include "platform/pim/store.h"
 #include "tests/platform/pim/pim_fixture.h"
 
@@ -359,6 +360,58 @@ TEST_F(InvitationTest, AnAnswerWritesTheUsersPartstatAndAReplyForTheOrganiser) {
                                         "2024-03-26 09:00|2024-03-26 10:00|Team sync|Work"}));
     // Someone who is not invited cannot answer.
     EXPECT_FALSE(store_->answer(oid, std::nullopt, "eve@example.org", "ACCEPTED", outbox));
+}
+
+}  // namespace
+
+namespace {
+
+// What an import says to the start that gave it the file: what it added,
+// the notice's lines, and whether everything it read reached the calendar.
+TEST(ImportAnswerTest, SaysWhatTheImportDidAndWhetherItSucceeded) {
+    const auto series = [](Outcome outcome) {
+        ImportedSeries one;
+        one.outcome = outcome;
+        return one;
+    };
+    ImportResult unread;
+    unread.problem = "it holds no calendar";
+    const auto read = [](std::vector<ImportedSeries> series) {
+        ImportResult result;
+        result.read = true;
+        result.series = std::move(series);
+        return result;
+    };
+    struct Case {
+        const char* what;
+        ImportResult result;
+        std::u16string notice;
+        bool imported;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"added", read({series(Outcome::kAdded), series(Outcome::kAdded)}), u"", true,
+         "imported 2 appointments from invite.ics\n"},
+        {"one added, one updated", read({series(Outcome::kAdded), series(Outcome::kUpdated)}),
+         u"Review moved to Thursday, March 16, 10:00 AM.", true,
+         "imported 1 appointment from invite.ics\nReview moved to Thursday, March 16, 10:00 "
+         "AM.\n"},
+        {"a cancellation the user kept", read({series(Outcome::kKept)}), u"", true,
+         "invite.ics changed nothing in your calendar\n"},
+        {"a series that could not be written",
+         read({series(Outcome::kAdded), series(Outcome::kNotWritten)}),
+         u"Lunch could not be changed in your calendar.", false,
+         "imported 1 appointment from invite.ics\nLunch could not be changed in your "
+         "calendar.\n"},
+        {"no calendar", unread, u"", false, "invite.ics was not imported: it holds no calendar"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const device::DropAnswer answer =
+            device::pim::ImportAnswer("/home/me/Downloads/invite.ics", c.result, c.notice);
+        EXPECT_EQ(answer.imported, c.imported);
+        EXPECT_EQ(answer.text, c.text);
+    }
 }
 
 }  // namespace

@@ -75,6 +75,25 @@ TEST_F(ReminderTest, ADailySeriesRingsEachDayButItsDeletedOneAndAtAMovedOnesTime
                                          At(2026, 6, 5, 8, 50)}));
 }
 
+TEST_F(ReminderTest, EachSeriesOfAFileOfSeveralRingsByItsOwnAlarms) {
+    Write("shared.ics", Vevent("meeting", kMeeting, Valarm("TRIGGER:-PT15M")) +
+                            Vevent("lunch",
+                                   "DTSTART;TZID=Europe/Berlin:20260610T123000\r\n"
+                                   "DTEND;TZID=Europe/Berlin:20260610T133000\r\nSUMMARY:Lunch\r\n",
+                                   Valarm("TRIGGER:-PT5M")));
+    const std::vector<LocalSeconds> rings = {At(2026, 6, 10, 9, 45), At(2026, 6, 10, 12, 25)};
+    Open();
+    EXPECT_EQ(Rings(At(2026, 6, 1, 0), At(2026, 7, 1, 0)), rings);
+    store_.reset();
+    Open();  // from the cache
+    EXPECT_EQ(Rings(At(2026, 6, 1, 0), At(2026, 7, 1, 0)), rings);
+    std::vector<std::string> uids;
+    for (const auto& alarm :
+         device::pim::AlarmsBetween(*store_->snapshot(), At(2026, 6, 1, 0), At(2026, 7, 1, 0)))
+        uids.push_back(alarm.uid);
+    EXPECT_EQ(uids, (std::vector<std::string>{"meeting", "lunch"}));
+}
+
 TEST_F(ReminderTest, ASeriesOfAnotherZoneRingsAtItsOwnClockAcrossBothSummerTimeChanges) {
     // New York starts summer time on 8 March 2026, Berlin on 29 March.
     Write("call.ics", Vevent("call",

@@ -64,12 +64,12 @@ TEST_F(ServiceTest, TheTimerRingsOnTimeAndADismissedRingStaysAwayAfterARestart) 
     SetClock(9, 44, 58);
     const int beeps = device::BeepCount();
     RunReminderService([&] {
-        ASSERT_TRUE(testdevice::WaitUntilIdle());
-        EXPECT_EQ(Bubble(), nullptr) << "rang early";
+        // The clock runs on from 9:44:58 while the service starts, so the
+        // time the bubble appears tells an early ring from one on time.
         ASSERT_TRUE(testdevice::WaitFor([] { return Bubble() != nullptr; }));
         SYSTEMTIME now{};
         GetLocalTime(&now);
-        EXPECT_EQ(now.wMinute * 60 + now.wSecond, 45 * 60) << "rang late";
+        EXPECT_EQ(now.wMinute * 60 + now.wSecond, 45 * 60) << "rang early or late";
         EXPECT_EQ(device::BeepCount(), beeps + 1);
         EXPECT_EQ(Text(Bubble()), u"Reminder");
         EXPECT_EQ(Text(Bubble(), device::notify::IDC_BUBBLE_SUBJECT), u"Review");

@@ -5,6 +5,7 @@
 
 #include <ctime>
 
+#include "platform/pim/own_addresses.h"
 #include "tests/platform/pim/pim_fixture.h"
 
 namespace {
@@ -159,6 +160,57 @@ TEST_F(KeepingTest, AWriteDatesTheChangeAndCountsNewVersions) {
     text = Read(calendar_ / "weekly-1.ics");
     EXPECT_EQ(ValueOf(text, "SEQUENCE"), "1");
     EXPECT_GE(ValueOf(text, "LAST-MODIFIED"), before);
+}
+
+// SEQUENCE is the organiser's (RFC 5546): the user's own move of an
+// invitation, or a deleted occurrence of it, leaves it as the organiser
+// sent it, so that the organiser's next update still reads as newer. Of
+// the user's own meeting, and of an appointment without attendees, each
+// is a new version.
+TEST_F(KeepingTest, OnlyTheOrganiserMakesNewVersions) {
+    ASSERT_TRUE(device::pim::AddOwnAddress("me@example.org"));
+    struct Case {
+        const char* what;
+        std::string people;
+        const char* afterMove;
+        const char* afterDelete;
+    };
+    const Case cases[] = {
+        {"an invitation from Olga",
+         "ORGANIZER;CN=Olga:mailto:olga@example.org\r\nATTENDEE:mailto:me@example.org\r\n", "2",
+         "2"},
+        {"the user's own meeting",
+         "ORGANIZER:mailto:Me@Example.org\r\nATTENDEE:mailto:ann@example.org\r\n", "3", "4"},
+        {"an appointment of the user alone", "", "3", "4"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        LogOff();
+        std::filesystem::remove_all(calendar_);
+        std::filesystem::create_directories(calendar_);
+        Write("team.ics", Event("team",
+                                "SEQUENCE:2\r\nDTSTART:20240305T100000\r\n"
+                                "DTEND:20240305T110000\r\nRRULE:FREQ=WEEKLY;COUNT=4\r\n"
+                                "SUMMARY:Team\r\n" +
+                                    c.people));
+        LogOn();
+        IAppointment* series = ItemFromOid(OidOf(u"Team", Between(2024, 3, 5, 2024, 3, 5)));
+        ASSERT_NE(series, nullptr);
+        series->put_Start(Date(2024, 3, 5, 11));
+        ASSERT_EQ(series->Save(), S_OK);
+        EXPECT_EQ(ValueOf(Read(calendar_ / "team.ics"), "SEQUENCE"), c.afterMove);
+        IRecurrencePattern* pattern = nullptr;
+        series->GetRecurrencePattern(&pattern);
+        IAppointment* occurrence = nullptr;
+        ASSERT_EQ(pattern->GetOccurrence(Date(2024, 3, 12, 11), &occurrence), S_OK);
+        EXPECT_EQ(occurrence->Delete(), S_OK);
+        const std::string text = Read(calendar_ / "team.ics");
+        EXPECT_NE(text.find("EXDATE"), std::string::npos) << text;
+        EXPECT_EQ(ValueOf(text, "SEQUENCE"), c.afterDelete);
+        for (IUnknown* object : {static_cast<IUnknown*>(occurrence),
+                                 static_cast<IUnknown*>(pattern), static_cast<IUnknown*>(series)})
+            object->Release();
+    }
 }
 
 // Outlook names zones by their Windows names and sends no VTIMEZONE with

@@ -152,6 +152,17 @@ public:
         return app_->GetItemFromOid(oid, &item) == S_OK ? static_cast<IAppointment*>(item)
                                                         : nullptr;
     }
+    // A text of the item of that OID, by its getter (&IAppointment::get_Body…).
+    std::u16string TextOf(LONG oid, HRESULT (IAppointment::*get)(BSTR*)) {
+        IAppointment* item = ItemFromOid(oid);
+        if (!item) return u"(no item)";
+        BSTR text = nullptr;
+        (item->*get)(&text);
+        std::u16string result = text ? text : u"";
+        SysFreeString(text);
+        item->Release();
+        return result;
+    }
     LONG OidOf(const std::u16string& subject, const std::u16string& restriction) {
         IPOutlookItemCollection* items = nullptr;
         folder_->get_Items(&items);

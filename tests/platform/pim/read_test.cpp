@@ -1,4 +1,6 @@
 #include <array>
+#include <string>
+#include <vector>
 
 #include "tests/platform/pim/pim_fixture.h"
 
@@ -54,6 +56,52 @@ std::array<BYTE, 366> WalkedBusyDays(ReadTest& test, int year) {
         for (int day = from; day <= to; ++day) busy[static_cast<std::size_t>(day)] = 1;
     }
     return busy;
+}
+
+// The file of a series and its overrides: each event's lines after UID and DTSTAMP.
+std::string SeriesFile(const std::string& uid, const std::vector<std::string>& events) {
+    std::string text = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//t//EN\r\n";
+    for (const std::string& lines : events)
+        text += "BEGIN:VEVENT\r\nUID:" + uid + "\r\nDTSTAMP:20240101T000000Z\r\n" + lines +
+                "END:VEVENT\r\n";
+    return text + "END:VCALENDAR\r\n";
+}
+
+// What the organiser called off is not busy: a single appointment, a whole
+// series, one occurrence of a series and, from one on, the rest of a series.
+TEST_F(ReadTest, BusyDaysLeaveCancelledAppointmentsAndOccurrencesOut) {
+    Write("off.ics", Event("off",
+                           "DTSTART:20240210T100000\r\nDTEND:20240210T110000\r\n"
+                           "STATUS:CANCELLED\r\nSUMMARY:Off\r\n"));
+    Write("gone.ics", Event("gone",
+                            "DTSTART:20240304T090000\r\nDTEND:20240304T100000\r\n"
+                            "RRULE:FREQ=WEEKLY;COUNT=4\r\nSTATUS:CANCELLED\r\nSUMMARY:Gone\r\n"));
+    Write("choir.ics",
+          SeriesFile("choir", {"DTSTART:20240401T190000\r\nDTEND:20240401T210000\r\n"
+                               "RRULE:FREQ=DAILY;COUNT=5\r\nSUMMARY:Choir\r\n",
+                               "RECURRENCE-ID:20240403T190000\r\nDTSTART:20240403T190000\r\n"
+                               "DTEND:20240403T210000\r\nSTATUS:CANCELLED\r\nSUMMARY:Choir\r\n"}));
+    Write("course.ics",
+          SeriesFile("course", {"DTSTART:20240506T180000\r\nDTEND:20240506T200000\r\n"
+                                "RRULE:FREQ=WEEKLY;COUNT=4\r\nSUMMARY:Course\r\n",
+                                "RECURRENCE-ID;RANGE=THISANDFUTURE:20240520T180000\r\n"
+                                "DTSTART:20240520T180000\r\nDTEND:20240520T200000\r\n"
+                                "STATUS:CANCELLED\r\nSUMMARY:Course\r\n"}));
+    LogOn();
+    AwaitReading();
+    IPOutlookItemCollection* items = nullptr;
+    folder_->get_Items(&items);
+    std::array<BYTE, 366> busy{};
+    ASSERT_EQ(GetBusyDays(items, 2024, busy.data()), S_OK);
+    items->Release();
+    std::array<BYTE, 366> expected{};
+    // The choir on 1, 2, 4 and 5 April, the course on 6 and 13 May.
+    for (const DATE day : {Date(2024, 4, 1), Date(2024, 4, 2), Date(2024, 4, 4), Date(2024, 4, 5),
+                           Date(2024, 5, 6), Date(2024, 5, 13)})
+        expected[static_cast<std::size_t>(day - Date(2024, 1, 1))] = 1;
+    EXPECT_EQ(busy, expected);
+    // Every occurrence is still there to be shown.
+    EXPECT_EQ(Query(Between(2024, 1, 1, 2024, 12, 31)).size(), 1u + 4u + 5u + 4u);
 }
 
 // The index's busy days are the walk's, across the turn of the year, an

@@ -1,8 +1,11 @@
 // Finding appointments on a real calendar: words against every field the
 // files hold, the order of the rows, the agenda, and the index following
-// changes of the files.
+// changes of the files and of the calendars shown.
 #include "platform/pim/search.h"
 
+#include <algorithm>
+
+#include "platform/pim/calendars.h"
 #include "tests/platform/pim/pim_fixture.h"
 
 namespace {
@@ -20,7 +23,7 @@ public:
         Write("talk.ics", Event("talk",
                                 "DTSTART:20240312T140000\r\nDTEND:20240312T150000\r\n"
                                 "SUMMARY:Talk\r\nLOCATION:Public library\r\nCATEGORIES:Business\r\n"
-                                "DESCRIPTION:Bring the slides\\, and the ADAPTER\r\n"
+                                "DESCRIPTION:Bring the slides\\, the ADAPTER and the projectors\r\n"
                                 "ATTENDEE;CN=\"Åsa Öberg\";ROLE=REQ-PARTICIPANT:mailto:asa@x.se\r\n"
                                 "BEGIN:VALARM\r\nACTION:DISPLAY\r\nDESCRIPTION:Reminder\r\n"
                                 "TRIGGER:-PT15M\r\nEND:VALARM\r\n"));
@@ -80,6 +83,12 @@ TEST_F(SearchTest, EveryWordMustStartAWordOfAnyFieldWithCaseAndAccentsAside) {
         {u"reminder", {}},                    // an alarm's text is not the event's
         {u"talk dentist", {}},                // every word must occur
         {u"library", {u"Yoga at the library", u"Talk", u"Library review", u"Library tour"}},
+        // Longer than the prefix indexes reach: the start of a longer word, the
+        // whole word, more than the word.
+        {u"projector", {u"Talk"}},
+        {u"Projectors", {u"Talk"}},
+        {u"projectorsx", {}},
+        {u"projection slides", {}},
     };
     for (const Case& test : cases)
         EXPECT_EQ(Subjects(Find(test.words)), test.subjects) << ToUtf8(test.words);
@@ -102,10 +111,14 @@ TEST_F(SearchTest, ComingRowsNearestFirstThenThePastMostRecentFirstAndASeriesOnc
     EXPECT_EQ(found[0].day, static_cast<LONG>(Date(2024, 3, 11)));
 }
 
-TEST_F(SearchTest, AtMostAsManyRowsOfEachPartAsAskedTheNearestOnes) {
-    const std::vector<FoundAppointment> found = Find(u"library", 1);
-    ASSERT_EQ(Subjects(found),
-              (std::vector<std::u16string>{u"Yoga at the library", u"Library review"}));
+TEST_F(SearchTest, AtMostAsManyRowsAsAskedTheFirstInReadingOrder) {
+    const std::vector<std::u16string> all = {u"Yoga at the library", u"Talk", u"Library review",
+                                             u"Library tour"};
+    for (std::size_t most = 1; most <= all.size(); ++most)
+        EXPECT_EQ(Subjects(Find(u"library", most)),
+                  std::vector<std::u16string>(all.begin(), all.begin() + most))
+            << most;
+    EXPECT_EQ(Find(u"", 2).size(), 2u);
 }
 
 TEST_F(SearchTest, ASeriesThatEndedShowsAtItsLastOccurrence) {
@@ -131,6 +144,48 @@ TEST_F(SearchTest, NothingTypedIsTheAgendaOfFourteenDaysDayByDay) {
     };
     EXPECT_EQ(rows, expected);
     for (const FoundAppointment& row : agenda) EXPECT_FALSE(row.earlier);
+}
+
+TEST_F(SearchTest, AHiddenCalendarIsLeftOutOfMatchesAndAgendaUntilShownAgain) {
+    std::filesystem::create_directories(calendar_ / "work");
+    Write("work/meeting.ics", Event("meeting",
+                                    "DTSTART:20240311T090000\r\nDTEND:20240311T100000\r\n"
+                                    "SUMMARY:Library meeting\r\n"));
+    Write("work/standup.ics", Event("standup",
+                                    "DTSTART:20240304T083000\r\nDTEND:20240304T084500\r\n"
+                                    "RRULE:FREQ=DAILY\r\nSUMMARY:Standup at the library\r\n"));
+    LogOff();
+    LogOn();
+    ICalendars* calendars = nullptr;
+    ASSERT_EQ(app_->QueryInterface(IID_ICalendars, reinterpret_cast<void**>(&calendars)), S_OK);
+    const auto show = [&](const char16_t* folder, bool shown) {
+        BSTR name = SysAllocString(folder);
+        EXPECT_EQ(calendars->SetShown(name, shown ? VARIANT_TRUE : VARIANT_FALSE), S_OK);
+        SysFreeString(name);
+    };
+    const auto agendaHolds = [&](const std::u16string& subject) {
+        const std::vector<std::u16string> subjects = Subjects(Find(u""));
+        return std::find(subjects.begin(), subjects.end(), subject) != subjects.end();
+    };
+    const std::vector<std::u16string> loose = {u"Yoga at the library", u"Talk", u"Library review",
+                                               u"Library tour"};
+    std::vector<std::u16string> all = {u"Standup at the library", u"Library meeting"};
+    all.insert(all.end(), loose.begin(), loose.end());
+    ASSERT_EQ(Subjects(Find(u"library")), all);
+    ASSERT_TRUE(agendaHolds(u"Standup at the library"));
+
+    show(u"work", false);
+    EXPECT_EQ(Subjects(Find(u"library")), loose);
+    EXPECT_FALSE(agendaHolds(u"Standup at the library"));
+    EXPECT_FALSE(agendaHolds(u"Library meeting"));
+    EXPECT_TRUE(agendaHolds(u"Book fair"));
+    show(u"", false);  // the loose files' calendar
+    EXPECT_TRUE(Find(u"library").empty());
+    EXPECT_TRUE(Find(u"").empty());
+    show(u"work", true);
+    show(u"", true);
+    EXPECT_EQ(Subjects(Find(u"library")), all);
+    calendars->Release();
 }
 
 TEST_F(SearchTest, TheIndexFollowsFilesWrittenChangedAndRemoved) {

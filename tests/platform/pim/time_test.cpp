@@ -51,6 +51,12 @@ TEST(LocalTimeTest, TimesInAGapOrShownTwiceReadAsTheRfcSays) {
         {"DTSTART;TZID=America/New_York:20240310T023000", At(2024, 3, 10, 8, 30)},
         {"DTSTART;TZID=America/New_York:20241103T013000", At(2024, 11, 3, 6, 30)},
         {"DTSTART;TZID=America/New_York:20241103T023000", At(2024, 11, 3, 8, 30)},
+        // Centuries on, the zones keep their last rules: New York in summer
+        // time before Berlin, both in it, both out of it (libical expands
+        // zones to 2582, and later years took it seconds a time).
+        {"DTSTART;TZID=America/New_York:29990320T090000", At(2999, 3, 20, 14)},
+        {"DTSTART;TZID=America/New_York:29990701T090000", At(2999, 7, 1, 15)},
+        {"DTSTART;TZID=America/New_York:45711120T090000", At(4571, 11, 20, 15)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.dtstart);

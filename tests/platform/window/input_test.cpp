@@ -261,21 +261,29 @@ TEST_F(InputTest, QueuedInputIsRoutedWhenTakenAfterWhatCameBefore) {
     }
 }
 
+// A file given while nothing imports is refused, and whoever gave it
+// (another start, the command line) is told so.
 TEST_F(InputTest, ADroppedFileGoesToTheImporterOnTheInputThread) {
     std::vector<std::string> dropped;
     DWORD thread = 0;
-    device::SetDropFileHandler([&](const std::string& path) {
+    device::SetDropFileHandler([&](const std::string& path, auto answer) {
         dropped.push_back(path);
         thread = GetCurrentThreadId();
+        EXPECT_FALSE(answer);
     });
     MakeWindow(kPopup, {0, 30, 240, 200});
     Post({InputKind::DropFile, 0, 0, 0, 0, "/tmp/meeting.ics"});
     ASSERT_TRUE(Settle());
     device::SetDropFileHandler(nullptr);
-    Post({InputKind::DropFile, 0, 0, 0, 0, "/tmp/ignored.ics"});
+    std::vector<device::DropAnswer> answers;
+    Post({InputKind::DropFile, 0, 0, 0, 0, "/tmp/ignored.ics",
+          [&](const device::DropAnswer& answer) { answers.push_back(answer); }});
     ASSERT_TRUE(Settle());
     EXPECT_EQ(dropped, std::vector<std::string>{"/tmp/meeting.ics"});
     EXPECT_EQ(thread, GetCurrentThreadId());
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_FALSE(answers[0].imported);
+    EXPECT_EQ(answers[0].text, "ignored.ics was not imported: no calendar is open");
 }
 
 }  // namespace

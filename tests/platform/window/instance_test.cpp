@@ -190,7 +190,8 @@ TEST_F(InstanceTest, MalformedRequestsAreAnsweredAndTheInstanceServesOn) {
     pid_t first = Start({"serve", "7"}, &output);
     ASSERT_EQ(ReadLine(output), "ready");
     close(output);
-    for (const std::string request : {"find\n", "find\t=Pellucan\n", "\n", "is\n", "raise\tzz\n"}) {
+    for (const std::string request : {"find\n", "find\t=Pellucan\n", "\n", "is\n", "raise\tzz\n",
+                                      "open\n", "open\trelative.ics\n"}) {
         const int connection = socket(AF_UNIX, SOCK_STREAM, 0);
         sockaddr_un address{};
         address.sun_family = AF_UNIX;
