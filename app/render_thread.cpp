@@ -170,11 +170,14 @@ DWORD WINAPI RenderThread(LPVOID) {
         }
         EnterCriticalSection(&AppState.backBufferLock);
         AppState.renderStatus = RenderBusy;
+        StartPictureProgress();
         const int complete = ComposePicture();
         LeaveCriticalSection(&AppState.backBufferLock);
         if (complete == 1) {
             InvalidateRect(AppState.mainWindow, nullptr, FALSE);
             AppState.renderStatus = RenderDone;
+            // Shown: the time until the next step prepares its years.
+            if (AppState.viewMode == YearView) PrepareNeighbourYears(AppState.year);
         }
     }
 }

@@ -6,6 +6,11 @@
 // the first Monday of the month counted, the last weekday of the month, and
 // the last Sunday of March. Every second timed series has its first
 // occurrence deleted, every fourth its first occurrence moved an hour later.
+// That is the calendar of mostly one-off events (CalendarShape::OneOffs);
+// the other shape, of many short series (CalendarShape::ShortSeries), makes
+// one of the one-off events in four a short counted series instead (three
+// to six occurrences: a course, a week of visits), as a calendar fed by
+// invitations has them.
 // Written once per size into a fresh temporary device folder (removed at
 // the end), which becomes PELLUCAN_HOME with the calendar as
 // PELLUCAN_CALENDAR. A smoke run's calendar is the first 1 000 of the
@@ -19,11 +24,18 @@
 #include <fstream>
 #include <map>
 #include <string>
+#include <utility>
 
 #include "bench/run_size.h"
 #include "tests/support/temporary_folder.h"
 
 namespace bench {
+
+enum class CalendarShape { OneOffs, ShortSeries };
+
+inline const char* ShapeName(CalendarShape shape) {
+    return shape == CalendarShape::OneOffs ? "one-offs" : "short-series";
+}
 
 inline int GeneratedEvents() { return Sized(10000, 1000); }
 inline int GeneratedSeries() { return Sized(200, 20); }
@@ -49,7 +61,17 @@ inline int SeriesRule(int i, int events) {
     return i % every == 0 ? i / every % 10 : -1;
 }
 
-inline void WriteEvent(const std::filesystem::path& calendar, int i, int events) {
+// The rule of a short series, or null for a one-off event.
+inline const char* ShortRule(int i, CalendarShape shape) {
+    static const char* kShortRules[] = {"FREQ=WEEKLY;COUNT=4", "FREQ=DAILY;COUNT=5",
+                                        "FREQ=WEEKLY;BYDAY=MO,WE,FR;COUNT=6",
+                                        "FREQ=MONTHLY;COUNT=3"};
+    if (shape != CalendarShape::ShortSeries || i % 4 != 1) return nullptr;
+    return kShortRules[i / 4 % 4];
+}
+
+inline void WriteEvent(const std::filesystem::path& calendar, int i, int events,
+                       CalendarShape shape = CalendarShape::OneOffs) {
     static const char* kRules[] = {"FREQ=DAILY;INTERVAL=3",
                                    "FREQ=WEEKLY;BYDAY=MO,TH",
                                    "FREQ=MONTHLY;BYMONTHDAY=12",
@@ -77,6 +99,8 @@ inline void WriteEvent(const std::filesystem::path& calendar, int i, int events)
     if (rule >= 0) {
         body += std::string("RRULE:") + kRules[rule] + "\r\n";
         if (series % 2 == 0 && !allDay) body += "EXDATE;" + time(day, hour) + "\r\n";
+    } else if (const char* shortRule = ShortRule(i, shape)) {
+        body += std::string("RRULE:") + shortRule + "\r\n";
     }
     const std::string uid = "e" + std::to_string(i);
     std::string text =
@@ -88,22 +112,31 @@ inline void WriteEvent(const std::filesystem::path& calendar, int i, int events)
     std::ofstream(calendar / (uid + ".ics")) << text << "END:VCALENDAR\r\n";
 }
 
-inline void WriteCalendar(const std::filesystem::path& calendar, int events) {
+inline void WriteCalendar(const std::filesystem::path& calendar, int events,
+                          CalendarShape shape = CalendarShape::OneOffs) {
     std::filesystem::create_directories(calendar);
-    for (int i = 0; i < events; ++i) WriteEvent(calendar, i, events);
+    for (int i = 0; i < events; ++i) WriteEvent(calendar, i, events, shape);
 }
 
-// The calendar of that many events, made the store's calendar.
-inline const std::filesystem::path& GeneratedCalendar(int events = GeneratedEvents()) {
-    // Removed when the benchmark program ends.
+// The benchmark's device folder, removed when the benchmark program ends:
+// whatever runs on it must be made after it, so that it goes first.
+inline const std::filesystem::path& BenchDeviceFolder() {
     static const testdevice::TemporaryFolder device("pellucan-bench");
-    static std::map<int, std::filesystem::path> calendars;
-    const std::filesystem::path& home = device.path();
-    auto [slot, added] = calendars.try_emplace(events);
+    return device.path();
+}
+
+// The calendar of that many events and that shape, made the store's calendar.
+inline const std::filesystem::path& GeneratedCalendar(
+    int events = GeneratedEvents(), CalendarShape shape = CalendarShape::OneOffs) {
+    static std::map<std::pair<int, CalendarShape>, std::filesystem::path> calendars;
+    const std::filesystem::path& home = BenchDeviceFolder();
+    auto [slot, added] = calendars.try_emplace({events, shape});
     if (added) {
-        slot->second = home / (events == GeneratedEvents() ? std::string("calendar")
-                                                           : "calendar-" + std::to_string(events));
-        WriteCalendar(slot->second, events);
+        std::string name = events == GeneratedEvents() ? std::string("calendar")
+                                                       : "calendar-" + std::to_string(events);
+        if (shape != CalendarShape::OneOffs) name += std::string("-") + ShapeName(shape);
+        slot->second = home / name;
+        WriteCalendar(slot->second, events, shape);
     }
     setenv("PELLUCAN_HOME", home.c_str(), 1);
     setenv("PELLUCAN_CALENDAR", slot->second.c_str(), 1);

@@ -11,3 +11,7 @@ void RequestRepaint();
 // copy of the picture for every appointment. The render thread tells it
 // once more when the picture is complete.
 void ShowPictureProgress();
+// Marks the start of a picture: its first progress shows a frame after it.
+// A picture composed within a frame is shown once, whole, and not held back
+// by the presenter for the frame in which a part of it was just shown.
+void StartPictureProgress();

@@ -266,10 +266,25 @@ struct Appointment {
     BSTR categories = nullptr;
 };
 
+// A brush made for one picture's appointment pass: marks of one colour are
+// filled with it, without a pen and brush made and selected for each mark.
+class PassBrush {
+public:
+    explicit PassBrush(COLORREF colour) : brush_(CreateSolidBrush(colour)) {}
+    ~PassBrush() { DeleteObject(brush_); }
+    PassBrush(const PassBrush&) = delete;
+    PassBrush& operator=(const PassBrush&) = delete;
+    HBRUSH get() const { return brush_; }
+
+private:
+    HBRUSH brush_;
+};
+
 // What one picture's appointment pass has placed so far.
 struct MonthMarks {
     HDC dc;
-    bool indicator;  // else the icon pass
+    HBRUSH busy, overlap, allDay;  // the pass's brushes of the marks
+    bool indicator;                // else the icon pass
     int firstColumn;
     int length;
     int gridStartDay;
@@ -297,10 +312,16 @@ void DrawTrackOnce(MonthMarks& marks, int cell) {
     marks.trackDrawn[cell] = 1;
 }
 
-void DrawTrackPart(HDC dc, int cell, TrackPart part, COLORREF colour) {
+// A mark framed in its own colour: the rectangle filled.
+void FillMark(HDC dc, int x, int y, int width, int height, HBRUSH brush) {
+    const RECT mark = {x, y, x + width, y + height};
+    FillRect(dc, &mark, brush);
+}
+
+void DrawTrackPart(HDC dc, int cell, TrackPart part, HBRUSH brush) {
     const int r = cell / kWeekColumns, c = cell % kWeekColumns;
-    FillFramedRect(dc, kMonthCellPitch * c + 6 + part.offset, kMonthCellPitch * r + 85, part.width,
-                   5, colour, colour);
+    FillMark(dc, kMonthCellPitch * c + 6 + part.offset, kMonthCellPitch * r + 85, part.width, 5,
+             brush);
 }
 
 // The end's time of day; an end at midnight after the last day is the end
@@ -316,10 +337,11 @@ void MarkTimedDay(MonthMarks& marks, const Appointment& appointment, int cell, b
     const int s = SecondsOfDay(appointment.start);
     const int e = EndSeconds(appointment);
     DrawTrackOnce(marks, cell);
-    DrawTrackPart(marks.dc, cell, ClampedPart(s, e, b, laterDay, endsLater), kBusy);
+    DrawTrackPart(marks.dc, cell, ClampedPart(s, e, b, laterDay, endsLater), marks.busy);
     const bool overlaps = marks.previousEnd > s && marks.previousCell == cell;
     if (overlaps)
-        DrawTrackPart(marks.dc, cell, ClampedPart(s, marks.previousEnd, b, false, false), kOverlap);
+        DrawTrackPart(marks.dc, cell, ClampedPart(s, marks.previousEnd, b, false, false),
+                      marks.overlap);
     marks.previousCell = cell;
     if (!overlaps) marks.previousEnd = e;
     if (Settings.showholiday == 1) DrawIcons(marks, appointment, cell, kIconsBesideIndicator);
@@ -329,8 +351,7 @@ void MarkAllDayDay(MonthMarks& marks, const Appointment& appointment, int cell) 
     const bool counts = !(Settings.showfree == 0 && appointment.busyStatus == olFree);
     if (counts) {
         const int r = cell / kWeekColumns, c = cell % kWeekColumns;
-        FillFramedRect(marks.dc, kMonthCellPitch * c + 5, kMonthCellPitch * r + 82, 28, 2,
-                       Settings.alldaycolor, Settings.alldaycolor);
+        FillMark(marks.dc, kMonthCellPitch * c + 5, kMonthCellPitch * r + 82, 28, 2, marks.allDay);
         DrawTrackOnce(marks, cell);
     }
     if (Settings.showholiday == 1) DrawIcons(marks, appointment, cell, kIconsBesideIndicator);
@@ -448,8 +469,12 @@ int MarkAppointments(HDC dc, const MonthShape& shape, bool indicator) {
     const CalendarDate first = {shape.month, 1, shape.year};
     const CalendarDate last = {shape.month, shape.length, shape.year};
 
+    const PassBrush busy(kBusy), overlap(kOverlap), allDay(Settings.alldaycolor);
     MonthMarks marks{};
     marks.dc = dc;
+    marks.busy = busy.get();
+    marks.overlap = overlap.get();
+    marks.allDay = allDay.get();
     marks.indicator = indicator;
     marks.firstColumn = shape.firstColumn;
     marks.length = shape.length;

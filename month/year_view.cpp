@@ -217,6 +217,20 @@ int PaintYear(HDC dc, int year) {
     return coloured;
 }
 
+void PrepareNeighbourYears(int year) {
+    if (Settings.coloryearview != 1 || StoreConnection.isOpen != 1 ||
+        StoreConnection.calendarFolder == nullptr)
+        return;
+    IPOutlookItemCollection* items = nullptr;
+    if (FAILED(StoreConnection.calendarFolder->get_Items(&items)) || items == nullptr) return;
+    for (int neighbour : {year + 1, year - 1}) {
+        if (NewerPictureRequested()) break;
+        BYTE days[366];
+        GetBusyDays(items, neighbour, days);
+    }
+    items->Release();
+}
+
 int MarkBusyDays(int year) {
     for (auto& month : BusyDays)
         for (BYTE& day : month) day = 0;

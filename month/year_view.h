@@ -18,3 +18,7 @@ int PaintYear(HDC dc, int year);
 // Fills BusyDays from the store; 1 when complete, 0 when a newer picture was
 // requested.
 int MarkBusyDays(int year);
+// Has the store work out the busy days of the years beside `year` unless a
+// newer picture was requested: the year view steps by one year, so its next
+// picture finds them ready. Does nothing when the view is not coloured.
+void PrepareNeighbourYears(int year);

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <mutex>
 #include <vector>
@@ -45,8 +46,21 @@ public:
 
     // Counts changes: every drawing operation calls touch() once it has
     // drawn, so the presenter shows the screen only when it changed.
-    void touch() { generation_.fetch_add(1, std::memory_order_release); }
+    void touch() {
+        generation_.fetch_add(1, std::memory_order_release);
+        if (keepsTouchTime_.load(std::memory_order_relaxed))
+            touchedAt_.store(std::chrono::steady_clock::now().time_since_epoch().count(),
+                             std::memory_order_release);
+    }
     std::uint64_t generation() const { return generation_.load(std::memory_order_acquire); }
+
+    // From then on, the time of the last change is kept (an interaction
+    // benchmark's last pixel, stamped by the thread that drew it).
+    void keepTouchTime() { keepsTouchTime_ = true; }
+    std::chrono::steady_clock::time_point touchedAt() const {
+        return std::chrono::steady_clock::time_point(
+            std::chrono::steady_clock::duration(touchedAt_.load(std::memory_order_acquire)));
+    }
 
 private:
     int width_;
@@ -54,6 +68,8 @@ private:
     std::vector<Pixel> pixels_;
     mutable std::mutex lock_;
     std::atomic<std::uint64_t> generation_{0};
+    std::atomic<bool> keepsTouchTime_{false};
+    std::atomic<std::chrono::steady_clock::rep> touchedAt_{0};
 };
 
 }  // namespace device

@@ -155,11 +155,23 @@ Snapshot::Snapshot(std::shared_ptr<const PackedList> packed, std::vector<bool> g
             longSeries_.push_back(index);
             continue;
         }
-        recurring_.push_back(index);
+        addRecurring(index, item.recurrence->startMonths());
         shortSpanDays_ = std::max(shortSpanDays_, span);
     }
     std::sort(longByEnd_.begin(), longByEnd_.end(),
               [](const Occurrence& a, const Occurrence& b) { return a.end < b.end; });
+}
+
+void Snapshot::addRecurring(std::uint32_t index, const Recurrence::StartMonths& months) {
+    // A month asks only the series that can start in it: a calendar of
+    // many short series does not expand every one of them for each month.
+    constexpr int kMonthsListed = 24;
+    if (!months.last || *months.last - months.first >= kMonthsListed) {
+        recurring_.push_back(index);
+        return;
+    }
+    for (int month = months.first; month <= *months.last; ++month)
+        recurringByMonth_[month].push_back(index);
 }
 
 std::shared_ptr<const Series> Snapshot::series(std::size_t index) const {
@@ -231,11 +243,16 @@ std::shared_ptr<const std::vector<Occurrence>> Snapshot::month(int month) const 
     addPackedMonth(month, occurrences);
     if (const auto found = fixed_.find(month); found != fixed_.end())
         occurrences.insert(occurrences.end(), found->second.begin(), found->second.end());
-    for (std::uint32_t index : recurring_) {
-        const Series& item = *series_[index - wholeBase_];
-        for (const Span& span : *item.recurrence->inMonth(month))
-            occurrences.push_back(Generated(item, index, span));
-    }
+    const auto addRecurring = [&](const std::vector<std::uint32_t>& indices) {
+        for (std::uint32_t index : indices) {
+            const Series& item = *series_[index - wholeBase_];
+            for (const Span& span : *item.recurrence->inMonth(month))
+                occurrences.push_back(Generated(item, index, span));
+        }
+    };
+    addRecurring(recurring_);
+    if (const auto listed = recurringByMonth_.find(month); listed != recurringByMonth_.end())
+        addRecurring(listed->second);
     std::sort(occurrences.begin(), occurrences.end(), StartsBefore);
     auto kept = std::make_shared<const std::vector<Occurrence>>(std::move(occurrences));
     months_.emplace(month, kept);
@@ -243,12 +260,11 @@ std::shared_ptr<const std::vector<Occurrence>> Snapshot::month(int month) const 
     return kept;
 }
 
-std::vector<Occurrence> Snapshot::occurrencesFrom(std::int64_t firstDay,
-                                                  std::int64_t lastDay) const {
+std::size_t Snapshot::appendFrom(std::int64_t firstDay, std::int64_t lastDay,
+                                 std::vector<Occurrence>& result) const {
     const LocalSeconds from = (firstDay - shortSpanDays_) * kSecondsPerDay;
     const LocalSeconds to = (lastDay + 1) * kSecondsPerDay;
-    std::vector<Occurrence> result;
-    if (to <= from) return result;
+    if (to <= from) return result.size();
     // What starts before `from` and may reach firstDay is long.
     const LocalSeconds reach = firstDay * kSecondsPerDay;
     for (auto at = std::lower_bound(longByEnd_.begin(), longByEnd_.end(), reach,
@@ -262,17 +278,27 @@ std::vector<Occurrence> Snapshot::occurrencesFrom(std::int64_t firstDay,
                                                                  to, kMostLongOccurrences))
             if (span.end >= reach) result.push_back(Generated(item, index, span));
     }
-    std::sort(result.begin(), result.end(), StartsBefore);
-    const auto fromMonths = static_cast<std::ptrdiff_t>(result.size());
+    const std::size_t fromMonths = result.size();
     for (int m = MonthOf(from), last = MonthOf(to - 1); m <= last; ++m) {
         const auto occurrences = month(m);
         auto at = std::lower_bound(occurrences->begin(), occurrences->end(), from,
                                    [](const Occurrence& o, LocalSeconds t) { return o.start < t; });
         for (; at != occurrences->end() && at->start < to; ++at) result.push_back(*at);
     }
-    // A change of this and future occurrences may move them past others.
-    std::sort(result.begin() + fromMonths, result.end(), StartsBefore);
-    std::inplace_merge(result.begin(), result.begin() + fromMonths, result.end(), StartsBefore);
+    return fromMonths;
+}
+
+std::vector<Occurrence> Snapshot::occurrencesFrom(std::int64_t firstDay,
+                                                  std::int64_t lastDay) const {
+    std::vector<Occurrence> result;
+    const auto fromMonths = static_cast<std::ptrdiff_t>(appendFrom(firstDay, lastDay, result));
+    const auto months = result.begin() + fromMonths;
+    std::sort(result.begin(), months, StartsBefore);
+    // Each month is in order; a change of this and future occurrences may
+    // still move them past others.
+    if (!std::is_sorted(months, result.end(), StartsBefore))
+        std::sort(months, result.end(), StartsBefore);
+    std::inplace_merge(result.begin(), months, result.end(), StartsBefore);
     return result;
 }
 
@@ -290,11 +316,18 @@ Snapshot::YearDays Snapshot::busyDays(int year, const std::vector<std::string>* 
     const std::int64_t days = DayOf(FromCivil({year + 1, 1, 1, 0, 0, 0})) - first;
     constexpr std::int64_t kDaysAsked = 365;  // as the year view asks: to 1 January or 31 December
     YearDays busy;
-    for (const Occurrence& o : occurrencesFrom(first, first + kDaysAsked)) {
+    // In any order: each occurrence only marks days.
+    std::vector<Occurrence> found;
+    appendFrom(first, first + kDaysAsked, found);
+    for (const Occurrence& o : found) {
         if (cancelledOf(o)) continue;  // called off: not busy
-        // An all-day item counts to the end it reports (as the year view reads it).
+        // An all-day item counts to the end it reports (as the year view
+        // reads it), which gives another last day only for an end in the
+        // first minute of a day: the others are not read.
+        const LocalSeconds endOfDay = o.end - DayOf(o.end) * kSecondsPerDay;
+        const bool allDay = endOfDay >= 1 && endOfDay <= 60 && allDayOf(o);
         const std::int64_t startDay = DayOf(o.start),
-                           lastDay = LastDayOf(o.start, ReportedEnd(o.end, allDayOf(o)));
+                           lastDay = LastDayOf(o.start, ReportedEnd(o.end, allDay));
         if (startDay > first + kDaysAsked || lastDay < first || leftOut(o)) continue;
         for (std::int64_t day = std::max(startDay, first),
                           end = std::min(lastDay, first + days - 1);

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/pim/packed_series.h"
+#include "platform/pim/recurrence.h"
 #include "platform/pim/series.h"
 
 namespace device::pim {
@@ -124,8 +125,13 @@ public:
     std::vector<Occurrence> seriesItems() const;
 
 private:
+    // Appends what occurrencesFrom gives, unordered: first the long items,
+    // then from the position it answers the months' occurrences.
+    std::size_t appendFrom(std::int64_t firstDay, std::int64_t lastDay,
+                           std::vector<Occurrence>& result) const;
     std::shared_ptr<const std::vector<Occurrence>> month(int month) const;
     void addPackedMonth(int month, std::vector<Occurrence>& occurrences) const;
+    void addRecurring(std::uint32_t index, const Recurrence::StartMonths& months);
     // The fields of an occurrence of a whole series (its override's, if any).
     const Fields& wholeFieldsOf(const Occurrence& occurrence) const;
     bool allDayOf(const Occurrence& occurrence) const;
@@ -137,7 +143,11 @@ private:
     SeriesList series_;
     std::unordered_map<std::uint32_t, std::uint32_t> byOid_;  // of the whole series
     std::map<int, std::vector<Occurrence>> fixed_;  // their single items and overrides by month
-    std::vector<std::uint32_t> recurring_;          // the series of short occurrences
+    // The series of short occurrences: those without end or that start
+    // over more than two years, and by month the others, in each month
+    // they can start in.
+    std::vector<std::uint32_t> recurring_;
+    std::map<int, std::vector<std::uint32_t>> recurringByMonth_;
     std::int64_t shortSpanDays_ = 0;
     std::vector<Occurrence> longByEnd_;      // the long single items and changed occurrences
     std::vector<std::uint32_t> longSeries_;  // the series of long occurrences

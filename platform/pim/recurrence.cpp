@@ -121,6 +121,26 @@ std::vector<Span> Recurrence::startingBetween(LocalSeconds from, LocalSeconds to
     return expand(from, to, most);
 }
 
+Recurrence::StartMonths Recurrence::startMonths() const {
+    std::lock_guard guard(lock_);
+    // The walls are of the start's zone; local starts lie within kZoneDays of them.
+    const LocalSeconds margin = kZoneDays * kSecondsPerDay;
+    StartMonths months{MonthOf(std::min(startWall_, extraWalls_.front()) - margin), std::nullopt};
+    LocalSeconds lastWall = extraWalls_.back();
+    for (std::size_t rule = 0; rule < rules_.size(); ++rule) {
+        if (rules_[rule].counted()) {
+            const std::vector<LocalSeconds>& counted = countedStarts(rule);
+            if (!counted.empty()) lastWall = std::max(lastWall, counted.back());
+        } else if (rules_[rule].until() != kNoDate) {
+            lastWall = std::max(lastWall, rules_[rule].until());
+        } else {
+            return months;
+        }
+    }
+    months.last = MonthOf(lastWall + margin);
+    return months;
+}
+
 std::vector<Span> Recurrence::expand(LocalSeconds from, LocalSeconds to, std::size_t most) const {
     if (to <= from) return {};
     const std::int64_t firstDay = DayOf(from) - kZoneDays, lastDay = DayOf(to - 1) + kZoneDays;

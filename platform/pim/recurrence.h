@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 #include "platform/pim/ical.h"
@@ -38,6 +39,14 @@ public:
     std::shared_ptr<const std::vector<Span>> inMonth(int month) const;
     // The occurrences that start in [from, to), in order, at most `most`.
     std::vector<Span> startingBetween(LocalSeconds from, LocalSeconds to, std::size_t most) const;
+
+    // The months (MonthOf) its occurrences can start in, first and last;
+    // the last is nullopt for a series without end.
+    struct StartMonths {
+        int first;
+        std::optional<int> last;
+    };
+    StartMonths startMonths() const;
 
     // The first occurrences of a day that are kept of a rule that repeats
     // within the day (every second, for ever): no real series has more.

@@ -27,6 +27,8 @@ public:
                                         LocalSeconds until, bool dateStart);
 
     bool counted() const { return count_ > 0; }
+    // Its UNTIL on the start's clock, or kNoDate.
+    LocalSeconds until() const { return until_; }
     // The starts on the days [firstDay, lastDay] in order, at most `perDay`
     // of each day and `most` in all. A counted rule counts from its start
     // whatever the days asked.

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "core/app_state.h"
+#include "core/dates.h"
 #include "core/settings.h"
 #include "month/month_geometry.h"
 #include "tests/month/khal_days.h"
@@ -79,6 +80,23 @@ TEST_F(YearViewTest, BusyDaysAndFoldedCellsTurnRed) {
             EXPECT_EQ(LooksRed(c.month, c.row, c.column), c.red)
                 << c.month << " " << c.row << " " << c.column;
         EXPECT_GT(CountInCell(6, 2, 2, Settings.todaycolor), 40);
+    }
+}
+
+// The years beside a picture are worked out ahead for the next step: each
+// shows its own busy days, not those of the year it was prepared beside.
+TEST_F(YearViewTest, TheYearsPreparedBesideAPictureShowTheirOwnBusyDays) {
+    AddEvent("before", "DTSTART:20200110T090000\r\nDTEND:20200110T100000");
+    AddEvent("after", "DTSTART:20220110T090000\r\nDTEND:20220110T100000");
+    SetOption(u"coloryearview", 1);
+    Start();
+    PrepareNeighbourYears(2021);
+    for (int year : {2020, 2021, 2022}) {
+        SCOPED_TRACE(year);
+        BuildYearLayout(year);
+        ASSERT_EQ(PaintYear(dc_, year), 1);
+        const int tenth = ColumnOf(1, 1, year) + 9;  // 10 January's place in its month
+        EXPECT_EQ(LooksRed(1, tenth / kWeekColumns, tenth % kWeekColumns), year != 2021);
     }
 }
 

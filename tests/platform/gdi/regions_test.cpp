@@ -1,4 +1,6 @@
 // Regions: combining, their handles, and clipping with them.
+#include <chrono>
+
 #include "platform/gdi/region.h"
 #include "tests/platform/gdi/picture.h"
 
@@ -171,6 +173,23 @@ TEST(Clipping, DrawingStaysInsideTheSelectedRegion) {
     EXPECT_EQ(SelectClipRgn(picture.dc(), nullptr), SIMPLEREGION);
     EXPECT_EQ(picture.art(),
               Art({"########", "########", "##...###", "##...###", "########", "########"}));
+}
+
+// A benchmark's last pixel: the drawing thread stamps the change, and only
+// on a surface that was asked to keep the time.
+TEST(Clipping, ASurfaceKeepsTheTimeOfItsLastChangeOnceAsked) {
+    using Clock = std::chrono::steady_clock;
+    device::Surface surface(4, 4, 0xFFFFFF);
+    HDC dc = device::CreateSurfaceDC(surface, {0, 0}, device::Region(RECT{0, 0, 4, 4}));
+    RECT all{0, 0, 4, 4};
+    FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+    EXPECT_EQ(surface.touchedAt(), Clock::time_point{});
+    surface.keepTouchTime();
+    const Clock::time_point before = Clock::now();
+    FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    EXPECT_GE(surface.touchedAt(), before);
+    EXPECT_LE(surface.touchedAt(), Clock::now());
+    device::DestroySurfaceDC(dc);
 }
 
 TEST(Clipping, ASurfaceContextDrawsAtItsOriginInsideItsVisibleRegion) {

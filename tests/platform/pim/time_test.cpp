@@ -5,6 +5,7 @@
 // in elapsed time (in days for a DURATION of days).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <tuple>
@@ -137,6 +138,42 @@ TEST(LocalTimeTest, CountCountsTheStartAndDatesNameDaysOfTheSeriesZone) {
 }  // namespace
 
 namespace {
+
+// A month asks only the series that can start in it: every occurrence of
+// series that end (by COUNT, UNTIL, their last RDATE), of long ones and of
+// endless ones is still found in its month, and none in a month it misses.
+TEST(ChangedOccurrencesTest, EachMonthFindsTheOccurrencesOfEverySeriesThatReachesIt) {
+    const char* events[] = {
+        "DTSTART:20240115T090000\r\nDURATION:PT1H\r\nRRULE:FREQ=MONTHLY;COUNT=3\r\n",
+        "DTSTART:20240131T090000\r\nDURATION:PT1H\r\nRRULE:FREQ=WEEKLY;UNTIL=20240320T090000\r\n",
+        "DTSTART:20240102T090000\r\nDURATION:PT1H\r\nRRULE:FREQ=DAILY;COUNT=2\r\n"
+        "RDATE:20240615T090000\r\n",
+        "DTSTART:20240110T090000\r\nDURATION:PT1H\r\nRRULE:FREQ=MONTHLY;COUNT=30\r\n",
+        "DTSTART:20240120T090000\r\nDURATION:PT1H\r\nRRULE:FREQ=YEARLY\r\n",
+        "DTSTART;VALUE=DATE:20241231\r\nDTEND;VALUE=DATE:20250101\r\n"
+        "RRULE:FREQ=DAILY;COUNT=3\r\n",
+        "DTSTART;TZID=America/New_York:20240331T230000\r\nDURATION:PT1H\r\n"
+        "RRULE:FREQ=DAILY;COUNT=1\r\n",
+    };
+    Snapshot::SeriesList list;
+    for (const char* event : events) {
+        std::optional<Series> series = ReadSeries(Calendar(event));
+        ASSERT_TRUE(series && series->recurrence) << event;
+        list.push_back(std::make_shared<const Series>(std::move(*series)));
+    }
+    const Snapshot snapshot(list);
+    for (int month = MonthOf(At(2023, 12, 1, 0)); month <= MonthOf(At(2027, 1, 1, 0)); ++month) {
+        const LocalSeconds from = MonthStart(month), to = MonthStart(month + 1);
+        std::vector<LocalSeconds> expected, found;
+        for (const auto& series : list)
+            for (const Span& span : *series->recurrence->inMonth(month))
+                expected.push_back(span.start);
+        for (const Occurrence& o : snapshot.occurrencesFrom(DayOf(from), DayOf(to - 1)))
+            if (o.start >= from && o.start < to) found.push_back(o.start);
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(found, expected) << "month " << month;
+    }
+}
 
 TEST(ChangedOccurrencesTest, AChangeOfThisAndFutureOccurrencesMovesEveryLaterOne) {
     const std::string text =
