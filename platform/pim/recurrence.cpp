@@ -103,6 +103,11 @@ Recurrence::Recurrence(IcalComponent calendar, icalcomponent* event, icaltimezon
     }
     std::sort(excluded_.begin(), excluded_.end());
     std::sort(excludedDays_.begin(), excludedDays_.end());
+    // Everything is read; the tree stays only for a zone of the file's own
+    // VTIMEZONE, which lives in it. A known zone is libical's, for good.
+    if (!zone_ ||
+        icalcomponent_get_timezone(calendar_.get(), icaltimezone_get_tzid(zone_)) != zone_)
+        calendar_.reset();
 }
 
 std::shared_ptr<const std::vector<Span>> Recurrence::inMonth(int month) const {

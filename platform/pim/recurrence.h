@@ -61,6 +61,7 @@ private:
     LocalSeconds endOf(LocalSeconds wall, LocalSeconds instant, LocalSeconds start) const;
     bool isExcluded(LocalSeconds wall, LocalSeconds start) const;
 
+    // The file's tree, kept only while zone_ is one of its VTIMEZONEs.
     IcalComponent calendar_;
     // The zone whose clock the rules run on: null for a floating start or a
     // date, libical's UTC for a UTC start.
