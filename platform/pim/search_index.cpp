@@ -90,13 +90,14 @@ std::string FileText(const std::string& path) {
     return text.str();
 }
 
+// One for every series of a snapshot (a hundred thousand and more): kept small.
 struct Wanted {
     std::uint32_t oid;
     std::int32_t minute;
     std::int64_t stamp;
     std::uint32_t index;  // in the snapshot
     // A series whose file holds others too: only its own part is searched.
-    const Series* sharing = nullptr;
+    bool sharesFile = false;
 };
 
 // A series is found at its occurrence nearest today: its row is among the
@@ -108,14 +109,14 @@ std::int32_t MinuteOf(const Series& series) {
 
 std::vector<Wanted> WantedOf(const Snapshot& snapshot) {
     std::vector<Wanted> wanted;
+    wanted.reserve(snapshot.wholeBase() + snapshot.wholeSeries().size());
     snapshot.forEachPacked([&](std::uint32_t index, const PackedSeries& item) {
         wanted.push_back({item.oid(), IndexedMinute(item.start()), StampKey(item.stamp()), index});
     });
     const auto& whole = snapshot.wholeSeries();
     for (std::uint32_t at = 0; at < whole.size(); ++at)
         wanted.push_back({whole[at]->oid, MinuteOf(*whole[at]), StampKey(whole[at]->stamp),
-                          snapshot.wholeBase() + at,
-                          whole[at]->sharesFile ? whole[at].get() : nullptr});
+                          snapshot.wholeBase() + at, whole[at]->sharesFile});
     std::sort(wanted.begin(), wanted.end(),
               [](const Wanted& a, const Wanted& b) { return a.oid < b.oid; });
     return wanted;
@@ -185,14 +186,15 @@ void SearchIndex::watch(std::stop_token stop) {
 
 std::size_t SearchIndex::bringInStep(const std::shared_ptr<const Snapshot>& snapshot,
                                      std::stop_token stop) {
-    std::vector<Wanted> write;
+    std::vector<Wanted> write;  // what is wanted, less what the rows hold
     std::vector<Indexed> drop;  // rows gone or to be written again, by OID
     {
         std::lock_guard guard(lock_);
         if (snapshot == inStep_) return 0;
-        const std::vector<Wanted> wanted = WantedOf(*snapshot);
+        write = WantedOf(*snapshot);
         auto held = indexed_.begin();
-        for (const Wanted& item : wanted) {
+        std::size_t kept = 0;
+        for (const Wanted& item : write) {
             for (; held != indexed_.end() && held->oid < item.oid; ++held) drop.push_back(*held);
             if (held != indexed_.end() && held->oid == item.oid) {
                 // A start moved with the same stamp: the time zone's rules changed.
@@ -202,8 +204,9 @@ std::size_t SearchIndex::bringInStep(const std::shared_ptr<const Snapshot>& snap
                 }
                 drop.push_back(*held++);
             }
-            write.push_back(item);
+            write[kept++] = item;
         }
+        write.resize(kept);
         for (; held != indexed_.end(); ++held) drop.push_back(*held);
     }
     sqlite3* database = database_.get();
@@ -229,8 +232,12 @@ std::size_t SearchIndex::bringInStep(const std::shared_ptr<const Snapshot>& snap
         std::vector<std::string> words;
         for (std::size_t at = first; at < last; ++at) {
             const std::string text = FileText(snapshot->pathOf(write[at].index));
-            const Series* sharing = write[at].sharing;
-            words.push_back(SearchableTextOf(sharing ? SeriesPartOf(text, sharing->uid) : text));
+            const Wanted& item = write[at];
+            words.push_back(SearchableTextOf(
+                item.sharesFile
+                    ? SeriesPartOf(text,
+                                   snapshot->wholeSeries()[item.index - snapshot->wholeBase()]->uid)
+                    : text));
         }
         std::lock_guard guard(lock_);
         Execute(database, "BEGIN");
