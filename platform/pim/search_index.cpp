@@ -90,15 +90,16 @@ std::string FileText(const std::string& path) {
     return text.str();
 }
 
-// One for every series of a snapshot (a hundred thousand and more): kept small.
+// One for every series of a snapshot (a hundred thousand and more): kept
+// to 16 bytes, the minute found from the snapshot when it is needed.
 struct Wanted {
     std::uint32_t oid;
-    std::int32_t minute;
-    std::int64_t stamp;
-    std::uint32_t index;  // in the snapshot
+    std::uint32_t index : 31;  // in the snapshot
     // A series whose file holds others too: only its own part is searched.
-    bool sharesFile = false;
+    std::uint32_t sharesFile : 1;
+    std::int64_t stamp;
 };
+static_assert(sizeof(Wanted) == 16);
 
 // A series is found at its occurrence nearest today: its row is among the
 // repeating ones, whatever its first start.
@@ -107,16 +108,22 @@ std::int32_t MinuteOf(const Series& series) {
                                                           : IndexedMinute(series.master.start);
 }
 
+std::int32_t MinuteAt(const Snapshot& snapshot, std::uint32_t index) {
+    if (index < snapshot.wholeBase())
+        return IndexedMinute(snapshot.packed()->items()[index].start());
+    return MinuteOf(*snapshot.wholeSeries()[index - snapshot.wholeBase()]);
+}
+
 std::vector<Wanted> WantedOf(const Snapshot& snapshot) {
     std::vector<Wanted> wanted;
     wanted.reserve(snapshot.wholeBase() + snapshot.wholeSeries().size());
     snapshot.forEachPacked([&](std::uint32_t index, const PackedSeries& item) {
-        wanted.push_back({item.oid(), IndexedMinute(item.start()), StampKey(item.stamp()), index});
+        wanted.push_back({item.oid(), index, false, StampKey(item.stamp())});
     });
     const auto& whole = snapshot.wholeSeries();
     for (std::uint32_t at = 0; at < whole.size(); ++at)
-        wanted.push_back({whole[at]->oid, MinuteOf(*whole[at]), StampKey(whole[at]->stamp),
-                          snapshot.wholeBase() + at, whole[at]->sharesFile});
+        wanted.push_back({whole[at]->oid, snapshot.wholeBase() + at, whole[at]->sharesFile,
+                          StampKey(whole[at]->stamp)});
     std::sort(wanted.begin(), wanted.end(),
               [](const Wanted& a, const Wanted& b) { return a.oid < b.oid; });
     return wanted;
@@ -198,7 +205,7 @@ std::size_t SearchIndex::bringInStep(const std::shared_ptr<const Snapshot>& snap
             for (; held != indexed_.end() && held->oid < item.oid; ++held) drop.push_back(*held);
             if (held != indexed_.end() && held->oid == item.oid) {
                 // A start moved with the same stamp: the time zone's rules changed.
-                if (held->stamp == item.stamp && held->minute == item.minute) {
+                if (held->stamp == item.stamp && held->minute == MinuteAt(*snapshot, item.index)) {
                     ++held;
                     continue;
                 }
@@ -244,14 +251,15 @@ std::size_t SearchIndex::bringInStep(const std::shared_ptr<const Snapshot>& snap
         std::vector<Indexed> added;
         for (std::size_t at = first; at < last; ++at) {
             const Wanted& item = write[at];
+            const std::int32_t minute = MinuteAt(*snapshot, item.index);
             const std::string_view text = words[at - first];
             Statement(database, "INSERT INTO appointments (rowid, stamp, words) VALUES (?, ?, ?)")
-                .bind(1, RowIdOf(item.minute, item.oid))
+                .bind(1, RowIdOf(minute, item.oid))
                 .bind(2, item.stamp)
                 .bind(3, text)
                 .step();
             KeepLongWords(database, text);
-            added.push_back({item.oid, item.minute, item.stamp});
+            added.push_back({item.oid, minute, item.stamp});
         }
         Execute(database, "COMMIT");
         // `added` is in OID order, and none of its OIDs is indexed any more.
