@@ -1,5 +1,6 @@
 #include "platform/cedb/cedb.h"
 #include "tests/platform/pim/pim_fixture.h"
+#include "tests/support/hostile_calendars.h"
 
 namespace {
 
@@ -430,6 +431,24 @@ TEST_F(WriteTest, CalendarCategoriesJoinTheDeviceDatabaseOnce) {
     const std::vector<std::u16string> names = DeviceCategories();
     EXPECT_EQ(std::count(names.begin(), names.end(), u"Choir"), 1) << names.size();
     EXPECT_EQ(names.size(), expected.size() + 1);
+}
+
+// Names a calendar brings in by the hundred join as one write, every one of
+// them, in the database's order and beside the names it held.
+TEST_F(WriteTest, ManyNewCategoryNamesJoinTogether) {
+    Write("many.ics", testdevice::EventOfCategoryNames("many", 300));
+    Write("more.ics", testdevice::EventOfCategoryNames("more", 1, 300));
+    LogOn();
+    AwaitReading();
+    const std::vector<std::u16string> names = DeviceCategories();
+    ASSERT_EQ(names.size(), 4u + 301);
+    EXPECT_EQ(names.front(), u"Business");
+    EXPECT_TRUE(std::is_sorted(names.begin() + 4, names.end())) << "the Tag- names, in order";
+    for (int i = 0; i <= 300; ++i)
+        EXPECT_EQ(
+            std::count(names.begin(), names.end(), u"Tag-" + device::FromUtf8(std::to_string(i))),
+            1)
+            << i;
 }
 
 }  // namespace
