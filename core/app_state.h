@@ -1,6 +1,7 @@
 // The program-wide state record: the handles, the shown view and date, the
 // selected day, the last hit cell, today, the locale's month names, the
-// clipboard, and the render thread's objects and status.
+// clipboard, the Find screen's words, and the render thread's objects and
+// status.
 //
 // AppState is written on the user-interface thread and read by the render
 // thread without a lock; every change is followed by a repaint request. The
@@ -9,6 +10,7 @@
 #pragma once
 
 #include <atomic>
+#include <string>
 
 #include "core/dates.h"
 #include "platform/base/types.h"
@@ -63,6 +65,8 @@ struct AppStateRecord {
     HCURSOR savedCursor;
     CategoryProps* categoryProps;  // the stored categories' colours, null when none
     int categoryCount;
+    HWND findScreen;           // the open Find screen, null while none is open
+    std::u16string findWords;  // last typed there, shown again at its next opening
 
     // The render thread and its back buffer.
     HANDLE renderThread;  // kept so that the window's destruction can wait for it

@@ -9,7 +9,6 @@
 #include "core/store_connection.h"
 #include "day/daily_view.h"
 #include "day/day_list.h"
-#include "day/day_preview.h"
 #include "day/list_control.h"
 #include "platform/controls/controls.h"
 #include "platform/controls/edit_control.h"
@@ -39,7 +38,10 @@ constexpr COLORREF kIconKey = RGB(255, 0, 255);
 // What a row of the list is: a heading, or one of the found rows.
 constexpr int kHeadingRow = -1;
 
-struct FindScreenRecord {
+// The open screen's state: made by OpenFindScreen for one opening and kept
+// in the dialog's DWL_USER from WM_INITDIALOG on. What outlives the opening
+// (the words typed, the open screen's handle) is the main window's.
+struct FindScreenState {
     HWND dialog = nullptr;
     HWND edit = nullptr;
     HWND list = nullptr;
@@ -56,14 +58,14 @@ struct FindScreenRecord {
     bool earlierShown = false;
     bool morePosted = false;
 };
-FindScreenRecord FindScreen;
 
-// The words typed, kept for the next opening in this run.
-std::u16string keptWords;
+FindScreenState* StateOf(HWND dialog) {
+    return reinterpret_cast<FindScreenState*>(GetWindowLongW(dialog, DWL_USER));
+}
 
-std::u16string TypedWords() {
+std::u16string TypedWords(const FindScreenState& state) {
     WCHAR text[kTextLength] = {};
-    GetWindowTextW(FindScreen.edit, text, kTextLength);
+    GetWindowTextW(state.edit, text, kTextLength);
     return text;
 }
 
@@ -81,27 +83,25 @@ LONG TodayNumber() {
     return static_cast<LONG>(date);
 }
 
-// "Today", "Tomorrow", or the locale's long date.
+// "Today", "Tomorrow", or the locale's long date as its people write it
+// ("May 3, 2004", "3 May 2004", "3. Mai 2004"); the weekday would not fit.
 std::u16string DayHeading(LONG day) {
     const LONG today = TodayNumber();
     if (day == today) return u"Today";
     if (day == today + 1) return u"Tomorrow";
-    const SYSTEMTIME date = TimeOf(day);
-    WCHAR title[kPreviewTitleLength];
-    FormatPreviewTitle(date.wMonth, date.wDay, date.wYear, title);
-    return title;
+    return device::FormatDayInText(TimeOf(day));
 }
 
-int AddHeading(int row, const std::u16string& text) {
-    SetListCell(FindScreen.list, row, kTimeColumn, u"", 0);
-    SetListCell(FindScreen.list, row, kSubjectColumn, text.c_str(), 0);
-    FindScreen.rowFound.push_back(kHeadingRow);
+int AddHeading(FindScreenState& state, int row, const std::u16string& text) {
+    SetListCell(state.list, row, kTimeColumn, u"", 0);
+    SetListCell(state.list, row, kSubjectColumn, text.c_str(), 0);
+    state.rowFound.push_back(kHeadingRow);
     return row + 1;
 }
 
 // The time and subject of a found row, from its appointment.
-int AddFoundRow(int row, int index) {
-    const FoundAppointment& found = FindScreen.found[index];
+int AddFoundRow(FindScreenState& state, int row, int index) {
+    const FoundAppointment& found = state.found[index];
     IDispatch* item = nullptr;
     StoreConnection.application->GetItemFromOid(found.oid, &item);
     auto* appointment = static_cast<IAppointment*>(item);
@@ -116,147 +116,149 @@ int AddFoundRow(int row, int index) {
     const bool startsThatDay = static_cast<LONG>(found.start) == found.day;
     if (allDay != VARIANT_TRUE && startsThatDay) FormatTimeOfDay(time, TimeOf(found.start));
     if (allDay != VARIANT_TRUE && !startsThatDay) std::char_traits<char16_t>::copy(time, u"...", 4);
-    SetListCell(FindScreen.list, row, kTimeColumn, time, found.oid);
-    SetListCell(FindScreen.list, row, kSubjectColumn, subject ? subject : u"", 0);
+    SetListCell(state.list, row, kTimeColumn, time, found.oid);
+    SetListCell(state.list, row, kSubjectColumn, subject ? subject : u"", 0);
     SysFreeString(subject);
-    FindScreen.rowFound.push_back(index);
+    state.rowFound.push_back(index);
     return row + 1;
 }
 
-int SelectedRow() {
+int SelectedRow(HWND list) {
     return static_cast<int>(
-        SendMessageW(FindScreen.list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
+        SendMessageW(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
 }
 
-void SelectRow(int row) {
-    LVITEMW state{};
-    state.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
-    state.state = LVIS_SELECTED | LVIS_FOCUSED;
-    SendMessageW(FindScreen.list, LVM_SETITEMSTATE, static_cast<WPARAM>(row),
-                 reinterpret_cast<LPARAM>(&state));
-    SendMessageW(FindScreen.list, LVM_ENSUREVISIBLE, static_cast<WPARAM>(row), FALSE);
+void SelectRow(HWND list, int row) {
+    LVITEMW item{};
+    item.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+    item.state = LVIS_SELECTED | LVIS_FOCUSED;
+    SendMessageW(list, LVM_SETITEMSTATE, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
+    SendMessageW(list, LVM_ENSUREVISIBLE, static_cast<WPARAM>(row), FALSE);
 }
 
 // Asks the store for the first `asked` rows and one more; false when the
 // answer is not the whole of them yet (the index is being filled).
-bool AskForRows(std::size_t asked) {
-    FindScreen.found.clear();
-    FindScreen.asked = asked;
+bool AskForRows(FindScreenState& state, std::size_t asked) {
+    state.found.clear();
+    state.asked = asked;
     HRESULT answer = E_FAIL;
     if (StoreConnection.isOpen == 1)
-        answer = FindAppointments(StoreConnection.application, TypedWords(), TodayNumber(),
-                                  asked + 1, &FindScreen.found);
+        answer = FindAppointments(StoreConnection.application, TypedWords(state), TodayNumber(),
+                                  asked + 1, &state.found);
     return answer != S_FALSE;
 }
 
 // Adds the found rows after those shown, each under its day's heading.
-void AddRows() {
-    const std::size_t last = std::min(FindScreen.found.size(), FindScreen.asked);
-    int row = ListRowCount(FindScreen.list);
-    for (std::size_t index = FindScreen.shown; index < last; ++index) {
-        const FoundAppointment& found = FindScreen.found[index];
-        if (found.earlier && !FindScreen.earlierShown) {
-            row = AddHeading(row, u"Earlier");
-            FindScreen.earlierShown = true;
-            FindScreen.headedDay = -1;
+void AddRows(FindScreenState& state) {
+    const std::size_t last = std::min(state.found.size(), state.asked);
+    int row = ListRowCount(state.list);
+    for (std::size_t index = state.shown; index < last; ++index) {
+        const FoundAppointment& found = state.found[index];
+        if (found.earlier && !state.earlierShown) {
+            row = AddHeading(state, row, u"Earlier");
+            state.earlierShown = true;
+            state.headedDay = -1;
         }
-        if (found.day != FindScreen.headedDay) row = AddHeading(row, DayHeading(found.day));
-        FindScreen.headedDay = found.day;
-        row = AddFoundRow(row, static_cast<int>(index));
+        if (found.day != state.headedDay) row = AddHeading(state, row, DayHeading(found.day));
+        state.headedDay = found.day;
+        row = AddFoundRow(state, row, static_cast<int>(index));
     }
-    FindScreen.shown = last;
-    FindScreen.morePosted = false;
+    state.shown = last;
+    state.morePosted = false;
 }
 
 // Fills the list again with the first `asked` rows; `keepPlace`: with the
 // first row shown and the selection where they were.
-void FillList(std::size_t asked, bool keepPlace) {
+void FillList(FindScreenState& state, std::size_t asked, bool keepPlace) {
     const int top =
-        keepPlace ? static_cast<int>(SendMessageW(FindScreen.list, LVM_GETTOPINDEX, 0, 0)) : 0;
-    const int selected = keepPlace ? SelectedRow() : -1;
-    SetListRedraw(FindScreen.list, FALSE);
-    SendMessageW(FindScreen.list, LVM_DELETEALLITEMS, 0, 0);
-    FindScreen.rowFound.clear();
-    FindScreen.shown = 0;
-    FindScreen.headedDay = -1;
-    FindScreen.earlierShown = false;
-    KillTimer(FindScreen.dialog, kFillingTimer);
-    if (!AskForRows(asked)) SetTimer(FindScreen.dialog, kFillingTimer, kFillingPeriodMs, nullptr);
-    AddRows();
-    if (ListRowCount(FindScreen.list) == 0)
-        AddHeading(0, TypedWords().empty() ? u"Nothing in the next 14 days" : u"No matches");
-    const int rows = ListRowCount(FindScreen.list);
-    if (selected >= 0 && selected < rows) SelectRow(selected);
+        keepPlace ? static_cast<int>(SendMessageW(state.list, LVM_GETTOPINDEX, 0, 0)) : 0;
+    const int selected = keepPlace ? SelectedRow(state.list) : -1;
+    SetListRedraw(state.list, FALSE);
+    SendMessageW(state.list, LVM_DELETEALLITEMS, 0, 0);
+    state.rowFound.clear();
+    state.shown = 0;
+    state.headedDay = -1;
+    state.earlierShown = false;
+    KillTimer(state.dialog, kFillingTimer);
+    if (!AskForRows(state, asked)) SetTimer(state.dialog, kFillingTimer, kFillingPeriodMs, nullptr);
+    AddRows(state);
+    if (ListRowCount(state.list) == 0)
+        AddHeading(state, 0,
+                   TypedWords(state).empty() ? u"Nothing in the next 14 days" : u"No matches");
+    const int rows = ListRowCount(state.list);
+    if (selected >= 0 && selected < rows) SelectRow(state.list, selected);
     if (top > 0 && top < rows) {
-        SendMessageW(FindScreen.list, LVM_ENSUREVISIBLE, static_cast<WPARAM>(rows - 1), FALSE);
-        SendMessageW(FindScreen.list, LVM_ENSUREVISIBLE, static_cast<WPARAM>(top), FALSE);
+        SendMessageW(state.list, LVM_ENSUREVISIBLE, static_cast<WPARAM>(rows - 1), FALSE);
+        SendMessageW(state.list, LVM_ENSUREVISIBLE, static_cast<WPARAM>(top), FALSE);
     }
-    SetListRedraw(FindScreen.list, TRUE);
-    InvalidateRect(FindScreen.list, nullptr, TRUE);
+    SetListRedraw(state.list, TRUE);
+    InvalidateRect(state.list, nullptr, TRUE);
 }
 
 // The list reached its last row: the next rows come after it.
-void ShowMoreRows() {
-    if (FindScreen.found.size() <= FindScreen.asked) return;
-    if (!AskForRows(FindScreen.asked + kFoundRowsAtOnce))
-        SetTimer(FindScreen.dialog, kFillingTimer, kFillingPeriodMs, nullptr);
-    AddRows();
-    InvalidateRect(FindScreen.list, nullptr, TRUE);
+void ShowMoreRows(FindScreenState& state) {
+    if (state.found.size() <= state.asked) return;
+    if (!AskForRows(state, state.asked + kFoundRowsAtOnce))
+        SetTimer(state.dialog, kFillingTimer, kFillingPeriodMs, nullptr);
+    AddRows(state);
+    InvalidateRect(state.list, nullptr, TRUE);
 }
 
 // Opens the found row's day in the daily view with its rows selected; the
 // main window keeps the month it showed.
-void OpenFoundRow(int row) {
-    if (row < 0 || row >= static_cast<int>(FindScreen.rowFound.size())) return;
-    if (FindScreen.rowFound[row] == kHeadingRow) return;
-    const FoundAppointment& found = FindScreen.found[FindScreen.rowFound[row]];
+void OpenFoundRow(FindScreenState& state, int row) {
+    if (row < 0 || row >= static_cast<int>(state.rowFound.size())) return;
+    if (state.rowFound[row] == kHeadingRow) return;
+    const FoundAppointment& found = state.found[state.rowFound[row]];
     const SYSTEMTIME day = TimeOf(found.day);
     const LONG month = AppState.month, year = AppState.year;
     AppState.month = day.wMonth;
     AppState.year = day.wYear;
     SipShowIM(SIPF_OFF);  // the daily view is worked with the stylus and the arrows
-    OpenDailyViewSelecting(FindScreen.dialog, day.wDay, found.oid);
+    OpenDailyViewSelecting(state.dialog, day.wDay, found.oid);
     SipShowIM(SIPF_ON);
     AppState.month = month;
     AppState.year = year;
     RequestRepaint();
-    FillList(FindScreen.asked, true);
+    FillList(state, state.asked, true);
 }
 
 // Down from the edit box goes to the first found row.
 LRESULT CALLBACK FindEditProc(HWND edit, UINT message, WPARAM wParam, LPARAM lParam) {
+    const FindScreenState& state = *StateOf(GetParent(edit));
     if (message == WM_KEYDOWN && wParam == VK_DOWN) {
-        for (int row = 0; row < static_cast<int>(FindScreen.rowFound.size()); ++row) {
-            if (FindScreen.rowFound[row] == kHeadingRow) continue;
-            SetFocus(FindScreen.list);
-            SelectRow(row);
+        for (int row = 0; row < static_cast<int>(state.rowFound.size()); ++row) {
+            if (state.rowFound[row] == kHeadingRow) continue;
+            SetFocus(state.list);
+            SelectRow(state.list, row);
             return 0;
         }
     }
     if (message == WM_KEYDOWN && wParam == VK_RETURN) return 0;
-    return CallWindowProcW(FindScreen.defaultEditProc, edit, message, wParam, lParam);
+    return CallWindowProcW(state.defaultEditProc, edit, message, wParam, lParam);
 }
 
 // A tap on a row, or Return on the selected one, opens it; Up from the
 // first row goes back to the edit box.
 LRESULT CALLBACK FindListProc(HWND list, UINT message, WPARAM wParam, LPARAM lParam) {
+    FindScreenState& state = *StateOf(GetParent(list));
     if (message == WM_LBUTTONUP) {
         LVHITTESTINFO hit{};
         hit.pt = {static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
         SendMessageW(list, LVM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit));
-        CallWindowProcW(FindScreen.defaultListProc, list, message, wParam, lParam);
-        OpenFoundRow(hit.iItem);
+        CallWindowProcW(state.defaultListProc, list, message, wParam, lParam);
+        OpenFoundRow(state, hit.iItem);
         return 0;
     }
     if (message == WM_KEYUP && wParam == VK_RETURN) {
-        OpenFoundRow(SelectedRow());
+        OpenFoundRow(state, SelectedRow(list));
         return 0;
     }
-    if (message == WM_KEYDOWN && wParam == VK_UP && SelectedRow() <= 1) {
-        SetFocus(FindScreen.edit);
+    if (message == WM_KEYDOWN && wParam == VK_UP && SelectedRow(list) <= 1) {
+        SetFocus(state.edit);
         return 0;
     }
-    return CallWindowProcW(FindScreen.defaultListProc, list, message, wParam, lParam);
+    return CallWindowProcW(state.defaultListProc, list, message, wParam, lParam);
 }
 
 // The dialog between the bars, above the input panel when it is up.
@@ -265,108 +267,98 @@ void FitToScreen(HWND dialog) {
     SHInitDialog(&info);
 }
 
-// The edit box across the top, the list below it to the bottom.
-void FitControls(HWND dialog) {
-    if (!FindScreen.list) return;
+void CreateControls(FindScreenState& state) {
+    HWND dialog = state.dialog;
     RECT client{};
     GetClientRect(dialog, &client);
-    const int listTop = 2 * kMargin + kEditHeight;
-    MoveWindow(FindScreen.edit, kMargin, kMargin, client.right - 2 * kMargin, kEditHeight, TRUE);
-    MoveWindow(FindScreen.list, 0, listTop, client.right, client.bottom - listTop, TRUE);
-}
-
-void CreateControls(HWND dialog) {
-    RECT client{};
-    GetClientRect(dialog, &client);
-    FindScreen.font = MakeFont(kFontHeight, 0);
-    FindScreen.headingFont = MakeFont(kFontHeight, 1);
-    FindScreen.edit = CreateWindowExW(
-        0, u"EDIT", keptWords.c_str(), WS_CHILD | WS_VISIBLE | WS_BORDER | ES_AUTOHSCROLL, kMargin,
-        kMargin, client.right - 2 * kMargin, kEditHeight, dialog,
+    state.font = MakeFont(kFontHeight, 0);
+    state.headingFont = MakeFont(kFontHeight, 1);
+    state.edit = CreateWindowExW(
+        0, u"EDIT", AppState.findWords.c_str(), WS_CHILD | WS_VISIBLE | WS_BORDER | ES_AUTOHSCROLL,
+        kMargin, kMargin, client.right - 2 * kMargin, kEditHeight, dialog,
         reinterpret_cast<HMENU>(static_cast<UINT_PTR>(IDC_FIND_TEXT)), AppState.instance, nullptr);
-    SendMessageW(FindScreen.edit, WM_SETFONT, reinterpret_cast<WPARAM>(FindScreen.font), TRUE);
+    SendMessageW(state.edit, WM_SETFONT, reinterpret_cast<WPARAM>(state.font), TRUE);
     const int listTop = 2 * kMargin + kEditHeight;
-    FindScreen.list = CreateWindowExW(
+    state.list = CreateWindowExW(
         0, WC_LISTVIEWW, u"",
         WS_CHILD | WS_VISIBLE | WS_BORDER | LVS_REPORT | LVS_NOCOLUMNHEADER | LVS_SINGLESEL, 0,
         listTop, client.right, client.bottom - listTop, dialog,
         reinterpret_cast<HMENU>(static_cast<UINT_PTR>(IDC_FIND_LIST)), AppState.instance, nullptr);
-    SendMessageW(FindScreen.list, CCM_SETVERSION, COMCTL32_VERSION, 0);
-    SendMessageW(FindScreen.list, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_FULLROWSELECT,
+    SendMessageW(state.list, CCM_SETVERSION, COMCTL32_VERSION, 0);
+    SendMessageW(state.list, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_FULLROWSELECT,
                  LVS_EX_FULLROWSELECT);
-    SendMessageW(FindScreen.list, WM_SETFONT, reinterpret_cast<WPARAM>(FindScreen.font), TRUE);
-    InsertListColumn(FindScreen.list, LVCFMT_RIGHT, kTimeColumn, u"Time");
-    InsertListColumn(FindScreen.list, LVCFMT_CENTER, kIconColumn, u"Icon");
-    InsertListColumn(FindScreen.list, LVCFMT_LEFT, kSubjectColumn, u"Subject");
-    SetListColumnFormat(FindScreen.list, kTimeColumn, LVCFMT_RIGHT);
-    SetListColumnWidth(FindScreen.list, kTimeColumn, kTimeWidth);
-    SetListColumnWidth(FindScreen.list, kIconColumn, kIconWidth);
-    SetListColumnWidth(FindScreen.list, kSubjectColumn,
-                       client.right - kTimeWidth - kIconWidth - 12);
-    SetListColors(FindScreen.list, kRowBackground);
-    FindScreen.defaultEditProc = reinterpret_cast<WNDPROC>(
-        SetWindowLongW(FindScreen.edit, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(FindEditProc)));
-    FindScreen.defaultListProc = reinterpret_cast<WNDPROC>(
-        SetWindowLongW(FindScreen.list, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(FindListProc)));
+    SendMessageW(state.list, WM_SETFONT, reinterpret_cast<WPARAM>(state.font), TRUE);
+    InsertListColumn(state.list, LVCFMT_RIGHT, kTimeColumn, u"Time");
+    InsertListColumn(state.list, LVCFMT_CENTER, kIconColumn, u"Icon");
+    InsertListColumn(state.list, LVCFMT_LEFT, kSubjectColumn, u"Subject");
+    SetListColumnFormat(state.list, kTimeColumn, LVCFMT_RIGHT);
+    SetListColumnWidth(state.list, kTimeColumn, kTimeWidth);
+    SetListColumnWidth(state.list, kIconColumn, kIconWidth);
+    SetListColumnWidth(state.list, kSubjectColumn, client.right - kTimeWidth - kIconWidth - 12);
+    SetListColors(state.list, kRowBackground);
+    state.defaultEditProc = reinterpret_cast<WNDPROC>(
+        SetWindowLongW(state.edit, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(FindEditProc)));
+    state.defaultListProc = reinterpret_cast<WNDPROC>(
+        SetWindowLongW(state.list, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(FindListProc)));
 }
 
-INT_PTR OnInitDialog(HWND dialog) {
-    FindScreen.dialog = dialog;
+INT_PTR OnInitDialog(HWND dialog, FindScreenState& state, WPARAM, LPARAM) {
+    state.dialog = dialog;
+    AppState.findScreen = dialog;
     SipShowIM(SIPF_ON);
     FitToScreen(dialog);
-    FindScreen.repeatIcon = LoadBitmapW(AppState.instance, MAKEINTRESOURCE(IDB_REPEAT_ICON));
-    CreateControls(dialog);
-    FillList(kFoundRowsAtOnce, false);
-    SetFocus(FindScreen.edit);
-    SendMessageW(FindScreen.edit, EM_SETSEL, 0, -1);
+    state.repeatIcon = LoadBitmapW(AppState.instance, MAKEINTRESOURCE(IDB_REPEAT_ICON));
+    CreateControls(state);
+    FillList(state, kFoundRowsAtOnce, false);
+    SetFocus(state.edit);
+    SendMessageW(state.edit, EM_SETSEL, 0, -1);
     return FALSE;  // the edit box has the focus
 }
 
 // Headings in a dark band in bold; a series' row with its repetition icon.
-INT_PTR OnCustomDraw(HWND dialog, NMLVCUSTOMDRAW* draw) {
+INT_PTR OnCustomDraw(HWND dialog, FindScreenState& state, NMLVCUSTOMDRAW* draw) {
     LRESULT answer = CDRF_DODEFAULT;
     const int row = static_cast<int>(draw->nmcd.dwItemSpec);
-    const bool known = row >= 0 && row < static_cast<int>(FindScreen.rowFound.size());
+    const bool known = row >= 0 && row < static_cast<int>(state.rowFound.size());
     if (draw->nmcd.dwDrawStage == CDDS_PREPAINT) {
         answer = CDRF_NOTIFYITEMDRAW;
     } else if (draw->nmcd.dwDrawStage == CDDS_ITEMPREPAINT && known) {
         // The last row in sight: the next ones are fetched after this paint.
-        const bool more = FindScreen.found.size() > FindScreen.asked;
-        if (more && row + 1 == static_cast<int>(FindScreen.rowFound.size()) &&
-            !FindScreen.morePosted) {
-            FindScreen.morePosted = true;
+        const bool more = state.found.size() > state.asked;
+        if (more && row + 1 == static_cast<int>(state.rowFound.size()) && !state.morePosted) {
+            state.morePosted = true;
             PostMessageW(dialog, kShowMoreMessage, 0, 0);
         }
-        if (FindScreen.rowFound[row] == kHeadingRow) {
+        if (state.rowFound[row] == kHeadingRow) {
             draw->clrText = kHeadingText;
             draw->clrTextBk = kHeadingBackground;
-            SelectObject(draw->nmcd.hdc, FindScreen.headingFont);
+            SelectObject(draw->nmcd.hdc, state.headingFont);
             answer = CDRF_NEWFONT;
-        } else if (FindScreen.found[FindScreen.rowFound[row]].recurring) {
+        } else if (state.found[state.rowFound[row]].recurring) {
             answer = CDRF_NOTIFYPOSTPAINT;
         }
     } else if (draw->nmcd.dwDrawStage == CDDS_ITEMPOSTPAINT && known) {
         RECT cell{};
         cell.top = kIconColumn;
         cell.left = LVIR_LABEL;
-        SendMessageW(FindScreen.list, LVM_GETSUBITEMRECT, static_cast<WPARAM>(row),
+        SendMessageW(state.list, LVM_GETSUBITEMRECT, static_cast<WPARAM>(row),
                      reinterpret_cast<LPARAM>(&cell));
-        DrawBitmapKeyed(draw->nmcd.hdc, FindScreen.repeatIcon, cell.left + 2,
+        DrawBitmapKeyed(draw->nmcd.hdc, state.repeatIcon, cell.left + 2,
                         cell.top + (cell.bottom - cell.top - 8) / 2, kIconKey);
     }
     SetWindowLongW(dialog, DWL_MSGRESULT, answer);
     return TRUE;
 }
 
-INT_PTR OnNotify(HWND dialog, LPARAM lParam) {
+INT_PTR OnNotify(HWND dialog, FindScreenState& state, WPARAM, LPARAM lParam) {
     auto* header = reinterpret_cast<NMHDR*>(lParam);
     if (header->idFrom != IDC_FIND_LIST || header->code != NM_CUSTOMDRAW) return FALSE;
-    return OnCustomDraw(dialog, reinterpret_cast<NMLVCUSTOMDRAW*>(lParam));
+    return OnCustomDraw(dialog, state, reinterpret_cast<NMLVCUSTOMDRAW*>(lParam));
 }
 
-INT_PTR OnCommand(HWND dialog, WPARAM wParam) {
+INT_PTR OnCommand(HWND dialog, FindScreenState& state, WPARAM wParam, LPARAM) {
     if (LOWORD(wParam) == IDC_FIND_TEXT && HIWORD(wParam) == EN_CHANGE) {
-        FillList(kFoundRowsAtOnce, false);
+        FillList(state, kFoundRowsAtOnce, false);
         return TRUE;
     }
     if (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL) {
@@ -376,55 +368,81 @@ INT_PTR OnCommand(HWND dialog, WPARAM wParam) {
     return FALSE;
 }
 
-void OnDestroy() {
-    keptWords = TypedWords();
-    // The controls go after the dialog: with their own procedures again.
-    SetWindowLongW(FindScreen.edit, GWL_WNDPROC,
-                   reinterpret_cast<LONG_PTR>(FindScreen.defaultEditProc));
-    SetWindowLongW(FindScreen.list, GWL_WNDPROC,
-                   reinterpret_cast<LONG_PTR>(FindScreen.defaultListProc));
-    SipShowIM(SIPF_OFF);
-    DeleteObject(FindScreen.font);
-    DeleteObject(FindScreen.headingFont);
-    DeleteObject(FindScreen.repeatIcon);
-    FindScreen = {};
+INT_PTR OnTimer(HWND, FindScreenState& state, WPARAM wParam, LPARAM) {
+    if (wParam == kFillingTimer) FillList(state, state.asked, true);
+    return TRUE;
 }
+
+INT_PTR OnShowMore(HWND, FindScreenState& state, WPARAM, LPARAM) {
+    ShowMoreRows(state);
+    return TRUE;
+}
+
+// The edit box across the top, the list below it to the bottom.
+INT_PTR OnSize(HWND dialog, FindScreenState& state, WPARAM, LPARAM) {
+    if (!state.list) return FALSE;
+    RECT client{};
+    GetClientRect(dialog, &client);
+    const int listTop = 2 * kMargin + kEditHeight;
+    MoveWindow(state.edit, kMargin, kMargin, client.right - 2 * kMargin, kEditHeight, TRUE);
+    MoveWindow(state.list, 0, listTop, client.right, client.bottom - listTop, TRUE);
+    return FALSE;
+}
+
+// The input panel came or went: the list keeps clear of it.
+INT_PTR OnSettingChange(HWND dialog, FindScreenState&, WPARAM wParam, LPARAM) {
+    if (wParam == SPI_SETSIPINFO) FitToScreen(dialog);
+    return FALSE;
+}
+
+INT_PTR OnDestroy(HWND, FindScreenState& state, WPARAM, LPARAM) {
+    AppState.findWords = TypedWords(state);
+    AppState.findScreen = nullptr;
+    // The controls go after the dialog: with their own procedures again.
+    SetWindowLongW(state.edit, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(state.defaultEditProc));
+    SetWindowLongW(state.list, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(state.defaultListProc));
+    SipShowIM(SIPF_OFF);
+    DeleteObject(state.font);
+    DeleteObject(state.headingFont);
+    DeleteObject(state.repeatIcon);
+    return TRUE;
+}
+
+struct FindMessage {
+    UINT message;
+    INT_PTR (*handler)(HWND dialog, FindScreenState& state, WPARAM wParam, LPARAM lParam);
+};
+
+constexpr FindMessage kFindMessages[] = {
+    {WM_INITDIALOG, OnInitDialog},
+    {WM_NOTIFY, OnNotify},
+    {WM_COMMAND, OnCommand},
+    {WM_TIMER, OnTimer},
+    {kShowMoreMessage, OnShowMore},
+    {WM_SIZE, OnSize},
+    {WM_SETTINGCHANGE, OnSettingChange},
+    {WM_DESTROY, OnDestroy},
+};
 
 }  // namespace
 
 void OpenFindScreen(HWND parent) {
-    DialogBoxParamW(AppState.instance, MAKEINTRESOURCE(IDD_FIND), parent, FindScreenProc, 0);
+    FindScreenState state;
+    DialogBoxParamW(AppState.instance, MAKEINTRESOURCE(IDD_FIND), parent, FindScreenProc,
+                    reinterpret_cast<LPARAM>(&state));
 }
 
 INT_PTR CALLBACK FindScreenProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-    switch (message) {
-        case WM_INITDIALOG:
-            return OnInitDialog(dialog);
-        case WM_NOTIFY:
-            return OnNotify(dialog, lParam);
-        case WM_COMMAND:
-            return OnCommand(dialog, wParam);
-        case WM_TIMER:
-            if (wParam == kFillingTimer) FillList(FindScreen.asked, true);
-            return TRUE;
-        case kShowMoreMessage:
-            ShowMoreRows();
-            return TRUE;
-        case WM_SIZE:
-            FitControls(dialog);
-            return FALSE;
-        case WM_SETTINGCHANGE:
-            // The input panel came or went: the list keeps clear of it.
-            if (wParam == SPI_SETSIPINFO) FitToScreen(dialog);
-            return FALSE;
-        case WM_DESTROY:
-            OnDestroy();
-            return TRUE;
-        default:
-            return FALSE;
-    }
+    if (message == WM_INITDIALOG) SetWindowLongW(dialog, DWL_USER, lParam);
+    FindScreenState* state = StateOf(dialog);
+    if (state == nullptr) return FALSE;  // before WM_INITDIALOG
+    for (const FindMessage& entry : kFindMessages)
+        if (entry.message == message) return entry.handler(dialog, *state, wParam, lParam);
+    return FALSE;
 }
 
 void RefreshFindScreen() {
-    if (FindScreen.dialog != nullptr) FillList(FindScreen.asked, true);
+    if (AppState.findScreen == nullptr) return;
+    FindScreenState* state = StateOf(AppState.findScreen);
+    if (state != nullptr) FillList(*state, state->asked, true);
 }

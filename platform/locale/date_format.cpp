@@ -179,6 +179,13 @@ Picture ParsePicture(std::u16string_view picture) {
 
 namespace device {
 
+std::u16string FormatDayInText(const SYSTEMTIME& date) {
+    const auto valid = locale::ValidDate(&date);
+    if (!valid) return {};
+    const auto data = locale::Current();
+    return locale::Format(data->dayInText, *valid, *data);
+}
+
 std::u16string FormatShortDate(const SYSTEMTIME& date) {
     const auto valid = locale::ValidDate(&date);
     if (!valid) return {};

@@ -89,6 +89,10 @@ namespace device {
 // Rereads the locale from the environment (for tests that switch locales).
 void ReloadLocale();
 
+// The long date of the system locale without the weekday, as the locale
+// writes a day in running text ("May 19, 2004", "19 May 2004",
+// "19. Mai 2004"); empty for a bad date.
+std::u16string FormatDayInText(const SYSTEMTIME& date);
 // The short date of the system locale, as GetDateFormatW writes it with
 // DATE_SHORTDATE, and back: ParseShortDate reads exactly what FormatShortDate
 // writes (wYear, wMonth, wDay and the weekday; the time fields become 0) and

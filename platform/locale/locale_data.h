@@ -45,6 +45,7 @@ struct LocaleData {
     int longDateOrder = 0;  // 0 month-day-year, 1 day-month-year, 2 year-month-day
     Picture shortDate;      // always with a four-digit year
     Picture longDate;       // with the weekday
+    Picture dayInText;      // the long date without the weekday
 };
 
 // The current locale; reloaded by device::ReloadLocale.

@@ -172,8 +172,8 @@ std::shared_ptr<const LocaleData> Load() {
     data->clock24 = Uses24HourClock(where);
     data->shortDate = FromIcuPattern(DatePattern(icu::DateFormat::kShort, where), true);
     data->longDate = FromIcuPattern(DatePattern(icu::DateFormat::kFull, where), false);
-    data->longDateOrder =
-        DateOrderOf(FromIcuPattern(DatePattern(icu::DateFormat::kLong, where), false));
+    data->dayInText = FromIcuPattern(DatePattern(icu::DateFormat::kLong, where), false);
+    data->longDateOrder = DateOrderOf(data->dayInText);
     return data;
 }
 

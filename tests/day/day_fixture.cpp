@@ -53,6 +53,7 @@ DayTest::~DayTest() {
     AppState.clipboardCopied = AppState.clipboardCut = 0;
     AppState.categoryProps = nullptr;
     AppState.categoryCount = 0;
+    AppState.findWords.clear();  // a run of the program ends with the test
     Settings = SettingsRecord{};
     device::SetTestLocalTime(nullptr);
 }

@@ -75,6 +75,18 @@ void Show(const char16_t* folder, bool shown) {
     calendars->Release();
 }
 
+// The headings alone, in order.
+std::vector<std::u16string> Headings() {
+    std::vector<std::u16string> headings;
+    for (int row = 0; row < ListRowCount(FindList()); ++row) {
+        if (GetRowAppointment(FindList(), row) != 0) continue;
+        WCHAR text[128];
+        GetListCell(FindList(), row, 2, text, 128);
+        headings.emplace_back(text);
+    }
+    return headings;
+}
+
 int FoundRowCount() {
     int found = 0;
     for (int row = 0; row < ListRowCount(FindList()); ++row)
@@ -131,9 +143,35 @@ TEST_F(FindScreenTest, ShowsTheAgendaThenWhatTheWordsFindWithThePastUnderEarlier
         EXPECT_EQ(FoundRows(),
                   (std::vector<std::u16string>{u"Today", u"6:00p|Yoga at the library",
                                                u"May 19, 2004", u"2:00p|Talk", u"Earlier",
-                                               u"April 01, 2004", u"10:00a|Library tour"}));
+                                               u"April 1, 2004", u"10:00a|Library tour"}));
         PostMessageW(GetActiveWindow(), WM_COMMAND, IDOK, 0);
     });
+}
+
+// A day is headed as the locale writes it, with no leading zero where its
+// people write none.
+TEST_F(FindScreenTest, DayHeadingsAreTheLocalesLongDate) {
+    struct Case {
+        const char* locale;
+        std::vector<std::u16string> headings;
+    };
+    const Case kCases[] = {
+        {"en_US.UTF-8", {u"Today", u"May 19, 2004", u"Earlier", u"April 1, 2004"}},
+        {"en_GB.UTF-8", {u"Today", u"19 May 2004", u"Earlier", u"1 April 2004"}},
+        {"de_DE.UTF-8", {u"Today", u"19. Mai 2004", u"Earlier", u"1. April 2004"}},
+    };
+    RunProgram([&] {
+        for (const Case& c : kCases) {
+            SCOPED_TRACE(c.locale);
+            SetLocale(c.locale);
+            OpenFind();
+            testdevice::Type("library");
+            ASSERT_TRUE(WaitUntilIdle());
+            EXPECT_EQ(Headings(), c.headings);
+            Close();
+        }
+    });
+    SetLocale("en_US.UTF-8");
 }
 
 TEST_F(FindScreenTest, ATapOpensTheDayWithTheRowSelectedAndReturnComesBack) {
@@ -178,7 +216,7 @@ TEST_F(FindScreenTest, ACalendarChangeWhileOpenShowsInTheRows) {
                  "SUMMARY:Checkup\r\nDESCRIPTION:At the dentist\r\n");
         std::filesystem::remove(device_.calendar() / "dentist.ics");
         EXPECT_TRUE(WaitFor([] {
-            return FoundRows() == std::vector<std::u16string>{u"June 01, 2004", u"8:00a|Checkup"};
+            return FoundRows() == std::vector<std::u16string>{u"June 1, 2004", u"8:00a|Checkup"};
         }));
         PostMessageW(GetActiveWindow(), WM_COMMAND, IDOK, 0);
     });
@@ -220,7 +258,7 @@ TEST_F(FindScreenTest, HidingACalendarWhileOpenLeavesItsRowsOutUntilShownAgain) 
                                                  u"May 19, 2004",
                                                  u"2:00p|Talk",
                                                  u"Earlier",
-                                                 u"April 01, 2004",
+                                                 u"April 1, 2004",
                                                  u"10:00a|Library tour"};
         ASSERT_EQ(FoundRows(), all);
         Show(u"work", false);
@@ -230,7 +268,7 @@ TEST_F(FindScreenTest, HidingACalendarWhileOpenLeavesItsRowsOutUntilShownAgain) 
                                                               u"May 19, 2004",
                                                               u"2:00p|Talk",
                                                               u"Earlier",
-                                                              u"April 01, 2004",
+                                                              u"April 1, 2004",
                                                               u"10:00a|Library tour"};
         }));
         Show(u"work", true);
