@@ -922,7 +922,9 @@ ImportedSeries Store::cancellationOf(const SeriesText& series) const {
         return planned;
     }
     const std::optional<std::string> stored = fileText(base->oid);
-    planned.outcome = stored && Outdated(incoming, *stored, base->uid, planned.occurrence)
+    // Nothing to ask about where nothing may be removed.
+    planned.outcome = !inWritableCalendar(*base) ? ImportedSeries::Outcome::kNotWritten
+                      : stored && Outdated(incoming, *stored, base->uid, planned.occurrence)
                           ? ImportedSeries::Outcome::kAlreadyThere
                           : ImportedSeries::Outcome::kCancelled;
     planned.subject = base->master.subject;
@@ -982,6 +984,8 @@ ImportedSeries Store::importSeries(const SeriesText& series, ItipMethod method, 
             result.outcome = Outcome::kAlreadyThere;
             return result;
         }
+        // A read-only calendar or file is refused as every write refuses it.
+        if (!inWritableCalendar(*base)) return result;
         if (!agreed) {
             result.outcome = Outcome::kKept;
             return result;
