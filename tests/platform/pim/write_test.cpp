@@ -98,6 +98,34 @@ TEST_F(WriteTest, NewItemsGetTheirOwnFileInTheSystemZone) {
     item->Release();
 }
 
+// A time saved into a file's own zone, a millennium on, is written on that
+// zone's clock and reads back as the time saved.
+TEST_F(WriteTest, AFarTimeSavedInTheFilesZoneReadsBackAsSaved) {
+    Write("far.ics", Event("far",
+                           "DTSTART;TZID=Asia/Kolkata:30000701T183000\r\n"
+                           "DTEND;TZID=Asia/Kolkata:30000701T193000\r\nSUMMARY:Far\r\n"));
+    LogOn();
+    const std::vector<Listed> before = Query(Between(3000, 7, 1, 3000, 7, 1));
+    ASSERT_EQ(before.size(), 1u);
+    EXPECT_DOUBLE_EQ(before[0].start, Date(3000, 7, 1, 15));
+    IAppointment* item = ItemFromOid(OidOf(u"Far", Between(3000, 7, 1, 3000, 7, 1)));
+    ASSERT_NE(item, nullptr);
+    item->put_Start(Date(3000, 7, 1, 16));
+    item->put_End(Date(3000, 7, 1, 17, 30));
+    ASSERT_EQ(item->Save(), S_OK);
+    item->Release();
+    const std::string text = Read(calendar_ / "far.ics");
+    EXPECT_NE(text.find("DTSTART;TZID=Asia/Kolkata:30000701T193000\r\n"), std::string::npos)
+        << text;
+    EXPECT_NE(text.find("DTEND;TZID=Asia/Kolkata:30000701T210000\r\n"), std::string::npos) << text;
+    LogOff();
+    LogOn();
+    const std::vector<Listed> after = Query(Between(3000, 7, 1, 3000, 7, 1));
+    ASSERT_EQ(after.size(), 1u);
+    EXPECT_DOUBLE_EQ(after[0].start, Date(3000, 7, 1, 16));
+    EXPECT_DOUBLE_EQ(after[0].end, Date(3000, 7, 1, 17, 30));
+}
+
 void WriteWeekly(WriteTest& test) {
     test.Write("weekly.ics", Event("weekly",
                                    "DTSTART;TZID=Europe/Berlin:20240305T110000\r\n"
