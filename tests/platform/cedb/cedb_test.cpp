@@ -322,12 +322,8 @@ TEST_F(VolumeTest, RecordsWrittenSurviveACrash) {
     const pid_t child = fork();
     if (child == 0) {
         CEGUID guid;
-        CeMountDBVol(&guid, const_cast<LPWSTR>(u"\\crash.vol"), OPEN_ALWAYS);
-        CEDBASEINFO info{};
-        info.dwFlags = CEDB_VALIDNAME;
-        std::u16string(u"db").copy(info.szDbaseName, 2);
-        CEOID oid = CeCreateDatabaseEx(&guid, &info);
-        HANDLE database = CeOpenDatabaseEx(&guid, &oid, nullptr, 0, 0, nullptr);
+        CEOID oid = 0;
+        HANDLE database = MountWithNewDatabase(guid, u"\\crash.vol", u"db", oid);
         CEPROPVAL value = Text(kName, u"kept");
         CeWriteRecordProps(database, 0, 1, &value);
         _exit(0);  // no close, no unmount
@@ -416,12 +412,9 @@ TEST_F(DeviceFolderTest, RefusesAFileThatIsNoVolumeAndLeavesItAlone) {
 TEST_F(DeviceFolderTest, ADamagedVolumeReadsToAnErrorAndIsKept) {
     const std::filesystem::path file = folder_ / "damaged.vol";
     CEGUID guid{};
-    ASSERT_TRUE(CeMountDBVol(&guid, const_cast<LPWSTR>(u"\\damaged.vol"), OPEN_ALWAYS));
-    CEDBASEINFO info{};
-    info.dwFlags = CEDB_VALIDNAME;
-    std::u16string(u"db").copy(info.szDbaseName, 2);
-    CEOID oid = CeCreateDatabaseEx(&guid, &info);
-    HANDLE database = CeOpenDatabaseEx(&guid, &oid, nullptr, 0, 0, nullptr);
+    CEOID oid = 0;
+    HANDLE database = MountWithNewDatabase(guid, u"\\damaged.vol", u"db", oid);
+    ASSERT_NE(database, INVALID_HANDLE_VALUE);
     const std::u16string text(1000, u'x');
     for (int i = 0; i < 40; ++i) {
         CEPROPVAL value = Text(kName, text.c_str());

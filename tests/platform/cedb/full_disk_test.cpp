@@ -17,6 +17,7 @@
 
 #include "platform/cedb/cedb.h"
 #include "platform/registry/registry.h"
+#include "tests/platform/cedb/device_folder.h"
 #include "tests/support/temporary_folder.h"
 
 namespace {
@@ -101,12 +102,8 @@ TEST_F(FullDiskTest, AVolumeThatCannotBeMadeLeavesNoFile) {
 // database as it was: not the records that fitted.
 TEST_F(FullDiskTest, ManyNewRecordsAreWrittenWholeOrNotAtAll) {
     CEGUID volume{};
-    ASSERT_TRUE(CeMountDBVol(&volume, const_cast<LPWSTR>(u"\\settings.vol"), OPEN_ALWAYS));
-    CEDBASEINFO info{};
-    info.dwFlags = CEDB_VALIDNAME;
-    std::u16string(u"names").copy(info.szDbaseName, 5);
-    CEOID oid = CeCreateDatabaseEx(&volume, &info);
-    HANDLE database = CeOpenDatabaseEx(&volume, &oid, nullptr, 0, 0, nullptr);
+    CEOID oid = 0;
+    HANDLE database = MountWithNewDatabase(volume, u"\\settings.vol", u"names", oid);
     ASSERT_NE(database, INVALID_HANDLE_VALUE);
     std::vector<std::u16string> texts;
     for (int i = 0; i < 128; ++i) texts.push_back(std::u16string(2048, u'a' + i % 26));
