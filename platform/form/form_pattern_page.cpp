@@ -3,9 +3,11 @@
 // weekday), and its end: none, after a number of times, or on a date.
 #include <algorithm>
 #include <array>
+#include <vector>
 
 #include "platform/controls/control_paint.h"
 #include "platform/form/control_values.h"
+#include "platform/form/form_pattern.h"
 #include "platform/form/form_text.h"
 #include "platform/form/form_ui.h"
 #include "platform/shell/shell.h"
@@ -26,7 +28,6 @@ enum PatternControl : int {
 };
 
 enum Repeats : LPARAM { kDaily, kWeekly, kMonthly, kYearly };
-enum OnDay : LPARAM { kDayOfMonth, kNthWeekday, kLastWeekday };
 enum Ends : LPARAM { kNever, kAfterCount, kOnDate };
 
 constexpr int kMaxInterval = 999;
@@ -39,6 +40,9 @@ constexpr int kRowHeight = 20;
 struct PatternPage {
     FormContent* content;
     LocalSeconds endDay;  // the end date shown
+    // The days the monthly or yearly list offers, by entry value: the type
+    // with its day of the month and month, or its weekdays and their place.
+    std::vector<Pattern> onDay;
 };
 
 PatternPage* PageOf(HWND page) {
@@ -69,22 +73,72 @@ bool IsLastWeekday(LocalSeconds start) {
     return ToCivil(start + 7 * kSecondsPerDay).month != ToCivil(start).month;
 }
 
-void FillOnDay(HWND page, LocalSeconds start, bool yearly) {
-    static constexpr std::array<const char16_t*, 5> kOrdinals = {u"first", u"second", u"third",
-                                                                 u"fourth", u"fifth"};
-    HWND list = GetDlgItem(page, IDC_ON_DAY);
-    const CivilTime day = ToCivil(start);
-    const std::u16string month = yearly ? u" of " + MonthName(day.month) : u"";
-    const std::u16string weekday = WeekdayName(WeekdayOf(start), false);
-    AddListEntry(
-        list, yearly ? u"On " + DayAndMonthText(day.day, day.month) : u"Day " + NumberText(day.day),
-        kDayOfMonth);
-    const int instance = InstanceOf(start);
-    if (instance <= 4)
-        AddListEntry(list,
-                     u"The " + std::u16string(kOrdinals[instance - 1]) + u" " + weekday + month,
-                     kNthWeekday);
-    if (IsLastWeekday(start)) AddListEntry(list, u"The last " + weekday + month, kLastWeekday);
+bool IsMonthly(int type) { return type == olRecursMonthly || type == olRecursMonthNth; }
+bool IsYearly(int type) { return type == olRecursYearly || type == olRecursYearNth; }
+bool IsNth(int type) { return type == olRecursMonthNth || type == olRecursYearNth; }
+
+// The part of a monthly or yearly pattern that names its day.
+Pattern NamedDay(const Pattern& pattern) {
+    Pattern day;
+    day.type = pattern.type;
+    day.dayOfMonth = pattern.dayOfMonth;
+    day.monthOfYear = pattern.monthOfYear;
+    if (IsNth(pattern.type)) {
+        day.dayOfWeekMask = pattern.dayOfWeekMask;
+        day.instance = pattern.instance;
+    }
+    return day;
+}
+
+std::u16string OnDayText(const Pattern& day) {
+    const bool yearly = IsYearly(day.type);
+    if (!IsNth(day.type))
+        return yearly ? u"On " + DayAndMonthText(day.dayOfMonth, day.monthOfYear)
+                      : u"Day " + NumberText(day.dayOfMonth);
+    return NthText(day) + (yearly ? u" of " + MonthName(day.monthOfYear) : u"");
+}
+
+// The days of the start, and the day of the repetition the page opened on
+// when it is of this kind: a file's rule need not name its start's day,
+// and the page shows the rule as it is. That one is chosen, else the first.
+void FillOnDay(HWND page, bool yearly) {
+    PatternPage& state = *PageOf(page);
+    const FormContent& content = *state.content;
+    const LocalSeconds start = content.fields.start;
+    const CivilTime date = ToCivil(start);
+    Pattern byDate;
+    byDate.type = yearly ? olRecursYearly : olRecursMonthly;
+    byDate.dayOfMonth = date.day;
+    byDate.monthOfYear = date.month;
+    Pattern nth = byDate;
+    nth.type = yearly ? olRecursYearNth : olRecursMonthNth;
+    nth.dayOfWeekMask = 1 << WeekdayOf(start);
+    state.onDay = {byDate};
+    if (InstanceOf(start) <= 4) {
+        nth.instance = InstanceOf(start);
+        state.onDay.push_back(nth);
+    }
+    if (IsLastWeekday(start)) {
+        nth.instance = 5;
+        state.onDay.push_back(nth);
+    }
+    std::size_t chosen = 0;
+    const int type = content.pattern.type;
+    if (content.recurring && (yearly ? IsYearly(type) : IsMonthly(type))) {
+        const Pattern own = NamedDay(content.pattern);
+        const auto same = [&](const Pattern& day) { return SameRepetition(day, own); };
+        auto at = std::find_if(state.onDay.begin(), state.onDay.end(), same);
+        if (at == state.onDay.end())  // before the start's day of its type
+            at = state.onDay.insert(
+                std::find_if(state.onDay.begin(), state.onDay.end(),
+                             [&](const Pattern& day) { return day.type == own.type; }),
+                own);
+        chosen = static_cast<std::size_t>(at - state.onDay.begin());
+    }
+    for (std::size_t i = 0; i < state.onDay.size(); ++i)
+        AddListEntry(GetDlgItem(page, IDC_ON_DAY), OnDayText(state.onDay[i]),
+                     static_cast<LPARAM>(i));
+    Select(page, IDC_ON_DAY, static_cast<LPARAM>(chosen));
 }
 
 void ShowRepeats(HWND page) {
@@ -97,10 +151,7 @@ void ShowRepeats(HWND page) {
                    repeats == kWeekly ? SW_SHOW : SW_HIDE);
     HWND onDay = GetDlgItem(page, IDC_ON_DAY);
     SendMessageW(onDay, CB_RESETCONTENT, 0, 0);
-    if (repeats == kMonthly || repeats == kYearly) {
-        FillOnDay(page, PageOf(page)->content->fields.start, repeats == kYearly);
-        SendMessageW(onDay, CB_SETCURSEL, 0, 0);
-    }
+    if (repeats == kMonthly || repeats == kYearly) FillOnDay(page, repeats == kYearly);
     ShowWindow(onDay, repeats == kMonthly || repeats == kYearly ? SW_SHOW : SW_HIDE);
 }
 
@@ -160,8 +211,6 @@ void ShowPattern(HWND page, const FormContent& content) {
     Select(page, IDC_REPEATS, kRepeatsOfType[static_cast<std::size_t>(std::clamp(p.type, 0, 6))]);
     SetDlgItemTextW(page, IDC_INTERVAL, NumberText(p.interval).c_str());
     ShowRepeats(page);
-    const bool nth = p.type == olRecursMonthNth || p.type == olRecursYearNth;
-    Select(page, IDC_ON_DAY, !nth ? kDayOfMonth : p.instance >= 5 ? kLastWeekday : kNthWeekday);
     for (int weekday = 0; weekday < 7; ++weekday)
         SendDlgItemMessageW(page, IDC_WEEKDAY_FIRST + weekday, BM_SETCHECK,
                             (p.dayOfWeekMask & (1 << weekday)) ? BST_CHECKED : BST_UNCHECKED, 0);
@@ -175,7 +224,6 @@ Pattern PatternOfPage(HWND page, LocalSeconds start) {
     Pattern p;
     const CivilTime day = ToCivil(start);
     const LPARAM repeats = Selected(page, IDC_REPEATS);
-    const LPARAM onDay = Selected(page, IDC_ON_DAY);
     p.interval = NumberIn(page, IDC_INTERVAL, kMaxInterval);
     p.dayOfMonth = day.day;
     p.monthOfYear = day.month;
@@ -188,13 +236,13 @@ Pattern PatternOfPage(HWND page, LocalSeconds start) {
                 p.dayOfWeekMask |= 1 << weekday;
     }
     if (repeats == kMonthly || repeats == kYearly) {
-        const bool nth = onDay != kDayOfMonth;
-        p.type = repeats == kMonthly ? (nth ? olRecursMonthNth : olRecursMonthly)
-                                     : (nth ? olRecursYearNth : olRecursYearly);
-        if (nth) {
-            p.dayOfWeekMask = 1 << WeekdayOf(start);
-            p.instance = onDay == kLastWeekday ? 5 : InstanceOf(start);
-        }
+        const Pattern& chosen =
+            PageOf(page)->onDay[static_cast<std::size_t>(Selected(page, IDC_ON_DAY))];
+        p.type = chosen.type;
+        p.dayOfMonth = chosen.dayOfMonth;
+        p.monthOfYear = chosen.monthOfYear;
+        p.dayOfWeekMask = chosen.dayOfWeekMask;
+        p.instance = chosen.instance;
     }
     const LPARAM ends = Selected(page, IDC_ENDS);
     if (ends == kAfterCount) p.occurrences = NumberIn(page, IDC_END_COUNT, kMaxCount);
@@ -244,7 +292,7 @@ constexpr DialogTemplate kPatternPage = {WS_POPUP | WS_VISIBLE, 0,       0, 0, 1
 }  // namespace
 
 bool EditPattern(HWND owner, FormContent& content) {
-    PatternPage state{&content, 0};
+    PatternPage state{&content, 0, {}};
     return DialogBoxIndirectParamW(nullptr, &kPatternPage, owner, PatternProc,
                                    reinterpret_cast<LPARAM>(&state)) == IDOK;
 }

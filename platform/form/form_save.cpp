@@ -104,8 +104,12 @@ Edit SeriesEdit(const FormSource& source, const FormContent& after) {
     opened.pattern = after.pattern;
     FormContent moved{edit.fields, true, after.pattern, after.calendar};
     moved = WithOccurs(moved, OccursOf(opened));
+    // The same repetition keeps its start where the user left it, even on a
+    // day its rule does not name (a file's start is its first occurrence).
+    const bool startKept = edit.fields.start == source.series.start;
     if (source.content.recurring && SameRepetition(moved.pattern, source.content.pattern) &&
-        PatternNamesDay(moved.pattern, DayOf(edit.fields.start), DayOf(edit.fields.start)))
+        (startKept ||
+         PatternNamesDay(moved.pattern, DayOf(edit.fields.start), DayOf(edit.fields.start))))
         return edit;
     edit.pattern = moved.pattern;
     edit.clearPattern = source.exceptions > 0;

@@ -63,15 +63,6 @@ std::u16string SentenceDateText(LocalSeconds time) {
     return NumberText(civil.day) + u" " + month + u" " + NumberText(civil.year);
 }
 
-std::u16string NthText(const Pattern& pattern) {
-    static constexpr std::array<const char16_t*, 5> kOrdinals = {u"first", u"second", u"third",
-                                                                 u"fourth", u"last"};
-    const int instance = std::clamp(pattern.instance, 1, 5);
-    const int weekday = SingleWeekday(pattern.dayOfWeekMask);
-    return u"The " + std::u16string(kOrdinals[static_cast<std::size_t>(instance - 1)]) + u" " +
-           (weekday >= 0 ? WeekdayName(weekday, false) : DayList(pattern.dayOfWeekMask, u"or"));
-}
-
 std::u16string PatternWords(const Pattern& p) {
     switch (p.type) {
         case olRecursDaily:
@@ -100,6 +91,15 @@ std::u16string PatternWords(const Pattern& p) {
 }
 
 }  // namespace
+
+std::u16string NthText(const Pattern& pattern) {
+    static constexpr std::array<const char16_t*, 5> kOrdinals = {u"first", u"second", u"third",
+                                                                 u"fourth", u"last"};
+    const int instance = std::clamp(pattern.instance, 1, 5);
+    const int weekday = SingleWeekday(pattern.dayOfWeekMask);
+    return u"The " + std::u16string(kOrdinals[static_cast<std::size_t>(instance - 1)]) + u" " +
+           (weekday >= 0 ? WeekdayName(weekday, false) : DayList(pattern.dayOfWeekMask, u"or"));
+}
 
 std::u16string NumberText(long long value) {
     const std::string digits = std::to_string(value);

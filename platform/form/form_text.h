@@ -26,6 +26,9 @@ std::u16string DayAndMonthText(int day, int month);         // "14 March" or "Ma
 // Two lines: the day or days, then the times or "All day".
 std::u16string SpanText(const Fields& fields);
 std::u16string RepetitionText(const FormContent& content);
+// The place and weekdays of a pattern's n-th weekday: "The second Tuesday",
+// "The last Mon, Tue, Wed, Thu or Fri".
+std::u16string NthText(const Pattern& pattern);
 // The Occurs list's text of a preset at that start.
 std::u16string OccursText(Occurs occurs, LocalSeconds start);
 std::u16string ReminderText(const Fields& fields);  // "15 minutes before", "None"

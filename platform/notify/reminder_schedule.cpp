@@ -36,6 +36,9 @@ unsigned MillisecondsUntil(pim::LocalSeconds time) {
 std::vector<pim::Alarm> ReminderSchedule::takeDue(const pim::Snapshot& snapshot,
                                                   pim::LocalSeconds now) {
     const std::optional<pim::LocalSeconds> handled = state_.handledUntil();
+    // A clock set back (handled after now) looks at now only: the alarms up
+    // to the time handled were handled, and those after now ring in turn,
+    // but for the ones already fired, which their claim leaves out.
     const pim::LocalSeconds from = handled ? std::max(*handled, now - kMissedSeconds) : now;
     std::vector<pim::Alarm> due =
         state_.claim(pim::AlarmsBetween(snapshot, std::min(from, now), now + 1));

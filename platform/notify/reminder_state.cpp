@@ -1,10 +1,12 @@
 #include "platform/notify/reminder_state.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
 
 #include "platform/base/paths.h"
+#include "platform/notify/bubble.h"
 
 namespace device::notify {
 namespace {
@@ -16,13 +18,12 @@ constexpr const char* kSchema =
     " subject BLOB, location BLOB);"
     "CREATE TABLE IF NOT EXISTS handled (id INTEGER PRIMARY KEY CHECK (id = 1), until INTEGER);";
 
+// No snooze is longer: one due later than this from now was set before the
+// clock went back, and rings at once rather than hours late.
+constexpr pim::LocalSeconds kLongestSnoozeSeconds = std::ranges::max(kSnoozeMinutes) * 60;
+
 // Fired rings older than this are forgotten: nothing looks that far back.
 constexpr pim::LocalSeconds kFiredKeptSeconds = 3 * pim::kSecondsPerDay;
-
-// The key under which a snoozed alarm's next ring is claimed.
-std::string SnoozeKey(const std::string& key, pim::LocalSeconds until) {
-    return key + "@" + std::to_string(until);
-}
 
 // Removes a state file this process made but could not fill (a full disk),
 // with its log: an empty file would only be a puzzle.
@@ -113,29 +114,30 @@ void ReminderState::dismiss(const pim::Alarm& alarm) {
 }
 
 std::vector<pim::Alarm> ReminderState::dueSnoozes(pim::LocalSeconds now) {
+    // Taken by removing the rows in one IMMEDIATE transaction: the process
+    // whose removal commits owns the rings. (A claim by key and time could
+    // meet a key claimed before the clock was set back, and the snooze
+    // would then stay due for ever without ringing.)
     std::vector<pim::Alarm> due;
-    std::vector<std::string> keys;
-    cedb::Statement select(connection_.get(),
-                           "SELECT until, ringing, uid, original, start, end, all_day, subject, "
-                           "location FROM snoozed WHERE until <= ? ORDER BY until");
-    select.bind(1, now);
-    while (select.step()) {
-        due.push_back({select.integer(1), select.text(2), select.integer(3), select.integer(4),
-                       select.integer(5), select.integer(6) != 0, select.text16(7),
-                       select.text16(8)});
-        keys.push_back(SnoozeKey(due.back().key(), select.integer(0)));
+    if (cedb::Execute(connection_.get(), "BEGIN IMMEDIATE") != SQLITE_OK) return due;
+    {
+        cedb::Statement select(
+            connection_.get(),
+            "SELECT ringing, uid, original, start, end, all_day, subject, "
+            "location FROM snoozed WHERE until <= ?1 OR until > ?2 ORDER BY until");
+        select.bind(1, now).bind(2, now + kLongestSnoozeSeconds);
+        while (select.step())
+            due.push_back({select.integer(0), select.text(1), select.integer(2), select.integer(3),
+                           select.integer(4), select.integer(5) != 0, select.text16(6),
+                           select.text16(7)});
     }
-    const std::vector<bool> claimed = claimKeys(keys, now);
-    std::vector<pim::Alarm> owned;
-    for (std::size_t i = 0; i < due.size(); ++i) {
-        if (!claimed[i]) continue;
-        cedb::Statement(connection_.get(), "DELETE FROM snoozed WHERE key = ? AND until <= ?")
-            .bind(1, due[i].key())
-            .bind(2, now)
-            .step();
-        owned.push_back(std::move(due[i]));
-    }
-    return owned;
+    cedb::Statement remove(connection_.get(),
+                           "DELETE FROM snoozed WHERE until <= ?1 OR until > ?2");
+    remove.bind(1, now).bind(2, now + kLongestSnoozeSeconds).step();
+    if (remove.result() == SQLITE_DONE && cedb::Execute(connection_.get(), "COMMIT") == SQLITE_OK)
+        return due;
+    cedb::Execute(connection_.get(), "ROLLBACK");
+    return {};
 }
 
 std::optional<pim::LocalSeconds> ReminderState::nextSnooze() {

@@ -29,7 +29,9 @@ public:
     // A snoozed alarm rings again at `until`; a dismissed one never again.
     void snooze(const pim::Alarm& alarm, pim::LocalSeconds until);
     void dismiss(const pim::Alarm& alarm);
-    // The snoozed alarms due at `now`; the earliest snooze still to come.
+    // The snoozed alarms due at `now`, each taken by one process only; one
+    // snoozed before the clock was set back, for longer than any snooze
+    // lasts, is due at once. The earliest snooze still to come.
     std::vector<pim::Alarm> dueSnoozes(pim::LocalSeconds now);
     std::optional<pim::LocalSeconds> nextSnooze();
 

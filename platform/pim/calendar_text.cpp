@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "platform/base/text.h"
+#include "platform/pim/calendar_file.h"
 #include "platform/pim/ical.h"
 
 namespace device::pim {
@@ -33,6 +34,35 @@ std::string UpperValue(const std::string& line) {
     while (!value.empty() && (value.back() == ' ' || value.back() == '\t')) value.pop_back();
     for (char& ch : value) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
     return value;
+}
+
+// Where the value of an unfolded line begins: after the first colon outside
+// a quoted parameter value.
+std::size_t ValueColon(const std::string& line) {
+    bool quoted = false;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        if (line[i] == '"') quoted = !quoted;
+        if (line[i] == ':' && !quoted) return i;
+    }
+    return std::string::npos;
+}
+
+// The trigger line moved by `shift`; nullopt for a relative or unreadable one.
+std::optional<std::string> ShiftedTrigger(const std::string& line, LocalSeconds shift) {
+    const std::size_t colon = ValueColon(line);
+    if (colon == std::string::npos) return std::nullopt;
+    LocalSeconds time = 0;
+    TimeForm form;
+    {
+        auto libical = LockLibical();
+        IcalProperty property(icalproperty_new_from_string(line.c_str()));
+        if (!property) return std::nullopt;
+        const icaltriggertype trigger = icalproperty_get_trigger(property.get());
+        if (icaltime_is_null_time(trigger.time)) return std::nullopt;
+        time = ToLocal(trigger.time, nullptr) + shift;
+        form.utc = icaltime_is_utc(trigger.time);
+    }
+    return TimeProperty(line.substr(0, colon), time, form);
 }
 
 // Splits text into lines, each with the folded lines that continue it.
@@ -369,6 +399,20 @@ void CalendarText::setAlarm(std::size_t event, bool set, const std::string& trig
         return insertLines(i, trigger);
     }
     insertLines(alarms.front().end, trigger);
+}
+
+void CalendarText::shiftAbsoluteTriggers(std::size_t event, LocalSeconds shift) {
+    if (shift == 0) return;
+    for (const Span& alarm : children(events().at(event), "VALARM"))
+        for (std::size_t i = alarm.begin + 1; i < alarm.end; ++i) {
+            if (names_[i] != "TRIGGER") continue;
+            const std::optional<std::string> moved = ShiftedTrigger(Unfolded(lines_[i]), shift);
+            if (!moved) continue;
+            // One line for one: the alarm's span stays as it was.
+            lines_.erase(lines_.begin() + static_cast<std::ptrdiff_t>(i));
+            names_.erase(names_.begin() + static_cast<std::ptrdiff_t>(i));
+            insertLines(i, *moved);
+        }
 }
 
 void CalendarText::removeEvent(std::size_t event) {

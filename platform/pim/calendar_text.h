@@ -45,6 +45,10 @@ public:
     // The event's first VALARM with its trigger set, or none at all.
     void setAlarm(std::size_t event, bool set, const std::string& trigger,
                   const std::string& block);
+    // Moves the event's alarms' absolute triggers (VALUE=DATE-TIME) by
+    // `shift` seconds of local time, each in its own form (UTC or floating)
+    // with its parameters; a relative trigger follows the start by itself.
+    void shiftAbsoluteTriggers(std::size_t event, LocalSeconds shift);
     void removeEvent(std::size_t event);
     // A copy of the event's lines without the named properties.
     std::string eventWithout(std::size_t event, const std::vector<std::string_view>& names) const;

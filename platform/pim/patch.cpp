@@ -46,9 +46,12 @@ void ApplyFields(CalendarText& file, std::size_t event, const Fields& before, co
         SetText(file, event, "DESCRIPTION", after.body);
     if (changed(kCategoriesField) && before.categories != after.categories)
         file.setProperty(event, "CATEGORIES", CategoriesProperty(after.categories));
-    if (writeTimes || (changed(kTimesField) && TimesDiffer(before, after)))
+    if (writeTimes || (changed(kTimesField) && TimesDiffer(before, after))) {
         WriteTimes(file, event, after,
                    before.allDay == after.allDay ? startForm : SystemTimeForm(after.allDay));
+        // An alarm at a fixed time keeps its distance from the start moved.
+        file.shiftAbsoluteTriggers(event, after.start - before.start);
+    }
     if (changed(kReminderField) &&
         (before.reminderSet != after.reminderSet ||
          (after.reminderSet && before.reminderMinutes != after.reminderMinutes)))

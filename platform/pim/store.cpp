@@ -907,29 +907,47 @@ ImportResult Store::importFile(const fs::path& path, const ConfirmCancellation& 
     return result;
 }
 
-ImportedSeries Store::cancellationOf(const SeriesText& series) const {
+ImportedSeries Store::cancellationOf(const SeriesText& series) {
     const CalendarText incoming(series.text);
     ImportedSeries planned;
     planned.method = ItipMethod::kCancel;
     planned.occurrence = OccurrenceOf(incoming);
-    const std::shared_ptr<const Snapshot> now = snapshot();
-    const std::int64_t index = series.uid.empty() ? -1 : now->findUid(series.uid);
-    const std::shared_ptr<const Series> base =
-        index < 0 ? nullptr : now->series(static_cast<std::size_t>(index));
-    if (!base) {
+    HeldSeries held;
+    {
+        // Only while it looks: the user is asked with nothing locked.
+        const std::unique_lock guard = lockForWriting();
+        held = heldSeries(series.uid);
+    }
+    if (!held.indexed) {
         planned.outcome = ImportedSeries::Outcome::kNotInCalendar;
         planned.subject = incoming.textOf(0, "SUMMARY");
         return planned;
     }
-    const std::optional<std::string> stored = fileText(base->oid);
+    const Series& base = held.current ? *held.current : *held.indexed;
     // Nothing to ask about where nothing may be removed.
-    planned.outcome = !inWritableCalendar(*base) ? ImportedSeries::Outcome::kNotWritten
-                      : stored && Outdated(incoming, *stored, base->uid, planned.occurrence)
+    planned.outcome = !inWritableCalendar(base) ? ImportedSeries::Outcome::kNotWritten
+                      : held.current && Outdated(incoming, held.text, base.uid, planned.occurrence)
                           ? ImportedSeries::Outcome::kAlreadyThere
                           : ImportedSeries::Outcome::kCancelled;
-    planned.subject = base->master.subject;
-    planned.before = planned.after = FieldsAt(*base, planned.occurrence);
+    planned.subject = base.master.subject;
+    planned.before = planned.after = FieldsAt(base, planned.occurrence);
     return planned;
+}
+
+Store::HeldSeries Store::heldSeries(const std::string& uid) {
+    if (uid.empty()) return {};
+    for (std::shared_ptr<const Snapshot> now = snapshot();;) {
+        const std::int64_t index = now->findUid(uid);
+        if (index < 0) return {};
+        HeldSeries held;
+        held.indexed = now->series(static_cast<std::size_t>(index));
+        held.current = currentSeries(held.indexed->oid, &held.text);
+        const std::shared_ptr<const Snapshot> after = snapshot();
+        // An unchanged index: the file is there, read or not. Each other
+        // turn took one entry of the UID out.
+        if (held.current || after == now) return held;
+        now = after;
+    }
 }
 
 ImportedSeries Store::importSeries(const SeriesText& series, ItipMethod method, bool agreed,
@@ -944,9 +962,8 @@ ImportedSeries Store::importSeries(const SeriesText& series, ItipMethod method, 
         result.subject = incoming.textOf(0, "SUMMARY");
         return result;
     }
-    const std::shared_ptr<const Snapshot> now = snapshot();
-    const std::int64_t index = series.uid.empty() ? -1 : now->findUid(series.uid);
-    if (index < 0) {
+    const HeldSeries held = heldSeries(series.uid);
+    if (!held.indexed) {
         result.subject = incoming.textOf(0, "SUMMARY");
         if (method == ItipMethod::kCancel || method == ItipMethod::kReply) {
             result.outcome = Outcome::kNotInCalendar;
@@ -959,11 +976,11 @@ ImportedSeries Store::importSeries(const SeriesText& series, ItipMethod method, 
         result.after.start = start.value_or(kNoDate);
         return result;
     }
-    std::string text;
-    const std::shared_ptr<const Series> base =
-        currentSeries(now->series(static_cast<std::size_t>(index))->oid, &text);
+    const std::string& text = held.text;
+    const std::shared_ptr<const Series>& base = held.current;
+    // Named also when its file cannot be read.
+    result.subject = (base ? base : held.indexed)->master.subject;
     if (!base) return result;
-    result.subject = base->master.subject;
     result.before = result.after = FieldsAt(*base, result.occurrence);
     const CalendarText stored(text);
     const std::optional<std::size_t> event = EventFor(stored, base->uid, result.occurrence);

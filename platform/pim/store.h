@@ -200,7 +200,17 @@ private:
     ImportedSeries importSeries(const SeriesText& series, ItipMethod method, bool agreed,
                                 const std::vector<std::string>& ownAddresses);
     // What a cancellation would remove, for the question; written nothing.
-    ImportedSeries cancellationOf(const SeriesText& series) const;
+    ImportedSeries cancellationOf(const SeriesText& series);
+    // What the calendar holds of a UID as its folder is now: an entry whose
+    // file another program removed (or gave another UID) since the watcher
+    // last reported is put right at once and the UID looked up again.
+    // Under the write lock.
+    struct HeldSeries {
+        std::shared_ptr<const Series> indexed;  // null: the calendar lacks the UID
+        std::shared_ptr<const Series> current;  // as its file is now (currentSeries); null: unread
+        std::string text;                       // that file's
+    };
+    HeldSeries heldSeries(const std::string& uid);
     // Removes the series' file (`text`), or from a file that holds other
     // series too, its events only.
     bool removeSeries(const Series& base, const std::string& text);

@@ -145,6 +145,83 @@ TEST_F(ClipboardTest, PasteKeepsTheTimeOfDayAndTheLength) {
     }
 }
 
+// An alarm at a fixed time (in UTC: Berlin is UTC+1, and UTC+2 from 31
+// March) moves with the pasted appointment, 15 minutes before its new
+// start; the relative alarm beside it and the original are as they were.
+TEST_F(ClipboardTest, PasteMovesAnAlarmAtAFixedTimeWithTheStart) {
+    SKIP_WITHOUT_KHAL();
+    const std::string relative =
+        "BEGIN:VALARM\r\nACTION:DISPLAY\r\nDESCRIPTION:soon\r\n"
+        "TRIGGER:-PT5M\r\nEND:VALARM\r\n";
+    const auto alarms = [&](const std::string& trigger) {
+        return "BEGIN:VALARM\r\nACTION:DISPLAY\r\nDESCRIPTION:at\r\nTRIGGER;VALUE=DATE-TIME;"
+               "X-NOTE=\"kept:as is\":" +
+               trigger + "\r\nEND:VALARM\r\n" + relative;
+    };
+    struct Case {
+        const char* what;
+        const char* times;
+        const char* trigger;
+        LONG move;
+        int sourceDay, targetDay;
+        const char* pastedTrigger;
+        Lines khal;  // the pasted day
+    };
+    const Case cases[] = {
+        {"a copy",
+         kMonday,
+         "20240311T074500Z",
+         0,
+         11,
+         14,
+         "20240314T074500Z",
+         {"2024-03-14 09:00|2024-03-14 10:00|a copy"}},
+        {"a move into summer time",
+         "DTSTART:20240325T090000\r\nDTEND:20240325T100000\r\n",
+         "20240325T074500Z",
+         1,
+         25,
+         31,
+         "20240331T064500Z",
+         {"2024-03-31 09:00|2024-03-31 10:00|a move into summer time"}},
+        {"a floating alarm time",
+         kMonday,
+         "20240311T084500",
+         1,
+         11,
+         12,
+         "20240312T084500",
+         {"2024-03-12 09:00|2024-03-12 10:00|a floating alarm time"}},
+        {"a cut occurrence",
+         kWeekly,
+         "20240312T074500Z",
+         1,
+         19,
+         20,
+         "20240320T074500Z",
+         {"2024-03-20 09:00|2024-03-20 10:00|a cut occurrence"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        StartWithOnly(c.what, c.times + alarms(c.trigger));
+        const std::string file = std::string(c.what) + ".ics";
+        const std::string original = Text(device_.calendar() / file);
+        Paste(OidOf(device::FromUtf8(c.what)), c.move, c.targetDay, c.sourceDay);
+        EXPECT_TRUE(boxes_.empty());
+        const bool sameFile = c.move == 1 && Files().size() == 1;
+        const std::string pasted = sameFile ? Text(device_.calendar() / file) : PastedText(file);
+        EXPECT_NE(pasted.find(alarms(c.pastedTrigger)), std::string::npos) << pasted;
+        const std::string left = Text(device_.calendar() / file);
+        if (c.move == 0) {
+            EXPECT_EQ(left, original);
+        } else if (!sameFile) {  // the series keeps its own alarm
+            EXPECT_NE(left.find(alarms(c.trigger)), std::string::npos) << left;
+        }
+        const std::string day = "2024-03-" + std::to_string(c.targetDay);
+        EXPECT_EQ(Khal(day, day), c.khal);
+    }
+}
+
 // A cut occurrence leaves its series (an EXDATE) and becomes a one-off
 // that keeps all the series holds but the repetition, and the
 // occurrence's own changes when it has them.

@@ -230,6 +230,12 @@ protected:
         testdevice::PressKey(VK_RETURN);
         return text;
     }
+    // The entry a drop-down list shows.
+    static std::u16string Shown(HWND list) {
+        WCHAR text[80] = {};
+        SendMessageW(list, WM_GETTEXT, 80, reinterpret_cast<LPARAM>(text));
+        return text;
+    }
     // Replaces a text field's text by typing.
     static void TypeInto(POINT field, std::string_view text) {
         TapAt(field);
@@ -540,6 +546,78 @@ TEST_F(FormScreenTest, TheEditPatternPageMakesAFortnightlyRepetitionOfThreeTimes
     EXPECT_EQ(Khal("{start}|{title}"),
               (std::vector<std::string>{"2024-03-12 08:00|Dentist", "2024-03-14 08:00|Dentist",
                                         "2024-03-26 08:00|Dentist"}));
+}
+
+// Files whose start is not a day their own rule names (Tuesday 19 March
+// 2024 is the month's third and not its last): the page shows the rule the
+// file holds, and ok on it, even with another change, keeps the rule and
+// the start as they are.
+TEST_F(FormScreenTest, ThePatternPageShowsTheFilesRuleNotTheStartsDay) {
+    constexpr int kOnDayId = 1304;
+    constexpr POINT kOnDay{120, kTop + 53};
+    struct Case {
+        const char* rule;
+        const char16_t* shown;
+    };
+    const Case cases[] = {
+        {"FREQ=MONTHLY;BYDAY=2TU;COUNT=4", u"The second Tuesday"},
+        {"FREQ=MONTHLY;BYDAY=-1TU;COUNT=4", u"The last Tuesday"},
+        {"FREQ=MONTHLY;BYMONTHDAY=15;COUNT=4", u"Day 15"},
+        {"FREQ=MONTHLY;BYDAY=MO,TU,WE,TH,FR;BYSETPOS=-1;COUNT=4",
+         u"The last Mon, Tue, Wed, Thu or Fri"},
+        {"FREQ=YEARLY;BYMONTH=4;BYDAY=1WE;COUNT=4", u"The first Wednesday of April"},
+        {"FREQ=YEARLY;BYMONTH=5;BYMONTHDAY=2;COUNT=4", u"On 2 May"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rule);
+        const std::string text = Event("board",
+                                       "DTSTART:20240319T090000\r\nDTEND:20240319T100000\r\n"
+                                       "RRULE:" +
+                                           std::string(c.rule) + "\r\nSUMMARY:Board\r\n");
+        const auto path = Put("board.ics", text);
+        LogOn();
+        for (const bool renamed : {false, true}) {
+            Display(Item(), [&](HWND form) {
+                Edit(form);
+                Choose(kOccurs, 6);  // Edit pattern...
+                HWND page = GetActiveWindow();
+                ASSERT_NE(page, form);
+                EXPECT_EQ(Shown(GetDlgItem(page, kOnDayId)), c.shown);
+                TapAt(kOk);  // the page, unchanged
+                if (renamed) TypeInto(kSubjectField, "Board meeting");
+                Close(kOk);
+            });
+            // Looked at, it is not written.
+            if (!renamed) {
+                EXPECT_EQ(Read(path), text);
+            }
+        }
+        const std::string after = Read(path);
+        for (const std::string& line :
+             {std::string("DTSTART:20240319T090000\r\n"), "RRULE:" + std::string(c.rule) + "\r\n",
+              std::string("SUMMARY:Board meeting\r\n")})
+            EXPECT_NE(after.find(line), std::string::npos) << line << after;
+        app_->Logoff();
+        app_->Release();
+        app_ = nullptr;
+    }
+    // The start's own days are offered beside the file's: the third Tuesday.
+    Put("board.ics", Event("board",
+                           "DTSTART:20240319T090000\r\nDTEND:20240319T100000\r\n"
+                           "RRULE:FREQ=MONTHLY;BYDAY=2TU;COUNT=3\r\nSUMMARY:Board\r\n"));
+    LogOn();
+    Display(Item(), [&](HWND form) {
+        Edit(form);
+        Choose(kOccurs, 6);
+        Choose(kOnDay, 1);  // below the file's second Tuesday
+        EXPECT_EQ(Shown(GetDlgItem(GetActiveWindow(), kOnDayId)), u"The third Tuesday");
+        TapAt(kOk);
+        Close(kOk);
+    });
+    EXPECT_EQ(KhalList(device_.folder(), calendar() / "home", "2024-03-01", "2024-06-30",
+                       "{start}|{title}"),
+              (std::vector<std::string>{"2024-03-19 09:00|Board", "2024-04-16 09:00|Board",
+                                        "2024-05-21 09:00|Board"}));
 }
 
 TEST_F(FormScreenTest, EveryTextOfTheEditorShowsWholeInEachLocale) {

@@ -239,6 +239,60 @@ TEST_F(ImportTest, AnUpdateMovesTheAppointmentAndACancellationAsksFirst) {
     EXPECT_EQ(std::count(subjects.begin(), subjects.end(), u"Talk"), 0);
 }
 
+// Another program removes the talk's file while Pellucan runs, and a
+// message about the talk is dropped at once, before the watch has
+// reported the removal: each finds the calendar as the folder is.
+TEST_F(ImportTest, AMessageAboutAnAppointmentRemovedMeanwhileFindsItGone) {
+    const std::string cancel =
+        "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//x//EN\r\nMETHOD:CANCEL\r\n"
+        "BEGIN:VEVENT\r\nUID:talk.2024\r\nDTSTAMP:20240102T000000Z\r\nSEQUENCE:1\r\n"
+        "DTSTART:20240603T080000Z\r\nSUMMARY:Talk\r\nSTATUS:CANCELLED\r\nEND:VEVENT\r\n"
+        "END:VCALENDAR\r\n";
+    const std::string reply =
+        "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//x//EN\r\nMETHOD:REPLY\r\n"
+        "BEGIN:VEVENT\r\nUID:talk.2024\r\nDTSTAMP:20240102T000000Z\r\nSUMMARY:Talk\r\n"
+        "ATTENDEE;PARTSTAT=ACCEPTED:mailto:ana@example.org\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n";
+    struct Case {
+        const char* what;
+        std::string message;
+        std::vector<std::u16string> boxes;
+        bool talkAfter;  // the talk is in the calendar again
+    };
+    const Case cases[] = {
+        // Imported as new: its UID and the file's name as the first time.
+        {"the same invitation again", kDropped, {u"Standup is already in your calendar."}, true},
+        // Nothing is asked about what is gone.
+        {"a cancellation",
+         cancel,
+         {u"The organiser cancelled Talk, which is not in your calendar. Nothing was changed."},
+         false},
+        {"a reply",
+         reply,
+         {u"This answer is for Talk, which is not in your calendar. Nothing was changed."},
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const auto& file : Imported()) std::filesystem::remove(file);
+        ASSERT_TRUE(Eventually([&] { return JuneSubjects().empty(); }));
+        Drop(Dropped(kDropped));
+        const std::filesystem::path talk = calendar_ / "home" / "talk.2024.ics";
+        ASSERT_TRUE(std::filesystem::exists(talk));
+        const std::string text = Read(talk);
+        boxes.clear();
+        std::filesystem::remove(talk);
+        Drop(Dropped(c.message));
+        EXPECT_EQ(boxes, c.boxes);
+        EXPECT_EQ(std::filesystem::exists(talk), c.talkAfter);
+        if (c.talkAfter) {
+            EXPECT_EQ(Read(talk), text);
+        }
+        EXPECT_EQ(Imported().size(), c.talkAfter ? 2u : 1u);
+        const std::vector<std::u16string> subjects = JuneSubjects();
+        EXPECT_EQ(std::count(subjects.begin(), subjects.end(), u"Talk"), c.talkAfter ? 1 : 0);
+    }
+}
+
 TEST_F(ImportTest, WhatIsNoCleanCalendarChangesNothingAndBeeps) {
     const std::string header = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//x//EN\r\n";
     struct Case {

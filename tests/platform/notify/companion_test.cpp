@@ -60,11 +60,12 @@ std::string Calendar(const std::string& uid) {
            "END:VCALENDAR\r\n";
 }
 
-int FiredRings(const fs::path& folder) {
-    FILE* count =
-        popen(("sqlite3 '" + (folder / "reminders.db").string() + "' 'SELECT COUNT(*) FROM fired'")
-                  .c_str(),
-              "r");
+// The rows of a table of the reminders file: "fired" or "snoozed".
+int Rows(const fs::path& folder, const std::string& table) {
+    FILE* count = popen(("sqlite3 '" + (folder / "reminders.db").string() +
+                         "' 'SELECT COUNT(*) FROM " + table + "'")
+                            .c_str(),
+                        "r");
     int rings = -1;
     if (std::fscanf(count, "%d", &rings) != 1) rings = -1;
     pclose(count);
@@ -81,6 +82,17 @@ TEST_F(ReminderTest, TheCompanionFiresWhilePellucanIsNotRunning) {
         << companion.said();
 }
 
+// A snooze for a time that rang before the clock was set back.
+TEST_F(ReminderTest, TheCompanionRingsASnoozeForATimeThatRangBefore) {
+    std::ofstream(calendar_ / "review.ics") << Calendar("Review");
+    SnoozeTwiceForTheSameTime(StateFile(), At(2026, 6, 10, 9, 50));
+    Companion companion(folder_.path(), "2026-06-10T09:49:58");
+    EXPECT_TRUE(testdevice::WaitFor(
+        [&] { return companion.said() == "Reminder: Review, 10:00 – 11:00\n"; }, 5000))
+        << companion.said();
+    EXPECT_EQ(Rows(folder_.path(), "snoozed"), 0);
+}
+
 TEST(CompanionWithPellucan, OnlyPellucanFiresWhileItRuns) {
     testdevice::TestDevice device;
     std::ofstream(device.calendar() / "review.ics") << Calendar("Review");
@@ -93,7 +105,7 @@ TEST(CompanionWithPellucan, OnlyPellucanFiresWhileItRuns) {
         // The companion looks again within a second of the ring.
         std::this_thread::sleep_for(std::chrono::milliseconds(1500));
         EXPECT_EQ(companion.said(), "");
-        EXPECT_EQ(FiredRings(device.folder()), 1);
+        EXPECT_EQ(Rows(device.folder(), "fired"), 1);
     });
     device::SetTestLocalTime(nullptr);
 }

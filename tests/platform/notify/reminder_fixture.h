@@ -62,3 +62,19 @@ inline std::string Valarm(const std::string& trigger, const std::string& action 
     return "BEGIN:VALARM\r\nACTION:" + action + "\r\nDESCRIPTION:Reminder\r\n" + trigger +
            "\r\nEND:VALARM\r\n";
 }
+
+// The reminders file after a snooze of the calendar's one alarm to `until`
+// rang at `until` and, the clock set back, the alarm was snoozed to `until`
+// again.
+inline void SnoozeTwiceForTheSameTime(const std::filesystem::path& stateFile,
+                                      device::pim::LocalSeconds until) {
+    const std::shared_ptr<device::pim::Store> store = device::pim::Store::Open(nullptr);
+    const std::vector<device::pim::Alarm> alarms =
+        device::pim::AlarmsBetween(*store->snapshot(), until - device::pim::kSecondsPerDay, until);
+    ASSERT_EQ(alarms.size(), 1u);
+    device::notify::ReminderState state(stateFile);
+    state.setHandledUntil(until);
+    state.snooze(alarms[0], until);
+    ASSERT_EQ(state.dueSnoozes(until).size(), 1u);
+    state.snooze(alarms[0], until);
+}

@@ -47,6 +47,7 @@ public:
         return text;
     }
     void TearDown() override { device::SetTestLocalTime(nullptr); }
+    std::filesystem::path StateFile() const { return device_.folder() / "reminders.db"; }
 
     testdevice::TestDevice device_;
 };
@@ -85,22 +86,35 @@ TEST_F(ServiceTest, TheTimerRingsOnTimeAndADismissedRingStaysAwayAfterARestart) 
     });
 }
 
+// Also with the clock set back to 8:00: the ring is due at the start, not
+// once the clock reaches 9:45 again.
 TEST_F(ServiceTest, ARingLeftUnansweredAtTheCloseRingsAgainAtTheNextStart) {
+    struct NextStart {
+        const char* what;
+        int hour;
+    };
+    constexpr NextStart kNextStarts[] = {{"later", 11}, {"with the clock set back", 8}};
     Write("review.ics", Meeting("Review", "100000", "TRIGGER:-PT15M"));
-    SetClock(9, 44, 59);
-    RunReminderService(
-        [&] { ASSERT_TRUE(testdevice::WaitFor([] { return Bubble() != nullptr; })); });
-    SetClock(11, 0, 0);
-    RunReminderService([&] {
-        ASSERT_TRUE(testdevice::WaitFor([] { return Bubble() != nullptr; })) << "the ring was lost";
-        EXPECT_EQ(Text(Bubble(), device::notify::IDC_BUBBLE_SUBJECT), u"Review");
-        testdevice::Tap(kDismissButton.x, kDismissButton.y);
-        ASSERT_TRUE(testdevice::WaitUntilIdle());
-    });
-    RunReminderService([&] {
-        ASSERT_TRUE(testdevice::WaitUntilIdle());
-        EXPECT_EQ(Bubble(), nullptr) << "a dismissed ring came back";
-    });
+    for (const NextStart& next : kNextStarts) {
+        SCOPED_TRACE(next.what);
+        for (const char* ending : {"", "-wal", "-shm"})
+            std::filesystem::remove(std::filesystem::path(StateFile()).concat(ending));
+        SetClock(9, 44, 59);
+        RunReminderService(
+            [&] { ASSERT_TRUE(testdevice::WaitFor([] { return Bubble() != nullptr; })); });
+        SetClock(next.hour, 0, 0);
+        RunReminderService([&] {
+            ASSERT_TRUE(testdevice::WaitFor([] { return Bubble() != nullptr; }))
+                << "the ring was lost";
+            EXPECT_EQ(Text(Bubble(), device::notify::IDC_BUBBLE_SUBJECT), u"Review");
+            testdevice::Tap(kDismissButton.x, kDismissButton.y);
+            ASSERT_TRUE(testdevice::WaitUntilIdle());
+        });
+        RunReminderService([&] {
+            ASSERT_TRUE(testdevice::WaitUntilIdle());
+            EXPECT_EQ(Bubble(), nullptr) << "a dismissed ring came back";
+        });
+    }
 }
 
 TEST_F(ServiceTest, RingsDueAtOnceShowNewestFirstAndASnoozeChosenFromTheListComesBack) {
@@ -148,6 +162,43 @@ TEST_F(ServiceTest, AnAlarmAnotherProgramWritesRingsWithoutARestart) {
         Write("sync.ics", Meeting("Synced", "090100", "TRIGGER:-PT59S"));
         ASSERT_TRUE(testdevice::WaitFor([] { return Bubble() != nullptr; }, 4000));
         EXPECT_EQ(Text(Bubble(), device::notify::IDC_BUBBLE_SUBJECT), u"Synced");
+    });
+}
+
+// The clock set back from 12:00 to 9:44:58 (a wrong boot time corrected):
+// the ring that already rang at 12:00 for 9:45 stays away, and an alarm
+// synced meanwhile for 9:45 rings on time.
+TEST_F(ServiceTest, AfterTheClockIsSetBackOnlyTheRingsNotYetShownRing) {
+    Write("review.ics", Meeting("Review", "100000", "TRIGGER:-PT15M"));
+    device::notify::ReminderState(StateFile())
+        .setHandledUntil(device::pim::FromCivil({2026, 6, 10, 9, 0, 0}));
+    SetClock(11, 59, 58);
+    RunReminderService([&] {
+        // Missed while nothing ran, it rings at the start.
+        ASSERT_TRUE(testdevice::WaitFor([] { return Bubble() != nullptr; }));
+        testdevice::Tap(kDismissButton.x, kDismissButton.y);
+        ASSERT_TRUE(testdevice::WaitUntilIdle());
+    });
+    Write("sync.ics", Meeting("Synced", "100000", "TRIGGER:-PT15M"));
+    SetClock(9, 44, 58);
+    RunReminderService([&] {
+        ASSERT_TRUE(testdevice::WaitFor([] { return Bubble() != nullptr; }));
+        ASSERT_TRUE(testdevice::WaitUntilIdle());
+        EXPECT_EQ(Text(Bubble()), u"Reminder");
+        EXPECT_EQ(Text(Bubble(), device::notify::IDC_BUBBLE_SUBJECT), u"Synced");
+    });
+}
+
+// Snoozed to 9:50, rung at 9:50, the clock set back and snoozed to 9:50
+// again: the second snooze rings too, and the service then rests.
+TEST_F(ServiceTest, ASnoozeForATimeThatRangBeforeTheClockWentBackRingsAndRests) {
+    Write("review.ics", Meeting("Review", "100000", "TRIGGER:-PT15M"));
+    SnoozeTwiceForTheSameTime(StateFile(), device::pim::FromCivil({2026, 6, 10, 9, 50, 0}));
+    SetClock(9, 49, 58);
+    RunReminderService([&] {
+        ASSERT_TRUE(testdevice::WaitFor([] { return Bubble() != nullptr; })) << "the ring was lost";
+        EXPECT_EQ(Text(Bubble(), device::notify::IDC_BUBBLE_SUBJECT), u"Review");
+        EXPECT_TRUE(testdevice::WaitUntilIdle()) << "the service keeps waking";
     });
 }
 
