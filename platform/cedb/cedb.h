@@ -21,6 +21,8 @@
 // database). Every call may be made from any thread.
 #pragma once
 
+#include <vector>
+
 #include "platform/base/files.h"
 #include "platform/base/kernel_object.h"  // CloseHandle closes database and search handles
 #include "platform/base/local_memory.h"
@@ -188,5 +190,12 @@ namespace device {
 
 constexpr const WCHAR* kCategoriesDatabaseName = u"Categories Database";
 constexpr CEPROPID kCategoryNameProperty = 0x0001001F;  // MAKELONG(CEVT_LPWSTR, 1)
+
+// The device's own call for many new records at once: each list of
+// properties becomes a new record as CeWriteRecordProps(database, 0, ...)
+// would make it, all in one transaction of the volume, so that the volume
+// is synced once rather than once a record. Every record is written, or
+// none: FALSE with the error CeWriteRecordProps would set.
+BOOL WriteNewRecords(HANDLE database, const std::vector<std::vector<CEPROPVAL>>& records);
 
 }  // namespace device

@@ -1,6 +1,7 @@
 // Open databases: the sorted walk over their records, reading and writing.
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <span>
 
 #include "platform/base/text.h"
@@ -146,6 +147,22 @@ bool ProvideBuffer(DWORD flags, LPBYTE* buffer, LPDWORD size, std::size_t needed
     return true;
 }
 
+// The changes a write asks for, or none when a value is not one the
+// volume can keep.
+std::optional<std::vector<PropertyChange>> ChangesOf(std::span<const CEPROPVAL> values) {
+    std::vector<PropertyChange> changes;
+    for (const CEPROPVAL& value : values) {
+        const bool remove = value.wFlags & CEDB_PROPDELETE;
+        const bool text = TypeFromPropID(value.propid) == CEVT_LPWSTR;
+        if (!IsKnownType(value.propid) || (!remove && text && !value.val.lpwstr))
+            return std::nullopt;
+        changes.push_back({{value.propid, remove || text ? 0 : NumberOf(value),
+                            remove || !text ? std::u16string() : std::u16string(value.val.lpwstr)},
+                           remove});
+    }
+    return changes;
+}
+
 HANDLE Open(const CEGUID* guid, PCEOID oid, LPCWSTR name, CEPROPID sortProperty, DWORD flags) {
     if (!oid || (*oid == 0 && (!name || !*name)))
         return Failed(ERROR_INVALID_PARAMETER, INVALID_HANDLE_VALUE);
@@ -216,21 +233,29 @@ CEOID CeWriteRecordProps(HANDLE database, CEOID record, WORD count, CEPROPVAL* v
     const auto open = device::LookupHandleAs<cedb::OpenDatabase>(database);
     if (!open) return cedb::Failed(ERROR_INVALID_HANDLE, CEOID{0});
     if (count == 0 || !values) return cedb::Failed(ERROR_INVALID_PARAMETER, CEOID{0});
-    std::vector<cedb::PropertyChange> changes;
-    for (const CEPROPVAL& value : std::span(values, count)) {
-        const bool remove = value.wFlags & CEDB_PROPDELETE;
-        const bool text = TypeFromPropID(value.propid) == CEVT_LPWSTR;
-        if (!cedb::IsKnownType(value.propid) || (!remove && text && !value.val.lpwstr))
-            return cedb::Failed(ERROR_INVALID_PARAMETER, CEOID{0});
-        changes.push_back({{value.propid, remove || text ? 0 : cedb::NumberOf(value),
-                            remove || !text ? std::u16string() : std::u16string(value.val.lpwstr)},
-                           remove});
-    }
+    const auto changes = cedb::ChangesOf(std::span(values, count));
+    if (!changes) return cedb::Failed(ERROR_INVALID_PARAMETER, CEOID{0});
     cedb::Service& service = cedb::TheService();
     std::lock_guard guard(service.lock);
     DWORD error = 0;
-    const CEOID written = open->volume->write(open->database, record, changes, error);
+    const CEOID written = open->volume->write(open->database, record, *changes, error);
     return written ? written : cedb::Failed(error, CEOID{0});
+}
+
+BOOL device::WriteNewRecords(HANDLE database, const std::vector<std::vector<CEPROPVAL>>& records) {
+    const auto open = device::LookupHandleAs<cedb::OpenDatabase>(database);
+    if (!open) return cedb::Failed(ERROR_INVALID_HANDLE, FALSE);
+    std::vector<std::vector<cedb::PropertyChange>> all;
+    for (const std::vector<CEPROPVAL>& values : records) {
+        auto changes = values.empty() ? std::nullopt : cedb::ChangesOf(values);
+        if (!changes) return cedb::Failed(ERROR_INVALID_PARAMETER, FALSE);
+        all.push_back(std::move(*changes));
+    }
+    if (all.empty()) return TRUE;
+    cedb::Service& service = cedb::TheService();
+    std::lock_guard guard(service.lock);
+    DWORD error = 0;
+    return open->volume->writeNew(open->database, all, error) ? TRUE : cedb::Failed(error, FALSE);
 }
 
 CEOID CeSeekDatabase(HANDLE database, DWORD seekType, DWORD value, LPDWORD index) {

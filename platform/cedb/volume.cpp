@@ -257,22 +257,38 @@ std::vector<Property> Volume::properties(CEOID record) {
     return properties;
 }
 
-bool Volume::touch(CEOID database) {
+bool Volume::touch(CEOID database, DWORD& error) {
     Statement update(connection_.get(), "UPDATE databases SET modified = ?2 WHERE oid = ?1");
     update.bind(1, std::int64_t{database}).bind(2, std::int64_t{std::time(nullptr)});
-    return !update.step() && update.result() == SQLITE_DONE;
+    if (!update.step() && update.result() == SQLITE_DONE) return true;
+    error = ERROR_ACCESS_DENIED;
+    return false;
 }
 
-CEOID Volume::write(CEOID database, CEOID record, const std::vector<PropertyChange>& changes,
-                    DWORD& error) {
+template <class Work>
+bool Volume::inTransaction(DWORD& error, Work work) {
     sqlite3* db = connection_.get();
     int result = Execute(db, "BEGIN IMMEDIATE");
+    if (result != SQLITE_OK) {
+        error = ErrorOf(result);
+        return false;
+    }
+    if (work()) {
+        result = Execute(db, "COMMIT");
+        if (result == SQLITE_OK) return true;
+        error = ErrorOf(result);
+    }
+    Execute(db, "ROLLBACK");
+    return false;
+}
+
+CEOID Volume::writeRecord(CEOID database, CEOID record, const std::vector<PropertyChange>& changes,
+                          DWORD& error) {
+    sqlite3* db = connection_.get();
     auto fail = [&](DWORD code) {
-        Execute(db, "ROLLBACK");
         error = code;
         return CEOID{0};
     };
-    if (result != SQLITE_OK) return fail(ErrorOf(result));
     if (record == 0) {
         Statement insert(db, "INSERT INTO objects(database) VALUES (?1)");
         insert.bind(1, std::int64_t{database}).step();
@@ -293,10 +309,26 @@ CEOID Volume::write(CEOID database, CEOID record, const std::vector<PropertyChan
         statement.step();
         if (statement.result() != SQLITE_DONE) return fail(ErrorOf(statement.result()));
     }
-    if (!touch(database)) return fail(ERROR_ACCESS_DENIED);
-    result = Execute(db, "COMMIT");
-    if (result != SQLITE_OK) return fail(ErrorOf(result));
     return record;
+}
+
+CEOID Volume::write(CEOID database, CEOID record, const std::vector<PropertyChange>& changes,
+                    DWORD& error) {
+    CEOID written = 0;
+    const bool done = inTransaction(error, [&] {
+        written = writeRecord(database, record, changes, error);
+        return written != 0 && touch(database, error);
+    });
+    return done ? written : 0;
+}
+
+bool Volume::writeNew(CEOID database, const std::vector<std::vector<PropertyChange>>& records,
+                      DWORD& error) {
+    return inTransaction(error, [&] {
+        for (const std::vector<PropertyChange>& changes : records)
+            if (!writeRecord(database, 0, changes, error)) return false;
+        return touch(database, error);
+    });
 }
 
 }  // namespace device::cedb

@@ -72,9 +72,19 @@ public:
     // record's identifier, or 0 with `error`.
     CEOID write(CEOID database, CEOID record, const std::vector<PropertyChange>& changes,
                 DWORD& error);
+    // Writes one new record for each list of properties, all in one
+    // transaction: every record is written, or none with `error`.
+    bool writeNew(CEOID database, const std::vector<std::vector<PropertyChange>>& records,
+                  DWORD& error);
 
 private:
-    bool touch(CEOID database);
+    bool touch(CEOID database, DWORD& error);
+    // Writes within the transaction the caller began: 0 with `error` on failure.
+    CEOID writeRecord(CEOID database, CEOID record, const std::vector<PropertyChange>& changes,
+                      DWORD& error);
+    // Runs `work` between BEGIN IMMEDIATE and COMMIT, rolling back when it fails.
+    template <class Work>
+    bool inTransaction(DWORD& error, Work work);
 
     std::filesystem::path file_;
     Connection connection_;

@@ -43,12 +43,17 @@ public:
         LocalFree(buffer);
         return names;
     }
-    void add(const std::u16string& name) const {
-        std::u16string text = name;
-        CEPROPVAL value{};
-        value.propid = kCategoryNameProperty;
-        value.val.lpwstr = text.data();
-        CeWriteRecordProps(handle_, 0, 1, &value);
+    // One record a name, all in one write: a calendar bringing thousands
+    // of new names costs the database one sync, not one each.
+    void add(std::vector<std::u16string> names) const {
+        std::vector<std::vector<CEPROPVAL>> records;
+        for (std::u16string& name : names) {
+            CEPROPVAL value{};
+            value.propid = kCategoryNameProperty;
+            value.val.lpwstr = name.data();
+            records.push_back({value});
+        }
+        WriteNewRecords(handle_, records);
     }
 
 private:
@@ -77,10 +82,12 @@ void JoinCalendarCategories(const Snapshot& snapshot, std::set<std::u16string>& 
     if (!database.isOpen()) return;
     const std::vector<std::u16string> listed = database.names();
     const std::set<std::u16string> known(listed.begin(), listed.end());
+    std::vector<std::u16string> missing;
     for (std::u16string& name : fresh) {
-        if (!known.contains(name)) database.add(name);
+        if (!known.contains(name)) missing.push_back(name);
         joined.insert(std::move(name));
     }
+    database.add(std::move(missing));
 }
 
 std::vector<std::u16string> CategoryDatabaseNames() {
@@ -92,7 +99,7 @@ void AddCategoryName(const std::u16string& name) {
     const Database database;
     if (!database.isOpen()) return;
     const std::vector<std::u16string> names = database.names();
-    if (std::find(names.begin(), names.end(), name) == names.end()) database.add(name);
+    if (std::find(names.begin(), names.end(), name) == names.end()) database.add({name});
 }
 
 }  // namespace device::pim

@@ -420,10 +420,12 @@ LocalSeconds ToLocal(icaltimetype time, icaltimezone* zone) {
 }
 
 icaltimetype FromLocal(LocalSeconds time, icaltimezone* zone) {
-    icaltimetype result = IcalTimeOf(time);
-    if (!zone) return result;
-    result.zone = SystemZone();
-    return icaltime_convert_to_zone(result, zone);
+    if (!zone) return IcalTimeOf(time);
+    // Through the offsets ToLocal reads with, so that a time written reads
+    // back as the same instant, in any year.
+    icaltimetype result = IcalTimeOf(WallOfInstant(InstantOfWall(time, SystemZone()), zone));
+    result.zone = zone;
+    return result;
 }
 
 icaltimetype DateFromLocal(LocalSeconds time) {

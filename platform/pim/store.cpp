@@ -924,7 +924,9 @@ ImportedSeries Store::cancellationOf(const SeriesText& series) {
         return planned;
     }
     const Series& base = held.current ? *held.current : *held.indexed;
-    planned.outcome = held.current && Outdated(incoming, held.text, base.uid, planned.occurrence)
+    // Nothing to ask about where nothing may be removed.
+    planned.outcome = !inWritableCalendar(base) ? ImportedSeries::Outcome::kNotWritten
+                      : held.current && Outdated(incoming, held.text, base.uid, planned.occurrence)
                           ? ImportedSeries::Outcome::kAlreadyThere
                           : ImportedSeries::Outcome::kCancelled;
     planned.subject = base.master.subject;
@@ -999,6 +1001,8 @@ ImportedSeries Store::importSeries(const SeriesText& series, ItipMethod method, 
             result.outcome = Outcome::kAlreadyThere;
             return result;
         }
+        // A read-only calendar or file is refused as every write refuses it.
+        if (!inWritableCalendar(*base)) return result;
         if (!agreed) {
             result.outcome = Outcome::kKept;
             return result;

@@ -30,6 +30,18 @@ inline std::string FloodedEvent(const std::string& uid, std::size_t bytes,
     return text + "END:VEVENT\r\nEND:VCALENDAR\r\n";
 }
 
+// An event of `count` category names of its own ("Tag-<first>" and on, one
+// CATEGORIES line each): 4 096 new names once cost a start 27 s, a sync of
+// the categories database each.
+inline std::string EventOfCategoryNames(const std::string& uid, int count, int first = 0) {
+    std::string text =
+        "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//test//EN\r\nBEGIN:VEVENT\r\nUID:" + uid +
+        "\r\nDTSTAMP:20240101T000000Z\r\nDTSTART:20240314T090000\r\nSUMMARY:Tagged\r\n";
+    for (int i = first; i < first + count; ++i)
+        text += "CATEGORIES:Tag-" + std::to_string(i) + "\r\n";
+    return text + "END:VEVENT\r\nEND:VCALENDAR\r\n";
+}
+
 // The lines that flood a file in FloodedEvent: unknown properties, and
 // standard ones that nothing reads, a list the store reads, one it reads
 // the first of.

@@ -255,8 +255,10 @@ std::vector<InnerScreen> InnerScreens() {
          after(bubble, {"tap 57 135", "idle", "tap 57 175", "idle"}),
          R"("id":3,"text":"10 minutes")"},
         {"input panel", kTestDay, {"tap 228 307", "idle"}, R"("class":"InputPanel")"},
-        {"search screen with words typed", kTestDay,
-         {"tap 60 307", "idle", "tap 60 240", "idle", "type review", "idle"}, R"("id":1051)"},
+        {"search screen with words typed",
+         kTestDay,
+         {"tap 60 307", "idle", "tap 60 240", "idle", "type review", "idle"},
+         R"("id":1051)"},
     };
 }
 

@@ -176,6 +176,34 @@ TEST_F(VolumeTest, WritingARecordChangesOnlyThePropertiesGiven) {
     CloseHandle(database);
 }
 
+// Many new records in one write: each as CeWriteRecordProps would make it,
+// and a value the volume cannot keep in any of them writes none.
+TEST_F(VolumeTest, WritesManyNewRecordsWholeOrNotAtAll) {
+    CEOID oid = createDatabase(u"many", {{kName, CEDB_SORT_CASEINSENSITIVE}});
+    HANDLE database = open(oid, nullptr, kName);
+    ASSERT_NE(database, INVALID_HANDLE_VALUE);
+    CEPROPVAL before = Text(kName, u"m");
+    ASSERT_NE(CeWriteRecordProps(database, 0, 1, &before), 0u);
+    const std::vector<std::vector<CEPROPVAL>> refused = {
+        {Text(kName, u"a")}, {Text(kName, u"b"), Number(MAKELONG(64, 20), 1)}};
+    EXPECT_FALSE(device::WriteNewRecords(database, refused));
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+    EXPECT_FALSE(device::WriteNewRecords(database, {{Text(kName, u"a")}, {}}));
+    EXPECT_EQ(names(database), std::vector<std::u16string>{u"m"});
+
+    ASSERT_TRUE(device::WriteNewRecords(
+        database,
+        {{Text(kName, u"Zed"), Number(kColor, 7)}, {Text(kName, u"b")}, {Text(kName, u"A")}}));
+    CeSeekDatabase(database, CEDB_SEEK_BEGINNING, 0, nullptr);
+    EXPECT_EQ(names(database), (std::vector<std::u16string>{u"A", u"b", u"m", u"Zed"}));
+    CeSeekDatabase(database, CEDB_SEEK_BEGINNING, 3, nullptr);
+    EXPECT_EQ(read(database).number(kColor), 7);
+    EXPECT_TRUE(device::WriteNewRecords(database, {}));
+    CloseHandle(database);
+    EXPECT_FALSE(device::WriteNewRecords(database, {{Text(kName, u"x")}}));
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
+}
+
 TEST_F(VolumeTest, HonoursEverySortOrder) {
     const CEOID oid = createDatabase(u"sorted", {{kName, CEDB_SORT_CASEINSENSITIVE},
                                                  {kColor, CEDB_SORT_DESCENDING},
@@ -294,12 +322,8 @@ TEST_F(VolumeTest, RecordsWrittenSurviveACrash) {
     const pid_t child = fork();
     if (child == 0) {
         CEGUID guid;
-        CeMountDBVol(&guid, const_cast<LPWSTR>(u"\\crash.vol"), OPEN_ALWAYS);
-        CEDBASEINFO info{};
-        info.dwFlags = CEDB_VALIDNAME;
-        std::u16string(u"db").copy(info.szDbaseName, 2);
-        CEOID oid = CeCreateDatabaseEx(&guid, &info);
-        HANDLE database = CeOpenDatabaseEx(&guid, &oid, nullptr, 0, 0, nullptr);
+        CEOID oid = 0;
+        HANDLE database = MountWithNewDatabase(guid, u"\\crash.vol", u"db", oid);
         CEPROPVAL value = Text(kName, u"kept");
         CeWriteRecordProps(database, 0, 1, &value);
         _exit(0);  // no close, no unmount
@@ -388,12 +412,9 @@ TEST_F(DeviceFolderTest, RefusesAFileThatIsNoVolumeAndLeavesItAlone) {
 TEST_F(DeviceFolderTest, ADamagedVolumeReadsToAnErrorAndIsKept) {
     const std::filesystem::path file = folder_ / "damaged.vol";
     CEGUID guid{};
-    ASSERT_TRUE(CeMountDBVol(&guid, const_cast<LPWSTR>(u"\\damaged.vol"), OPEN_ALWAYS));
-    CEDBASEINFO info{};
-    info.dwFlags = CEDB_VALIDNAME;
-    std::u16string(u"db").copy(info.szDbaseName, 2);
-    CEOID oid = CeCreateDatabaseEx(&guid, &info);
-    HANDLE database = CeOpenDatabaseEx(&guid, &oid, nullptr, 0, 0, nullptr);
+    CEOID oid = 0;
+    HANDLE database = MountWithNewDatabase(guid, u"\\damaged.vol", u"db", oid);
+    ASSERT_NE(database, INVALID_HANDLE_VALUE);
     const std::u16string text(1000, u'x');
     for (int i = 0; i < 40; ++i) {
         CEPROPVAL value = Text(kName, text.c_str());

@@ -10,6 +10,20 @@
 #include <sstream>
 #include <string>
 
+#include "platform/cedb/cedb.h"
+
+// Mounts the volume at a device path (made when missing) and opens a new
+// database of that name in it, without sort orders; `oid` is the database's.
+inline HANDLE MountWithNewDatabase(CEGUID& guid, const char16_t* volume, const char16_t* name,
+                                   CEOID& oid) {
+    if (!CeMountDBVol(&guid, const_cast<LPWSTR>(volume), OPEN_ALWAYS)) return INVALID_HANDLE_VALUE;
+    CEDBASEINFO info{};
+    info.dwFlags = CEDB_VALIDNAME;
+    std::u16string(name).copy(info.szDbaseName, CEDB_MAXDBASENAMELEN - 1);
+    oid = CeCreateDatabaseEx(&guid, &info);
+    return oid ? CeOpenDatabaseEx(&guid, &oid, nullptr, 0, 0, nullptr) : INVALID_HANDLE_VALUE;
+}
+
 class DeviceFolderTest : public testing::Test {
 protected:
     void SetUp() override {

@@ -17,6 +17,7 @@
 
 #include "platform/cedb/cedb.h"
 #include "platform/registry/registry.h"
+#include "tests/platform/cedb/device_folder.h"
 #include "tests/support/temporary_folder.h"
 
 namespace {
@@ -95,6 +96,35 @@ TEST_F(FullDiskTest, AVolumeThatCannotBeMadeLeavesNoFile) {
     const std::string errors = testing::internal::GetCapturedStderr();
     EXPECT_EQ(Entries(), std::vector<std::string>{"filler"});
     EXPECT_NE(errors.find("settings.vol could not be made"), std::string::npos) << errors;
+}
+
+// A write of many new records that the disk cannot hold leaves the
+// database as it was: not the records that fitted.
+TEST_F(FullDiskTest, ManyNewRecordsAreWrittenWholeOrNotAtAll) {
+    CEGUID volume{};
+    CEOID oid = 0;
+    HANDLE database = MountWithNewDatabase(volume, u"\\settings.vol", u"names", oid);
+    ASSERT_NE(database, INVALID_HANDLE_VALUE);
+    std::vector<std::u16string> texts;
+    for (int i = 0; i < 128; ++i) texts.push_back(std::u16string(2048, u'a' + i % 26));
+    std::vector<std::vector<CEPROPVAL>> records;
+    for (std::u16string& text : texts) {
+        CEPROPVAL value{};
+        value.propid = device::kCategoryNameProperty;
+        value.val.lpwstr = text.data();
+        records.push_back({value});
+    }
+    EXPECT_FALSE(device::WriteNewRecords(database, records));  // 512 KiB on a disk of 256
+    EXPECT_EQ(GetLastError(), ERROR_DISK_FULL);
+    CEOIDINFO read{};
+    ASSERT_TRUE(CeOidGetInfoEx(&volume, oid, &read));
+    EXPECT_EQ(read.infDatabase.wNumRecords, 0);
+    records.resize(4);
+    EXPECT_TRUE(device::WriteNewRecords(database, records));
+    ASSERT_TRUE(CeOidGetInfoEx(&volume, oid, &read));
+    EXPECT_EQ(read.infDatabase.wNumRecords, 4);
+    CloseHandle(database);
+    CeUnmountDBVol(&volume);
 }
 
 }  // namespace

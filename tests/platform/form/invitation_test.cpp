@@ -285,6 +285,55 @@ TEST_F(InvitationTest, MessagesChangeTheMatchingAppointmentAsTheUserExpects) {
     }
 }
 
+// A read-only calendar (by the user's choice or by its folder's rights) or
+// file is never written by a message, nor is the user asked to agree to a
+// cancellation that cannot be made.
+TEST_F(InvitationTest, NoMessageWritesAReadOnlyCalendarOrFile) {
+    const struct {
+        const char* what;
+        bool weekly;
+        std::string message;
+    } kMessages[] = {
+        {"a cancellation of the appointment", false,
+         FromOrganiser("CANCEL", "DTSTAMP:20240302T090000Z\r\nSEQUENCE:1\r\nSTATUS:CANCELLED\r\n")},
+        {"a cancellation of one occurrence", true,
+         FromOrganiser("CANCEL",
+                       "DTSTAMP:20240302T090000Z\r\nSEQUENCE:1\r\n"
+                       "RECURRENCE-ID:20240312T090000Z\r\nSTATUS:CANCELLED\r\n")},
+        {"an update", false, kMovedAndRenamed},
+    };
+    enum class ReadOnly { kByChoice, kByFolder, kByFile };
+    const std::filesystem::path work = calendar_ / "work";
+    for (const ReadOnly how : {ReadOnly::kByChoice, ReadOnly::kByFolder, ReadOnly::kByFile})
+        for (const auto& m : kMessages) {
+            SCOPED_TRACE(std::string(m.what) + ", read-only " +
+                         std::to_string(static_cast<int>(how)));
+            const std::string stored = ::Meeting(m.weekly);
+            std::ofstream(Meeting(), std::ios::binary) << stored;
+            if (how == ReadOnly::kByFile)
+                std::filesystem::permissions(Meeting(), std::filesystem::perms(0444));
+            if (how == ReadOnly::kByFolder)
+                std::filesystem::permissions(work, std::filesystem::perms(0555));
+            Open();
+            if (how == ReadOnly::kByChoice) {
+                ASSERT_TRUE(store_->setReadOnly("work", true));
+            }
+            const ImportResult result = Import(m.message, true);
+            ASSERT_EQ(result.series.size(), 1u);
+            EXPECT_EQ(result.series[0].outcome, Outcome::kNotWritten);
+            EXPECT_EQ(asked_, 0);
+            EXPECT_EQ(Read(Meeting()), stored);
+            EXPECT_EQ(Files(), std::vector<std::filesystem::path>{Meeting()});
+            if (how == ReadOnly::kByChoice) {
+                ASSERT_TRUE(store_->setReadOnly("work", false));
+            }
+            store_->close();
+            store_.reset();
+            std::filesystem::permissions(work, std::filesystem::perms(0755));
+            std::filesystem::permissions(Meeting(), std::filesystem::perms(0644));
+        }
+}
+
 // The user answers the meeting (weekly; the second occurrence moved by the
 // organiser): their PARTSTAT goes into the appointment, and a METHOD:REPLY
 // that khal reads into the outbox, with what RFC 5546 asks of a reply.

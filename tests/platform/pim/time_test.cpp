@@ -13,6 +13,7 @@
 
 #include "platform/pim/alarms.h"
 #include "platform/pim/calendar_file.h"
+#include "platform/pim/ical.h"
 #include "platform/pim/index.h"
 #include "platform/pim/recurrence.h"
 
@@ -77,6 +78,40 @@ TEST(LocalTimeTest, TimesInAGapOrShownTwiceReadAsTheRfcSays) {
     ASSERT_EQ(weekly.size(), 5u);
     EXPECT_EQ(weekly[3].start, At(2024, 3, 24, 2, 30));
     EXPECT_EQ(weekly[4].start, At(2024, 3, 31, 3, 30));
+}
+
+// A local time written on another zone's clock shows that zone's wall
+// clock, and reads back as the same instant, centuries on as well (libical
+// converted times past 2582 slowly and an hour off).
+TEST(LocalTimeTest, ATimeWrittenInAZoneReadsBackAsTheSameInstant) {
+    struct Case {
+        LocalSeconds local;  // Berlin's
+        const char* zone;
+        CivilTime there;
+    };
+    const Case cases[] = {
+        {At(2024, 7, 1, 15), "America/New_York", {2024, 7, 1, 9, 0, 0}},
+        {At(2024, 1, 15, 15), "America/New_York", {2024, 1, 15, 9, 0, 0}},
+        {At(3000, 7, 1, 15), "America/New_York", {3000, 7, 1, 9, 0, 0}},
+        {At(3000, 1, 15, 15), "America/New_York", {3000, 1, 15, 9, 0, 0}},
+        {At(3000, 3, 20, 14),
+         "America/New_York",
+         {3000, 3, 20, 9, 0, 0}},  // New York's summer only
+        {At(4571, 11, 20, 15), "America/New_York", {4571, 11, 20, 9, 0, 0}},
+        {At(3000, 7, 1, 15), "Europe/Berlin", {3000, 7, 1, 15, 0, 0}},
+        {At(3000, 7, 1, 15), "Asia/Kolkata", {3000, 7, 1, 18, 30, 0}},
+        {At(3000, 7, 1, 15), "UTC", {3000, 7, 1, 13, 0, 0}},
+    };
+    const auto libical = LockLibical();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.zone) + " " + std::to_string(ToCivil(c.local).year));
+        icaltimezone* zone = ZoneNamed(c.zone);
+        ASSERT_NE(zone, nullptr);
+        const icaltimetype written = FromLocal(c.local, zone);
+        EXPECT_EQ(std::tie(written.year, written.month, written.day, written.hour, written.minute),
+                  std::tie(c.there.year, c.there.month, c.there.day, c.there.hour, c.there.minute));
+        EXPECT_EQ(ToLocal(written, zone), c.local);
+    }
 }
 
 TEST(LocalTimeTest, EveryOccurrenceLastsTheFirstOnesElapsedTime) {

@@ -1,5 +1,6 @@
 #include "platform/cedb/cedb.h"
 #include "tests/platform/pim/pim_fixture.h"
+#include "tests/support/hostile_calendars.h"
 
 namespace {
 
@@ -95,6 +96,34 @@ TEST_F(WriteTest, NewItemsGetTheirOwnFileInTheSystemZone) {
     EXPECT_DOUBLE_EQ(listed[0].end, Date(2024, 7, 1, 10, 30));
     SysFreeString(subject);
     item->Release();
+}
+
+// A time saved into a file's own zone, a millennium on, is written on that
+// zone's clock and reads back as the time saved.
+TEST_F(WriteTest, AFarTimeSavedInTheFilesZoneReadsBackAsSaved) {
+    Write("far.ics", Event("far",
+                           "DTSTART;TZID=Asia/Kolkata:30000701T183000\r\n"
+                           "DTEND;TZID=Asia/Kolkata:30000701T193000\r\nSUMMARY:Far\r\n"));
+    LogOn();
+    const std::vector<Listed> before = Query(Between(3000, 7, 1, 3000, 7, 1));
+    ASSERT_EQ(before.size(), 1u);
+    EXPECT_DOUBLE_EQ(before[0].start, Date(3000, 7, 1, 15));
+    IAppointment* item = ItemFromOid(OidOf(u"Far", Between(3000, 7, 1, 3000, 7, 1)));
+    ASSERT_NE(item, nullptr);
+    item->put_Start(Date(3000, 7, 1, 16));
+    item->put_End(Date(3000, 7, 1, 17, 30));
+    ASSERT_EQ(item->Save(), S_OK);
+    item->Release();
+    const std::string text = Read(calendar_ / "far.ics");
+    EXPECT_NE(text.find("DTSTART;TZID=Asia/Kolkata:30000701T193000\r\n"), std::string::npos)
+        << text;
+    EXPECT_NE(text.find("DTEND;TZID=Asia/Kolkata:30000701T210000\r\n"), std::string::npos) << text;
+    LogOff();
+    LogOn();
+    const std::vector<Listed> after = Query(Between(3000, 7, 1, 3000, 7, 1));
+    ASSERT_EQ(after.size(), 1u);
+    EXPECT_DOUBLE_EQ(after[0].start, Date(3000, 7, 1, 16));
+    EXPECT_DOUBLE_EQ(after[0].end, Date(3000, 7, 1, 17, 30));
 }
 
 void WriteWeekly(WriteTest& test) {
@@ -430,6 +459,24 @@ TEST_F(WriteTest, CalendarCategoriesJoinTheDeviceDatabaseOnce) {
     const std::vector<std::u16string> names = DeviceCategories();
     EXPECT_EQ(std::count(names.begin(), names.end(), u"Choir"), 1) << names.size();
     EXPECT_EQ(names.size(), expected.size() + 1);
+}
+
+// Names a calendar brings in by the hundred join as one write, every one of
+// them, in the database's order and beside the names it held.
+TEST_F(WriteTest, ManyNewCategoryNamesJoinTogether) {
+    Write("many.ics", testdevice::EventOfCategoryNames("many", 300));
+    Write("more.ics", testdevice::EventOfCategoryNames("more", 1, 300));
+    LogOn();
+    AwaitReading();
+    const std::vector<std::u16string> names = DeviceCategories();
+    ASSERT_EQ(names.size(), 4u + 301);
+    EXPECT_EQ(names.front(), u"Business");
+    EXPECT_TRUE(std::is_sorted(names.begin() + 4, names.end())) << "the Tag- names, in order";
+    for (int i = 0; i <= 300; ++i)
+        EXPECT_EQ(
+            std::count(names.begin(), names.end(), u"Tag-" + device::FromUtf8(std::to_string(i))),
+            1)
+            << i;
 }
 
 }  // namespace
