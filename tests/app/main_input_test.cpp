@@ -16,6 +16,7 @@
 #include "app/main_window.h"
 #include "app/render_thread.h"
 #include "core/app_state.h"
+#include "core/dates.h"
 #include "month/month_geometry.h"
 #include "month/month_paint.h"
 #include "month/year_view.h"
@@ -125,12 +126,7 @@ void SetOption(const char16_t* name, DWORD value) {
 
 SYSTEMTIME LocalTime(int year, int month, int day, int hour, int minute, int second,
                      int milliseconds = 0) {
-    SYSTEMTIME time{};
-    time.wYear = static_cast<WORD>(year);
-    time.wMonth = static_cast<WORD>(month);
-    time.wDay = static_cast<WORD>(day);
-    time.wHour = static_cast<WORD>(hour);
-    time.wMinute = static_cast<WORD>(minute);
+    SYSTEMTIME time = MakeSystemTime(year, month, day, hour, minute);
     time.wSecond = static_cast<WORD>(second);
     time.wMilliseconds = static_cast<WORD>(milliseconds);
     return time;
